@@ -1,0 +1,24 @@
+#pragma once
+// The application object: it owns one instance of every subsystem's state.
+// Production code reaches state through the one App made in main(); every
+// test builds its own fresh App. There are no other mutable globals.
+
+#include "core/core_state.h"
+#include "song/song_model.h"
+#include "sequencer/sequencer_state.h"
+#include "media/media_state.h"
+
+namespace zv {
+
+struct App {
+    CoreState core;          // settings model, language table, hook lists, services
+    SongModel song;          // event table, tempo map, lyrics, chords
+    SequencerState seq;      // channel tables, playback position, outputs
+    MediaState media;        // audio player slots, video, CD+G
+
+    App() = default;
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+};
+
+}  // namespace zv

@@ -1,0 +1,9 @@
+#pragma once
+// The user-interface texts in the chosen language.
+
+namespace zv {
+
+struct LanguageState {
+};
+
+}  // namespace zv

@@ -1,0 +1,9 @@
+#pragma once
+// Sequencer state: channel tables, playback position, clock and outputs.
+
+namespace zv {
+
+struct SequencerState {
+};
+
+}  // namespace zv
