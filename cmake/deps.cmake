@@ -5,9 +5,9 @@
 # transitively, including the subsystem itself.
 
 # Folders below src/platform, each its own object library.
-set(ZV_PLATFORM_FOLDERS time midifile midi clock audio)
+set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video)
 
-set(ZV_SUBSYSTEMS core song sequencer media shell playback karaoke mixer
+set(ZV_SUBSYSTEMS core song sequencer media media/cdg media/video shell playback karaoke mixer
     songsettings database songlists synth lyricsync editor chords instruments
     players library online options)
 
@@ -18,8 +18,9 @@ pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
 
 set(ZV_SYSLIBS_platform_midi PkgConfig::ALSA PkgConfig::FLUIDSYNTH)
 set(ZV_SYSLIBS_platform_audio PkgConfig::ALSA PkgConfig::FFMPEG PkgConfig::SOUNDTOUCH mp3lame)
+set(ZV_SYSLIBS_platform_video PkgConfig::FFMPEG)
 
-set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio)
+set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video)
 
 set(ZV_DEPS_core      core ${ZV_PLATFORM_ALL})
 set(ZV_DEPS_song      song core ${ZV_PLATFORM_ALL})
@@ -28,6 +29,9 @@ set(ZV_DEPS_media     media sequencer song core ${ZV_PLATFORM_ALL})
 set(ZV_DEPS_playback  playback media sequencer song core ${ZV_PLATFORM_ALL})
 set(ZV_DEPS_karaoke   karaoke playback media sequencer song core ${ZV_PLATFORM_ALL})
 
-# Tests of the platform layer live in tests/platform and link all of it.
-set(ZV_PLATFORM_FOLDERS_AS_TESTS platform)
+set(ZV_DEPS_video     media_video media_cdg media sequencer song core ${ZV_PLATFORM_ALL})
+
+# Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
+# the CD+G and video tests; tests/platform the platform layer's own).
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform)
 set(ZV_DEPS_platform ${ZV_PLATFORM_ALL})

@@ -7,6 +7,7 @@
 #include "song/song_model.h"
 #include "sequencer/sequencer_state.h"
 #include "media/media_state.h"
+#include "media/video/video_state.h"
 
 namespace zv {
 
@@ -14,7 +15,8 @@ struct App {
     CoreState core;          // settings model, language table, hook lists, services
     SongModel song;          // event table, tempo map, lyrics, chords
     SequencerState seq;      // channel tables, playback position, outputs
-    MediaState media;        // audio player slots, video, CD+G
+    MediaState media;        // audio player slots, effects, second track
+    VideoState video;        // CD+G graphics, video songs, background videos
 
     App() = default;
     App(const App&) = delete;
