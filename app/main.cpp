@@ -1,16 +1,76 @@
 // Zavora: desktop performance player.
+//
+// A second start hands its command line to the running copy and ends; the
+// first start sets up the program folder and the services, runs the start-up
+// sequence behind the splash and then the event loop.
 #include "core/app.h"
+#include "core/startup.h"
+#include "core/ui/message_box.h"
+#include "core/ui/forms.h"
+#include "core/ui/startup_ui.h"
+#include "platform/fonts.h"
+#include "platform/keys.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "platform/time/blocking_wait.h"
+#include "platform/time/monotonic_clock.h"
+#include "platform/time/timer_service.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    using namespace zv;
+    const std::vector<std::string> rawArgs(argv + 1, argv + argc);
+    const std::vector<std::string> args = platform::WithoutProgramFolderOption(rawArgs);
+
+    // Another copy running: it gets the command line, this start ends
+    // without opening a window.
+    platform::SingleInstance instance(platform::HandoffSocketPath());
+    if (instance.SendToRunning(platform::BuildHandoffCommandLine(args))) return 0;
+
     QApplication qapp(argc, argv);
-    zv::App app;
-    (void)app;
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Zavora Pro 7.0"));
-    w.resize(1024, 600);
-    w.show();
-    return qapp.exec();
+    platform::ApplyFontSubstitutions();
+
+    // The App is large (song tables); it lives on the heap for the whole run.
+    auto app = std::make_unique<App>();
+    CoreState& core = app->core;
+    core.args = args;
+    core.paths.ProgramFolder = platform::ResolveProgramFolder(rawArgs);
+    core.paths.ResFolder = platform::InstalledResFolder();
+    std::string folderError;
+    if (!platform::PrepareProgramFolder(core.paths.ProgramFolder, core.paths.ResFolder, &folderError))
+        core.debug.Add("Program folder", folderError);
+
+    QtStartupUi ui(*app);
+    auto clock = std::make_shared<platform::SteadyMonotonicClock>();
+    platform::KeyStateTracker keyTracker;
+    keyTracker.Install(&qapp);
+    // The tracker outlives every use of the service: both end with main().
+    core.services.keys = std::shared_ptr<platform::IKeyState>(&keyTracker, [](platform::IKeyState*) {});
+    core.services.clock = clock;
+    core.services.timers = std::make_shared<platform::QtTimerService>();
+    core.services.wait = std::make_shared<platform::EventLoopBlockingWait>(
+        *clock, [keys = core.services.keys] { return keys->QueryKey(platform::vk::Escape).down; });
+    core.services.messages = std::make_shared<QtMessageBox>([&ui]() -> QWidget* {
+        if (ui.MainWindow() && ui.MainWindow()->isVisible()) return ui.MainWindow();
+        return ui.Splash();
+    });
+
+    // Hand-offs from later starts arrive on the event loop; only a checked,
+    // existing song file is passed on.
+    App* appPtr = app.get();
+    instance.Listen([appPtr](const std::string& commandLine) {
+        const auto path = platform::PassedFileFromCommandLine(commandLine);
+        if (path && appPtr->core.hooks.OpenPassedFile) appPtr->core.hooks.OpenPassedFile(*appPtr, *path);
+    });
+
+    ui.ShowSplash();
+    RunStartup(*app, ui);
+    const int rc = qapp.exec();
+    keyTracker.Uninstall();
+    return rc;
 }

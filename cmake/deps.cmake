@@ -22,16 +22,20 @@ set(ZV_SYSLIBS_platform_video PkgConfig::FFMPEG)
 
 set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video)
 
-set(ZV_DEPS_core      core ${ZV_PLATFORM_ALL})
-set(ZV_DEPS_song      song core ${ZV_PLATFORM_ALL})
-set(ZV_DEPS_sequencer sequencer song core ${ZV_PLATFORM_ALL})
-set(ZV_DEPS_media     media sequencer song core ${ZV_PLATFORM_ALL})
-set(ZV_DEPS_playback  playback media sequencer song core ${ZV_PLATFORM_ALL})
-set(ZV_DEPS_karaoke   karaoke playback media sequencer song core ${ZV_PLATFORM_ALL})
+# App (src/core/app.h) holds the state of these, so every test target links them.
+set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback ${ZV_PLATFORM_ALL})
 
-set(ZV_DEPS_video     media_video media_cdg media sequencer song core ${ZV_PLATFORM_ALL})
+set(ZV_DEPS_core      ${ZV_APP_LIBS})
+set(ZV_DEPS_song      ${ZV_APP_LIBS})
+set(ZV_DEPS_sequencer ${ZV_APP_LIBS})
+set(ZV_DEPS_media     ${ZV_APP_LIBS})
+set(ZV_DEPS_playback  playback ${ZV_APP_LIBS})
+set(ZV_DEPS_karaoke   karaoke playback ${ZV_APP_LIBS})
+
+set(ZV_DEPS_video     ${ZV_APP_LIBS})
+set(ZV_DEPS_shell     shell ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
-set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform)
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell)
 set(ZV_DEPS_platform ${ZV_PLATFORM_ALL})

@@ -3,6 +3,11 @@
 # cmake/deps.cmake with what it needs.
 
 set(ZV_WARNINGS -Wall -Wextra -Werror)
+# GCC 12 reports overlapping copies inside std::string concatenation at -O2/-O3
+# that cannot happen (a known false positive); it would break Release builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ZV_WARNINGS -Wno-restrict)
+endif()
 
 # Every object library of ours gets the same flags.
 function(zv_common target)
@@ -134,7 +139,7 @@ function(zv_benchmarks)
   endif()
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/bench/*)
   foreach(d IN LISTS dirs)
-    if(NOT IS_DIRECTORY ${d})
+    if(NOT IS_DIRECTORY ${d} OR d MATCHES "/bench/fuzz$")
       continue()
     endif()
     get_filename_component(name ${d} NAME)
@@ -142,7 +147,7 @@ function(zv_benchmarks)
     if(NOT srcs)
       continue()
     endif()
-    add_executable(bench_${name} EXCLUDE_FROM_ALL ${srcs})
+    add_executable(bench_${name} EXCLUDE_FROM_ALL ${srcs} ${PROJECT_SOURCE_DIR}/bench/bench_main.cpp)
     zv_common(bench_${name})
     target_link_libraries(bench_${name} PRIVATE zv_ui benchmark::benchmark)
     add_dependencies(bench bench_${name})

@@ -8,6 +8,7 @@
 #include "sequencer/sequencer_state.h"
 #include "media/media_state.h"
 #include "media/video/video_state.h"
+#include "playback/playback_state.h"
 
 namespace zv {
 
@@ -17,6 +18,7 @@ struct App {
     SequencerState seq;      // channel tables, playback position, outputs
     MediaState media;        // audio player slots, effects, second track
     VideoState video;        // CD+G graphics, video songs, background videos
+    PlaybackState play{seq, media};  // running order and transport
 
     App() = default;
     App(const App&) = delete;

@@ -4,6 +4,11 @@
 // Production code installs the real ones; tests install fakes from
 // tests/support. A service left unset does nothing and answers the default.
 
+#include "platform/time/blocking_wait.h"
+#include "platform/time/monotonic_clock.h"
+#include "platform/time/timer_service.h"
+#include "platform/key_state.h"
+
 #include <memory>
 #include <string>
 
@@ -32,6 +37,10 @@ public:
 struct Services {
     std::shared_ptr<IMessageBox> messages;
     std::shared_ptr<IStatusMessage> status;
+    std::shared_ptr<platform::MonotonicClock> clock;   // time since start, never backwards
+    std::shared_ptr<platform::TimerService> timers;    // precise UI-thread timers
+    std::shared_ptr<platform::IBlockingWait> wait;     // waits that keep windows painting
+    std::shared_ptr<IKeyState> keys;                   // asynchronous key state by virtual-key code
 };
 
 // Null-safe front doors: with no service installed a box answers as if the
@@ -44,6 +53,13 @@ inline MsgAnswer ShowMessage(Services& s, const std::string& title, const std::s
 
 inline void ShowStatus(Services& s, const std::string& text) {
     if (s.status) s.status->ShowStatusMessage(text);
+}
+
+// Blocks for ms milliseconds while windows keep painting and no user input is
+// delivered; true when Esc ended it early (only with escAborts). With no
+// service installed it returns at once.
+inline bool BlockingWait(Services& s, int ms, bool escAborts) {
+    return s.wait ? s.wait->Wait(ms, escAborts) : false;
 }
 
 }  // namespace zv

@@ -1,9 +1,90 @@
 #pragma once
-// Audio, video and CD+G playback state.
+// Audio, video and CD+G playback state: the audio player component, the
+// current audio song, its second track, key/tempo/vocal settings and the
+// effect parameter blocks.
+
+#include "media/media_peers.h"
+#include "platform/audio/audio_player.h"
+#include "platform/audio/effect_params.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zv {
 
 struct MediaState {
+    // The component (Amp3dj in the program, a fake in tests).
+    std::shared_ptr<platform::IAudioPlayer> Amp3dj;
+    // Neighbours reached through an interface (defaults do nothing).
+    std::shared_ptr<IMediaPeers> peers = std::make_shared<IMediaPeers>();
+
+    int OutputMixerId = 0;
+    bool SafeMode = false;  // real-time processing off
+
+    // The current audio song.
+    std::string AudioFilePath;
+    bool IsHttpStream = false;
+    bool IsWavSong = false;
+    int64_t AudioStartMs = 0;
+    int64_t AudioLengthMs = 0;
+    int64_t PlayLengthMs = 0;
+    int SafeModeBaseRate = 0;
+    bool LyricSyncFileExists = false;
+    bool ChordSyncFileExists = false;
+    int64_t AudioPosMs = 0;  // last displayed position
+
+    // Second track (slot 17 or a MIDI file on the sequencer).
+    std::string SecondTrackPath;
+    bool SecondTrackIsAudio = false;
+    std::atomic<bool> SecondTrackIsMidi{false};  // read by the sequencer tick
+    bool SecondTrackPending = false;             // MIDI track waiting for the crossfade to end
+
+    // Key, tempo, vocal remover.
+    int AudioTranspose = 0;           // semitones, -12..12
+    double AudioTempoFactor = 1.0;
+    int VocalRemoverLevel = 0;        // 0 off, 1..100
+    int VocalRemoverBase = 200;       // Hz
+
+    int SecondAudioVolume = 100;   // 1..100, 1 = muted
+    int SecondMidiVolume = 100;
+    int64_t SecondTrackLengthMs = 0;
+
+    // Until the running order's state carries them.
+    int CurrentDeck = 0;
+    bool PreloadedNextAudio = false;
+    std::string PreloadedPath;     // what the idle deck holds, loaded without error
+    bool AudioOpening = false;
+    bool IsAudioGroove = false;
+    bool CdgPresent = false;
+    int CdgShown = 0;
+    int SongKind = 0;
+
+    // Labels of the main window for the loaded song.
+    std::string LabelTotal;   // TotMillsc
+    std::string LabelTempo;   // LbLtempo2
+    std::string LabelTitle;
+
+    // Status messages to show once the load's event 13 has been handled.
+    std::vector<std::string> PendingNotices;
+
+    // Per slot, the volume SetPlayerVolume last asked for (before the master),
+    // -1 while never set: the master-volume handler re-applies these.
+    std::array<int, platform::kAudioSlotCount> OwnVolume = [] {
+        std::array<int, platform::kAudioSlotCount> a{};
+        a.fill(-1);
+        return a;
+    }();
+
+    // The effect parameter blocks, one per effect, rewritten by every call.
+    platform::CompressorParams CompressorBlock;
+    platform::ParamEqParams ParamEqBlock;
+    platform::ReverbParams ReverbBlock;
+    platform::EchoParams EchoBlock;
+    platform::FlangerParams FlangerBlock{50, 100, -50, 0.25f, 0, 2, 0};
 };
 
 }  // namespace zv

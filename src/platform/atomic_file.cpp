@@ -17,50 +17,93 @@ void SetError(std::string* error, const std::string& what) {
 
 }  // namespace
 
-bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path) : path_(std::move(path)) {}
+
+AtomicFileWriter::~AtomicFileWriter() { Discard(); }
+
+void AtomicFileWriter::Discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tmp_.empty()) {
+        ::unlink(tmp_.c_str());
+        tmp_.clear();
+    }
+}
+
+bool AtomicFileWriter::Open(std::string* error) {
+    Discard();
+    const std::filesystem::path dir = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+    // Built piece by piece: GCC 12 at -O3 misreports "." + string as overlapping.
+    std::string name = ".";
+    name += path_.filename().string();
+    name += ".XXXXXX";
+    std::string tmpl = (dir / name).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         SetError(error, "cannot create a temporary file in " + dir.string());
         return false;
     }
+    fd_ = fd;
+    tmp_ = tmpl;
     // Keep the old file's permissions; a new file gets the usual 0644.
     struct stat st {};
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
+    const mode_t mode = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    ::fchmod(fd_, mode);
+    return true;
+}
 
+bool AtomicFileWriter::Write(std::string_view bytes, std::string* error) {
+    if (fd_ < 0) {
+        if (error) *error = "cannot write " + path_.string() + ": not open";
+        return false;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            SetError(error, "cannot write " + path.string());
-            ::close(fd);
-            ::unlink(tmpl.c_str());
+            SetError(error, "cannot write " + path_.string());
+            Discard();
             return false;
         }
         done += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        SetError(error, "cannot flush " + path.string());
-        ::close(fd);
-        ::unlink(tmpl.c_str());
+    return true;
+}
+
+bool AtomicFileWriter::Commit(std::string* error) {
+    if (fd_ < 0) {
+        if (error) *error = "cannot write " + path_.string() + ": not open";
         return false;
     }
-    ::close(fd);
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        SetError(error, "cannot replace " + path.string());
-        ::unlink(tmpl.c_str());
+    if (::fsync(fd_) != 0) {
+        SetError(error, "cannot flush " + path_.string());
+        Discard();
         return false;
     }
+    ::close(fd_);
+    fd_ = -1;
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
+        SetError(error, "cannot replace " + path_.string());
+        Discard();
+        return false;
+    }
+    tmp_.clear();
     // Make the rename itself durable.
+    const std::filesystem::path dir = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
     return true;
+}
+
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    AtomicFileWriter w(path);
+    return w.Open(error) && w.Write(bytes, error) && w.Commit(error);
 }
 
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path, std::uintmax_t maxBytes) {

@@ -16,6 +16,29 @@ namespace zv::platform {
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
                      std::string* error = nullptr);
 
+// The same, piece by piece, for files too large to build in memory: pieces
+// go to a temporary file beside the target; Commit() flushes it and renames
+// it over the target. Until then (and when anything fails, or the writer is
+// dropped without Commit) the target is untouched and the temporary file is
+// removed. A new file gets mode 0644, a replaced one keeps its mode.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool Open(std::string* error = nullptr);
+    bool Write(std::string_view bytes, std::string* error = nullptr);
+    bool Commit(std::string* error = nullptr);
+    void Discard();
+
+private:
+    std::filesystem::path path_;
+    std::string tmp_;
+    int fd_ = -1;
+};
+
 // The whole file, or nothing when it cannot be read. maxBytes guards against
 // reading a huge file by mistake.
 std::optional<std::string> ReadFileBytes(const std::filesystem::path& path,

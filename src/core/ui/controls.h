@@ -1,0 +1,68 @@
+#pragma once
+// The program's own small controls: the flat button vbkFlat and the
+// picture-backed bar ProgressControl.
+
+#include "core/pictures.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+
+namespace zv {
+
+// A flat button: caption or icon, with hover and pressed colours. In a row
+// of buttons each gets its Index, which OnClick reports.
+class vbkFlat : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit vbkFlat(QWidget* parent = nullptr, int index = 0);
+
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption);
+    int Index() const { return index_; }
+
+    QColor BackColor{45, 48, 60};
+    QColor HoverColor{70, 76, 96};
+    QColor PressedColor{255, 150, 30};
+    QColor ForeColor{230, 230, 230};
+
+    QSize sizeHint() const override;
+
+Q_SIGNALS:
+    void OnClick(int index);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    int index_;
+    bool hover_ = false;
+};
+
+// A level or progress bar drawn over a background picture: Position 0..100
+// of the control filled, from the left when the control is wider than high,
+// else from the bottom.
+class ProgressControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressControl(QWidget* parent = nullptr);
+
+    void SetBackPicture(Picture picture);
+    const Picture& BackPicture() const { return back_; }
+    // Values outside 0..100 are held at the nearest end.
+    void SetPosition(int position);
+    int Position() const { return position_; }
+
+    QColor FillColor{255, 150, 30, 200};
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    Picture back_;
+    int position_ = 0;
+};
+
+}  // namespace zv

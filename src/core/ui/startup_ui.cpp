@@ -1,0 +1,91 @@
+#include "core/ui/startup_ui.h"
+
+#include "core/app.h"
+#include "core/ui/forms.h"
+#include "core/ui/pictures_ui.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace zv {
+
+QtStartupUi::QtStartupUi(App& app) : app_(app) {}
+QtStartupUi::~QtStartupUi() = default;
+
+void QtStartupUi::ShowSplash() {
+    if (!splash_) splash_ = std::make_unique<FormLoading>(app_);
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect a = s->availableGeometry();
+        splash_->move(a.center() - QPoint(splash_->width() / 2, splash_->height() / 2));
+    }
+    splash_->show();
+    splash_->repaint();
+}
+
+void QtStartupUi::SetSplashStep(int progress, const std::string& text) {
+    if (splash_) splash_->SetStep(progress, QString::fromStdString(text));
+}
+
+void QtStartupUi::LoadInterfacePictures(App& app) {
+    zv::LoadInterfacePictures(app);
+    if (splash_) splash_->repaint();  // the logo is there now
+}
+
+void QtStartupUi::LoadMainWindow(App& app) {
+    if (!mainw_) mainw_ = std::make_unique<Mainw>(app);
+    mainw_->Load();
+}
+
+WindowRect QtStartupUi::DesktopWorkArea() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return {0, 0, 1024, 600};
+    const QRect a = s->availableGeometry();
+    return {a.x(), a.y(), a.width(), a.height()};
+}
+
+void QtStartupUi::ApplyOuterSize() {
+    // Qt sizes the inner area; the frame (border and caption) comes on top.
+    const QRect frame = mainw_->frameGeometry();
+    const QRect inner = mainw_->geometry();
+    const int extraW = frame.width() - inner.width();
+    const int extraH = frame.height() - inner.height();
+    if (pending_.setSize)
+        mainw_->resize(std::max(1, pending_.outer.width - extraW), std::max(1, pending_.outer.height - extraH));
+    if (pending_.setPosition) mainw_->move(pending_.outer.x, pending_.outer.y);
+}
+
+void QtStartupUi::ApplyMainWindowGeometry(const WindowGeometry& g) {
+    if (!mainw_) return;
+    pending_ = g;
+    mainw_->setWindowFlag(Qt::FramelessWindowHint, g.frameless);
+    // The caption is assigned again so the title bar is redrawn for the new border.
+    mainw_->setWindowTitle(mainw_->windowTitle());
+    if (g.maximized) {
+        mainw_->setWindowState(Qt::WindowMaximized);
+    } else {
+        mainw_->setWindowState(Qt::WindowNoState);
+        ApplyOuterSize();
+    }
+}
+
+void QtStartupUi::ShowMainWindow() {
+    if (!mainw_) return;
+    mainw_->show();
+    // Now the window manager has given the window its frame: make the outer
+    // size, not the inner one, what the window mode asks.
+    if (!pending_.maximized && (pending_.setSize || pending_.setPosition)) ApplyOuterSize();
+    mainw_->raise();
+    mainw_->activateWindow();
+}
+
+void QtStartupUi::CloseSplash() {
+    if (splash_) splash_->close();
+}
+
+void QtStartupUi::FitBackgroundToMainWindow(App& app) {
+    if (!mainw_) return;
+    ResizePicture(app.core.pictures.PicKarBackground, mainw_->width(), mainw_->height(), 0, 0);
+    mainw_->update();
+}
+
+}  // namespace zv

@@ -1,0 +1,142 @@
+#include "platform/audio/audio_sink.h"
+
+#include "platform/atomic_file.h"
+#include "platform/audio/audio_decoder.h"
+
+#include <alsa/asoundlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace zv::platform {
+
+namespace {
+
+class SteadyClock : public IAudioClock {
+public:
+    int64_t NowNs() override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void SleepUntilNs(int64_t deadline) override {
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+            std::chrono::nanoseconds(deadline)));
+    }
+};
+
+void PutLe(std::string& s, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+class AlsaSink : public AudioSink {
+public:
+    AlsaSink(snd_pcm_t* pcm, std::string name) : pcm_(pcm), name_(std::move(name)) {}
+    ~AlsaSink() override {
+        snd_pcm_drop(pcm_);
+        snd_pcm_close(pcm_);
+    }
+    bool Write(const float* lr, int frames) override {
+        if (static_cast<int>(buf_.size()) < frames * 2) return false;  // block larger than set up
+        for (int i = 0; i < frames * 2; ++i) buf_[i] = ToPcm16(lr[i]);
+        const int16_t* p = buf_.data();
+        int left = frames;
+        while (left > 0) {
+            snd_pcm_sframes_t n = snd_pcm_writei(pcm_, p, left);
+            if (n < 0) {
+                if (snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) return false;
+                continue;
+            }
+            p += n * 2;
+            left -= static_cast<int>(n);
+        }
+        return true;
+    }
+    int64_t QueuedFrames() override {
+        snd_pcm_sframes_t d = 0;
+        if (snd_pcm_delay(pcm_, &d) < 0 || d < 0) return 0;
+        return d;
+    }
+    std::string Name() const override { return name_; }
+    void Reserve(int frames) { buf_.assign(static_cast<size_t>(frames) * 2, 0); }
+
+private:
+    snd_pcm_t* pcm_;
+    std::string name_;
+    std::vector<int16_t> buf_;
+};
+
+}  // namespace
+
+std::shared_ptr<IAudioClock> SteadyAudioClock() { return std::make_shared<SteadyClock>(); }
+
+int16_t ToPcm16(float v) {
+    if (!std::isfinite(v)) return 0;
+    float s = v * 32768.0f;
+    if (s >= 32767.0f) return 32767;
+    if (s <= -32768.0f) return -32768;
+    return static_cast<int16_t>(std::lrint(s));
+}
+
+std::string EncodeWav16(const int16_t* pcm, int64_t frames, int channels, int rate) {
+    std::string s;
+    const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * 2);
+    s.reserve(44 + dataBytes);
+    s += "RIFF";
+    PutLe(s, 36 + dataBytes, 4);
+    s += "WAVEfmt ";
+    PutLe(s, 16, 4);
+    PutLe(s, 1, 2);
+    PutLe(s, static_cast<uint32_t>(channels), 2);
+    PutLe(s, static_cast<uint32_t>(rate), 4);
+    PutLe(s, static_cast<uint32_t>(rate * channels * 2), 4);
+    PutLe(s, static_cast<uint32_t>(channels * 2), 2);
+    PutLe(s, 16, 2);
+    s += "data";
+    PutLe(s, dataBytes, 4);
+    s.append(reinterpret_cast<const char*>(pcm), dataBytes);  // little-endian host
+    return s;
+}
+
+bool MemorySink::Write(const float* lr, int frames) {
+    samples.insert(samples.end(), lr, lr + frames * 2);
+    return true;
+}
+
+bool FileSink::Write(const float* lr, int frames) {
+    for (int i = 0; i < frames * 2; ++i) pcm_.push_back(ToPcm16(lr[i]));
+    return true;
+}
+
+bool FileSink::Close() {
+    std::string bytes = EncodeWav16(pcm_.data(), static_cast<int64_t>(pcm_.size() / 2), 2, kEngineRate);
+    return WriteFileAtomic(path_, bytes);
+}
+
+NullSink::NullSink(std::shared_ptr<IAudioClock> clock) : clock_(std::move(clock)) {}
+
+bool NullSink::Write(const float*, int frames) {
+    int64_t now = clock_->NowNs();
+    if (next_ < 0 || next_ < now - 1'000'000'000) next_ = now;  // start, or after a long stall
+    next_ += static_cast<int64_t>(frames) * 1'000'000'000 / kEngineRate;
+    clock_->SleepUntilNs(next_);
+    return true;
+}
+
+std::unique_ptr<AudioSink> OpenAlsaSink(const std::string& device, int bufferMs) {
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
+    // Buffer as asked (kept full), periods of about 5 ms.
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
+                           kEngineRate, 1, static_cast<unsigned>(bufferMs) * 1000) < 0) {
+        snd_pcm_close(pcm);
+        return nullptr;
+    }
+    auto sink = std::make_unique<AlsaSink>(pcm, device);
+    sink->Reserve(4096);
+    return sink;
+}
+
+}  // namespace zv::platform

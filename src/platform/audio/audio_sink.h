@@ -1,0 +1,83 @@
+#pragma once
+// Where a mixer's blocks go: a sound device (ALSA), a file, memory, or
+// nowhere at the pace of a clock. The mixer thread writes interleaved stereo
+// float blocks at the engine rate; a sink converts to its own format, clipping
+// (never wrapping) and turning anything non-finite into silence.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv::platform {
+
+// Time source of the real-time null sink; tests inject a manual one.
+class IAudioClock {
+public:
+    virtual ~IAudioClock() = default;
+    virtual int64_t NowNs() = 0;
+    virtual void SleepUntilNs(int64_t deadline) = 0;
+};
+
+std::shared_ptr<IAudioClock> SteadyAudioClock();
+
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // Blocks while the sink is full (real-time sinks) and returns false when
+    // the device was lost.
+    virtual bool Write(const float* lr, int frames) = 0;
+    // Frames written but not yet heard (for the audible position).
+    virtual int64_t QueuedFrames() { return 0; }
+    virtual bool RealTime() const { return true; }
+    virtual std::string Name() const = 0;
+};
+
+// Clips a float sample to 16 bits; non-finite input is silence.
+int16_t ToPcm16(float v);
+
+// 16-bit PCM WAV bytes.
+std::string EncodeWav16(const int16_t* interleaved, int64_t frames, int channels, int rate);
+
+// Collects the output in memory (tests, analysis).
+class MemorySink : public AudioSink {
+public:
+    bool Write(const float* lr, int frames) override;
+    bool RealTime() const override { return false; }
+    std::string Name() const override { return "memory"; }
+    std::vector<float> samples;  // interleaved L R
+};
+
+// Writes a 16-bit stereo WAV at the engine rate when closed; pulled as fast
+// as the mixer renders.
+class FileSink : public AudioSink {
+public:
+    explicit FileSink(std::string path) : path_(std::move(path)) {}
+    bool Write(const float* lr, int frames) override;
+    bool RealTime() const override { return false; }
+    std::string Name() const override { return path_; }
+    // Temporary file and rename; false when the file could not be written.
+    bool Close();
+
+private:
+    std::string path_;
+    std::vector<int16_t> pcm_;
+};
+
+// Discards blocks at real-time pace of the clock: a machine without a sound
+// card still plays (positions advance, events fire).
+class NullSink : public AudioSink {
+public:
+    explicit NullSink(std::shared_ptr<IAudioClock> clock);
+    bool Write(const float* lr, int frames) override;
+    std::string Name() const override { return "null"; }
+
+private:
+    std::shared_ptr<IAudioClock> clock_;
+    int64_t next_ = -1;
+};
+
+// An ALSA PCM output ("default" or a listed device). nullptr when it cannot open.
+std::unique_ptr<AudioSink> OpenAlsaSink(const std::string& device, int bufferMs);
+
+}  // namespace zv::platform

@@ -1,0 +1,10 @@
+#include "platform/midi/midi_device.h"
+
+namespace zv::platform {
+
+SendContext& CurrentSendContext() {
+    thread_local SendContext ctx;
+    return ctx;
+}
+
+}  // namespace zv::platform

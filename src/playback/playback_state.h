@@ -1,0 +1,117 @@
+#pragma once
+// The running order's state: what is loaded, what follows, and the flags the
+// loaders, the reservation, the transport, the fades and the audio player's
+// events agree through instead of calling each other.
+//
+// Some flags were created earlier by their first users: the sequencer tick
+// reads IsMixing, IsMidiGroove and LoopAllowed and sets SongEnded on its own
+// thread, and the audio song loader writes the deck, the queue and the kind.
+// Until that storage moves here, the members below are references to it, so
+// there is exactly one copy of each value under its documented name.
+
+#include "media/media_state.h"
+#include "playback/playback_peers.h"
+#include "playback/song_entry.h"
+#include "sequencer/sequencer_state.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace zv {
+
+// Kind codes of SongKind and NextSongKind.
+enum : int {
+    kKindNone = 0,
+    kKindMidi = 1,
+    kKindAudio = 2,
+    kKindVideo = 3,
+    kKindSheet = 4,
+    kKindYoutube = 5,
+};
+
+// The pairing of a running crossfade.
+enum : int { kMixMidiMidi = 1, kMixMidiAudio = 2, kMixAudioAudio = 3, kMixAudioMidi = 4 };
+
+// The loader a type code dispatches to.
+enum class Loader { None, Song, Audio, Video, Text, Picture, Youtube };
+
+// One row of the one table shared by the kind rule and the dispatch.
+struct TypeCodeRow {
+    const char* code;
+    int kind;
+    Loader loader;
+};
+// The row of a type code, compared in upper case; nullptr for an unknown or
+// blank code.
+const TypeCodeRow* FindTypeCode(const std::string& code);
+// The kind of a type code, or `unchanged` when the code is unknown.
+int KindOfTypeCode(const std::string& code, int unchanged);
+// The type code of a path: its last three characters, upper-cased.
+std::string TypeCodeOfPath(const std::string& path);
+
+struct PlaybackState {
+    PlaybackState(SequencerState& seq, MediaState& media);
+    PlaybackState(const PlaybackState&) = delete;
+    PlaybackState& operator=(const PlaybackState&) = delete;
+
+    int& SongKind;
+    int NextSongKind = kKindNone;
+    int& CurrentDeck;
+    int MixMode = 0;
+    Relaxed<bool>& IsPaused;
+    Relaxed<bool>& IsMixing;       // read by the sequencer tick
+    std::atomic<bool>& SongEnded;  // set by the sequencer tick; consume with exchange(false)
+    Relaxed<bool>& JustStopped;
+    bool ListStopsAfterSong = false;
+    bool MelodyWasMuted = false;
+    Relaxed<bool>& IsMidiGroove;   // read by the sequencer tick
+    Relaxed<bool>& LoopAllowed;    // read by the sequencer tick
+    bool& IsAudioGroove;
+    bool LoadingNextSong = false;
+    bool LogoAlreadyHidden = false;
+    bool& PreloadedNextAudio;      // the next song's audio is already open in the other deck
+    SongEntry CurrentSong;
+    SongEntry NextSong;
+    SongEntry ExplorerSong;
+    bool& AudioOpening;
+    Relaxed<std::int64_t>& SongLoadTick;
+    std::int64_t PreListenCueMs = 0;
+    std::array<double, 2> DeckBpm{};
+    std::array<int, 2> DeckWaveformPercent{};
+    std::array<bool, 2> DeckNeedsRefresh{};
+    int AudioLevel = 0;
+    int BatchRenderPercent = 0;
+    bool BatchRenderBusy = false;
+    bool InRenderFinished = false;
+    bool ExportToMp3 = false;
+    std::string ExportTargetFile;
+    std::string ExportSourceFile;
+
+    // "STOP" is reserved: nothing follows whatever NextSong still holds.
+    // Starts set, as the next-song caption starts at "STOP".
+    bool NextIsStop = true;
+    bool NothingFollows() const { return NextIsStop || NextSong.File.size() <= 3; }
+    // The caption of labelTitleNext, drawn from state.
+    std::string NextTitleCaption() const { return NothingFollows() ? std::string("STOP") : NextSong.Title; }
+
+    // Per deck: its play began while JustStopped was already set, so its end is
+    // not a leftover of the Stop.
+    std::array<bool, 2> DeckPlayBeganAfterStop{};
+
+    // A LoadNextInList that arrived while TickLock was set, to run once when
+    // it clears (at most one waits).
+    bool LoadNextDeferred = false;
+
+    // The random pick: a uniform number in [0, 1). Seeded once from the clock;
+    // tests install a fixed sequence.
+    std::function<double()> NextUniform;
+
+    // Neighbours (do-nothing defaults until the application installs its adapter).
+    std::shared_ptr<IPlaybackPeers> peers = std::make_shared<IPlaybackPeers>();
+};
+
+}  // namespace zv

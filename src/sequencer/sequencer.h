@@ -1,0 +1,198 @@
+#pragma once
+// The MIDI sequencer's operations. The engine functions take the sequencer
+// state and the song they work on, so the offline renderer can run them on a
+// private context; the operations that also need options, waits or messages
+// take the application object.
+
+#include "sequencer/sequencer_hooks.h"
+#include "sequencer/sequencer_state.h"
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zv {
+
+struct App;
+struct SongModel;
+
+// Nearest integer, halves to even (the default floating-point rounding).
+inline long RoundHalfEven(double x) { return std::lrint(x); }
+
+// ---- Channel state -------------------------------------------------------
+// Per-channel defaults of the channel reset (also used by the per-song
+// settings store before it applies a song's stored values).
+void SetChannelDefaults(SequencerState& s, bool mixing);
+// The state at main window load: defaults, drum groups on, no program known.
+void InitChannelState(SequencerState& s);
+// CC 7 value actually sent for a song volume v on channel ch (never above 127).
+int ChannelVolumeValue(const SequencerState& s, int ch, int v);
+
+// ---- Sends ---------------------------------------------------------------
+// Returns false when nothing could be sent (a data byte above 127 counts as a
+// failed event for the tick).
+bool SendMidiShort(SequencerState& s, int status, int d1, int d2);
+bool SendMidiShortLive(SequencerState& s, int status, int d1, int d2);
+bool SendMetronomeNote(SequencerState& s, int status, int note, int velocity, int port);
+// Note sends with their sounding-notes update as one step: `row` 0..15,
+// `slot` the sent (or drum-mapped) note + 32.
+bool SendNoteMarked(SequencerState& s, int status, int note, int velocity, int row, int slot, bool sounding);
+
+// The SysEx text parser: blanks separate pieces (a run counts as one), each
+// piece one or two hex digits, framed F0 … F7 with data below 80h, at most
+// 255 pieces. Nothing for a text that breaks any of these.
+std::optional<std::vector<std::uint8_t>> ParseSysExHex(std::string_view text);
+bool SendSysExHex(SequencerState& s, int device, std::string_view text);
+bool SendSysExEvent(SequencerState& s, std::string_view bytes);
+void SendResetSysEx(SequencerState& s, int device);
+void ResetAllMidiOuts(SequencerState& s);
+void SendPrivateSysEx(SequencerState& s);
+std::string ResetMessageText(int resetMode);  // "" for a mode with no message
+
+// ---- Devices -------------------------------------------------------------
+// The system's outputs: device 0 the software GM port, then every writable
+// ALSA sequencer port, then the recorder when ZAVORA_MIDI_RECORD names a file.
+std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& app);
+void InstallMidiOutDevices(SequencerState& s, std::vector<std::unique_ptr<platform::MidiOutDevice>> devices);
+void ListMidiOutDevices(SequencerState& s);
+std::int16_t MidiOutCount(const SequencerState& s);
+void OpenMidiOut(App& app, int device);
+void OpenMidiOutputs(App& app);
+void CloseMidiOuts(SequencerState& s);
+void CloseMidiDevices(SequencerState& s);
+std::string MidiOutState(const SequencerState& s, int device);
+
+// ---- Note release --------------------------------------------------------
+void ReleaseChannelNotes(SequencerState& s, int channel);
+void ChannelNotesOff(SequencerState& s, int channel);
+void ReleaseAllNotes(SequencerState& s);
+void SilenceAll(SequencerState& s);
+void AllSoundOff(SequencerState& s);
+void ChannelSoundOff(SequencerState& s, int channel);
+void MidiPanic(App& app);
+
+// ---- Clock ---------------------------------------------------------------
+void StartClock(App& app);
+void StopClock(SequencerState& s);
+bool ClockRunning(const SequencerState& s);
+void CheckThreadTimer(App& app);
+// Starts the clock of this state with its tick bound to `song`; used by
+// StartClock. Returns false when the clock could not start.
+bool StartClockFor(SequencerState& s, SongModel& song);
+
+// ---- Playback mutex --------------------------------------------------------
+// Takes the playback mutex and sets TickLock for its scope, restoring the
+// value TickLock had (so it nests inside a caller that already set it).
+class TickLockGuard {
+public:
+    explicit TickLockGuard(SequencerState& s);  // locks the mutex too
+    ~TickLockGuard();
+    TickLockGuard(const TickLockGuard&) = delete;
+    TickLockGuard& operator=(const TickLockGuard&) = delete;
+
+private:
+    SequencerState& s_;
+    bool saved_;
+};
+// Holds the playback mutex for a scope and records the owner for the
+// debug check of the ...Locked twins.
+class PlaybackLock {
+public:
+    explicit PlaybackLock(SequencerState& s);
+    ~PlaybackLock();
+    PlaybackLock(const PlaybackLock&) = delete;
+    PlaybackLock& operator=(const PlaybackLock&) = delete;
+
+private:
+    SequencerState& s_;
+};
+// Sets TickLock for a scope when the caller already holds the mutex.
+class TickLockFlag {
+public:
+    explicit TickLockFlag(SequencerState& s);
+    ~TickLockFlag();
+    TickLockFlag(const TickLockFlag&) = delete;
+    TickLockFlag& operator=(const TickLockFlag&) = delete;
+
+private:
+    SequencerState& s_;
+    bool saved_;
+};
+// Debug-build check that the calling thread holds the playback mutex.
+void AssertPlaybackLocked(const SequencerState& s);
+
+// ---- Tick ----------------------------------------------------------------
+void SequencerTick(SequencerState& s, SongModel& song);
+// One due event (the event at EvCursor). False when the event was abandoned.
+bool DispatchEvent(SequencerState& s, SongModel& song, int index);
+bool IsResetSysEx(std::string_view bytes);
+void PublishSnapshot(SequencerState& s);
+void PlayMetronomeClick(SequencerState& s);
+// Pieces of the dispatch the seek paths share.
+void ApplyTempoEvent(SequencerState& s, const SongModel& song, bool drummerRule, bool& failed);
+bool ApplySignatureEvent(SequencerState& s, std::string_view text);
+bool SongSysEx(SequencerState& s, std::string_view text, bool drummerPanelRule);
+
+// ---- Play and stop -------------------------------------------------------
+void PlaySong(App& app);
+void StopSong(App& app);
+void StopClockAndReset(App& app);
+void StopAudioPlayers(App& app);
+// The count-in; false when Esc ended it (the song must not start).
+bool CountInWait(App& app, int bars, float tempo);
+// Splits the performer's SysEx list at "|" and sends it by SysexMode, with a
+// pause after each message; a bad message is skipped with a status message.
+void SendUserSysExList(App& app);
+
+// ---- Seek ----------------------------------------------------------------
+// The sequencer's side of the song model's seek: chase to `target` under the
+// mutex. The ...Locked twin is for callers that hold the mutex (the tick).
+void SeekToTick(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers);
+void SeekToTickLocked(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
+                      bool fromTick = false);
+void FastForwardTo(App& app, std::int32_t& target);
+void FastForwardToLocked(App& app, std::int32_t& target);
+void RewindTo(App& app, std::int32_t& target);
+void RewindToLocked(App& app, std::int32_t& target);
+void ChaseForward(SequencerState& s, SongModel& song);
+void ChaseEvents(SequencerState& s, SongModel& song, bool skipOtherControllers);
+std::string PositionToBarBeat(const SongModel& song, std::int32_t position);
+// Transposition by one step; at the ±12 limit nothing happens.
+void TransposeUp(SequencerState& s);
+void TransposeDown(SequencerState& s);
+void TransposeUpLocked(SequencerState& s);
+void TransposeDownLocked(SequencerState& s);
+
+// ---- Set-up --------------------------------------------------------------
+int SelectDrumKit(int program);
+void ApplyLockedBanks(SequencerState& s);
+void RestoreChannelState(SequencerState& s);
+void SendChannelVolumes(App& app);
+void SendInitialControllers(App& app);
+void ResetOutputEngine(App& app);
+void SendChannelSetup(App& app);
+void SendPianoChannelSetup(App& app, int channel);
+int FineTuningValue(int percent);
+
+// ---- Utilities -----------------------------------------------------------
+void UnmuteAllChannels(SequencerState& s);
+void ApplyMuteList(SequencerState& s, std::string_view list);
+std::vector<int> ParseCommaList(SequencerState& s, std::string_view list);
+void SoloChannel2Preset(SequencerState& s);
+void SoloDrumsPreset(SequencerState& s);
+void SoloChannel4Preset(SequencerState& s);
+void ResetLevelMeters(SequencerState& s);
+std::int32_t DrummerSyncStartTick(const SequencerState& s, const SongModel& song, std::int32_t firstNoteTick);
+void ApplyDrummerTempo(SequencerState& s, int clockPeriod);
+
+// ---- Options -------------------------------------------------------------
+// Copies the options the tick and the senders read into the settings block;
+// registered on the core's after-options-applied hook list.
+void RefreshSequencerSettings(App& app);
+void RegisterSequencerHooks(App& app);
+
+}  // namespace zv

@@ -1,0 +1,159 @@
+#include "sequencer/sequencer.h"
+
+#include "core/app.h"
+
+namespace zv {
+
+SequencerState::SequencerState() { InitChannelState(*this); }
+
+SequencerState::~SequencerState() {
+    // The thread clock must end before the state its tick reads goes away.
+    if (threadClock) threadClock->stop();
+    if (uiClock) uiClock->stop();
+}
+
+void PlaybackSnapshot::publish(const Values& v) {
+    std::uint32_t s = seq_.load(std::memory_order_relaxed);
+    seq_.store(s + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    pos_.store(v.SongPos, std::memory_order_relaxed);
+    cursor_.store(v.EvCursor, std::memory_order_relaxed);
+    bar_.store(v.BarCounter, std::memory_order_relaxed);
+    beat_.store(v.BeatInBar, std::memory_order_relaxed);
+    bpm_.store(v.CurrentBpm, std::memory_order_relaxed);
+    serial_.store(v.SeekSerial, std::memory_order_relaxed);
+    seq_.store(s + 2, std::memory_order_release);
+}
+
+PlaybackSnapshot::Values PlaybackSnapshot::read() const {
+    Values v;
+    for (;;) {
+        std::uint32_t a = seq_.load(std::memory_order_acquire);
+        if (a & 1u) continue;
+        v.SongPos = pos_.load(std::memory_order_relaxed);
+        v.EvCursor = cursor_.load(std::memory_order_relaxed);
+        v.BarCounter = bar_.load(std::memory_order_relaxed);
+        v.BeatInBar = beat_.load(std::memory_order_relaxed);
+        v.CurrentBpm = bpm_.load(std::memory_order_relaxed);
+        v.SeekSerial = serial_.load(std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (seq_.load(std::memory_order_relaxed) == a) return v;
+    }
+}
+
+void SetChannelDefaults(SequencerState& s, bool mixing) {
+    const int base = s.settings.BaseMidiVol;
+    for (int ch = 1; ch <= 16; ++ch) {
+        s.ChUserVolume[ch] = base;
+        s.ChPan[ch] = 64;
+        s.ChCutoff[ch] = 64;
+        s.ChTimbre[ch] = 64;
+        s.ChAttack[ch] = 64;
+        s.ChRelease[ch] = 64;
+        s.ChDecay[ch] = 64;
+        s.ChModDepth[ch] = 64;
+        s.ChModRate[ch] = 64;
+        s.ChReverb[ch] = 0;
+        s.ChChorus[ch] = 0;
+        s.ChVelOffset[ch] = 64;
+        s.ChTranspose[ch] = 0;
+        s.ChVolume[ch] = 127;
+        if (!s.settings.LockChannelPorts) s.ChannelPort[ch] = s.settings.DefaultPort.load();
+        s.ChPanByUser[ch] = 0;
+        s.ChReverbByUser[ch] = 0;
+        s.ChChorusByUser[ch] = 0;
+        s.ChProgramByUser[ch] = 0;
+        s.ChPortByUser[ch] = 0;
+        s.ChNoTranspose[ch] = 0;
+        s.ChVelScale[ch] = mixing ? 0.0 : 1.0;
+    }
+    UnmuteAllChannels(s);
+    for (int n = 0; n < 128; ++n) {
+        s.DrumNoteMap[n] = static_cast<std::uint8_t>(n);
+        s.DrumNoteLevel[n] = 100;
+        s.KitNoteMap[n] = static_cast<std::uint8_t>(n);
+        s.KitNoteLevel[n] = 100;
+        s.KitNotePitch[n] = 64;
+        s.KitNoteCutoff[n] = 64;
+        s.KitNoteResonance[n] = 64;
+        s.KitNoteReverb[n] = 0;
+        s.KitNoteChorus[n] = 0;
+    }
+    // The reset takes the master value from the slider after putting the
+    // slider back to 100, so the two always agree at 100.
+    s.MidiMasterVolume = 100;
+    s.SongTranspose = s.settings.MasterTranspose.load();
+}
+
+void InitChannelState(SequencerState& s) {
+    SetChannelDefaults(s, false);
+    for (auto& g : s.DrumGroupOn) g = 1;
+    for (int ch = 1; ch <= 16; ++ch) {
+        s.ChActive[ch] = 0;
+        s.ChProgram[ch] = 254;
+    }
+}
+
+int ChannelVolumeValue(const SequencerState& s, int ch, int v) {
+    if (ch < 1 || ch > 16) return 0;
+    long x = RoundHalfEven(s.ChUserVolume[ch] / 100.0 * v * s.MidiMasterVolume / 100.0);
+    if (x > 127) x = 127;
+    if (x < 0) x = 0;
+    return static_cast<int>(x);
+}
+
+namespace {
+
+// Options the settings model does not carry yet; read here until it does.
+int MasterTransposeOption(const App&) { return 0; }
+
+}  // namespace
+
+void RefreshSequencerSettings(App& app) {
+    const Settings& o = app.core.opt;
+    SeqSettings& t = app.seq.settings;
+    auto clampi = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    t.ClockKind = (o.ClockKind < 0 || o.ClockKind > 4) ? 1 : o.ClockKind;
+    t.ClockPeriod = clampi(o.ClockPeriod, 5, 100);
+    t.ClockResolution = o.ClockKind == 2 ? 5 : 100;
+    t.MidiOptimize = o.MidiOptimize;
+    t.NoteOffMode = (o.NoteOffMode == 0 || o.NoteOffMode == 1) ? o.NoteOffMode : 1;
+    t.MidiComp = o.MidiComp;
+    t.MidiCompMin = clampi(o.MidiCompMin, 1, 127);
+    t.MidiCompMax = clampi(o.MidiCompMax, 1, 127);
+    t.OnlySelectedControllers = o.OnlySelectedControllers;
+    t.LightLoad = o.LightLoad;
+    t.IgnoreResetSysEx = o.IgnoreResetSysEx;
+    t.XlightDrm = o.XlightDrm;
+    t.DrumEffectMode = o.DrumEffectMode;
+    t.UseZseSynth = o.UseZseSynth;
+    t.SynthAlsoPorts = o.SynthAlsoPorts;
+    t.DefaultPort = (o.DefaultPort < 0 || o.DefaultPort > 31) ? 0 : o.DefaultPort;
+    t.MetronomeDevice = (o.MetronomeDevice < 0 || o.MetronomeDevice > 31) ? 0 : o.MetronomeDevice;
+    t.ResetMode = o.ResetMode;
+    t.ResetGsBeforeSong = o.ResetGsBeforeSong;
+    t.SendSYSEX = o.SendSYSEX;
+    t.SysexMode = o.SysexMode;
+    t.SysExSleep = clampi(o.SysExSleep, 0, 500);
+    t.MidiStartWaitMs = clampi(o.MidiStartWaitMs, 0, 500);
+    t.StartDelayMs = clampi(o.StartDelayMs, 0, 9999);
+    t.MetronomeShift = clampi(o.MetronomeShift, -1000, 1000);
+    t.CountInBars = clampi(o.CountInBars, 0, 16);
+    t.MetronomeMetricCheck = o.MetronomeMetricCheck;
+    t.MetronomeMethod = o.MetronomeMethod;
+    t.MetronomeBellNote = o.MetronomeBellNote;
+    t.MetronomeClickNote = o.MetronomeClickNote;
+    t.MetronomeBellVelocity = o.MetronomeBellVelocity;
+    t.MetronomeClickVelocity = o.MetronomeClickVelocity;
+    t.BaseMidiVol = o.BaseMidiVol;
+    t.MidiVol = o.MidiVol;
+    t.MasterTranspose = MasterTransposeOption(app);
+    t.SynthFineTuning = o.SynthFineTuning;
+    t.LockChannelPorts = app.core.derived.LockChannelPorts;
+}
+
+void RegisterSequencerHooks(App& app) {
+    app.core.hooks.afterOptionsApplied.push_back({"sequencer settings", [](App& a) { RefreshSequencerSettings(a); }});
+}
+
+}  // namespace zv

@@ -1,0 +1,462 @@
+#include "shell/layout.h"
+
+#include "core/options.h"
+#include "core/rounding.h"
+#include "shell/shell_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv {
+
+std::string ArrayName(const std::string& base, int index) {
+    return base + "(" + std::to_string(index) + ")";
+}
+
+const std::vector<std::string>& FramePanels() {
+    static const std::vector<std::string> frames = {"FrameStatus", "FrameBottom", "FrameList",
+                                                    "FrameMixer",  "FrameYoutube", "FrameTablet"};
+    return frames;
+}
+
+namespace {
+
+Control At(double l, double t, double w, double h, bool visible = true, std::string parent = {},
+           std::string caption = {}) {
+    Control c;
+    c.left = l;
+    c.top = t;
+    c.width = w;
+    c.height = h;
+    c.visible = visible;
+    c.parent = std::move(parent);
+    c.caption = std::move(caption);
+    return c;
+}
+
+Control Line(double x1, double y1, double x2, double y2, std::string parent) {
+    Control c = At(x1, y1, x2, y2, true, std::move(parent));
+    c.line = true;
+    return c;
+}
+
+bool Finite(double v) { return std::isfinite(v); }
+
+}  // namespace
+
+// The window was designed at 1024 x 600 pixels. Extents the layout does not
+// set come from this table; the ones nobody documented were chosen here so
+// the panels fit that design size.
+Controls DesignControls() {
+    Controls c;
+    // --- status bar (children in twips) --------------------------------------
+    c.add("FrameStatus", At(0, -1, 1024, 53, true, {}, "Status Bar"));
+    const std::string st = "FrameStatus";
+    c.add("BarPic", At(0, 0, 15360, 795, true, st));
+    c.add("Line8", Line(0, 780, 15360, 780, st));
+    c.add("Label5", At(120, 60, 600, 300, true, st, " File"));
+    c.add("Label7", At(780, 60, 700, 300, true, st, "Tools"));
+    c.add("Label11", At(1500, 60, 1500, 300, true, st, "Visualizzazione"));
+    c.add("LabelDatabase", At(3060, 60, 1000, 300, true, st, "Database"));
+    c.add("LabelExtra", At(4100, 60, 700, 300, true, st, "Extra"));
+    c.add("LabelSongs", At(4850, 60, 1100, 300, true, st, "Demo Songs"));
+    c.add("LbList", At(6000, 60, 3000, 300, true, st));
+    c.add("LabelCurrent", At(6000, 400, 3000, 300, true, st));
+    c.add("LabelTitle", At(6000, 60, 3000, 300, false, st));
+    c.add("LabelInterpreter", At(6000, 400, 1500, 300, false, st));
+    c.add("LabelAuthor", At(7500, 400, 1500, 300, false, st));
+    c.add("LabelKey1", At(9100, 60, 500, 300, true, st));
+    c.add("LabelKey2", At(9100, 400, 500, 300, true, st));
+    c.add("LblTempo", At(9700, 60, 700, 300, true, st));
+    c.add("LbLtempo2", At(9700, 400, 700, 300, true, st));
+    c.add("labelTonalita", At(10450, 60, 700, 300, true, st));
+    c.add("labelTime", At(11200, 60, 800, 300, true, st));
+    c.add("LabelTimeLine", At(11200, 400, 800, 300, true, st));
+    c.add("TotMillsc", At(12050, 400, 780, 300, true, st));
+    c.add("LabelCountDown", At(3825, 375, 2760, 405, false, st));
+    c.add("SliderTime", At(120, 420, 3600, 330, true, st));
+    c.add("LabelWatch", At(12860, 60, 800, 300, false, st));
+    c.add("ImageStdNotify", At(13720, 60, 480, 480, true, st));
+    c.add("Labelminimize", At(14260, 60, 260, 360, true, st, "-"));
+    c.add("LabelMaximize", At(14540, 60, 360, 360, true, st));
+    c.add("LabelClose", At(14945, 60, 360, 360, true, st, "x"));
+    c.add("LabelRemote", At(12050, 60, 780, 300, false, st, "Remote"));
+    c.add("LabelYouTubeShow", At(11200, 400, 800, 300, false, st, "YouTube"));
+    c.add("Command8", At(5950, 420, 300, 330, true, st));
+    c.add("CmdYTBSearch", At(6300, 420, 300, 330, true, st));
+    c.add("ButtonSongOnline", At(6650, 420, 300, 330, true, st));
+    c.add("CmdSampler", At(7000, 420, 300, 330, true, st));
+    c.add("CmdSaveVirtually", At(7350, 420, 300, 330, true, st));
+    c.add("ButtonBackgr", At(7700, 420, 300, 330, true, st));
+    c.add("CmdBacktrack", At(8050, 420, 300, 330, false, st));
+
+    // --- window-level panels (pixels) ----------------------------------------
+    c.add("Logo2", At(904, 53, 120, 40, false));
+    c.add("ImageNotify", At(992, 60, 32, 32, false));
+    c.add("FrameNotifications", At(792, 53, 232, 164, false, {}, "Notifica"));
+    c.add("FrameList", At(0, 53, 281.0 + 2.0 / 3.0, 547, false));
+    c.add("MSfilesGrid", At(0, 0, 4225, 7380, true, "FrameList"));
+    c.add("CheckLockList", At(60, 7440, 300, 300, true, "FrameList"));
+    c.add("SearchCtl", At(281.0 + 2.0 / 3.0, 476, 595, 69, false));
+    c.add("PictureLogVid", At(0, 53, 1024, 100, false));
+    c.add("Picture1", At(-2000, 0, 20, 20, true));
+    c.add("FrameYoutube", At(0, 53, 1024, 492, false));
+    c.add("WebBrowser1", At(-30, -30, 15420, 7440, true, "FrameYoutube"));
+
+    // --- bottom frame (children in twips) ------------------------------------
+    c.add("FrameBottom", At(0, 545, 1024, 55, true, {}, "Down"));
+    const std::string fb = "FrameBottom";
+    c.add("Line1", Line(0, 0, 15360, 0, fb));
+    for (int i = 0; i < 12; ++i) {
+        static const char* caps[12] = {"PRF", "EXP", "RBT", "ZDJ", "CDP", "BKG",
+                                       "KMN", "DBS", "EDT", "MDB", "PNO", "CHD"};
+        c.add(ArrayName("quickIco", i), At(15510 + 570.0 * i, 240, 570, 555, false, fb, caps[i]));
+    }
+    c.add("LabelSong1", At(120, 60, 300, 300, true, fb, "1"));
+    c.add("LabelSong2", At(120, 420, 300, 300, true, fb, "2"));
+    c.add("CmdLoc1", At(480, 60, 600, 330, true, fb));
+    c.add("CmdLoc2", At(480, 420, 600, 330, true, fb));
+    c.add("labelTitleNext", At(1140, 420, 4000, 300, true, fb));
+    c.add("LabelBars", At(1140, 60, 1200, 300, true, fb));
+    c.add("LabelSongListName", At(2400, 60, 2700, 300, true, fb));
+    c.add("LabelInterpreter2", At(5200, 60, 1800, 300, true, fb));
+    c.add("LabelAuthor2", At(5200, 420, 1800, 300, true, fb));
+    c.add("LblTempo_2", At(7050, 60, 800, 300, true, fb));
+    c.add("LblTempo2_2", At(7050, 420, 800, 300, true, fb));
+    c.add("Labeltonalita2", At(7900, 60, 800, 300, true, fb));
+    c.add("ProgressControl1", At(8800, 60, 1500, 180, true, fb));
+    c.add("ProgressControl2", At(8800, 300, 1500, 180, true, fb));
+    c.add("LabelLevelL", At(10400, 60, 1500, 120, true, fb));
+    c.add("LabelLevelR", At(10400, 240, 1500, 120, true, fb));
+
+    // --- panels anchored to the bottom or spanning the height (pixels) -------
+    c.add("PreAscolto1", At(0, 483, 520, 62, false));
+    c.add("ctrRimbeat1", At(490, 249, 534, 296, false));
+    c.add("DJControl1", At(0, 334, 1024, 211, false));
+    c.add("FrameMixer", At(0, 0, 251, 600, false));
+    const std::string fm = "FrameMixer";
+    c.add("Line2", Line(3750, 0, 3750, 9000, fm));
+    c.add("CmdFrameMixerMove", At(60, 60, 600, 300, true, fm));
+    for (int ch = 1; ch <= 16; ++ch)
+        c.add(ArrayName("ChVol", ch), At(60 + 225.0 * (ch - 1), 900, 220, 240, true, fm, "0"));
+    c.add("SliderCHGain", At(60, 1200, 3600, 300, false, fm));
+    c.add("SoundFrev", At(60, 1560, 3600, 300, true, fm));
+    c.add("SoundFCho", At(60, 1920, 3600, 300, true, fm));
+    c.add("vbkMic", At(60, 2280, 900, 330, true, fm));
+    c.add("CheckComp", At(1020, 2280, 900, 330, true, fm));
+    c.add("Slider2ndTrk", At(60, 2700, 3600, 300, true, fm));
+    c.add("SliderAudioVol", At(60, 3060, 3600, 300, true, fm));
+    c.add("SliderMidiVol", At(60, 3420, 3600, 300, true, fm));
+    c.add("labelmixt", At(60, 3780, 1800, 300, true, fm));
+    c.add("vbkMix", At(1920, 3780, 900, 330, true, fm));
+    c.add("ComboCover", At(60, 4200, 3600, 315, true, fm));
+    c.add("ImageCDG", At(0, 0, 1024, 600, false));
+
+    // --- tablet keypad (children in twips) -----------------------------------
+    c.add("FrameTablet", At(104, 53, 920, 105, false));
+    const std::string ft = "FrameTablet";
+    static const char* tcaps[9] = {"Esc", "Start", "", "M", "    +      F10  ", "    -      F10  ",
+                                   "<", ">", "Mix"};
+    for (int i = 0; i < 9; ++i)
+        c.add(ArrayName("TButton", i), At(60 + 1140.0 * i, 60, 1080, 720, true, ft, tcaps[i]));
+    c.add("CheckTSh", At(10380, 60, 1080, 720, true, ft, "Shift"));
+    c.add("CheckTCtrl", At(11520, 60, 1080, 720, true, ft, "Ctrl"));
+    c.add("closeTbl", At(12960, 60, 720, 720, true, ft, "X"));
+    for (int i = 0; i < 10; ++i)
+        c.add(ArrayName("TSlist", i),
+              At(60 + 1140.0 * i, 840, 1080, 660, true, ft, "F" + std::to_string(i + 1)));
+    c.add("ImageTablet", At(1000, 53, 24, 105, true));
+    c.add("CommandTablet", At(1000, 53, 24, 105, false));
+
+    // --- centre and overlays (pixels) ----------------------------------------
+    c.add("ImageLogo", At(362, 225, 300, 150, true));
+    c.add("LabelSave", At(312, 60, 400, 30, false));
+    c.add("ImageIndicator", At(1, 53, 6, 60, true));
+    c.add("MelodyBarPICALL", At(0, 485, 1024, 60, false));
+    c.add("LineMelody", Line(0, 0, 0, 60, "MelodyBarPICALL"));
+    c.add("ChordFlex", At(0, 461, 1024, 24, false));
+    c.add("MidiSheetCtl1", At(0, 395, 1024, 150, false));
+    c.add("EditControl", At(0, 53, 1024, 300, false));
+    c.add("MediaExplorer", At(0, 53, 1024, 400, false));
+    c.add("ctrCatalogue", At(0, 53, 1024, 492, false));
+    c.add("LeggioRTF", At(262, 53, 500, 492, false));
+    c.add("SamplePlayer1", At(262, 120, 500, 300, false));
+    c.add("ZavoraDigitalPiano", At(0, 400, 1024, 145, false));
+    c.add("ChannelDetailInterface", At(251, 53, 500, 400, false));
+    c.add("antvideo", At(0, 0, 1024, 600, false));
+    c.add("LyricStage", At(0, 0, 1024, 600, true));
+    return c;
+}
+
+LayoutSize ClampedSize(double W, double H, double OW) {
+    auto ok = [](double v) { return Finite(v) && v > 0 ? v : 0.0; };
+    return {ok(W), ok(H), ok(OW)};
+}
+
+int ChordBarCellsValid(int cells) { return std::clamp(cells, 3, 8); }
+int ChordBarSizeValid(int size) { return std::clamp(size, 10, 48); }
+
+ChordGridFormat FormatChordGrid(const Settings& opt, double OW) {
+    ChordGridFormat f;
+    const int size = ChordBarSizeValid(opt.Chrdbarsize);
+    const int cells = ChordBarCellsValid(opt.ChordBarCells);
+    f.height = size + 8 + size / 3;
+    f.fontSize = size - 2;
+    // The cells are OW / cells twips wide; a grid OW / 15 pixels wide holds
+    // them exactly, where OW taken as pixels would be fifteen times too wide.
+    f.width = OW / kTwipsPerPixel;
+    f.columns = cells;
+    f.colWidths.assign(cells, static_cast<double>(roundHalfEvenTo<int64_t>(OW / cells)));
+    f.rowHeight = static_cast<double>(roundHalfEvenTo<int64_t>(f.height * kTwipsPerPixel));
+    f.cellBack.assign(cells, opt.ChordBarColors[0]);
+    f.cellFore.assign(cells, -1);
+    f.cellFont.assign(cells, f.fontSize);
+    if (opt.ScrollChordBar) {
+        f.cellBack[0] = opt.ChordBarColors[3];
+        f.cellBack[1] = opt.ChordBarColors[1];
+        f.cellFore[1] = opt.ChordBarColors[2];
+        f.cellFont[1] = size + 2;
+        f.selectionAlways = false;
+    } else {
+        f.selectionAlways = true;
+        f.selectionColor = opt.ChordBarColors[2];
+    }
+    return f;
+}
+
+void Dim_FINESTRE(Controls& c, const Settings& opt, const LayoutSize& s) {
+    const double W = s.W, H = s.H, OW = s.OW;
+    Control& status = c.at("FrameStatus");
+    status.width = W;
+    c.at("BarPic").width = status.width * kTwipsPerPixel;
+    c.at("Logo2").left = W - c.at("Logo2").width;
+    c.at("ImageNotify").left = W - c.at("ImageNotify").width;
+    for (int i = 0; i < 12; ++i) {
+        Control& q = c.at(ArrayName("quickIco", i));
+        q.visible = OW - 30 > q.left + q.width;
+    }
+    c.at("FrameNotifications").left = W - c.at("FrameNotifications").width;
+
+    const double statusH = status.height;
+    const double bottomH = c.at("FrameBottom").height;
+    Control& list = c.at("FrameList");
+    Control& search = c.at("SearchCtl");
+    Control& grid = c.at("MSfilesGrid");
+    const double tx = kTwipsPerPixel, ty = kTwipsPerPixel;
+    switch (opt.GridLayout) {
+        case 0:
+        case 2:
+            list.width = opt.SlistWidth / 15.0 + 15;
+            list.height = H - statusH;
+            list.top = statusH;
+            list.left = opt.GridLayout == 0 ? 0 : W - list.width;
+            search.top = opt.SearchPanelPosition != 0 ? statusH : H - bottomH - search.height;
+            search.left = opt.GridLayout == 0 ? list.width : 0;
+            grid.width = list.width * tx;
+            grid.height = list.height * ty - bottomH * ty;
+            break;
+        case 1:
+            list.width = W;
+            list.top = H - list.height;
+            list.left = 0;
+            search.top = opt.SearchPanelPosition != 0 ? statusH : H - list.height - search.height;
+            search.left = 0;
+            grid.width = (list.width + 6) * tx;
+            grid.height = (list.height + 6) * ty - bottomH * ty;
+            break;
+        default:
+            break;  // other stored values leave list and search panel where they are
+    }
+
+    Control& pic = c.at("PictureLogVid");
+    if (opt.PosTxtVid == 1) pic.top = statusH;
+    else if (opt.PosTxtVid == 0) pic.top = H - pic.height - bottomH;
+
+    c.at("Picture1").left = -2000;
+    Control& yt = c.at("FrameYoutube");
+    yt.left = 0;
+    yt.width = W;
+    yt.top = statusH;
+    yt.height = H - statusH - bottomH;
+    Control& web = c.at("WebBrowser1");
+    web.width = (yt.width + 4) * tx;
+    web.height = (yt.height + 4) * ty;
+}
+
+void DIM_FIxedKarw(Controls& c, const Settings& opt, const LayoutSize& s, ChordGridFormat& chord) {
+    const double W = s.W, H = s.H, OW = s.OW;
+    Control& bottom = c.at("FrameBottom");
+    bottom.left = 0;
+    bottom.width = W;
+    bottom.top = H - bottom.height;
+    Control& pre = c.at("PreAscolto1");
+    pre.top = H - bottom.height - pre.height;
+    Control& drum = c.at("ctrRimbeat1");
+    drum.top = H - bottom.height - drum.height;
+    drum.left = W - drum.width;
+    Control& dj = c.at("DJControl1");
+    dj.top = H - bottom.height - dj.height;
+    dj.width = W;
+    dj.left = 0;
+    Control& mixer = c.at("FrameMixer");
+    mixer.height = H;  // the top stays: a raised mixer frame stays raised
+    Control& line1 = c.at("Line1");
+    line1.width = OW;  // x2
+    line1.top = 0;
+    line1.height = 0;
+    c.at("Line8").width = OW;
+    c.at("Line2").height = mixer.height * kTwipsPerPixel;
+    Control& cdg = c.at("ImageCDG");
+    cdg.height = H;
+    cdg.width = W;
+    Control& tablet = c.at("FrameTablet");
+    Control& handle = c.at("ImageTablet");
+    switch (opt.TabletPosMode) {
+        case 0:
+            tablet.left = W - tablet.width;
+            handle.left = W - handle.width;
+            handle.visible = true;
+            break;
+        case 1:
+            tablet.left = 0;
+            handle.left = 0;
+            handle.visible = true;
+            break;
+        case 2:
+            handle.left = 0;
+            handle.visible = false;
+            break;
+        default:
+            break;
+    }
+    Control& cmd = c.at("CommandTablet");
+    cmd.left = handle.left;
+    cmd.visible = false;
+    chord = FormatChordGrid(opt, OW);
+    Control& grid = c.at("ChordFlex");
+    grid.height = chord.height;
+    grid.width = chord.width;
+}
+
+void Move_barraAccordi(Controls& c, ChordGridFormat& chord, const Settings& opt,
+                       const ShellViewFlags& view, const LayoutSize& s) {
+    const double H = s.H, OW = s.OW;
+    Control& grid = c.at("ChordFlex");
+    const Control& melody = c.at("MelodyBarPICALL");
+    const Control& sheet = c.at("MidiSheetCtl1");
+    double B = 0;
+    if (melody.visible && opt.PosMelodybar == 0) B = melody.height;
+    else if (opt.PosMelodybar == 0 && sheet.visible) B = sheet.height;
+    B = static_cast<double>(roundHalfEvenTo<int64_t>(B));
+    const double CH = grid.height;
+    const int cells = std::max(1, chord.columns);
+    auto widths = [&](double w) {
+        chord.colWidths.assign(cells, static_cast<double>(roundHalfEvenTo<int64_t>(w / cells)));
+    };
+    const Control& list = c.at("FrameList");
+    const Control& bottom = c.at("FrameBottom");
+    if (view.MediaExplorerVisible) {
+        grid.top = H - CH - c.at("MediaExplorer").height;
+    } else if (!view.EditViewVisible) {
+        if (list.visible) {
+            if (opt.GridLayout == 1) {
+                grid.top = H - CH - list.height;
+            } else if (opt.GridLayout == 0) {
+                grid.left = list.width;
+                widths(OW - list.width * kTwipsPerPixel);
+            }
+        } else if (c.at("FrameMixer").visible) {
+            grid.top = H - CH - bottom.height - B;
+            grid.left = 251;
+            widths(OW - 251 * kTwipsPerPixel);
+        } else {
+            grid.top = H - CH - bottom.height - B;
+            grid.left = 0;
+            widths(OW);
+        }
+    } else {
+        const Control& edit = c.at("EditControl");
+        if (list.visible && H - CH - list.height < edit.top) grid.top = H - CH - list.height;
+        else grid.top = H - CH - edit.height;
+    }
+}
+
+void PlaceResizeLabels(Controls& c, const LayoutSize& s) {
+    const double W = s.W, H = s.H, OW = s.OW;
+    Control& logo = c.at("ImageLogo");
+    logo.top = H / 2 - logo.height / 2;
+    logo.left = W / 2 - logo.width / 2;
+    c.at("LabelClose").left = OW - 415;
+    c.at("LabelMaximize").left = OW - 820;
+    c.at("Labelminimize").left = OW - 1100;
+    c.at("ImageStdNotify").left = OW - 1640;
+    c.at("LabelWatch").left = OW - 2500;
+    Control& lb = c.at("LbList");
+    if (OW > lb.width) lb.width = OW - lb.left;
+    c.at("LabelCurrent").width = lb.width;
+    Control& save = c.at("LabelSave");
+    save.left = W / 2 - save.width / 2;
+}
+
+void Move_MelodySheet(Controls& c, const Settings& opt, const LayoutSize& s, double sheetHeight) {
+    Control& sheet = c.at("MidiSheetCtl1");
+    sheet.height = sheetHeight;
+    if (opt.PosMelodybar == 0) sheet.top = s.H - sheet.height - c.at("FrameBottom").height;
+    else if (opt.PosMelodybar == 1) sheet.top = c.at("FrameStatus").height;
+    else return;
+    sheet.left = 0;
+    sheet.width = s.OW / kTwipsPerPixel;
+}
+
+void ApplyHighContrastLayout(Controls& c, const Settings& opt) {
+    if (!opt.HighContrast) return;
+    constexpr int white = Rgb(255, 255, 255), black = 0;
+    for (const char* n : {"LabelTimeLine", "labelTime", "TotMillsc"}) c.at(n).visible = false;
+    Control& cd = c.at("LabelCountDown");
+    cd.fontSize = 16;
+    cd.left = 3825;
+    cd.top = 375;
+    cd.width = 2760;
+    cd.height = 405;
+    cd.foreColor = white;
+    Control& slider = c.at("SliderTime");
+    slider.top = 405;
+    slider.height = 345;
+    Control& lb = c.at("LbList");
+    lb.backColor = black;
+    lb.foreColor = white;
+    lb.fontSize = 14;
+    c.at("LabelCurrent").fontSize = 14;
+    c.at("LabelTitle").fontSize = 11;
+    for (const char* n : {"LabelInterpreter", "LabelKey1", "LabelKey2", "LblTempo", "LbLtempo2",
+                          "labelTonalita", "labelTitleNext", "LabelInterpreter2", "LblTempo_2",
+                          "LblTempo2_2", "Labeltonalita2"})
+        c.at(n).fontSize = 10;
+    for (const char* n : {"LabelTitle", "LabelInterpreter", "LabelAuthor", "LabelKey1", "LabelKey2",
+                          "LblTempo", "LbLtempo2", "labelTonalita", "labelTitleNext",
+                          "LabelInterpreter2", "LabelAuthor2", "LblTempo_2", "LblTempo2_2",
+                          "Labeltonalita2"})
+        c.at(n).foreColor = white;
+}
+
+int LedTimerInterval(int fps) {
+    switch (fps) {
+        case 0: return 50;
+        case 1: return 100;
+        case 2: return 200;
+        case 3: return 400;
+        default: return 0;
+    }
+}
+
+void ClampSizes(Controls& c) {
+    for (auto& [name, ctl] : c.all()) {
+        for (double* v : {&ctl.left, &ctl.top, &ctl.width, &ctl.height})
+            if (!Finite(*v)) *v = 0;
+        if (ctl.line) continue;
+        if (ctl.width < 0) ctl.width = 0;
+        if (ctl.height < 0) ctl.height = 0;
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,1146 @@
+#include "shell/shell.h"
+
+#include "core/app.h"
+#include "core/startup.h"
+#include "platform/atomic_file.h"
+#include "shell/command_line.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zv {
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+}  // namespace
+
+std::string YoutubeWatchUrl(const std::string& reference) {
+    const QByteArray value =
+        QByteArray(reference.data(), static_cast<qsizetype>(reference.size())).toPercentEncoding();
+    return std::string("https://") + kYoutubeHost + "/watch?v=" + value.toStdString();
+}
+
+const std::vector<std::string>& BrowseMenuNames() {
+    static const std::vector<std::string> names = {"popMen",  "popFolder", "PopFile",
+                                                   "PopStrumenti", "PopVisualizzazione",
+                                                   "OpenDB", "popExtra", "popDemoSongs"};
+    return names;
+}
+
+std::map<std::string, MenuItemState> DesignMenuItems() {
+    std::map<std::string, MenuItemState> m;
+    for (const char* n : {"Txt6", "popSynthZSE", "PopSyncrotext", "PopKarMon", "PopMDBar",
+                          "PopChdBar", "PopChdBarMon", "popSubtitle", "popRimbeat", "popWdjCtrl",
+                          "PopDim600", "PopDimMax", "PopDimWin", "PopFullScreen", "PopNormal"})
+        m[n] = {};
+    for (int i = 0; i <= 8; ++i) m[ArrayName("basekmn", i)] = {};
+    for (int i = 1; i <= 16; ++i) m[ArrayName("DeviceNo", i)] = {};
+    return m;
+}
+
+Shell::Shell(App& app, IShellCalls& calls, IMainView& view, IGrid& grid, IMenuPresenter& menus,
+             IPointer& pointer)
+    : app_(app), calls_(calls), view_(view), grid_(grid), menus_(menus), pointer_(pointer),
+      c_(DesignControls()), menuItems_(DesignMenuItems()) {
+    RegisterWindow("BrowseW");
+}
+
+Shell::~Shell() {
+    if (auto& t = app_.core.services.timers) {
+        t->Stop(timerKey_);
+        t->Stop(timerGestures_);
+        t->Stop(timerNotify_);
+    }
+}
+
+void Shell::SetWindowSize(double W, double H, double outerWidthPx) {
+    W_ = W;
+    H_ = H;
+    OWpx_ = outerWidthPx;
+}
+
+LayoutSize Shell::size() const { return ClampedSize(W_, H_, OWpx_ * kTwipsPerPixel); }
+
+void Shell::Step(const char* name, const std::function<void()>& fn) {
+    RunGuardedStep(app_, NamedStep{name, [&fn](App&) { fn(); }});
+}
+
+void Shell::RegisterWindow(const std::string& name) {
+    auto& reg = st_.WindowRegistry;
+    if (std::find(reg.begin(), reg.end(), name) == reg.end()) reg.push_back(name);
+}
+
+// --- start-up ------------------------------------------------------------------
+
+std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
+    Settings& o = app_.core.opt;
+    const LanguageState& lang = app_.core.lang;
+    std::vector<NamedStep> s;
+    auto add = [&s](const char* name, std::function<void()> fn) {
+        s.push_back({name, [fn = std::move(fn)](App&) { fn(); }});
+    };
+    // Each statement of the later steps on its own, so one failing call
+    // leaves the others of its step running.
+    auto each = [this](const char* name, std::initializer_list<std::function<void()>> fns) {
+        for (const auto& fn : fns) Step(name, fn);
+    };
+    std::string* splashText = &splashText_;
+    auto splash = [this, splashText](int progress, const std::string& text) {
+        *splashText = text;
+        calls_.SplashStep(progress, text);
+    };
+
+    add("1 window hook", [this] {
+        calls_.HookRemoteMessages();
+        st_.MainFormLoaded = true;
+    });
+    add("2 safe mode", [this, args, &lang] {
+        if (!SafeModeRequested(args, app_.core.services.keys.get())) return;
+        const std::string crlf = kCrLf;
+        ShowMessage(app_.core.services, Ui(lang, 128), Ui(lang, 450), MsgIcon::Information);
+        st_.SafeMode = true;
+        calls_.RealTimeProcessingOff();
+        const MsgAnswer keep = ShowMessage(app_.core.services, Ui(lang, 101), Ui(lang, 551),
+                                           MsgIcon::None, MsgButtons::YesNo);
+        if (keep == MsgAnswer::Yes) return;
+        // One generation of the settings the performer is about to lose.
+        const auto folder = app_.core.paths.ProgramFolder;
+        if (auto old = platform::ReadFileBytes(folder / kOptionsFileName))
+            platform::WriteFileAtomic(folder / kSafeModeBackupName, *old);
+        calls_.SetDefaultOptions();
+        RegisterWindow("DataBaseW");
+        calls_.DBOpzioniDefault();
+        calls_.SaveOptions();
+        calls_.DBSalvaOpzioni();
+    });
+    add("3 captions", [this] { calls_.ApplyMainCaptions(); });
+    add("4 transparency", [splash] { splash(30, "Check Trasparency"); });
+    add("5 fonts", [this] {
+        view_.ApplyMainFont();
+        calls_.ApplyMainFonts();
+    });
+    add("6 no-karaoke item", [this, &o] { menuItem("Txt6").checked = o.LyricDisplayStyle == 4; });
+    add("7 main layout", [this] { calls_.ApplyMainLayout(); });
+    add("8 clock", [this, &o] { c_.at("LabelWatch").visible = o.ShowClock; });
+    add("9 second track", [this, &o] {
+        c_.at("Slider2ndTrk").value = o.AudioMasterVolume2;
+        c_.at("ImageLogo").visible = true;
+    });
+    add("10 sizing", [splash] {
+        splash(35, "Sizing Windows");
+        splash(45, "Sizing Windows");
+    });
+    add("11 song grid", [this] { calls_.RecreateSongGrid(); });
+    add("12 channel parameters", [this] { calls_.ResetChannelParameters(); });
+    add("13 database check", [this, &lang] {
+        const std::string db = calls_.percDATABASE();
+        RegisterWindow("DataBaseW");
+        if (!calls_.FileExists(db)) {
+            ShowMessage(app_.core.services, Ui(lang, 126), Ui(lang, 194), MsgIcon::Critical);
+            calls_.cambiaDB();
+        }
+    });
+    add("14 pictures", [this] { view_.ApplyStartPictures(); });
+    add("15 mix preset", [this, &o] { calls_.SelectMixPreset(o.MixPresetIndex); });
+    add("16 microphone", [this] { c_.at("vbkMic").value = 0; });
+    add("17 lyric lines", [this, splash] {
+        splash(50, splashText_);
+        RegisterWindow("HandleMidi");
+        calls_.MIDIFile_ResetFlag();
+        app_.song.lyric.KarRowCount = 4;
+        calls_.ClearLyricLines();
+    });
+    add("18 compressor", [this, &o] { c_.at("CheckComp").value = o.MidiComp ? 1 : 0; });
+    add("19 lyric kinds", [this] {
+        app_.song.LyricEventKinds[0] = -1;
+        app_.seq.TickFactor = 1.0;
+    });
+    add("20 song labels", [this, &lang] {
+        c_.at("LabelSong1").caption = Ui(lang, 236);
+        c_.at("LabelSong2").caption = Ui(lang, 237);
+    });
+    add("21 drum groups", [this] {
+        for (auto& g : app_.seq.DrumGroupOn) g = 1;
+        app_.core.derived.Mp3ExportQuality = 6;
+    });
+    add("22 channels", [this, splash] {
+        splash(55, "Check Upgrades");
+        for (int ch = 1; ch <= 16; ++ch) {
+            app_.seq.ChActive[ch] = 0;
+            app_.seq.ChProgram[ch] = 254;
+            c_.at(ArrayName("ChVol", ch)).caption = "0";
+        }
+    });
+    add("23 update check", [this, &o] {
+        if (!o.AutoCheckUpdates) return;
+        if (calls_.CheckForUpdates(true)) {
+            st_.view.ExitWithoutConfirm = true;
+            stopLoad_ = true;
+            ExitPrg_Click();
+        }
+    });
+    add("24 audio engine", [this, splash] {
+        splash(65, "Init AudioEngine");
+        RegisterWindow("HandleMidi");
+        calls_.LoadHandleMidi();
+        calls_.InitAudioPlayers();
+    });
+    add("25 graphics", [this, splash] {
+        splash(70, "Init Graphics Engine");
+        calls_.FillCoverCombo();
+        calls_.FillEffectCombos();
+        calls_.InitKeySignatureNames();
+        calls_.ListMidiOutDevices();
+    });
+    add("26 monitor font size", [this, &o] {
+        static const int sizes[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
+        for (int i = 0; i < 9; ++i) menuItem(ArrayName("basekmn", i)).checked = sizes[i] == o.KarMonBaseFontSize;
+    });
+    add("27 list name", [this] { c_.at("LabelSongListName").caption = calls_.SongListName0(); });
+    add("28 database", [this, each] {
+        each("28 database", {[this] { calls_.BindDatabase(calls_.percDATABASE()); }});
+    });
+    add("29 synth", [this, each, splash] {
+        // The built-in synthesizer starts only when the performer switches
+        // it on in the options dialog.
+        each("29 synth", {[splash] { splash(75, "Init Zavora Synth Engine"); },
+                          [splash] { splash(75, "Init Zavora Synth Engine/Done"); }});
+    });
+    add("30 voice names", [this, each] {
+        each("30 voice names", {[this] { calls_.BuildVoiceNameTables(); },
+                                [this] { calls_.LoadFavoriteFolders(); }});
+    });
+    add("31 video", [this, each, splash] {
+        each("31 video", {[splash] { splash(-1, "Init Video"); },
+                          [this] { calls_.SetupVideoWindows(); },
+                          [splash] { splash(-1, "Init Video OK"); }});
+    });
+    add("32 display and devices", [this, each] {
+        each("32 display and devices",
+             {[this] { ApplyLedTimerRate(); }, [this] { ApplyHighContrastLayout(); },
+              [this] { calls_.LoadChannelDevices(); }, [this] { calls_.LoadLockStates(); },
+              [this] { calls_.StartSiaeLog(); }, [this] { calls_.LoadDefaultBacktrackList(); },
+              [this] { calls_.FillMoreSongsMenu(); }});
+    });
+    add("33 melody bar", [this, each, &o] {
+        each("33 melody bar", {[this, &o] {
+                 if (!o.ShowMelodyBarAtStart) return;
+                 if (o.MelodyBarMON == 0 || o.MelodyBarMON == 2) c_.at("MelodyBarPICALL").visible = true;
+                 if (o.MelodyBarMON == 1 || o.MelodyBarMON == 2) calls_.ShowMonitorMelodyBar();
+             }});
+    });
+    add("34 chord bar", [this, each, &o] {
+        each("34 chord bar", {[this, &o] {
+                 if (o.ShowChordGridAtStart) c_.at("ChordFlex").visible = true;
+             }});
+    });
+    add("35 channel gain", [this, each, &o] {
+        each("35 channel gain", {[this, &o] { c_.at("SliderCHGain").visible = o.ShowChannelGain; }});
+    });
+    add("36 midi outputs", [this, each, splash] {
+        each("36 midi outputs",
+             {[splash] { splash(-1, "OpenAll Midi"); }, [this] { calls_.OpenMidiOutputs(); }});
+    });
+    add("37 reverb and chorus", [this, each, &o] {
+        each("37 reverb and chorus",
+             {[this, &o] { c_.at("SoundFrev").value = o.SynthReverbLevel; },
+              [this, &o] { calls_.SoundFrevDone(o.SynthReverbLevel); },
+              [this, &o] { c_.at("SoundFCho").value = o.SynthChorusLevel; },
+              [this, &o] { calls_.SoundFChoDone(o.SynthChorusLevel); }});
+    });
+    add("38 safe mode text", [this, each, splash] {
+        each("38 safe mode text", {[splash] { splash(-1, "Check safe mode"); }});
+    });
+    add("39 midi timers", [this, each, splash, &o] {
+        each("39 midi timers", {[splash] { splash(80, "Init Midi Timers"); },
+                                [this, &o] {
+                                    if (o.ClockKind == 4) calls_.CheckThreadTimer();
+                                }});
+    });
+    add("40 youtube", [this, each, splash] {
+        each("40 youtube", {[splash] { splash(85, "Init YouTube api engine"); },
+                            [this] { calls_.ShowYoutubeStartPage(); },
+                            [this] { calls_.LOAD_DFSBank(); }});
+    });
+    add("41 notifications", [this, each] {
+        each("41 notifications", {[this] { calls_.CheckNotifications(); }});
+    });
+    add("42 remote help", [this, each, &lang] {
+        each("42 remote help", {[this, &lang] {
+                 c_.at("LabelRemote").visible =
+                     lang.LanguageCode == "IT" && !calls_.FindRemoteHelpProgram().empty();
+             }});
+    });
+    return s;
+}
+
+void Shell::Load(const std::vector<std::string>& args) {
+    stopLoad_ = false;
+    for (const NamedStep& step : LoadSteps(args)) {
+        RunGuardedStep(app_, step);
+        if (stopLoad_) break;
+    }
+    // Steps that later parts register into the load handler.
+    if (!stopLoad_) RunGuardedSteps(app_, app_.core.hooks.mainWindowLoadSteps);
+    Changed();
+}
+
+void Shell::RefreshCaption() { view_.RefreshCaption(); }
+
+// --- activation and exit ---------------------------------------------------------
+
+void Shell::Activate(const std::vector<std::string>& args) {
+    auto& v = st_.view;
+    Step("activate focus", [&] {
+        if (!v.MediaExplorerVisible && !v.CatalogueVisible) {
+            if (c_.at("Picture1").visible) view_.Focus("Picture1");
+        } else if (v.MediaExplorerVisible) {
+            c_.at("MediaExplorer").visible = true;
+        } else {
+            c_.at("ctrCatalogue").visible = true;
+        }
+    });
+    Step("activate background", [&] { RefreshMainBackground(); });
+    Step("activate lyrics", [&] { calls_.ResetLyricLines(); });
+    if (!st_.FirstActivationDone) {
+        Step("command-line file", [&] {
+            const CommandLineDecision d = DecideCommandLine(args, IsRegularFile);
+            switch (d.action) {
+                case CommandLineAction::LoadAudio: calls_.LoadAudio(d.path); break;
+                case CommandLineAction::LoadSong: calls_.LoadSong(d.path, false, false); break;
+                case CommandLineAction::PlayYoutube:
+                    calls_.PlayYoutubeSong(calls_.ReadYtbVideoRef(d.path), "Youtube PLAY", d.path);
+                    break;
+                case CommandLineAction::NotFound:
+                    ShowStatusMessage(Ui(app_.core.lang, 149) + " -" + d.path);
+                    break;
+                case CommandLineAction::None: break;
+            }
+        });
+    }
+    Step("activate gestures", [&] {
+        if (!st_.TimerGesturesEnabled) SetTimerGesturesEnabled(true);
+    });
+    Step("activate caption", [&] { RefreshCaption(); });
+    st_.FirstActivationDone = true;
+    Changed();
+}
+
+void Shell::ExitPrg_Click() {
+    if (st_.ExitStarted) return;
+    if (!st_.view.ExitWithoutConfirm) {
+        const auto& lang = app_.core.lang;
+        if (ShowMessage(app_.core.services, Ui(lang, 128), Ui(lang, 330), MsgIcon::None,
+                        MsgButtons::YesNo) != MsgAnswer::Yes)
+            return;
+    }
+    RunShutdown();
+}
+
+void Shell::CloseRequested() { RunShutdown(); }
+
+void Shell::RunShutdown() {
+    if (st_.ExitStarted) return;
+    st_.ExitStarted = true;
+    // Every duty runs even when one before it failed: the notes must be
+    // released and the log written whatever else went wrong.
+    Step("exit mouse wheel", [&] { calls_.UnhookMouseWheel(); });
+    Step("exit options", [&] { calls_.SaveOptions(); });
+    Step("exit clock", [&] {
+        if (app_.seq.ClockRunning.load()) calls_.StopClock();
+    });
+    Step("exit notes", [&] { calls_.SilenceAll(); });
+    Step("exit midi", [&] { calls_.CloseMidiDevices(); });
+    Step("exit backtracks", [&] {
+        if (st_.view.BacktrackFormLoaded) {
+            calls_.UnloadBacktrackW();
+            st_.view.BacktrackFormLoaded = false;
+        }
+    });
+    Step("exit audio", [&] { calls_.ShutdownAudio(); });
+    Step("exit played songs", [&] { calls_.FlushSiaeLog(); });
+    Step("exit midi file", [&] { calls_.MIDIFile_Clear(); });
+    Step("exit hooks", [&] { calls_.RunShutdownHooks(); });
+    for (const std::string& w : st_.WindowRegistry)
+        Step("exit window", [&] { calls_.UnloadWindow(w); });
+    Step("exit temporary files", [&] { calls_.DeleteTempFiles(); });
+    if (auto& t = app_.core.services.timers) {
+        t->Stop(timerKey_);
+        t->Stop(timerGestures_);
+        t->Stop(timerNotify_);
+        timerKey_ = timerGestures_ = timerNotify_ = 0;
+    }
+    Step("unload", [&] { calls_.UnhookRemoteMessages(); });
+    Step("quit", [&] { calls_.QuitApplication(); });
+}
+
+void Shell::LabelMaximize_Click() {
+    if (app_.core.opt.WindowMode != 1) calls_.PopDim600();
+    else if (app_.core.derived.MainWindowMaximized) calls_.PopDimMax();
+    else calls_.PopDimWin();
+}
+
+void Shell::Labelminimize_Click() { calls_.MinimizeMainWindow(); }
+
+// --- layout ------------------------------------------------------------------------
+
+void Shell::Dim_FINESTRE() {
+    zv::Dim_FINESTRE(c_, app_.core.opt, size());
+    ClampSizes(c_);
+}
+
+void Shell::DIM_FIxedKarw() {
+    zv::DIM_FIxedKarw(c_, app_.core.opt, size(), chord_);
+    calls_.ApplyCustomLyricFont();
+    ClampSizes(c_);
+}
+
+void Shell::Move_barraAccordi() {
+    zv::Move_barraAccordi(c_, chord_, app_.core.opt, st_.view, size());
+    ClampSizes(c_);
+    Changed();
+}
+
+void Shell::Move_MelodySheet() {
+    zv::Move_MelodySheet(c_, app_.core.opt, size(), calls_.MidiSheetHeight());
+    ClampSizes(c_);
+    Changed();
+}
+
+void Shell::Form_Resize() {
+    if (app_.core.NO_RESIZE_RTN) return;
+    Settings& o = app_.core.opt;
+    const LayoutSize s = size();
+    view_.SetUpdatesEnabled(false);
+    Step("resize splitter", [&] {
+        st_.IndicatorLeft = 1;
+        c_.at("ImageIndicator").left = 1;
+    });
+    Step("resize lyrics", [&] { calls_.RedrawLyrics(); });
+    Step("resize upper panels", [&] { Dim_FINESTRE(); });
+    Step("resize bottom panels", [&] { DIM_FIxedKarw(); });
+    Step("resize lyric lines", [&] { calls_.ResetLyricLines(); });
+    Step("resize labels", [&] { PlaceResizeLabels(c_, s); });
+    Step("resize row 0", [&] { calls_.MarkLyricRowDirty(0); });
+    ClampSizes(c_);
+    Changed();
+    view_.SetUpdatesEnabled(true);
+    Step("resize melody bar", [&] { calls_.DrawMelodyBar(); });
+    Step("resize score", [&] { Move_MelodySheet(); });
+    Step("resize list width", [&] {
+        // A column count of 0 would divide by zero; the width then stays.
+        if (o.GridLayout == 1 && o.MainGridColumns > 0)
+            o.SlistWidth = static_cast<int>(std::floor(c_.at("MSfilesGrid").width / o.MainGridColumns));
+    });
+    Step("resize chord bar", [&] { Move_barraAccordi(); });
+    Step("resize video", [&] {
+        if (o.VideoOnDirectX) calls_.LayoutVideoWindow(1);
+    });
+    Step("resize views", [&] {
+        if (st_.view.MediaExplorerVisible) calls_.PopExplorer();
+        if (st_.view.EditViewVisible) calls_.PopEditView();
+    });
+    Changed();
+}
+
+void Shell::RefreshMainBackground() {
+    if (!c_.at("Logo2").visible) return;
+    const Settings& o = app_.core.opt;
+    const auto& v = st_.view;
+    const bool own = (o.MediaImgMode == 0 || o.MediaImgMode == 2) && !v.SongMediaPath.empty() &&
+                     calls_.FileExists(v.SongMediaPath) && !v.VideoBackgroundActive;
+    if (own) {
+        const auto& margins = app_.core.derived.ImageCropMargins;
+        const int crop = o.ImageCrop >= 0 && o.ImageCrop < static_cast<int>(margins.size())
+                             ? margins[static_cast<size_t>(o.ImageCrop)]
+                             : 0;
+        calls_.SetMainPicture(v.SongMediaPath, crop, c_.at("FrameMixer").visible ? 251 : 0);
+    } else {
+        calls_.SetMainPicture({}, 0, 0);
+    }
+    for (int row = 0; row < 4; ++row) SetKarRowDirty(app_.song.lyric, row, true);
+}
+
+void Shell::ApplyLedTimerRate() {
+    const int ms = LedTimerInterval(app_.core.opt.Fps);
+    if (ms > 0) calls_.SetDisplayTickInterval(ms);
+}
+
+void Shell::ApplyHighContrastLayout() {
+    zv::ApplyHighContrastLayout(c_, app_.core.opt);
+    Changed();
+}
+
+void Shell::ImageIndicator_MouseMove(int buttons, double cursorScreenX, double windowLeftPx) {
+    if (buttons != 1) return;
+    Control& handle = c_.at("ImageIndicator");
+    const double x = std::floor(cursorScreenX - windowLeftPx - handle.width / 2);
+    if (0 < x && x < OWpx_ - 100) {
+        handle.left = x;
+        st_.IndicatorLeft = static_cast<int>(x);
+        Changed();
+    }
+}
+
+void Shell::ImageIndicator_MouseUp() { calls_.LayoutMainPanels(); }
+
+void Shell::CmdFrameMixerMove_Click() {
+    st_.MixerFrameRaised = !st_.MixerFrameRaised;
+    Control& mixer = c_.at("FrameMixer");
+    const double H = size().H;
+    if (st_.MixerFrameRaised) {
+        mixer.top = -310;
+        mixer.height = H + 310;
+    } else {
+        mixer.top = 0;
+        mixer.height = H;
+    }
+    c_.at("Line2").height = mixer.height * kTwipsPerPixel;
+    Changed();
+    Step("mixer focus", [&] { view_.Focus("Picture1"); });
+}
+
+void Shell::MelodyBarPICALL_Resize() {
+    c_.at("LineMelody").height = c_.at("MelodyBarPICALL").height;
+    Changed();
+}
+
+void Shell::Form_Click() {
+    const auto& v = st_.view;
+    Step("click list", [&] {
+        Control& list = c_.at("FrameList");
+        if (list.visible && c_.at("CheckLockList").value != 1) list.visible = false;
+    });
+    Step("click chord bar", [&] { Move_barraAccordi(); });
+    Step("click background", [&] { RefreshMainBackground(); });
+    Step("click lyrics", [&] { calls_.ResetLyricLines(); });
+    Step("click focus", [&] {
+        if (v.MediaExplorerVisible || v.CatalogueVisible) {
+            if (v.MediaExplorerVisible) c_.at("MediaExplorer").visible = true;
+            else c_.at("ctrCatalogue").visible = true;
+        } else if (c_.at("Picture1").visible) {
+            view_.Focus("Picture1");
+        }
+    });
+    Changed();
+}
+
+void Shell::Form_GotFocus() { calls_.ResetLyricLines(); }
+
+// --- key polling -----------------------------------------------------------------------
+
+void Shell::StartTimerKey() {
+    auto& timers = app_.core.services.timers;
+    if (!timers || timerKey_) return;
+    timerKey_ = timers->Start(kTimerKeyMs, true, [this] { TimerKey_Tick(); });
+}
+
+void Shell::PageSingleColumn(bool forward, int step, bool clampEnd) {
+    int r;
+    if (forward) {
+        r = grid_.TopRow() + step;
+        if (clampEnd) r = std::min(r, grid_.Rows() - 1);
+        r = std::max(r, 0);
+        grid_.SetTopRow(r);
+        grid_.SetRow(r);
+    } else {
+        r = std::max(grid_.TopRow() - step, 0);
+        grid_.SetRow(r);
+        grid_.SetTopRow(r);
+    }
+}
+
+void Shell::TimerKey_Tick() {
+    auto& keysSvc = app_.core.services.keys;
+    auto query = [&](int vk) { return keysSvc ? keysSvc->QueryKey(vk) : platform::KeyQuery{}; };
+    const Settings& o = app_.core.opt;
+    auto& v = st_.view;
+    const bool modal = app_.core.derived.ModalDialogOpen;
+
+    Step("key poll", [&] {
+        const bool altTouched = query(keys::Alt).touched();
+        const bool busy = v.SyncTypingActive || v.SoundEditorOpen || modal;
+        if (!altTouched && !v.MediaExplorerVisible && !busy && !v.CatalogueVisible) {
+            const bool tab = query(keys::Tab).touched();
+            if (tab && st_.TabReleased) {
+                Step("tab search", [&] { calls_.SearchCtl_Search(); });
+                st_.TabReleased = false;
+                Step("tab focus", [&] {
+                    if (c_.at("FrameList").visible) view_.Focus("MSfilesGrid");
+                });
+            }
+            if (!tab) st_.TabReleased = true;
+            if (c_.at("FrameList").visible && o.GridLayout != 1) {
+                const platform::KeyQuery left = query(keys::Left);
+                if (left.down && !st_.LeftArrowHeld) {
+                    st_.LeftArrowHeld = true;
+                    Step("page back", [&] { PageSingleColumn(false, o.RowsSlist, true); });
+                } else if (!left.touched()) {
+                    st_.LeftArrowHeld = false;
+                }
+                const platform::KeyQuery right = query(keys::Right);
+                if (right.down && !st_.RightArrowHeld) {
+                    st_.RightArrowHeld = true;
+                    Step("page forward", [&] { PageSingleColumn(true, o.RowsSlist - 1, true); });
+                } else if (!right.touched()) {
+                    st_.RightArrowHeld = false;
+                }
+            }
+        } else if (v.MediaExplorerVisible && !busy) {
+            const bool tab = query(keys::Tab).touched();
+            if (tab && !altTouched && st_.TabReleased) {
+                Step("explorer search", [&] { calls_.MediaExplorer_Search(); });
+                st_.TabReleased = false;
+            }
+            if (!tab) st_.TabReleased = true;
+        } else if (v.CatalogueVisible && !busy) {
+            bool arrow = false;
+            for (int k : {keys::Left, keys::Right, keys::Down, keys::Up})
+                if (query(k).down) arrow = true;
+            if (arrow && calls_.Catalogue_IS_HIDDEN()) {
+                calls_.Catalogue_Control_restore();
+                st_.TabReleased = false;
+            }
+            if (query(keys::Tab).down) calls_.Catalogue_Control_restore();
+            if (query(keys::Back).down) {
+                calls_.Catalogue_Control_restore();
+                calls_.Catalogue_Control_search();
+                st_.TabReleased = false;
+            }
+        }
+    });
+
+    // End-of-song hand-off: the flag is consumed only once no crossfade runs,
+    // so an end that came during a mix is acted on by the first tick after it.
+    if (!app_.seq.peers.IsMixing && app_.seq.SongEnded.exchange(false)) {
+        if (v.SyncTypingActive) {
+            Step("sync stop", [&] { calls_.StopSong(); });
+            Step("sync save", [&] { calls_.SaveSynchronization(); });
+            Changed();
+            return;
+        }
+        if (!calls_.NothingFollows() && !o.StopAtSongEnd) {
+            Step("next song", [&] { calls_.LoadNextInList(); });
+        } else {
+            Step("drummer sync off", [&] {
+                if (app_.seq.peers.DrummerVisible) calls_.METRO_COMMAND(99);
+            });
+            Step("stop at end", [&] { calls_.StopSong(); });
+        }
+    }
+
+    if (app_.seq.peers.JustStopped) {
+        ++st_.JustStoppedTicks;
+        if (st_.JustStoppedTicks > kJustStoppedTickLimit) {
+            st_.JustStoppedTicks = 0;
+            app_.seq.peers.JustStopped = false;
+        }
+    }
+    Changed();
+}
+
+void Shell::Form_KeyDown(int keyCode, int shift) {
+    if (keyCode <= 0) return;  // a key without a code is not passed on
+    bool pass = true;
+    switch (shift) {
+        case 0: break;
+        case 1: pass = keyCode != keys::Shift; break;
+        case 2: pass = keyCode != keys::Control; break;
+        case 3: pass = keyCode != keys::Shift && keyCode != keys::Control; break;
+        case 4: pass = keyCode != keys::Alt; break;
+        case 6: pass = keyCode != keys::Shift && keyCode != keys::Control && keyCode != keys::Alt; break;
+        default: pass = false; break;  // 5, 7
+    }
+    if (pass) calls_.HandleShortcutKey(keyCode, shift);
+}
+
+void Shell::Picture1_GotFocus() {
+    const auto& v = st_.view;
+    Step("focus explorer", [&] {
+        if (v.MediaExplorerVisible) c_.at("MediaExplorer").visible = true;
+    });
+    Step("focus catalogue", [&] {
+        if (v.CatalogueVisible) c_.at("ctrCatalogue").visible = true;
+    });
+    Step("focus grid", [&] {
+        if (c_.at("FrameList").visible && c_.at("CheckLockList").value == 1) view_.Focus("MSfilesGrid");
+    });
+    Changed();
+}
+
+bool Shell::TalkOverConditions(int keyCode, int shift) const {
+    const auto& v = st_.view;
+    return shift == 0 && keyCode == keys::P && !c_.at("FrameList").visible &&
+           !v.ChannelDetailVisible && !c_.at("ChannelDetailInterface").visible && !v.SyncTypingActive &&
+           !v.EditViewVisible && !v.MediaExplorerVisible;
+}
+
+void Shell::Picture1_KeyDown(int keyCode, int shift) {
+    if (keyCode >= keys::Left && keyCode <= keys::Down) calls_.OpenSongList(st_.view.CurrentSongList);
+    if (!TalkOverConditions(keyCode, shift)) return;
+    st_.TalkOverSavedAudioVolume = c_.at("SliderAudioVol").value;
+    st_.TalkOverSavedMidiVolume = c_.at("SliderMidiVol").value;
+    st_.TalkOverActive = true;
+    calls_.AudioMasterVolumeChanged(app_.core.opt.TalkOverVolume);
+    calls_.MidiMasterVolumeChanged(app_.core.opt.TalkOverVolume);
+    Control& label = c_.at("LabelSave");
+    label.visible = true;
+    label.caption = kTalkOverCaption;
+    Changed();
+}
+
+void Shell::Picture1_KeyUp(int keyCode, int shift) {
+    // The saved volumes come back whenever a talk-over press is in effect,
+    // even if the song list opened meanwhile: otherwise they would stay ducked.
+    if (keyCode != keys::P || shift != 0 || !st_.TalkOverActive) return;
+    st_.TalkOverActive = false;
+    calls_.AudioMasterVolumeChanged(st_.TalkOverSavedAudioVolume);
+    calls_.MidiMasterVolumeChanged(st_.TalkOverSavedMidiVolume);
+    Control& label = c_.at("LabelSave");
+    label.visible = false;
+    label.caption.clear();
+    Changed();
+}
+
+void Shell::LeggioRTF_GotFocus() { view_.Focus("Picture1"); }
+
+// --- gestures ------------------------------------------------------------------------------
+
+void Shell::SetTimerGesturesEnabled(bool enabled) {
+    st_.TimerGesturesEnabled = enabled;
+    auto& timers = app_.core.services.timers;
+    if (!timers) return;
+    if (enabled && !timerGestures_) {
+        timerGestures_ = timers->Start(kTimerGesturesMs, true, [this] { TimerGestures_Tick(); });
+    } else if (!enabled && timerGestures_) {
+        timers->Stop(timerGestures_);
+        timerGestures_ = 0;
+    }
+}
+
+void Shell::TimerGestures_Tick() {
+    const int buttons = pointer_.Buttons();
+    if (buttons == 0 && st_.view.SliderSeekPending.load()) {
+        Step("slider commit", [&] { calls_.CommitSliderSeek(); });
+        if (view_.WindowVisible()) view_.Focus("Picture1");
+    }
+    if (!c_.at("FrameList").visible || !c_.at("MSfilesGrid").visible) return;
+    const IGrid::ScreenRect r = grid_.RectOnScreen();
+    const double x = pointer_.CursorX(), y = pointer_.CursorY();
+    const Settings& o = app_.core.opt;
+    if (buttons == 1) {
+        if (!(r.left < x && x < r.right - 20 && r.top < y && y < r.bottom - 20)) return;
+        grid_.SetEnabled(false);
+        st_.GridDragActive = true;
+        // A step of 0 or less (no row height yet) scrolls nothing rather
+        // than looping for ever.
+        if (o.GridLayout != 1) {
+            const double s = app_.core.derived.GridRowHeight / kTwipsPerPixel;
+            if (s <= 0) return;
+            while (y - st_.LastCursorY > s) {
+                grid_.LineUp();
+                st_.LastCursorY += s;
+            }
+            while (st_.LastCursorY - y > s) {
+                grid_.LineDown();
+                st_.LastCursorY -= s;
+            }
+        } else {
+            const double s = o.SlistWidth / kTwipsPerPixel;
+            if (s <= 0) return;
+            while (x - st_.LastCursorX > s) {
+                grid_.LineLeft();
+                st_.LastCursorX += s;
+            }
+            while (st_.LastCursorX - x > s) {
+                grid_.LineRight();
+                st_.LastCursorX -= s;
+            }
+        }
+    } else if (buttons == 0) {
+        st_.LastCursorX = x;
+        st_.LastCursorY = y;
+        if (st_.GridDragActive) {
+            // The drag ends here whoever re-enabled the grid, so the
+            // selection handler runs once and not on every later tick.
+            st_.GridDragActive = false;
+            Step("drag end", [&] {
+                if (!grid_.Enabled()) {
+                    grid_.SetEnabled(true);
+                    view_.Focus("MSfilesGrid");
+                }
+            });
+            Step("drag selection", [&] { grid_.SelChange(); });
+        }
+    }
+}
+
+// --- tablet keypad ----------------------------------------------------------------------------
+
+int Shell::ToggleShiftState() const {
+    return (c_.at("CheckTSh").value ? 1 : 0) + 2 * (c_.at("CheckTCtrl").value ? 1 : 0);
+}
+
+void Shell::OpenTablet() {
+    c_.at("FrameTablet").visible = true;
+    if (app_.core.opt.AutoHideTablet) {
+        auto& timers = app_.core.services.timers;
+        if (timers) {
+            timers->Stop(timerNotify_);
+            timerNotify_ = timers->Start(kTimerNotifyMs, false, [this] { TimerNotify_Tick(); });
+        }
+    }
+    Changed();
+}
+
+void Shell::closeTbl_MouseDown() {
+    c_.at("FrameTablet").visible = false;
+    Changed();
+}
+
+void Shell::FocusPicture1IfShown() {
+    if (view_.WindowVisible()) view_.Focus("Picture1");
+}
+
+void Shell::RestartTabletCountdown() {
+    // Setting the interval restarts a running countdown; a timer that has
+    // fired already stays off until the keypad is opened again.
+    if (!app_.core.opt.AutoHideTablet) return;
+    auto& timers = app_.core.services.timers;
+    if (!timers || !timers->IsActive(timerNotify_)) return;
+    timers->Stop(timerNotify_);
+    timerNotify_ = timers->Start(kTimerNotifyMs, false, [this] { TimerNotify_Tick(); });
+}
+
+void Shell::CheckTSh_Click() {
+    Control& c = c_.at("CheckTSh");
+    c.value = c.value ? 0 : 1;
+    FocusPicture1IfShown();
+    RestartTabletCountdown();
+    Changed();
+}
+
+void Shell::CheckTCtrl_Click() {
+    Control& c = c_.at("CheckTCtrl");
+    c.value = c.value ? 0 : 1;
+    FocusPicture1IfShown();
+    RestartTabletCountdown();
+    Changed();
+}
+
+void Shell::KeypadPage(bool forward) {
+    const Settings& o = app_.core.opt;
+    const double OW = size().OW;
+    // With no column width the page is one column (no division by zero).
+    const int n = o.SlistWidth > 0 ? static_cast<int>(std::floor(OW / o.SlistWidth)) : 1;
+    if (o.GridLayout == 1) {
+        if (forward) {
+            const int col = std::max(0, std::min(grid_.LeftCol() + n, grid_.Cols() - 1));
+            grid_.SetLeftCol(col);
+            grid_.SetCol(col);
+        } else {
+            const int col = std::max(grid_.LeftCol() - n, 0);
+            grid_.SetCol(col);
+            grid_.SetLeftCol(col);
+        }
+    } else {
+        if (forward) {
+            const int r = std::max(0, std::min(grid_.TopRow() + o.RowsSlist, grid_.Rows() - 1));
+            grid_.SetTopRow(r);
+            grid_.SetRow(r);
+        } else {
+            const int r = std::max(grid_.TopRow() - o.RowsSlist, 0);
+            grid_.SetRow(r);
+            grid_.SetTopRow(r);
+        }
+    }
+    grid_.SetBackColorSel(grid_.CellForeColor());
+}
+
+void Shell::TButton_MouseDown(int index) {
+    const bool listShown = c_.at("FrameList").visible;
+    const int toggles = ToggleShiftState();
+    switch (index) {
+        case 0: calls_.HandleShortcutKey(keys::Escape, 0); break;
+        case 1:
+            if (listShown && !app_.seq.peers.IsMixing) calls_.loadFromList();
+            else calls_.HandleShortcutKey(keys::Return, 0);
+            break;
+        case 2: calls_.HandleShortcutKey(keys::Space, 0); break;
+        case 3: calls_.HandleShortcutKey(keys::M, toggles); break;
+        case 4:
+            if (listShown) calls_.HandleShortcutKey(keys::Insert, 0);
+            else calls_.HandleShortcutKey(keys::Add, toggles);
+            break;
+        case 5:
+            if (listShown) calls_.HandleShortcutKey(keys::Delete, 0);
+            else calls_.HandleShortcutKey(keys::Subtract, toggles);
+            break;
+        case 6:
+            if (listShown) KeypadPage(false);
+            else calls_.HandleShortcutKey(keys::R, 0);
+            break;
+        case 7:
+            if (listShown) KeypadPage(true);
+            else calls_.HandleShortcutKey(keys::F, 0);
+            break;
+        case 8: calls_.Mix_now(false); break;
+        default: break;
+    }
+    FocusPicture1IfShown();
+    RestartTabletCountdown();
+    Changed();
+}
+
+void Shell::TSlist_MouseDown(int index) {
+    if (index >= 0 && index <= 9) calls_.HandleShortcutKey(keys::F1 + index, ToggleShiftState());
+    FocusPicture1IfShown();
+    RestartTabletCountdown();
+}
+
+// --- status message ----------------------------------------------------------------------------
+
+void Shell::ShowStatusMessage(const std::string& text) {
+    auto& timers = app_.core.services.timers;
+    if (timers) timers->Stop(timerNotify_);
+    Control& label = c_.at("LabelSave");
+    label.caption = text;
+    label.visible = true;
+    if (timers) timerNotify_ = timers->Start(kTimerNotifyMs, false, [this] { TimerNotify_Tick(); });
+    Changed();
+}
+
+void Shell::TimerNotify_Tick() {
+    auto& timers = app_.core.services.timers;
+    if (timers) timers->Stop(timerNotify_);
+    timerNotify_ = 0;
+    c_.at("LabelSave").visible = false;
+    if (app_.core.opt.AutoHideTablet) c_.at("FrameTablet").visible = false;
+    Changed();
+}
+
+bool Shell::TimerNotifyRunning() const {
+    auto& timers = app_.core.services.timers;
+    return timers && timerNotify_ && timers->IsActive(timerNotify_);
+}
+
+// --- commands --------------------------------------------------------------------------------------
+
+void Shell::MenuLabel_Click(const std::string& label) {
+    std::string menu;
+    if (label == "Label5") {
+        calls_.PopFile();
+        menu = "PopFile";
+    } else if (label == "Label7") {
+        menuItem("popSynthZSE").enabled = app_.core.opt.UseZseSynth;
+        menuItem("PopSyncrotext").enabled = !app_.seq.peers.SongEditorOpen;
+        menu = "PopStrumenti";
+    } else if (label == "Label11") {
+        menuItem("PopKarMon").checked = calls_.KarMonitorVisible();
+        menuItem("PopMDBar").checked = c_.at("MelodyBarPICALL").visible || c_.at("MidiSheetCtl1").visible;
+        menuItem("PopChdBar").checked = c_.at("ChordFlex").visible;
+        menuItem("PopChdBarMon").checked = calls_.KarMonitorChordBarVisible();
+        menuItem("popSubtitle").checked = st_.view.SubtitleShown;
+        menuItem("popRimbeat").checked = app_.seq.peers.DrummerVisible;
+        menuItem("popWdjCtrl").checked = st_.view.DjControlVisible;
+        menu = "PopVisualizzazione";
+    } else if (label == "LabelDatabase") {
+        menu = "OpenDB";
+    } else if (label == "LabelExtra") {
+        menu = "popExtra";
+    } else if (label == "LabelSongs") {
+        menu = "popDemoSongs";
+    } else {
+        return;
+    }
+    Changed();
+    const Control& l = c_.at(label);
+    const std::string chosen = menus_.PopUp(menu, static_cast<int>(l.left / kTwipsPerPixel),
+                                            static_cast<int>(l.height / kTwipsPerPixel));
+    if (label == "LabelDatabase") {
+        c_.at("LabelDatabase").foreColor = app_.core.derived.MenuLabelColors[0];
+        Changed();
+    }
+    if (!chosen.empty()) calls_.MenuItemChosen(chosen);
+}
+
+void Shell::ContextMenuMouseDown(const std::string& control, int button, int x, int y) {
+    if (button != 2) return;
+    const std::string chosen = menus_.PopUp("popMen", x, y);
+    if (!chosen.empty()) calls_.MenuItemChosen(chosen);
+    if (control == "antvideo") calls_.SaveOptions();
+}
+
+void Shell::FullScreenClick(const std::string& /*control*/) { calls_.ToggleBrowserFullScreen(); }
+
+void Shell::Command8_Click() {
+    const Control& b = c_.at("Command8");
+    const std::string chosen = menus_.PopUp("popFolder", static_cast<int>(b.left / kTwipsPerPixel),
+                                            static_cast<int>((b.top + b.height) / kTwipsPerPixel));
+    if (!chosen.empty()) calls_.MenuItemChosen(chosen);
+    view_.Focus("Picture1");
+}
+
+void Shell::ButtonSongOnline_Click() {
+    Control& b = c_.at("ButtonSongOnline");
+    b.value = b.value ? 0 : 1;
+    if (b.value == 1) calls_.popCatalogue();
+    else calls_.PopPerformanceView();
+    Changed();
+}
+
+void Shell::CmdYTBSearch_Click() { calls_.ShowFormYoutube(); }
+
+void Shell::CmdSampler_Click() {
+    view_.Focus("Picture1");
+    Control& pads = c_.at("SamplePlayer1");
+    pads.visible = !pads.visible;
+    Changed();
+}
+
+void Shell::CmdSaveVirtually_Click() {
+    view_.Focus("Picture1");
+    calls_.SaveSongParameters();
+}
+
+void Shell::ButtonBackgr_MouseDown(int button) {
+    auto& v = st_.view;
+    if (button == 1) {
+        calls_.LoadBacktrackW();
+        v.BacktrackFormLoaded = true;
+        RegisterWindow("BacktrackW");
+        if (v.BacktrackCount <= 0) calls_.ShowBacktrackW();
+    } else if (button == 2) {
+        calls_.LoadBacktrackW();
+        v.BacktrackFormLoaded = true;
+        RegisterWindow("BacktrackW");
+        calls_.ShowBacktrackW();
+    }
+}
+
+void Shell::CmdBacktrack_MouseDown(int button) {
+    auto& v = st_.view;
+    if (button == 1) {
+        if (v.BacktrackFormLoaded) {
+            calls_.UnloadBacktrackW();
+            v.BacktrackFormLoaded = false;
+        }
+    } else if (button == 2) {
+        if (v.BacktrackFormLoaded) calls_.ShowBacktrackW();
+    }
+}
+
+void Shell::ShowWebError() {
+    const auto& lang = app_.core.lang;
+    // The desktop gives no error number; 0 stands in for it.
+    ShowMessage(app_.core.services, Ui(lang, 123), Ui(lang, 132) + kCrLf + "Error!: 0.", MsgIcon::Critical);
+}
+
+void Shell::LabelYouTubeShow_Click(const std::string& currentSongFile) {
+    if (!calls_.OpenUrl(YoutubeWatchUrl(currentSongFile))) ShowWebError();
+}
+
+void Shell::LabelRemote_Click() {
+    const auto& lang = app_.core.lang;
+    const std::string program = calls_.FindRemoteHelpProgram();
+    std::string error = program.empty() ? std::string("not found on PATH") : calls_.StartProgram(program);
+    calls_.MinimizeMainWindow();
+    if (!error.empty()) {
+        error.erase(0, error.find_first_not_of(' '));
+        ShowMessage(app_.core.services, Ui(lang, 123),
+                    "File " + Ui(lang, 149) + kCrLf + "Error!: " + error + ".", MsgIcon::Critical);
+    }
+}
+
+void Shell::quickIco_Click(int index) {
+    switch (index) {
+        case 0: calls_.PopPerformanceView(); break;
+        case 1: calls_.PopExplorer(); break;
+        case 2: calls_.popRimbeat(); break;
+        case 3: {
+            Control& dj = c_.at("DJControl1");
+            dj.visible = !dj.visible;
+            st_.view.DjControlVisible = dj.visible;
+            break;
+        }
+        case 4: calls_.PopZVCDP(); break;
+        case 5:
+            if (c_.at("CmdBacktrack").visible) CmdBacktrack_MouseDown(2);
+            else ButtonBackgr_MouseDown(2);
+            break;
+        case 6: calls_.KaraMon(); break;
+        case 7: calls_.ApriDB(); break;
+        case 8: calls_.PopEditView(); break;
+        case 9: calls_.CycleMelodyBarView(); break;
+        case 10: calls_.PopPianoKey(); break;
+        case 11: {
+            Control& chord = c_.at("ChordFlex");
+            chord.visible = !chord.visible;
+            break;
+        }
+        default: break;
+    }
+    Changed();
+}
+
+void Shell::cmdFont1_Click() {
+    int& step = app_.core.derived.LyricSizeStep;
+    if (step > 0) {
+        --step;
+        calls_.ApplyLyricFontSize();
+    }
+    view_.Focus("Picture1");
+}
+
+void Shell::cmdFont2_Click() {
+    int& step = app_.core.derived.LyricSizeStep;
+    if (step < 2) {
+        ++step;
+        calls_.ApplyLyricFontSize();
+    }
+    view_.Focus("Picture1");
+}
+
+void Shell::CmdHelp_Click() {
+    const auto& lang = app_.core.lang;
+    const std::string text = std::string("Zavora Pro ") + kAboutVersion + kCrLf + "Synth Plugin :False" +
+                             kCrLf + kCrLf + Ui(lang, 31);
+    if (ShowMessage(app_.core.services, Ui(lang, 110), text, MsgIcon::None, MsgButtons::YesNo) !=
+        MsgAnswer::Yes)
+        return;
+    if (!calls_.OpenUrl(kSupportSiteUrl)) ShowWebError();
+}
+
+void Shell::CmdOpzioni_Click() {
+    const auto& lang = app_.core.lang;
+    if (calls_.IsAnythingPlaying()) {
+        if (ShowMessage(app_.core.services, Ui(lang, 126), Ui(lang, 140), MsgIcon::None,
+                        MsgButtons::YesNo) != MsgAnswer::Yes) {
+            calls_.ResetLyricLines();
+            return;
+        }
+    }
+    Step("options stop", [&] { calls_.StopSong(); });
+    Step("options backtracks", [&] {
+        if (st_.view.BacktrackFormLoaded) {
+            calls_.UnloadBacktrackW();
+            st_.view.BacktrackFormLoaded = false;
+        }
+    });
+    Step("options clear songs", [&] { calls_.ClearSongsForOptions(); });
+    Step("options panels", [&] {
+        c_.at("FrameMixer").visible = false;
+        c_.at("ctrRimbeat1").visible = false;
+        c_.at("ZavoraDigitalPiano").visible = false;
+    });
+    Step("options wait", [&] { calls_.ShowWaitWindow(Ui(lang, 128), Ui(lang, 292)); });
+    Step("options window", [&] { calls_.ShowOpzioniW(); });
+    Changed();
+}
+
+}  // namespace zv

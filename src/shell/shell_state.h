@@ -1,0 +1,60 @@
+#pragma once
+// State of the main window shell: its own flags and the view flags of parts
+// that are built later and keep theirs here until they have a state struct.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace zv {
+
+// Views and windows shown by other parts; the main window's layout, key
+// polling and commands read them.
+struct ShellViewFlags {
+    bool MediaExplorerVisible = false;
+    bool CatalogueVisible = false;
+    bool EditViewVisible = false;
+    bool SyncTypingActive = false;    // a lyric synchronisation is being typed
+    bool SoundEditorOpen = false;
+    bool SubtitleShown = false;
+    bool DjControlVisible = false;    // the DJ control panel
+    bool DjPanelVisible = false;      // the DJ deck view W_DJ
+    bool BacktrackFormLoaded = false;
+    int BacktrackCount = 0;
+    bool ChannelDetailVisible = false;  // ChannelDetailInterface
+    bool FullScreenOn = false;
+    bool VideoBackgroundActive = false;
+    std::string SongMediaPath;        // the loaded song's picture ("" none)
+    int CurrentSongList = 10;
+    int SongKind = 0;                 // 1 MIDI, 2 audio, 3 video
+    // Set by the update check before it runs the exit: no question then.
+    bool ExitWithoutConfirm = false;
+    // The time slider was moved; the gesture tick commits the seek once no
+    // button is held. Written by the slider's handlers.
+    std::atomic<bool> SliderSeekPending{false};
+};
+
+struct ShellState {
+    bool MainFormLoaded = false;
+    bool SafeMode = false;
+    int IndicatorLeft = 1;         // left edge of the lyric area, pixels
+    bool MixerFrameRaised = false; // mixer frame shifted up by 310 pixels
+    bool GridDragActive = false;
+    double LastCursorX = 0, LastCursorY = 0;
+    int JustStoppedTicks = 0;
+    bool TabReleased = false;
+    bool LeftArrowHeld = false;
+    bool RightArrowHeld = false;
+    int TalkOverSavedAudioVolume = 0;
+    int TalkOverSavedMidiVolume = 0;
+    bool TalkOverActive = false;   // a talk-over press is in effect
+    bool FirstActivationDone = false;
+    bool ExitStarted = false;      // the shut-down runs once whichever path comes first
+    bool TimerGesturesEnabled = false;
+    bool TabletTimerRunning = false;
+    // Windows loaded during the run, in load order; the exit unloads them so.
+    std::vector<std::string> WindowRegistry;
+    ShellViewFlags view;
+};
+
+}  // namespace zv

@@ -1,0 +1,580 @@
+#include "shell/ui/mainw.h"
+
+#include "core/app.h"
+#include "core/rounding.h"
+#include "platform/keys.h"
+#include "shell/ui/app_shell_calls.h"
+#include "shell/ui/browsew.h"
+#include "shell/ui/song_grid.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::shell {
+
+namespace {
+
+// The shell's status message on LabelSave, as the core's status service.
+class StatusAdapter : public IStatusMessage {
+public:
+    explicit StatusAdapter(Shell& s) : shell_(s) {}
+    void ShowStatusMessage(const std::string& text) override { shell_.ShowStatusMessage(text); }
+
+private:
+    Shell& shell_;
+};
+
+bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+
+bool IsFrame(const std::string& name) {
+    const auto& f = FramePanels();
+    return std::find(f.begin(), f.end(), name) != f.end();
+}
+
+bool IsCheckButton(const std::string& n) {
+    return n == "CheckTSh" || n == "CheckTCtrl" || n == "CheckLockList" || n == "CheckComp" ||
+           n == "vbkMic" || n == "vbkMix" || n == "ButtonSongOnline";
+}
+
+bool IsButton(const std::string& n) {
+    return StartsWith(n, "quickIco(") || StartsWith(n, "TButton(") || StartsWith(n, "TSlist(") ||
+           StartsWith(n, "Cmd") || n == "Command8" || n == "closeTbl" || n == "ButtonBackgr";
+}
+
+bool IsLabel(const std::string& n) {
+    return StartsWith(n, "Label") || StartsWith(n, "label") || StartsWith(n, "Lb") || n == "TotMillsc" ||
+           StartsWith(n, "ChVol(");
+}
+
+bool IsPicture(const std::string& n) {
+    return StartsWith(n, "Image") || n == "BarPic" || n == "Logo2" || n == "PictureLogVid" ||
+           n == "MelodyBarPICALL";
+}
+
+int Px(double v) { return roundHalfEvenTo<int>(v); }
+
+}  // namespace
+
+// --- real presenter and pointer ----------------------------------------------------
+
+std::string QtMenuPresenter::PopUp(const std::string& menu, int x, int y) {
+    QMenu* m = browse_.menu(menu);
+    if (!m) return {};
+    QAction* chosen = m->exec(window_.mapToGlobal(QPoint(x, y)));
+    return chosen ? chosen->objectName().toStdString() : std::string();
+}
+
+int QtPointer::Buttons() const {
+    const Qt::MouseButtons b = QGuiApplication::mouseButtons();
+    return (b & Qt::LeftButton ? 1 : 0) + (b & Qt::RightButton ? 2 : 0) + (b & Qt::MiddleButton ? 4 : 0);
+}
+double QtPointer::CursorX() const { return QCursor::pos().x(); }
+double QtPointer::CursorY() const { return QCursor::pos().y(); }
+
+// --- the window ---------------------------------------------------------------------
+
+Mainw::Mainw(App& app, IShellCalls* calls, IMenuPresenter* menus, IPointer* pointer, QWidget* parent)
+    : QWidget(parent), app_(app) {
+    setObjectName("Mainw");
+    setWindowTitle(kCaption);
+    setFocusPolicy(Qt::StrongFocus);
+    if (!calls) {
+        ownCalls_ = std::make_unique<AppShellCalls>(app);
+        ownCalls_->mainWindow = this;
+        calls = ownCalls_.get();
+    }
+    calls_ = calls;
+    browse_ = std::make_unique<BrowseW>(app);
+    if (!menus) {
+        ownMenus_ = std::make_unique<QtMenuPresenter>(*browse_, *this);
+        menus = ownMenus_.get();
+    }
+    if (!pointer) {
+        ownPointer_ = std::make_unique<QtPointer>();
+        pointer = ownPointer_.get();
+    }
+    resize(kDesignWidth, kDesignHeight);
+    CreateControls();
+    shell_ = std::make_unique<Shell>(app, *calls_, *this, *grid_, *menus, *pointer);
+    Connect();
+    status_ = std::make_shared<StatusAdapter>(*shell_);
+    app_.core.services.status = status_;
+    UpdateSize();
+    PushControls();
+    shell_->StartTimerKey();
+}
+
+Mainw::~Mainw() {
+    if (app_.core.services.status == status_) app_.core.services.status.reset();
+    shell_.reset();
+}
+
+QWidget* Mainw::control(const std::string& name) const {
+    auto it = widgets_.find(name);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+QWidget* Mainw::Make(const std::string& name, const Control& c) {
+    QWidget* parent = c.parent.empty() ? this : control(c.parent);
+    if (!parent) parent = this;
+    QWidget* w = nullptr;
+    if (IsFrame(name)) {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(QFrame::NoFrame);
+        f->setAutoFillBackground(true);
+        w = f;
+    } else if (c.line) {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(c.top == c.height ? QFrame::HLine : QFrame::VLine);
+        w = f;
+    } else if (name == "MSfilesGrid") {
+        grid_ = new SongGridWidget(parent);
+        w = grid_;
+    } else if (name == "ChordFlex") {
+        auto* t = new QTableWidget(1, 4, parent);
+        t->horizontalHeader()->hide();
+        t->verticalHeader()->hide();
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        w = t;
+    } else if (IsCheckButton(name)) {
+        auto* b = new QPushButton(parent);
+        b->setCheckable(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        w = b;
+    } else if (IsButton(name) || name == "CommandTablet") {
+        auto* b = new QPushButton(parent);
+        b->setFocusPolicy(Qt::NoFocus);
+        w = b;
+    } else if (StartsWith(name, "Slider") || name == "SoundFrev" || name == "SoundFCho") {
+        auto* s = new QSlider(Qt::Horizontal, parent);
+        s->setRange(0, 127);
+        s->setFocusPolicy(Qt::NoFocus);
+        w = s;
+    } else if (name == "ComboCover") {
+        w = new QComboBox(parent);
+    } else if (name == "LeggioRTF") {
+        auto* t = new QTextEdit(parent);
+        t->setReadOnly(true);
+        w = t;
+    } else if (name == "Picture1") {
+        w = new QWidget(parent);
+        w->setFocusPolicy(Qt::StrongFocus);
+    } else if (IsLabel(name) || IsPicture(name)) {
+        auto* l = new QLabel(parent);
+        if (IsPicture(name)) l->setScaledContents(true);
+        w = l;
+    } else {
+        // A panel that a later part replaces with the real one.
+        w = new QWidget(parent);
+    }
+    w->setObjectName(QString::fromStdString(name));
+    widgets_[name] = w;
+    return w;
+}
+
+void Mainw::CreateControls() {
+    const Controls design = DesignControls();
+    // The lyric stage first: the bottom-most child under every panel.
+    Make("LyricStage", design.at("LyricStage"));
+    // Frames before their children.
+    for (const std::string& f : FramePanels()) Make(f, design.at(f));
+    Make("MelodyBarPICALL", design.at("MelodyBarPICALL"));
+    for (const auto& [name, c] : design.all())
+        if (!control(name)) Make(name, c);
+    // Panels that float over the others.
+    for (const char* top : {"FrameStatus", "FrameBottom", "FrameTablet", "ImageTablet", "CommandTablet",
+                            "LabelSave", "ImageIndicator", "FrameNotifications"})
+        control(top)->raise();
+    for (const char* n : {"ImageCDG", "ImageLogo", "antvideo", "ImageIndicator", "Label5", "Label7", "Label11",
+                          "LabelDatabase", "LabelExtra", "LabelSongs", "LabelClose", "LabelMaximize",
+                          "Labelminimize", "LabelYouTubeShow", "LabelRemote", "Picture1", "LeggioRTF",
+                          "ImageTablet", "closeTbl", "ButtonBackgr", "CmdBacktrack", "MelodyBarPICALL"})
+        control(n)->installEventFilter(this);
+    control("ImageIndicator")->setMouseTracking(false);
+}
+
+void Mainw::Connect() {
+    auto button = [this](const std::string& name) { return qobject_cast<QAbstractButton*>(control(name)); };
+    Shell* s = shell_.get();
+    for (int i = 0; i < 12; ++i)
+        connect(button(ArrayName("quickIco", i)), &QAbstractButton::clicked, this, [this, s, i] {
+            PullControls();
+            s->quickIco_Click(i);
+        });
+    for (int i = 0; i < 9; ++i)
+        connect(button(ArrayName("TButton", i)), &QAbstractButton::pressed, this, [this, s, i] {
+            PullControls();
+            s->TButton_MouseDown(i);
+        });
+    for (int i = 0; i < 10; ++i)
+        connect(button(ArrayName("TSlist", i)), &QAbstractButton::pressed, this, [this, s, i] {
+            PullControls();
+            s->TSlist_MouseDown(i);
+        });
+    auto on = [this, &button](const char* name, auto fn) {
+        connect(button(name), &QAbstractButton::clicked, this, [this, fn] {
+            PullControls();
+            fn();
+        });
+    };
+    // Check buttons toggle themselves; the shell keeps the value, so it is
+    // flipped back before the handler flips it in the table.
+    auto onCheck = [this, &button](const char* name, auto fn) {
+        QAbstractButton* b = button(name);
+        connect(b, &QAbstractButton::clicked, this, [this, b, fn] {
+            b->setChecked(!b->isChecked());
+            PullControls();
+            fn();
+        });
+    };
+    onCheck("CheckTSh", [s] { s->CheckTSh_Click(); });
+    onCheck("CheckTCtrl", [s] { s->CheckTCtrl_Click(); });
+    onCheck("ButtonSongOnline", [s] { s->ButtonSongOnline_Click(); });
+    on("CmdFrameMixerMove", [s] { s->CmdFrameMixerMove_Click(); });
+    on("Command8", [s] { s->Command8_Click(); });
+    on("CmdYTBSearch", [s] { s->CmdYTBSearch_Click(); });
+    on("CmdSampler", [s] { s->CmdSampler_Click(); });
+    on("CmdSaveVirtually", [s] { s->CmdSaveVirtually_Click(); });
+    on("CommandTablet", [s] { s->OpenTablet(); });
+    grid_->onSelChange = nullptr;
+}
+
+void Mainw::UpdateSize() {
+    const int outer = frameGeometry().width();
+    shell_->SetWindowSize(width(), height(), outer > 0 ? outer : width());
+}
+
+void Mainw::PushControls() {
+    if (!shell_ || pushing_) return;
+    pushing_ = true;
+    for (const auto& [name, c] : shell_->controls().all()) {
+        QWidget* w = control(name);
+        if (!w) continue;
+        const double k = c.parent.empty() || !IsFrame(c.parent) ? 1.0 : kTwipsPerPixel;
+        QRect r;
+        if (c.line) {
+            const int x1 = Px(c.left / k), y1 = Px(c.top / k), x2 = Px(c.width / k), y2 = Px(c.height / k);
+            r = QRect(std::min(x1, x2), std::min(y1, y2), std::max(1, std::abs(x2 - x1)),
+                      std::max(1, std::abs(y2 - y1)));
+        } else {
+            r = QRect(Px(c.left / k), Px(c.top / k), std::max(0, Px(c.width / k)), std::max(0, Px(c.height / k)));
+        }
+        if (w->geometry() != r) w->setGeometry(r);
+        if (w->isHidden() == c.visible) w->setVisible(c.visible);
+        const QString caption = QString::fromStdString(c.caption);
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->text() != caption) l->setText(caption);
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (b->text() != caption) b->setText(caption);
+            if (b->isCheckable() && b->isChecked() != (c.value != 0)) b->setChecked(c.value != 0);
+        } else if (auto* sl = qobject_cast<QSlider*>(w)) {
+            if (sl->value() != c.value) sl->setValue(c.value);
+        }
+        if (c.fontSize > 0 && w->font().pointSizeF() != c.fontSize) {
+            QFont f = w->font();
+            f.setPointSizeF(c.fontSize);
+            w->setFont(f);
+        }
+        if (c.foreColor >= 0 || c.backColor >= 0) {
+            QPalette p = w->palette();
+            if (c.foreColor >= 0) p.setColor(QPalette::WindowText, ColorFromRgb(c.foreColor));
+            if (c.backColor >= 0) {
+                p.setColor(QPalette::Window, ColorFromRgb(c.backColor));
+                w->setAutoFillBackground(true);
+            }
+            w->setPalette(p);
+        }
+    }
+    // The chord bar's cells.
+    if (auto* t = qobject_cast<QTableWidget*>(control("ChordFlex"))) {
+        const ChordGridFormat& f = shell_->chordGrid();
+        if (f.columns > 0) {
+            t->setColumnCount(f.columns);
+            for (int i = 0; i < f.columns; ++i) {
+                t->setColumnWidth(i, Px(f.colWidths[static_cast<size_t>(i)] / kTwipsPerPixel));
+                QTableWidgetItem* it = t->item(0, i);
+                if (!it) {
+                    it = new QTableWidgetItem;
+                    t->setItem(0, i, it);
+                }
+                it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                it->setBackground(ColorFromRgb(f.cellBack[static_cast<size_t>(i)]));
+                if (f.cellFore[static_cast<size_t>(i)] >= 0) it->setForeground(ColorFromRgb(f.cellFore[static_cast<size_t>(i)]));
+                QFont font = t->font();
+                font.setPointSizeF(f.cellFont[static_cast<size_t>(i)]);
+                it->setFont(font);
+            }
+            t->setRowHeight(0, Px(f.rowHeight / kTwipsPerPixel));
+            t->setSelectionMode(f.selectionAlways ? QAbstractItemView::SingleSelection
+                                                  : QAbstractItemView::NoSelection);
+            if (f.selectionColor >= 0) {
+                QPalette p = t->palette();
+                p.setColor(QPalette::Highlight, ColorFromRgb(f.selectionColor));
+                t->setPalette(p);
+            }
+        }
+    }
+    browse_->Sync(shell_->menuItems());
+    pushing_ = false;
+}
+
+void Mainw::PullControls() {
+    if (!shell_) return;
+    for (auto& [name, c] : shell_->controls().all()) {
+        QWidget* w = control(name);
+        if (!w) continue;
+        c.visible = !w->isHidden();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            if (b->isCheckable()) c.value = b->isChecked() ? 1 : 0;
+        } else if (auto* sl = qobject_cast<QSlider*>(w)) {
+            c.value = sl->value();
+        }
+    }
+}
+
+void Mainw::Load(const std::vector<std::string>& args) {
+    args_ = args;
+    PullControls();
+    shell_->Load(args);
+}
+
+void Mainw::Form_Resize() {
+    PullControls();
+    UpdateSize();
+    shell_->Form_Resize();
+}
+void Mainw::Dim_FINESTRE() {
+    PullControls();
+    UpdateSize();
+    shell_->Dim_FINESTRE();
+    PushControls();
+}
+void Mainw::DIM_FIxedKarw() {
+    PullControls();
+    UpdateSize();
+    shell_->DIM_FIxedKarw();
+    PushControls();
+}
+void Mainw::Move_barraAccordi() {
+    PullControls();
+    shell_->Move_barraAccordi();
+}
+void Mainw::Move_MelodySheet() {
+    PullControls();
+    shell_->Move_MelodySheet();
+}
+void Mainw::RefreshMainBackground() {
+    PullControls();
+    shell_->RefreshMainBackground();
+}
+void Mainw::ApplyLedTimerRate() { shell_->ApplyLedTimerRate(); }
+void Mainw::ApplyHighContrastLayout() { shell_->ApplyHighContrastLayout(); }
+void Mainw::RefreshCaption() { setWindowTitle(windowTitle()); }
+void Mainw::ExitPrg_Click() { shell_->ExitPrg_Click(); }
+void Mainw::cmdFont1_Click() { shell_->cmdFont1_Click(); }
+void Mainw::cmdFont2_Click() { shell_->cmdFont2_Click(); }
+void Mainw::CmdHelp_Click() { shell_->CmdHelp_Click(); }
+void Mainw::CmdOpzioni_Click() {
+    PullControls();
+    shell_->CmdOpzioni_Click();
+}
+
+void Mainw::Focus(const std::string& name) {
+    if (QWidget* w = control(name)) w->setFocus(Qt::OtherFocusReason);
+}
+
+void Mainw::ApplyMainFont() {
+    const Settings& o = app_.core.opt;
+    QFont f = font();
+    f.setFamily(QString::fromStdString(o.KarFontName));
+    f.setBold(o.Mbld);
+    f.setItalic(o.Mitlc);
+    f.setStrikeOut(o.MainFontStrikethru);
+    f.setUnderline(o.MainFontUnderline);
+    setFont(f);
+    QFont pf = control("PictureLogVid")->font();
+    pf.setFamily(QString::fromStdString(o.KarFontName));
+    control("PictureLogVid")->setFont(pf);
+}
+
+void Mainw::ApplyStartPictures() {
+    const auto& pics = app_.core.pictures;
+    auto show = [this](const char* name, const Picture& p) {
+        if (auto* l = qobject_cast<QLabel*>(control(name)); l && p && !p->isNull())
+            l->setPixmap(QPixmap::fromImage(*p));
+    };
+    show("BarPic", pics.PicBottomBar);
+    show("ImageLogo", pics.PicLog);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, ColorFromRgb(app_.core.opt.BackgroundColor));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+// --- events --------------------------------------------------------------------------
+
+void Mainw::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (!shell_) return;
+    PullControls();
+    UpdateSize();
+    shell_->Form_Resize();
+}
+
+void Mainw::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && shell_) {
+        PullControls();
+        shell_->Activate(args_);
+    }
+}
+
+void Mainw::closeEvent(QCloseEvent* e) {
+    // Any close that is not the exit command still runs the whole shut-down.
+    if (shell_ && !shell_->ExitStarted()) shell_->CloseRequested();
+    e->accept();
+}
+
+void Mainw::keyPressEvent(QKeyEvent* e) {
+    const platform::KeyCode k = platform::KeyCodeFromEvent(*e);
+    shell_->Form_KeyDown(k.vk, k.shift);
+}
+
+void Mainw::mousePressEvent(QMouseEvent* e) {
+    PullControls();
+    if (e->button() == Qt::RightButton)
+        shell_->ContextMenuMouseDown("Mainw", 2, Px(e->position().x()), Px(e->position().y()));
+}
+
+void Mainw::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        PullControls();
+        shell_->Form_Click();
+    }
+}
+
+void Mainw::mouseDoubleClickEvent(QMouseEvent*) { shell_->FullScreenClick("Mainw"); }
+
+void Mainw::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    if (shell_) shell_->Form_GotFocus();
+}
+
+bool Mainw::eventFilter(QObject* watched, QEvent* event) {
+    if (!shell_) return false;
+    const std::string name = watched->objectName().toStdString();
+    Shell& s = *shell_;
+    const QEvent::Type t = event->type();
+    auto* me = dynamic_cast<QMouseEvent*>(event);
+    auto button = [me] {
+        if (!me) return 0;
+        return me->button() == Qt::LeftButton ? 1 : me->button() == Qt::RightButton ? 2 : 4;
+    };
+    if (name == "Picture1") {
+        if (t == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            const platform::KeyCode k = platform::KeyCodeFromEvent(*ke);
+            PullControls();
+            // The window sees the key first, then the key sink's own handler.
+            s.Form_KeyDown(k.vk, k.shift);
+            s.Picture1_KeyDown(k.vk, k.shift);
+            return true;
+        }
+        if (t == QEvent::KeyRelease) {
+            auto* ke = static_cast<QKeyEvent*>(event);
+            if (!ke->isAutoRepeat()) {
+                const platform::KeyCode k = platform::KeyCodeFromEvent(*ke);
+                s.Picture1_KeyUp(k.vk, k.shift);
+            }
+            return true;
+        }
+        if (t == QEvent::FocusIn) {
+            PullControls();
+            s.Picture1_GotFocus();
+        }
+        return false;
+    }
+    if (name == "LeggioRTF" && t == QEvent::FocusIn) {
+        s.LeggioRTF_GotFocus();
+        return false;
+    }
+    if (name == "MelodyBarPICALL" && t == QEvent::Resize) {
+        PullControls();
+        s.MelodyBarPICALL_Resize();
+        return false;
+    }
+    if (name == "ImageIndicator") {
+        if (t == QEvent::MouseMove && me) {
+            const int buttons = QtPointer().Buttons();
+            s.ImageIndicator_MouseMove(buttons ? buttons : 1, me->globalPosition().x(), frameGeometry().left());
+            return true;
+        }
+        if (t == QEvent::MouseButtonRelease) {
+            s.ImageIndicator_MouseUp();
+            return true;
+        }
+        return false;
+    }
+    if (t == QEvent::MouseButtonPress && me) {
+        PullControls();
+        const QPoint at = mapFromGlobal(me->globalPosition().toPoint());
+        if (name == "ImageCDG" || name == "ImageLogo" || name == "antvideo") {
+            s.ContextMenuMouseDown(name, button(), at.x(), at.y());
+            return button() == 2;
+        }
+        if (name == "closeTbl") {
+            s.closeTbl_MouseDown();
+            return true;
+        }
+        if (name == "ButtonBackgr") {
+            s.ButtonBackgr_MouseDown(button());
+            return true;
+        }
+        if (name == "CmdBacktrack") {
+            s.CmdBacktrack_MouseDown(button());
+            return true;
+        }
+        return false;
+    }
+    if (t == QEvent::MouseButtonRelease && me && me->button() == Qt::LeftButton) {
+        PullControls();
+        if (name == "ImageCDG") s.FullScreenClick(name);
+        else if (name == "Label5" || name == "Label7" || name == "Label11" || name == "LabelDatabase" ||
+                 name == "LabelExtra" || name == "LabelSongs")
+            s.MenuLabel_Click(name);
+        else if (name == "LabelClose") s.LabelClose_Click();
+        else if (name == "LabelMaximize") s.LabelMaximize_Click();
+        else if (name == "Labelminimize") s.Labelminimize_Click();
+        else if (name == "LabelYouTubeShow") s.LabelYouTubeShow_Click(app_.seq.CurrentSongFile);
+        else if (name == "LabelRemote") s.LabelRemote_Click();
+        else if (name == "ImageTablet") s.OpenTablet();
+        else return false;
+        return true;
+    }
+    if (t == QEvent::MouseButtonDblClick && name == "ImageLogo") {
+        s.FullScreenClick(name);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace zv::shell

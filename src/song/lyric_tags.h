@@ -1,0 +1,44 @@
+#pragma once
+// Timed lyrics of audio songs: the program's own synchronisation blocks and
+// side files, and the lyric tags other programs put into MP3 files (ID3v2
+// SYLT frames, Lyrics3 v2 blocks). Any damage makes that source yield nothing.
+
+#include "song/song_hooks.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zv {
+
+struct App;
+struct SongModel;
+
+// "<ZV5SYNCT>" block of a file: syllables from entry 1, at most 4,096.
+bool ReadSyncBlockFromFile(const std::string& path, SyncSyllables& out);
+// Into the model (SyncText, SyncTime, SyncCount, SyncLoaded).
+bool ReadSyncBlock(App& app, const std::string& path);
+bool ReadChordBlock(App& app, const std::string& path);
+void ReadZtlFile(App& app, const std::string& path);
+void ReadZclFile(App& app, const std::string& path);
+void LoadZtxSideFile(App& app, const std::string& audioPath);
+// STORE path of a side file: <program folder>/STORE/<file name><ext>.
+std::string StorePath(const App& app, const std::string& audioPath, const std::string& ext);
+
+// The first SYLT frame of lyrics (else the first) of an ID3v2 tag at the
+// start of the bytes, syllables normalised as the program stores its own.
+bool ParseSyltSyllables(std::string_view file, SyncSyllables& out);
+// Stamped "LYR" lines of a Lyrics3 v2 block at the end of the bytes.
+bool ParseLyrics3Syllables(std::string_view file, SyncSyllables& out);
+
+void ParseSyncLyrics(App& app, const std::string& path);
+void LoadMp3LyricsTag(App& app, const std::string& path);
+void ParseTimedLyricLines(App& app);
+
+// 0 none, 1 SYLT, 2 Lyrics3, 3 ".ztl" side file, 4 lyric block (in the file or a ".ztx").
+uint8_t DetectAudioLyricsKind(App& app, const std::string& path);
+
+// Fills the audio syllables and rebuilds lines and marks from them.
+void InstallAudioSyllables(App& app, const SyncSyllables& syl);
+
+}  // namespace zv

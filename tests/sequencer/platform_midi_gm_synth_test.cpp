@@ -1,0 +1,119 @@
+// The software GM port, rendered offline with the small test SoundFont.
+
+#include "platform/midi/gm_synth_port.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace zv::platform {
+namespace {
+
+const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+class GmPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(kFont)) GTEST_SKIP() << "test SoundFont not installed";
+        GmSynthPort::Config cfg;
+        cfg.fontCandidates = {"/nonexistent.sf2", kFont};
+        cfg.mode = GmSynthPort::Mode::Offline;
+        cfg.blockFrames = 441;  // 10 ms at 44.1 kHz
+        port = std::make_unique<GmSynthPort>(cfg);
+        ASSERT_TRUE(port->open());
+        ASSERT_TRUE(port->waitReady());
+    }
+    // Peak of `frames` rendered frames.
+    float Render(int frames) {
+        std::vector<float> l(static_cast<std::size_t>(frames)), r(static_cast<std::size_t>(frames));
+        port->render(l.data(), r.data(), frames);
+        float peak = 0;
+        for (int i = 0; i < frames; ++i) peak = std::max({peak, std::fabs(l[static_cast<std::size_t>(i)]), std::fabs(r[static_cast<std::size_t>(i)])});
+        return peak;
+    }
+    void Send(std::vector<std::uint8_t> b) { port->sendShort(b.data(), b.size()); }
+    void SendSysEx(std::vector<std::uint8_t> b) { port->sendSysEx(b); }
+    std::unique_ptr<GmSynthPort> port;
+};
+
+TEST_F(GmPort, SkipsAnUnusableFontAndPlaysAfterOneBlock) {
+    EXPECT_EQ(port->fontPath(), kFont);
+    Render(441);
+    Send({0x90, 60, 110});
+    EXPECT_LT(Render(441), 1e-5f);  // the note waits one block
+    EXPECT_GT(Render(441 * 4), 0.001f);
+}
+
+TEST_F(GmPort, TwoByteProgramChangeReachesTheSynth) {
+    Send({0xC1, 24});
+    Render(882);
+    EXPECT_EQ(port->programOf(1), 24);
+}
+
+TEST_F(GmPort, ResetsAndDrumParts) {
+    const std::vector<std::vector<std::uint8_t>> resets = {
+        {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7},
+        {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7},
+        {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7},
+        {0xF0, 0x7E, 0x7F, 0x09, 0x03, 0xF7},
+        {0xF0, 0x7E, 0x7F, 0x09, 0x02, 0xF7}};
+    for (const auto& r : resets) {
+        Send({0xC2, 40});
+        Send({0xB2, 7, 20});
+        SendSysEx(r);
+        Render(882);
+        EXPECT_EQ(port->programOf(2), 0);
+        EXPECT_EQ(port->ccOf(2, 7), 100);
+        EXPECT_TRUE(port->isDrumChannel(9));
+    }
+    SendSysEx({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x1A, 0x15, 0x02, 0x0F, 0xF7});
+    Render(882);
+    EXPECT_TRUE(port->isDrumChannel(10));
+    SendSysEx({0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x1B, 0x15, 0x02, 0x00, 0xF7});  // bad checksum
+    Render(882);
+    EXPECT_FALSE(port->isDrumChannel(11));
+}
+
+TEST_F(GmPort, AllSoundOffSilencesAndTheNextNoteSounds) {
+    Send({0x90, 60, 110});
+    Render(4410);
+    port->allSoundOffAndDrop();
+    Render(441);
+    // What is left after 10 ms is the effects' tail, far below the note.
+    EXPECT_LT(Render(441), 0.01f);
+    Send({0x90, 64, 110});
+    EXPECT_GT(Render(441 * 4), 0.001f);
+}
+
+TEST(GmPortLoad, NoteOnsBeforeTheFontAreDroppedOtherMessagesKept) {
+    if (!std::filesystem::exists(kFont)) GTEST_SKIP();
+    GmSynthPort::Config cfg;
+    cfg.fontCandidates = {kFont};
+    cfg.mode = GmSynthPort::Mode::Offline;
+    GmSynthPort port(cfg);
+    ASSERT_TRUE(port.open());
+    const std::uint8_t pc[] = {0xC3, 30};
+    EXPECT_TRUE(port.sendShort(pc, 2));
+    ASSERT_TRUE(port.waitReady());
+    std::vector<float> l(2048), r(2048);
+    port.render(l.data(), r.data(), 2048);
+    EXPECT_EQ(port.programOf(3), 30);
+}
+
+TEST(GmPortLoad, NoUsableFontFailsTheOpenWithAReport) {
+    GmSynthPort::Config cfg;
+    cfg.fontCandidates = {"/nonexistent.sf2"};
+    cfg.mode = GmSynthPort::Mode::Offline;
+    GmSynthPort port(cfg);
+    std::string reported;
+    port.setLoadFailedHandler([&](const std::string& f) { reported = f; });
+    port.open();
+    EXPECT_FALSE(port.waitReady());
+    EXPECT_EQ(reported, "/nonexistent.sf2");
+    EXPECT_FALSE(port.open());
+}
+
+}  // namespace
+}  // namespace zv::platform

@@ -1,0 +1,365 @@
+// The main window's load handler, first activation and exit sequence, on the
+// recording fakes (one call log for calls, splash steps and boxes).
+
+#include "core/app.h"
+#include "core/options.h"
+#include "platform/atomic_file.h"
+#include "tests/shell/shell_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace zv {
+namespace {
+
+using test::CallLog;
+using test::ShellRig;
+
+bool Has(const CallLog& log, const std::string& entry) {
+    return std::find(log.begin(), log.end(), entry) != log.end();
+}
+
+TEST(Load, CallsAndSplashStepsInOrder) {
+    ShellRig r;
+    auto& o = r.app.core.opt;
+    o.AutoCheckUpdates = true;
+    o.ClockKind = 4;
+    o.MixPresetIndex = 2;
+    o.SynthReverbLevel = 40;
+    o.SynthChorusLevel = 30;
+    o.Fps = 1;
+    r.s().Load({});
+    const CallLog expected = {
+        "HookRemoteMessages", "ApplyMainCaptions", "Splash(30,Check Trasparency)", "ApplyMainFonts",
+        "ApplyMainLayout", "Splash(35,Sizing Windows)", "Splash(45,Sizing Windows)", "RecreateSongGrid",
+        "ResetChannelParameters", "percDATABASE", "FileExists(/db/zavora.mdb)", "SelectMixPreset(2)",
+        "Splash(50,Sizing Windows)", "MIDIFile_ResetFlag", "ClearLyricLines", "Splash(55,Check Upgrades)",
+        "CheckForUpdates(1)", "Splash(65,Init AudioEngine)", "LoadHandleMidi", "InitAudioPlayers",
+        "Splash(70,Init Graphics Engine)", "FillCoverCombo", "FillEffectCombos", "InitKeySignatureNames",
+        "ListMidiOutDevices", "percDATABASE", "BindDatabase(/db/zavora.mdb)",
+        "Splash(75,Init Zavora Synth Engine)", "Splash(75,Init Zavora Synth Engine/Done)",
+        "BuildVoiceNameTables", "LoadFavoriteFolders", "Splash(-1,Init Video)", "SetupVideoWindows",
+        "Splash(-1,Init Video OK)", "SetDisplayTickInterval(100)", "LoadChannelDevices", "LoadLockStates",
+        "StartSiaeLog", "LoadDefaultBacktrackList", "FillMoreSongsMenu", "Splash(-1,OpenAll Midi)",
+        "OpenMidiOutputs", "SoundFrevDone(40)", "SoundFChoDone(30)", "Splash(-1,Check safe mode)",
+        "Splash(80,Init Midi Timers)", "CheckThreadTimer", "Splash(85,Init YouTube api engine)",
+        "ShowYoutubeStartPage", "LOAD_DFSBank", "CheckNotifications"};
+    EXPECT_EQ(r.log, expected);
+    EXPECT_TRUE(r.s().state().MainFormLoaded);
+    EXPECT_FALSE(r.s().state().SafeMode);
+    EXPECT_EQ(r.app.song.lyric.KarRowCount, 4);
+    EXPECT_EQ(r.app.song.LyricEventKinds[0], -1);
+    EXPECT_EQ(r.app.seq.TickFactor.load(), 1.0);
+    for (int g = 0; g < 8; ++g) EXPECT_EQ(r.app.seq.DrumGroupOn[g], 1);
+    EXPECT_EQ(r.app.core.derived.Mp3ExportQuality, 6);
+    for (int ch = 1; ch <= 16; ++ch) {
+        EXPECT_EQ(r.app.seq.ChActive[ch], 0);
+        EXPECT_EQ(r.app.seq.ChProgram[ch], 254);
+        EXPECT_EQ(r.c(ArrayName("ChVol", ch)).caption, "0");
+    }
+    EXPECT_EQ(r.c("LabelSong1").caption, "T236");
+    EXPECT_EQ(r.c("LabelSong2").caption, "T237");
+    EXPECT_EQ(r.c("LabelSongListName").caption, "List 0");
+    EXPECT_EQ(r.c("SoundFrev").value, 40);
+    EXPECT_TRUE(r.c("ImageLogo").visible);
+    for (const auto& e : r.app.core.debug.Entries()) ADD_FAILURE() << e.where << ": " << e.message;
+}
+
+TEST(Load, OptionDrivenStates) {
+    struct Case {
+        bool showAtStart;
+        int mon;
+        bool mainBar;
+        bool monitorBar;
+    };
+    for (Case k : {Case{true, 2, true, true}, Case{true, 0, true, false}, Case{true, 1, false, true},
+                   Case{false, 2, false, false}, Case{true, 5, false, false}}) {
+        ShellRig r;
+        r.app.core.opt.ShowMelodyBarAtStart = k.showAtStart;
+        r.app.core.opt.MelodyBarMON = k.mon;
+        r.s().Load({});
+        EXPECT_EQ(r.c("MelodyBarPICALL").visible, k.mainBar) << k.mon;
+        EXPECT_EQ(Has(r.log, "ShowMonitorMelodyBar"), k.monitorBar) << k.mon;
+    }
+
+    for (int size : {30, 31}) {
+        ShellRig r;
+        r.app.core.opt.KarMonBaseFontSize = size;
+        r.app.core.opt.LyricDisplayStyle = 4;
+        r.app.core.opt.ShowClock = true;
+        r.app.core.opt.ShowChordGridAtStart = true;
+        r.app.core.opt.ShowChannelGain = false;
+        r.app.core.opt.ClockKind = 1;
+        r.app.core.opt.MidiComp = true;
+        r.s().Load({});
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(r.s().menuItem(ArrayName("basekmn", i)).checked, size == 30 && i == 2) << size << i;
+        EXPECT_TRUE(r.s().menuItem("Txt6").checked);
+        EXPECT_TRUE(r.c("LabelWatch").visible);
+        EXPECT_TRUE(r.c("ChordFlex").visible);
+        EXPECT_FALSE(r.c("SliderCHGain").visible);
+        EXPECT_EQ(r.c("CheckComp").value, 1);
+        EXPECT_FALSE(Has(r.log, "CheckThreadTimer"));
+    }
+}
+
+TEST(Load, RemoteHelpLabelOnlyInItalianWithTheProgramInstalled) {
+    struct Case {
+        const char* lang;
+        const char* program;
+        bool shown;
+    };
+    for (Case k : {Case{"EN", "/usr/bin/anydesk", false}, Case{"IT", "", false},
+                   Case{"IT", "/usr/bin/anydesk", true}}) {
+        ShellRig r;
+        r.app.core.lang.LanguageCode = k.lang;
+        r.calls.remoteHelpPath = k.program;
+        r.s().Load({});
+        EXPECT_EQ(r.c("LabelRemote").visible, k.shown) << k.lang << k.program;
+    }
+}
+
+TEST(Load, SafeModeRequestedByArgumentOrCtrl) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ctrl;
+        bool safe;
+    };
+    const Case cases[] = {{{"p"}, false, true},       {{"P"}, false, false},
+                          {{"p", "/x.kar"}, false, false}, {{"/x.kar"}, true, true},
+                          {{}, false, false}};
+    for (const Case& k : cases) {
+        ShellRig r;
+        if (k.ctrl) r.keys->Press(keys::Control);
+        r.boxes->answers = {MsgAnswer::Ok, MsgAnswer::Yes};
+        r.s().Load(k.args);
+        EXPECT_EQ(r.s().state().SafeMode, k.safe);
+        EXPECT_EQ(Has(r.log, "RealTimeProcessingOff"), k.safe);
+    }
+}
+
+TEST(Load, SafeModeYesKeepsSettings) {
+    ShellRig r;
+    r.boxes->answers = {MsgAnswer::Ok, MsgAnswer::Yes};
+    r.s().Load({"p"});
+    ASSERT_GE(r.boxes->shown.size(), 2u);
+    EXPECT_EQ(r.boxes->shown[0].title, "T128");
+    EXPECT_EQ(r.boxes->shown[0].text, "T450");
+    EXPECT_EQ(r.boxes->shown[0].icon, MsgIcon::Information);
+    EXPECT_EQ(r.boxes->shown[1].title, "T101");
+    EXPECT_EQ(r.boxes->shown[1].text, "T551");
+    EXPECT_EQ(r.boxes->shown[1].buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(Has(r.log, "SetDefaultOptions"));
+    EXPECT_FALSE(Has(r.log, "SaveOptions"));
+}
+
+TEST(Load, SafeModeNoBacksUpAndWritesDefaultsBeforeCaptions) {
+    QTemporaryDir dir;
+    ShellRig r;
+    r.app.core.paths.ProgramFolder = dir.path().toStdString();
+    const auto ini = r.app.core.paths.ProgramFolder / kOptionsFileName;
+    ASSERT_TRUE(platform::WriteFileAtomic(ini, "old settings\r\n"));
+    r.calls.onSetDefaultOptions = [&] { SetDefaultOptions(r.app); };
+    r.calls.onSaveOptions = [&] { return SaveOptions(r.app); };
+    r.boxes->answers = {MsgAnswer::Ok, MsgAnswer::No};
+    r.s().Load({"p"});
+    const auto bak = platform::ReadFileBytes(r.app.core.paths.ProgramFolder / kSafeModeBackupName);
+    ASSERT_TRUE(bak);
+    EXPECT_EQ(*bak, "old settings\r\n");
+    const auto now = platform::ReadFileBytes(ini);
+    ASSERT_TRUE(now);
+    App fresh;
+    fresh.core.paths = r.app.core.paths;
+    SetDefaultOptions(fresh);
+    EXPECT_EQ(*now, FormatOptionsFile(fresh.core.opt));
+    const auto pos = [&](const std::string& e) {
+        return std::find(r.log.begin(), r.log.end(), e) - r.log.begin();
+    };
+    EXPECT_LT(pos("SetDefaultOptions"), pos("DBOpzioniDefault"));
+    EXPECT_LT(pos("DBOpzioniDefault"), pos("SaveOptions"));
+    EXPECT_LT(pos("SaveOptions"), pos("DBSalvaOpzioni"));
+    EXPECT_LT(pos("DBSalvaOpzioni"), pos("ApplyMainCaptions"));
+}
+
+TEST(Load, MissingDatabaseAsksOnceAndGoesOn) {
+    ShellRig r;
+    r.calls.existing.clear();
+    r.s().Load({});
+    EXPECT_EQ(r.boxes->shown.size(), 1u);
+    EXPECT_EQ(r.boxes->shown[0].title, "T126");
+    EXPECT_EQ(r.boxes->shown[0].text, "T194");
+    EXPECT_EQ(r.boxes->shown[0].icon, MsgIcon::Critical);
+    const auto box = std::find(r.log.begin(), r.log.end(), "Box(T126)");
+    ASSERT_NE(box, r.log.end());
+    EXPECT_EQ(*(box + 1), "cambiaDB");
+    EXPECT_EQ(r.log.back(), "CheckNotifications");
+}
+
+TEST(Load, FailingStepsAreRecordedAndTheRestRuns) {
+    ShellRig r;
+    r.calls.failing = {"ResetChannelParameters", "OpenMidiOutputs"};
+    r.s().Load({});
+    EXPECT_TRUE(Has(r.log, "percDATABASE"));
+    EXPECT_TRUE(Has(r.log, "SoundFrevDone(100)"));
+    EXPECT_EQ(r.log.back(), "CheckNotifications");
+    const auto& errors = r.app.core.debug.Entries();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].message.find("ResetChannelParameters"), std::string::npos);
+    EXPECT_NE(errors[1].message.find("OpenMidiOutputs"), std::string::npos);
+}
+
+TEST(Load, UpdateCheckThatAsksToQuitExitsWithoutQuestion) {
+    ShellRig r;
+    r.app.core.opt.AutoCheckUpdates = true;
+    r.calls.updateAsksQuit = true;
+    r.s().Load({});
+    EXPECT_TRUE(r.boxes->shown.empty());
+    EXPECT_TRUE(Has(r.log, "SaveOptions"));
+    EXPECT_EQ(r.log.back(), "QuitApplication");
+    EXPECT_FALSE(Has(r.log, "InitAudioPlayers"));
+}
+
+// --- activation -----------------------------------------------------------------------
+
+struct Activation : ::testing::Test {
+    QTemporaryDir dir;
+    std::string Make(const std::string& name) {
+        const std::string p = dir.path().toStdString() + "/" + name;
+        std::ofstream(p) << "x";
+        return p;
+    }
+};
+
+TEST_F(Activation, CommandLineFileOpensOnceByItsEnding) {
+    const std::string song = Make("My Song.kar");
+    const std::string audio = Make("x.mp3");
+    Make("notes.txt");
+    struct Case {
+        std::vector<std::string> args;
+        std::string expected;  // "" nothing
+    };
+    const Case cases[] = {
+        {{dir.path().toStdString() + "/My", "Song.kar"}, "LoadSong(" + song + ",0,0)"},
+        {{"\"" + song + "\""}, "LoadSong(" + song + ",0,0)"},
+        {{audio}, "LoadAudio(" + audio + ")"},
+        {{dir.path().toStdString() + "/notes.txt"}, ""},
+        {{"p"}, ""},
+    };
+    for (const Case& k : cases) {
+        ShellRig r;
+        r.s().Activate(k.args);
+        r.s().Activate(k.args);
+        CallLog loads;
+        for (const auto& e : r.log)
+            if (e.rfind("Load", 0) == 0) loads.push_back(e);
+        EXPECT_EQ(loads, k.expected.empty() ? CallLog{} : CallLog{k.expected});
+        EXPECT_TRUE(r.s().TimerGesturesEnabled());
+    }
+}
+
+TEST_F(Activation, MissingFileShowsStatusAndLoadsNothing) {
+    ShellRig r;
+    const std::string missing = dir.path().toStdString() + "/gone.kar";
+    r.s().Activate({missing});
+    EXPECT_TRUE(r.c("LabelSave").visible);
+    EXPECT_EQ(r.c("LabelSave").caption, "T149 -" + missing);
+    for (const auto& e : r.log) EXPECT_NE(e.rfind("LoadSong", 0), 0u);
+}
+
+TEST_F(Activation, SecondActivationRepeatsOnlyFocusBackgroundLyricsAndCaption) {
+    ShellRig r;
+    r.c("Logo2").visible = true;
+    r.s().Activate({});
+    r.log.clear();
+    r.view.focused.clear();
+    r.s().Activate({});
+    EXPECT_EQ(r.log, (CallLog{"SetMainPicture(,0,0)", "ResetLyricLines"}));
+    EXPECT_EQ(r.view.focused, (std::vector<std::string>{"Picture1"}));
+}
+
+// --- exit --------------------------------------------------------------------------------
+
+const CallLog kExitLog = {"UnhookMouseWheel", "SaveOptions",      "StopClock",
+                          "SilenceAll",       "CloseMidiDevices", "UnloadBacktrackW",
+                          "ShutdownAudio",    "FlushSiaeLog",     "MIDIFile_Clear",
+                          "RunShutdownHooks", "UnloadWindow(BrowseW)", "UnloadWindow(DataBaseW)",
+                          "DeleteTempFiles",  "UnhookRemoteMessages", "QuitApplication"};
+
+struct Exit : ::testing::Test {
+    ShellRig r;
+    void SetUp() override {
+        r.s().RegisterWindow("DataBaseW");
+        r.app.seq.ClockRunning = true;
+        r.s().view().BacktrackFormLoaded = true;
+    }
+};
+
+TEST_F(Exit, AnsweredNoDoesNothing) {
+    r.boxes->answers = {MsgAnswer::No};
+    r.s().ExitPrg_Click();
+    EXPECT_EQ(r.log, (CallLog{"Box(T128)"}));
+    EXPECT_EQ(r.boxes->shown[0].text, "T330");
+    EXPECT_FALSE(r.s().ExitStarted());
+}
+
+TEST_F(Exit, AnsweredYesRunsTheWholeSequenceInOrder) {
+    r.boxes->answers = {MsgAnswer::Yes};
+    r.s().ExitPrg_Click();
+    CallLog expected = {"Box(T128)"};
+    expected.insert(expected.end(), kExitLog.begin(), kExitLog.end());
+    EXPECT_EQ(r.log, expected);
+}
+
+TEST_F(Exit, StoppedClockAndUnloadedBacktracksAreSkipped) {
+    r.app.seq.ClockRunning = false;
+    r.s().view().BacktrackFormLoaded = false;
+    r.s().view().ExitWithoutConfirm = true;
+    r.s().ExitPrg_Click();
+    EXPECT_FALSE(Has(r.log, "StopClock"));
+    EXPECT_FALSE(Has(r.log, "UnloadBacktrackW"));
+    EXPECT_TRUE(Has(r.log, "CloseMidiDevices"));
+    EXPECT_TRUE(r.boxes->shown.empty());
+}
+
+TEST_F(Exit, FailingSaveShowsNoSecondBoxAndGoesOn) {
+    r.calls.failing = {"SaveOptions"};
+    r.s().CloseRequested();
+    EXPECT_TRUE(r.boxes->shown.empty());
+    EXPECT_EQ(r.log.back(), "QuitApplication");
+}
+
+TEST_F(Exit, OtherClosePathsRunTheSameShutdownOnce) {
+    r.s().CloseRequested();
+    r.s().CloseRequested();
+    r.s().ExitPrg_Click();
+    EXPECT_EQ(r.log, kExitLog);
+}
+
+TEST(TitleLabels, MaximiseByWindowMode) {
+    struct Case {
+        int mode;
+        bool maximized;
+        const char* preset;
+    };
+    for (Case k : {Case{0, false, "PopDim600"}, Case{2, true, "PopDim600"}, Case{1, true, "PopDimMax"},
+                   Case{1, false, "PopDimWin"}}) {
+        ShellRig r;
+        r.app.core.opt.WindowMode = k.mode;
+        r.app.core.derived.MainWindowMaximized = k.maximized;
+        r.s().LabelMaximize_Click();
+        EXPECT_EQ(r.log, (CallLog{k.preset}));
+    }
+    ShellRig r;
+    r.s().Labelminimize_Click();
+    r.boxes->answers = {MsgAnswer::No};
+    r.s().LabelClose_Click();
+    EXPECT_EQ(r.log, (CallLog{"MinimizeMainWindow", "Box(T128)"}));
+}
+
+}  // namespace
+}  // namespace zv

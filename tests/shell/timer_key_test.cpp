@@ -1,0 +1,253 @@
+// The 20 ms key timer (paging, Tab, the end-of-song hand-off, the
+// JustStopped count), the window's key forwarding and talk-over.
+
+#include "tests/shell/shell_fakes.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+using test::CallLog;
+using test::ShellRig;
+
+struct KeyTimer : ::testing::Test {
+    ShellRig r;
+    void SetUp() override { r.s().StartTimerKey(); }
+    void Ticks(int n) { r.Tick(kTimerKeyMs * n); }
+};
+
+TEST_F(KeyTimer, SongEndLoadsNextOrStops) {
+    struct Case {
+        bool nothingFollows;
+        bool stopAtEnd;
+        bool drummer;
+        CallLog expected;
+    };
+    const Case cases[] = {
+        {false, false, false, {"LoadNextInList"}},
+        {true, false, true, {"METRO_COMMAND(99)", "StopSong"}},
+        {true, false, false, {"StopSong"}},
+        {false, true, false, {"StopSong"}},
+    };
+    for (const Case& k : cases) {
+        ShellRig rig;
+        rig.s().StartTimerKey();
+        rig.calls.nothingFollows = k.nothingFollows;
+        rig.app.core.opt.StopAtSongEnd = k.stopAtEnd;
+        rig.app.seq.peers.DrummerVisible = k.drummer;
+        rig.app.seq.SongEnded = true;
+        rig.Tick(kTimerKeyMs);
+        EXPECT_EQ(rig.log, k.expected);
+        EXPECT_FALSE(rig.app.seq.SongEnded);
+        rig.Tick(kTimerKeyMs * 5);
+        EXPECT_EQ(rig.log, k.expected);  // once per end
+    }
+}
+
+TEST_F(KeyTimer, EndDuringCrossfadeWaitsForItToSettle) {
+    r.calls.nothingFollows = false;
+    r.app.seq.peers.IsMixing = true;
+    r.app.seq.SongEnded = true;
+    Ticks(10);
+    EXPECT_TRUE(r.log.empty());
+    EXPECT_TRUE(r.app.seq.SongEnded);
+    r.app.seq.peers.IsMixing = false;
+    Ticks(1);
+    EXPECT_EQ(r.log, (CallLog{"LoadNextInList"}));
+}
+
+TEST_F(KeyTimer, EndDuringSynchronisationStopsSavesAndSkipsTheCount) {
+    r.s().view().SyncTypingActive = true;
+    r.app.seq.peers.JustStopped = true;
+    r.app.seq.SongEnded = true;
+    Ticks(1);
+    EXPECT_EQ(r.log, (CallLog{"StopSong", "SaveSynchronization"}));
+    EXPECT_EQ(r.s().state().JustStoppedTicks, 0);
+    Ticks(1);
+    EXPECT_EQ(r.s().state().JustStoppedTicks, 1);
+}
+
+TEST_F(KeyTimer, JustStoppedLastsExactly101Ticks) {
+    r.app.seq.peers.JustStopped = true;
+    Ticks(100);
+    EXPECT_TRUE(r.app.seq.peers.JustStopped);
+    Ticks(1);
+    EXPECT_FALSE(r.app.seq.peers.JustStopped);
+    EXPECT_EQ(r.s().state().JustStoppedTicks, 0);
+
+    // Set again mid-count: the count goes on from where it was.
+    r.app.seq.peers.JustStopped = true;
+    Ticks(60);
+    r.app.seq.peers.JustStopped = true;
+    Ticks(41);
+    EXPECT_FALSE(r.app.seq.peers.JustStopped);
+}
+
+struct Paging : KeyTimer {
+    void SetUp() override {
+        KeyTimer::SetUp();
+        r.app.core.opt.GridLayout = 0;
+        r.app.core.opt.RowsSlist = 5;
+        r.c("FrameList").visible = true;
+        r.grid.topRow = 10;
+        r.grid.rows = 100;
+    }
+};
+
+TEST_F(Paging, RightHeldPagesOnceByRowsMinusOne) {
+    r.keys->Press(keys::Right);
+    Ticks(10);
+    EXPECT_EQ(r.grid.topRow, 14);
+    EXPECT_EQ(r.grid.writes, (std::vector<std::string>{"TopRow=14", "Row=14"}));
+    r.keys->Release(keys::Right);
+    Ticks(1);
+    r.keys->Press(keys::Right);
+    Ticks(1);
+    EXPECT_EQ(r.grid.topRow, 18);
+}
+
+TEST_F(Paging, LeftPagesBackByRowsAndStopsAtZero) {
+    r.keys->Press(keys::Left);
+    Ticks(10);
+    EXPECT_EQ(r.grid.topRow, 5);
+    EXPECT_EQ(r.grid.writes, (std::vector<std::string>{"Row=5", "TopRow=5"}));
+    r.keys->Release(keys::Left);
+    Ticks(1);
+    r.grid.topRow = 3;
+    r.keys->Press(keys::Left);
+    Ticks(1);
+    EXPECT_EQ(r.grid.topRow, 0);
+    EXPECT_EQ(r.grid.row, 0);
+}
+
+TEST_F(Paging, RightStopsAtTheLastRow) {
+    r.grid.rows = 12;
+    r.keys->Press(keys::Right);
+    Ticks(1);
+    EXPECT_EQ(r.grid.topRow, 11);
+    EXPECT_EQ(r.grid.row, 11);
+}
+
+TEST_F(Paging, MultiColumnOrHiddenListIsLeftToTheGrid) {
+    r.app.core.opt.GridLayout = 1;
+    r.keys->Press(keys::Right);
+    Ticks(3);
+    EXPECT_TRUE(r.grid.writes.empty());
+    r.app.core.opt.GridLayout = 0;
+    r.c("FrameList").visible = false;
+    r.keys->Release(keys::Right);
+    r.keys->Press(keys::Right);
+    Ticks(3);
+    EXPECT_TRUE(r.grid.writes.empty());
+}
+
+TEST_F(KeyTimer, TabSearchesOncePerPress) {
+    Ticks(1);  // Tab seen up once
+    r.keys->Press(keys::Tab);
+    Ticks(10);
+    EXPECT_EQ(r.log, (CallLog{"SearchCtl_Search"}));
+}
+
+TEST_F(KeyTimer, TabHeldWhileTheWindowOpensDoesNothingUntilReleased) {
+    r.keys->Press(keys::Tab);
+    Ticks(5);
+    EXPECT_TRUE(r.log.empty());
+}
+
+TEST_F(KeyTimer, AltTabInTheExplorerDoesNotSearch) {
+    r.s().view().MediaExplorerVisible = true;
+    Ticks(1);
+    r.keys->Press(keys::Alt);
+    r.keys->Press(keys::Tab);
+    Ticks(5);
+    EXPECT_TRUE(r.log.empty());
+    r.keys->Release(keys::Alt);
+    r.keys->Release(keys::Tab);
+    Ticks(1);
+    r.keys->Press(keys::Tab);
+    Ticks(1);
+    EXPECT_EQ(r.log, (CallLog{"MediaExplorer_Search"}));
+}
+
+TEST_F(KeyTimer, CatalogueMode) {
+    r.s().view().CatalogueVisible = true;
+    r.keys->Press(keys::Tab);
+    Ticks(3);
+    EXPECT_EQ(r.log, (CallLog(3, "Catalogue_Control_restore")));
+    r.keys->Release(keys::Tab);
+    r.log.clear();
+    r.keys->Press(keys::Back);
+    Ticks(1);
+    EXPECT_EQ(r.log, (CallLog{"Catalogue_Control_restore", "Catalogue_Control_search"}));
+}
+
+TEST(KeyDown, ModifiersAloneAndShiftAltStatesAreNotForwarded) {
+    struct Case {
+        int key, shift;
+        bool forwarded;
+    };
+    const Case cases[] = {{16, 1, false}, {17, 2, false}, {18, 4, false}, {16, 6, false},
+                          {65, 5, false}, {65, 7, false}, {75, 2, true},  {107, 0, true},
+                          {17, 1, true},  {0, 0, false}};
+    for (const Case& k : cases) {
+        ShellRig r;
+        r.s().Form_KeyDown(k.key, k.shift);
+        const CallLog expected = k.forwarded ? CallLog{"HandleShortcutKey(" + std::to_string(k.key) + "," +
+                                                       std::to_string(k.shift) + ")"}
+                                             : CallLog{};
+        EXPECT_EQ(r.log, expected) << k.key << " " << k.shift;
+    }
+}
+
+struct TalkOver : ::testing::Test {
+    ShellRig r;
+    void SetUp() override {
+        r.c("SliderAudioVol").value = 80;
+        r.c("SliderMidiVol").value = 70;
+    }
+};
+
+TEST_F(TalkOver, HeldDucksReleaseRestores) {
+    for (int i = 0; i < 30; ++i) r.s().Picture1_KeyDown(keys::P, 0);  // auto-repeat
+    EXPECT_EQ(r.log.front(), "AudioMasterVolume(25)");
+    EXPECT_EQ(r.log[1], "MidiMasterVolume(25)");
+    EXPECT_TRUE(r.c("LabelSave").visible);
+    EXPECT_EQ(r.c("LabelSave").caption, "* TALK OVER *");
+    r.log.clear();
+    r.s().Picture1_KeyUp(keys::P, 0);
+    EXPECT_EQ(r.log, (CallLog{"AudioMasterVolume(80)", "MidiMasterVolume(70)"}));
+    EXPECT_FALSE(r.c("LabelSave").visible);
+    EXPECT_EQ(r.c("LabelSave").caption, "");
+}
+
+TEST_F(TalkOver, ListShownMeanwhileStillRestores) {
+    r.s().Picture1_KeyDown(keys::P, 0);
+    r.c("FrameList").visible = true;
+    r.log.clear();
+    r.s().Picture1_KeyUp(keys::P, 0);
+    EXPECT_EQ(r.log, (CallLog{"AudioMasterVolume(80)", "MidiMasterVolume(70)"}));
+}
+
+TEST_F(TalkOver, NothingWhileTheListIsShown) {
+    r.c("FrameList").visible = true;
+    r.s().Picture1_KeyDown(keys::P, 0);
+    r.s().Picture1_KeyUp(keys::P, 0);
+    EXPECT_TRUE(r.log.empty());
+}
+
+TEST(KeySink, FocusAndArrows) {
+    ShellRig r;
+    r.c("FrameList").visible = true;
+    r.c("CheckLockList").value = 1;
+    r.s().Picture1_GotFocus();
+    EXPECT_EQ(r.view.focused, (std::vector<std::string>{"MSfilesGrid"}));
+    r.s().LeggioRTF_GotFocus();
+    EXPECT_EQ(r.view.focused.back(), "Picture1");
+    r.s().view().CurrentSongList = 10;
+    r.s().Picture1_KeyDown(keys::Down, 0);
+    EXPECT_EQ(r.log, (CallLog{"OpenSongList(10)"}));
+}
+
+}  // namespace
+}  // namespace zv
