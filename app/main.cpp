@@ -4,11 +4,13 @@
 // first start sets up the program folder and the services, runs the start-up
 // sequence behind the splash and then the event loop.
 #include "core/app.h"
+#include "core/handoff.h"
 #include "core/startup.h"
 #include "core/ui/message_box.h"
 #include "core/ui/forms.h"
 #include "core/ui/startup_ui.h"
 #include "platform/fonts.h"
+#include "playback/running_order.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
@@ -63,9 +65,9 @@ int main(int argc, char** argv) {
     // Hand-offs from later starts arrive on the event loop; only a checked,
     // existing song file is passed on.
     App* appPtr = app.get();
+    core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(*app);
     instance.Listen([appPtr](const std::string& commandLine) {
-        const auto path = platform::PassedFileFromCommandLine(commandLine);
-        if (path && appPtr->core.hooks.OpenPassedFile) appPtr->core.hooks.OpenPassedFile(*appPtr, *path);
+        if (appPtr->core.services.passedFiles) ReceiveHandoff(*appPtr->core.services.passedFiles, commandLine);
     });
 
     ui.ShowSplash();

@@ -37,10 +37,6 @@ struct HookLists {
     std::vector<NamedStep> displayOptionSteps;    // ApplyDisplayOptions, after the options are read
     std::vector<NamedStep> afterOptionsApplied;   // after every LoadOptions and every apply
     std::vector<NamedStep> shutdownSteps;         // the exit sequence
-    // Opens a file handed over by a second start (already checked: an
-    // existing MP3, WAV, MID, KAR or YTB file). Set by the running order;
-    // while unset a hand-off opens nothing.
-    std::function<void(App&, const std::string& path)> OpenPassedFile;
 };
 
 // Runs the steps in order. A step that throws is written to the debug

@@ -14,6 +14,8 @@
 
 namespace zv {
 
+class IPassedFileOpener;
+
 enum class MsgIcon { None, Critical, Exclamation, Information, Question };
 enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel };
 enum class MsgAnswer { Ok, Yes, No, Cancel };
@@ -41,6 +43,9 @@ struct Services {
     std::shared_ptr<platform::TimerService> timers;    // precise UI-thread timers
     std::shared_ptr<platform::IBlockingWait> wait;     // waits that keep windows painting
     std::shared_ptr<IKeyState> keys;                   // asynchronous key state by virtual-key code
+    // Opens a file handed over by a second start (core/handoff.h); set by the
+    // running order; while unset a hand-off opens nothing.
+    std::shared_ptr<IPassedFileOpener> passedFiles;
 };
 
 // Null-safe front doors: with no service installed a box answers as if the

@@ -1,5 +1,7 @@
 #include "core/ui/input_helpers.h"
 
+#include <QComboBox>
+
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
@@ -110,6 +112,14 @@ void ClearWindowTransparency(QWidget* window) {
     if (!window) return;
     window->setWindowOpacity(1.0);
     window->setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
+void ComboClear(QComboBox* combo) {
+    if (combo) combo->clear();
+}
+
+void ComboAddItem(QComboBox* combo, const QString& text, qint32 value) {
+    if (combo) combo->addItem(text, QVariant(value));
 }
 
 }  // namespace zv

@@ -4,6 +4,8 @@
 
 class QWidget;
 
+class QComboBox;
+
 namespace zv {
 
 // Forwards every wheel turn over form to its invokable method
@@ -30,5 +32,9 @@ int GetMouseButtons();
 
 // Makes the window fully opaque again (before video is shown on it).
 void ClearWindowTransparency(QWidget* window);
+
+// Combo boxes: empty the item list; append a text with a 32-bit item value.
+void ComboClear(QComboBox* combo);
+void ComboAddItem(QComboBox* combo, const QString& text, qint32 value = 0);
 
 }  // namespace zv
