@@ -10,6 +10,7 @@
 #include "core/ui/forms.h"
 #include "core/ui/startup_ui.h"
 #include "platform/fonts.h"
+#include "playback/app_playback_peers.h"
 #include "playback/running_order.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
@@ -17,8 +18,12 @@
 #include "platform/time/blocking_wait.h"
 #include "platform/time/monotonic_clock.h"
 #include "platform/time/timer_service.h"
+#include "shell/ui/app_shell_calls.h"
+#include "shell/ui/mainw.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
 
 #include <memory>
 #include <string>
@@ -31,6 +36,10 @@ int main(int argc, char** argv) {
 
     // Another copy running: it gets the command line, this start ends
     // without opening a window.
+    // Hand-offs go to the player only between the main window's load, which
+    // hooks them, and the shut-down, which unhooks them: outside that span
+    // there is no window to play a passed file in.
+    bool remoteHooked = false;
     platform::SingleInstance instance(platform::HandoffSocketPath());
     if (instance.SendToRunning(platform::BuildHandoffCommandLine(args))) return 0;
 
@@ -47,9 +56,44 @@ int main(int argc, char** argv) {
     if (!platform::PrepareProgramFolder(core.paths.ProgramFolder, core.paths.ResFolder, &folderError))
         core.debug.Add("Program folder", folderError);
 
-    QtStartupUi ui(*app);
+    // Declared before the main window so both outlive it.
     auto clock = std::make_shared<platform::SteadyMonotonicClock>();
     platform::KeyStateTracker keyTracker;
+
+    // The player's main window; the start-up sequence loads it with the
+    // command line and it runs the shut-down when it closes.
+    MainWindowFactory mainWindow;
+    QtStartupUi* uiPtr = nullptr;
+    mainWindow.create = [&uiPtr, &remoteHooked](App& a) -> std::unique_ptr<QWidget> {
+        auto w = std::make_unique<shell::Mainw>(a);
+        if (shell::AppShellCalls* calls = w->appCalls()) {
+            calls->splash = [&uiPtr](int progress, const std::string& text) {
+                if (uiPtr) uiPtr->SetSplashStep(progress, text);
+            };
+            calls->hookRemoteMessages = [&remoteHooked] { remoteHooked = true; };
+            calls->unhookRemoteMessages = [&remoteHooked] { remoteHooked = false; };
+        }
+        // The debug console's key, as on every main window of the program.
+        auto* debugKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D), w.get());
+        debugKey->setContext(Qt::ApplicationShortcut);
+        QWidget* parent = w.get();
+        App* appPtr = &a;
+        QObject::connect(debugKey, &QShortcut::activated, parent, [parent, appPtr] {
+            auto* dbg = parent->findChild<FormDebug*>(QStringLiteral("FormDebug"), Qt::FindDirectChildrenOnly);
+            if (!dbg) dbg = new FormDebug(*appPtr, parent);
+            dbg->show();
+            dbg->raise();
+            dbg->Refresh();
+        });
+        return w;
+    };
+    mainWindow.load = [](QWidget& w, App& a) {
+        auto& mainw = static_cast<shell::Mainw&>(w);
+        mainw.SetCommandLine(a.core.args);
+        mainw.Load(a.core.args);
+    };
+    QtStartupUi ui(*app, std::move(mainWindow));
+    uiPtr = &ui;
     keyTracker.Install(&qapp);
     // The tracker outlives every use of the service: both end with main().
     core.services.keys = std::shared_ptr<platform::IKeyState>(&keyTracker, [](platform::IKeyState*) {});
@@ -65,9 +109,10 @@ int main(int argc, char** argv) {
     // Hand-offs from later starts arrive on the event loop; only a checked,
     // existing song file is passed on.
     App* appPtr = app.get();
+    InstallAppPlaybackPeers(*app);  // the running order reaches the real engines
     core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(*app);
-    instance.Listen([appPtr](const std::string& commandLine) {
-        if (appPtr->core.services.passedFiles) ReceiveHandoff(*appPtr->core.services.passedFiles, commandLine);
+    instance.Listen([appPtr, &remoteHooked](const std::string& commandLine) {
+        if (remoteHooked && appPtr->core.services.passedFiles) ReceiveHandoff(*appPtr->core.services.passedFiles, commandLine);
     });
 
     ui.ShowSplash();

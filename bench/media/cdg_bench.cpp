@@ -163,13 +163,3 @@ void BM_CdgScaleCanvasTo720p(benchmark::State& state) {
 BENCHMARK(BM_CdgScaleCanvasTo720p)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Several files share the bench_media program; main is weak so that any one
-// of them may provide it and none clashes.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

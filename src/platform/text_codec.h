@@ -23,6 +23,9 @@ std::string Utf8ToCp1252(std::string_view utf8, bool* lossless = nullptr);
 // True when the text fits Windows-1252 without loss.
 bool FitsCp1252(std::string_view utf8);
 
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp);
+
 bool IsValidUtf8(std::string_view bytes);
 bool IsAscii(std::string_view bytes);
 

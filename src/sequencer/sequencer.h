@@ -169,6 +169,9 @@ void TransposeDownLocked(SequencerState& s);
 
 // ---- Set-up --------------------------------------------------------------
 int SelectDrumKit(int program);
+// Switches channel 10 to the drum kit that stands for a program change
+// (bank 0/0, then the kit's program) and records it in the channel tables.
+void SendDrumKit(SequencerState& s, int program);
 void ApplyLockedBanks(SequencerState& s);
 void RestoreChannelState(SequencerState& s);
 void SendChannelVolumes(App& app);

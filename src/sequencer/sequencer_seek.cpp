@@ -220,13 +220,7 @@ void ChaseForward(SequencerState& s, SongModel& song) {
     if (st <= 0xCF) {
         if (s.ChProgramByUser[ch]) return;
         if (ch == 10 && s.settings.XlightDrm) {
-            int kit = SelectDrumKit(d1);
-            SendMidiShort(s, 0xB9, 0, 0);
-            SendMidiShort(s, 0xB9, 32, 0);
-            SendMidiShort(s, 0xC9, kit, 0);
-            s.ChProgram[10] = kit;
-            s.ChBankMsb[10] = 0;
-            s.ChBankLsb[10] = 0;
+            SendDrumKit(s, d1);
             return;
         }
         s.ChProgram[ch] = d1;

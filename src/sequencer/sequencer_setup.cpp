@@ -23,7 +23,6 @@ int SelectDrumKit(int program) {
     return program;
 }
 
-namespace {
 void SendDrumKit(SequencerState& s, int program) {
     const int kit = SelectDrumKit(program);
     SendMidiShort(s, 0xB9, 0, 0);
@@ -33,7 +32,6 @@ void SendDrumKit(SequencerState& s, int program) {
     s.ChBankMsb[10] = 0;
     s.ChBankLsb[10] = 0;
 }
-}  // namespace
 
 void ApplyLockedBanks(SequencerState& s) {
     for (int ch = 1; ch <= 16; ++ch) {

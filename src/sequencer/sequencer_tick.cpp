@@ -174,13 +174,7 @@ bool ProgramChange(SequencerState& s, int st, int prog, int d2) {
     if (ch == 10 && s.peers.DrummerRunning) return true;
     if (s.ChProgramByUser[ch]) return true;
     if (ch == 10 && s.settings.XlightDrm) {
-        int kit = SelectDrumKit(prog);
-        SendMidiShort(s, 0xB9, 0, 0);
-        SendMidiShort(s, 0xB9, 32, 0);
-        SendMidiShort(s, 0xC9, kit, 0);
-        s.ChProgram[10] = kit;
-        s.ChBankMsb[10] = 0;
-        s.ChBankLsb[10] = 0;
+        SendDrumKit(s, prog);
         return true;
     }
     s.ChProgram[ch] = prog;

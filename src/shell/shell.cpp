@@ -140,7 +140,9 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     add("13 database check", [this, &lang] {
         const std::string db = calls_.percDATABASE();
         RegisterWindow("DataBaseW");
-        if (!calls_.FileExists(db)) {
+        // An empty path means no song database is configured in this build
+        // at all: there is no file to look for and no dialog to offer.
+        if (!db.empty() && !calls_.FileExists(db)) {
             ShowMessage(app_.core.services, Ui(lang, 126), Ui(lang, 194), MsgIcon::Critical);
             calls_.cambiaDB();
         }

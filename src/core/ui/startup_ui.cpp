@@ -6,10 +6,20 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
+
+#include <utility>
 
 namespace zv {
 
-QtStartupUi::QtStartupUi(App& app) : app_(app) {}
+MainWindowRef::operator Mainw*() const { return qobject_cast<Mainw*>(w_); }
+
+QtStartupUi::QtStartupUi(App& app, MainWindowFactory factory) : app_(app), factory_(std::move(factory)) {
+    if (!factory_.create) {
+        factory_.create = [](App& a) -> std::unique_ptr<QWidget> { return std::make_unique<Mainw>(a); };
+        factory_.load = [](QWidget& w, App&) { static_cast<Mainw&>(w).Load(); };
+    }
+}
 QtStartupUi::~QtStartupUi() = default;
 
 void QtStartupUi::ShowSplash() {
@@ -32,8 +42,9 @@ void QtStartupUi::LoadInterfacePictures(App& app) {
 }
 
 void QtStartupUi::LoadMainWindow(App& app) {
-    if (!mainw_) mainw_ = std::make_unique<Mainw>(app);
-    mainw_->Load();
+    if (mainw_) return;  // one window, loaded once
+    mainw_ = factory_.create(app);
+    if (mainw_ && factory_.load) factory_.load(*mainw_, app);
 }
 
 WindowRect QtStartupUi::DesktopWorkArea() {

@@ -4,21 +4,48 @@
 
 #include "core/startup.h"
 
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace zv {
 
 class FormLoading;
 class Mainw;
 
+// The main window as QtStartupUi hands it out: a QWidget*, which also
+// converts to the core's own frame Mainw* (nullptr when another window is
+// installed), for the callers that reach into that frame.
+class MainWindowRef {
+public:
+    explicit MainWindowRef(QWidget* w) : w_(w) {}
+    operator QWidget*() const { return w_; }
+    operator Mainw*() const;
+    QWidget* operator->() const { return w_; }
+    explicit operator bool() const { return w_ != nullptr; }
+
+private:
+    QWidget* w_;
+};
+
+// How the main window is made and loaded. The program installs the player's
+// window; left empty, the application core's own plain frame (Mainw in
+// forms.h) is used, which is all the core needs to start.
+struct MainWindowFactory {
+    std::function<std::unique_ptr<QWidget>(App&)> create;
+    // The window's load handler, run once right after create.
+    std::function<void(QWidget&, App&)> load;
+};
+
 class QtStartupUi : public IStartupUi {
 public:
-    explicit QtStartupUi(App& app);
+    explicit QtStartupUi(App& app, MainWindowFactory factory = {});
     ~QtStartupUi() override;
 
     void ShowSplash();
     FormLoading* Splash() const { return splash_.get(); }
-    Mainw* MainWindow() const { return mainw_.get(); }
+    MainWindowRef MainWindow() const { return MainWindowRef(mainw_.get()); }
 
     void SetSplashStep(int progress, const std::string& text) override;
     void LoadInterfacePictures(App& app) override;
@@ -33,7 +60,8 @@ private:
     void ApplyOuterSize();
     App& app_;
     std::unique_ptr<FormLoading> splash_;
-    std::unique_ptr<Mainw> mainw_;
+    MainWindowFactory factory_;
+    std::unique_ptr<QWidget> mainw_;
     WindowGeometry pending_;  // re-applied once the window has its frame
 };
 

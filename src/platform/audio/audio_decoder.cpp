@@ -1,4 +1,5 @@
 #include "platform/audio/audio_decoder.h"
+#include "platform/ffmpeg_handles.h"
 
 #include <soundtouch/BPMDetect.h>
 
@@ -27,21 +28,6 @@ constexpr const char* kFormatWhitelist =
     "mpeg,mpegts,flv,ape,wv,tta,mpc,mpc8,amr,ac3,eac3,dts,truehd,mlp,wsaud,voc,oma,dsf,"
     "s337m,spdif,rm,nut,ogv";
 
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 
 int InterruptCb(void* opaque) {
     auto* cancel = static_cast<const std::atomic<bool>*>(opaque);

@@ -1,4 +1,5 @@
 #include "platform/video/sound_extract.h"
+#include "platform/ffmpeg_handles.h"
 
 #include <cstring>
 #include <memory>
@@ -21,21 +22,6 @@ std::string AvError(int rc) {
     return buf;
 }
 
-struct FormatCloser {
-    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct SwrCloser {
-    void operator()(SwrContext* s) const { swr_free(&s); }
-};
-struct FrameCloser {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketCloser {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 
 void PutLe(std::string& s, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));

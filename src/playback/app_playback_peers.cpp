@@ -1,0 +1,152 @@
+#include "playback/app_playback_peers.h"
+
+#include "core/app.h"
+#include "media/audio_controls.h"
+#include "media/audio_song.h"
+#include "media/video/video_engine.h"
+#include "media/video/video_object.h"
+#include "media/video/video_songs.h"
+#include "sequencer/sequencer.h"
+#include "song/song_load.h"
+
+#include <memory>
+
+namespace zv {
+
+namespace {
+
+// The melody part is carried on MIDI channel 4 by convention.
+constexpr int kMelodyChannel = 4;
+
+// The player's "opening in the background" state; callers treat it as idle.
+constexpr int kPlayerOpening = 3;
+constexpr int kPlayerPaused = 2;
+
+}  // namespace
+
+// ---- Loaders ----------------------------------------------------------------
+
+void AppPlaybackPeers::LoadSong(const std::string& path, bool secondTrack, bool keepSettings) {
+    // Keeping the current settings is the loader's load-only mode: the song's
+    // stored settings are not applied.
+    zv::LoadSong(app_, path, keepSettings, secondTrack);
+}
+
+void AppPlaybackPeers::LoadAudio(const std::string& path) { zv::LoadAudio(app_, path); }
+
+void AppPlaybackPeers::QueueSong(const std::string& path) { zv::QueueSong(app_, path); }
+
+void AppPlaybackPeers::StopSong() { zv::StopSong(app_); }
+
+bool AppPlaybackPeers::MelodyChannelMuted() { return app_.seq.ChMute[kMelodyChannel] != 0; }
+
+// ---- Sequencer ----------------------------------------------------------------
+
+void AppPlaybackPeers::PlaySong() { zv::PlaySong(app_); }
+
+void AppPlaybackPeers::StartClock() { zv::StartClock(app_); }
+
+void AppPlaybackPeers::StopClock() { zv::StopClock(app_.seq); }
+
+bool AppPlaybackPeers::ClockRunning() { return zv::ClockRunning(app_.seq); }
+
+void AppPlaybackPeers::SilenceAll() { zv::SilenceAll(app_.seq); }
+
+double AppPlaybackPeers::SongPos() { return app_.seq.SongPos.load(); }
+
+double AppPlaybackPeers::TicksPerBeat() { return app_.seq.TicksPerBeat; }
+
+void AppPlaybackPeers::FastForwardTo(int32_t target) {
+    // The sequencer may clamp the target in place; the caller's value is not ours to change.
+    zv::FastForwardTo(app_, target);
+}
+
+void AppPlaybackPeers::RewindTo(int32_t target) { zv::RewindTo(app_, target); }
+
+// ---- Audio and video songs --------------------------------------------------------
+
+void AppPlaybackPeers::PlayAudio() { zv::PlayAudio(app_); }
+
+void AppPlaybackPeers::SeekAudio(int64_t ms, bool keepLyrics) { zv::SeekAudio(app_, ms, keepLyrics ? 1 : 0); }
+
+void AppPlaybackPeers::FastForwardAudio() { zv::FastForwardAudio(app_); }
+
+void AppPlaybackPeers::RewindAudio() { zv::RewindAudio(app_); }
+
+int AppPlaybackPeers::PlayerState(int slot) {
+    platform::IAudioPlayer* player = app_.media.Amp3dj.get();
+    if (!player) return 0;
+    const int state = player->GetState(slot);
+    return state == kPlayerOpening ? 0 : state;
+}
+
+void AppPlaybackPeers::PlayerPlay(int slot) {
+    platform::IAudioPlayer* player = app_.media.Amp3dj.get();
+    if (!player) return;
+    // A paused slot goes on from where it stood.
+    if (player->GetState(slot) == kPlayerPaused) player->Resume(slot);
+    else player->Play(slot);
+}
+
+void AppPlaybackPeers::PlayerPause(int slot) {
+    if (platform::IAudioPlayer* player = app_.media.Amp3dj.get()) player->Pause(slot);
+}
+
+void AppPlaybackPeers::PlayerAnalyzeWave(int deck) {
+    if (platform::IAudioPlayer* player = app_.media.Amp3dj.get()) player->AnalyzeWave(deck);
+}
+
+void AppPlaybackPeers::VideoPause(int slot) {
+    if (IVideoObject* video = app_.video.videoObject) video->Pause(slot);
+}
+
+void AppPlaybackPeers::VideoResume(int slot) {
+    if (IVideoObject* video = app_.video.videoObject) video->Resume(slot);
+}
+
+void AppPlaybackPeers::StopVideoGraphs() { zv::StopVideoGraphs(app_, true, true); }
+
+void AppPlaybackPeers::RunVideoGraphs() { zv::RunVideoGraphs(app_, true, true); }
+
+int AppPlaybackPeers::GetVideoGraphState() { return zv::GetVideoGraphState(app_); }
+
+void AppPlaybackPeers::VideoForward() { zv::VideoForward(app_); }
+
+void AppPlaybackPeers::VideoRewind() { zv::VideoRewind(app_); }
+
+// ---- Song load steps ------------------------------------------------------------------
+
+bool PlaybackSongLoadHooks::TakeMelodyWasMuted() {
+    const bool was = app_.play.MelodyWasMuted;
+    app_.play.MelodyWasMuted = false;
+    return was;
+}
+
+void PlaybackSongLoadHooks::ClearPlaybackFlags() {
+    PlaybackState& s = app_.play;
+    s.IsMidiGroove = false;
+    s.IsAudioGroove = false;
+    s.IsPaused = false;
+}
+
+bool PlaybackSongLoadHooks::IsMixing() { return app_.play.IsMixing; }
+
+void PlaybackSongLoadHooks::StopSong() { app_.play.peers->StopSong(); }
+
+void PlaybackSongLoadHooks::SetSongKindMidi() { app_.play.SongKind = kKindMidi; }
+
+void PlaybackSongLoadHooks::SetSongKindNone() { app_.play.SongKind = kKindNone; }
+
+std::string PlaybackSongLoadHooks::CurrentSongType() { return app_.play.CurrentSong.Type; }
+
+void PlaybackSongLoadHooks::SetMidiGroove() {
+    app_.play.IsMidiGroove = true;
+    app_.play.LoopAllowed = true;
+}
+
+void InstallAppPlaybackPeers(App& app) {
+    app.play.peers = std::make_shared<AppPlaybackPeers>(app);
+    app.song.hooks.load = std::make_shared<PlaybackSongLoadHooks>(app);
+}
+
+}  // namespace zv

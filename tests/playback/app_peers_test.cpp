@@ -1,0 +1,109 @@
+// The running order wired to the real engines: a file played by its type
+// reaches the song loader and the song kind follows; the audio player's
+// states come back in the running order's terms.
+
+#include "core/app.h"
+#include "platform/midi/midi_recorder.h"
+#include "playback/app_playback_peers.h"
+#include "playback/running_order.h"
+#include "sequencer/sequencer.h"
+#include "tests/media/fake_audio_player.h"
+#include "tests/support/fake_services.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv {
+namespace {
+
+struct AppPeersTest : ::testing::Test {
+    platform::MidiRecorder rec;  // before the app: the outputs record their close into it
+    App app;
+    std::shared_ptr<test::RecordingStatus> status = std::make_shared<test::RecordingStatus>();
+
+    void SetUp() override {
+        app.core.services.status = status;
+        auto& text = app.core.lang.UiText;
+        text.resize(730);
+        text[149] = "File Not Found.";
+        std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
+        devs.push_back(std::make_unique<platform::RecordingMidiOut>(rec, 0, "Dev0"));
+        InstallMidiOutDevices(app.seq, std::move(devs));
+        app.seq.outs.open(0);
+        InstallAppPlaybackPeers(app);
+    }
+};
+
+TEST_F(AppPeersTest, KarFileLoadsIntoTheSongModelAsAMidiSong) {
+    PlayFileByType(app, ZV_TESTDATA_DIR "/midi/twinkle.kar");
+
+    EXPECT_GT(app.song.EvCount, 0);
+    EXPECT_GT(app.song.lyric.KarLineCount, 0);
+    EXPECT_EQ(app.play.SongKind, kKindMidi);
+    EXPECT_TRUE(status->messages.empty());
+}
+
+TEST_F(AppPeersTest, MissingFileChangesNothingAndSaysSo) {
+    app.play.SongKind = kKindAudio;  // an audio song still loaded
+    const std::string path = ZV_TESTDATA_DIR "/midi/no-such-song.kar";
+
+    PlayFileByType(app, path);
+
+    EXPECT_EQ(app.song.EvCount, 0);
+    EXPECT_EQ(app.song.lyric.KarLineCount, 0);
+    EXPECT_EQ(app.play.SongKind, kKindAudio);
+    EXPECT_EQ(status->messages, std::vector<std::string>{"File Not Found. -" + path});
+}
+
+TEST_F(AppPeersTest, MelodyMutedBeforeTheLoadIsHandedToTheLoader) {
+    // The running order samples channel 4 before the load; the loader takes
+    // the flag over and clears it, so the next song starts unmuted again.
+    app.seq.ChMute[4] = -1;
+    PlayFileByType(app, ZV_TESTDATA_DIR "/midi/twinkle.kar");
+    EXPECT_FALSE(app.play.MelodyWasMuted);
+    EXPECT_EQ(app.song.MuteMelodyChannel, -1);
+}
+
+TEST(AppPeersPlayer, StatesAndPlayInTheRunningOrdersTerms) {
+    struct Case {
+        int engineState;
+        int wantState;      // what the running order sees
+        const char* play;   // the engine call PlayerPlay makes
+    };
+    const Case cases[] = {
+        {0, 0, "Play"},
+        {1, 1, "Play"},
+        {2, 2, "Resume"},  // a paused deck goes on from its position
+        {3, 0, "Play"},    // still opening counts as idle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.engineState);
+        App app;
+        auto player = std::make_shared<test::FakeAudioPlayer>();
+        app.media.Amp3dj = player;
+        AppPlaybackPeers peers(app);
+        player->slots[1].path = "deck.mp3";
+        player->slots[1].state = c.engineState;
+
+        EXPECT_EQ(peers.PlayerState(1), c.wantState);
+        peers.PlayerPlay(1);
+        EXPECT_EQ(player->Texts("Play").size() + player->Texts("Resume").size(), 1u);
+        EXPECT_EQ(player->Texts(c.play).size(), 1u);
+    }
+}
+
+TEST(AppPeersPlayer, NoPlayerMeansIdleAndNoCrash) {
+    App app;
+    app.media.Amp3dj.reset();
+    AppPlaybackPeers peers(app);
+    EXPECT_EQ(peers.PlayerState(0), 0);
+    peers.PlayerPlay(0);
+    peers.PlayerPause(0);
+    peers.PlayerAnalyzeWave(0);
+}
+
+}  // namespace
+}  // namespace zv
