@@ -237,7 +237,6 @@ TEST_F(Render, AFailedRenderKeepsAnOlderExport) {
 
 TEST_F(Render, ARunawaySongStopsAtTheLengthLimit) {
     r.setMaxSeconds(0.5);
-    std::vector<std::int16_t> pcm;
     const auto wav = (dir / "long.wav").string();
     EXPECT_EQ(r.RenderMidiFileToWav(OneNote(), wav, {}), kRenderTooLong);
     EXPECT_FALSE(fs::exists(wav));

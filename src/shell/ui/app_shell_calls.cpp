@@ -5,6 +5,7 @@
 #include "core/lock_files.h"
 #include "core/options.h"
 #include "sequencer/sequencer.h"
+#include "media/audio_song.h"
 #include "song/song_load.h"
 #include "shell/shell.h"
 
@@ -42,6 +43,10 @@ void AppShellCalls::OpenMidiOutputs() { zv::OpenMidiOutputs(app_); }
 void AppShellCalls::CheckThreadTimer() { zv::CheckThreadTimer(app_); }
 void AppShellCalls::StopClock() { zv::StopClock(app_.seq); }
 void AppShellCalls::SilenceAll() { zv::SilenceAll(app_.seq); }
+void AppShellCalls::LoadAudio(const std::string& path) { zv::LoadAudio(app_, path); }
+void AppShellCalls::LoadSong(const std::string& path, bool secondTrack, bool /*reserve*/) {
+    zv::LoadSong(app_, path, /*loadOnly=*/false, secondTrack);
+}
 void AppShellCalls::CloseMidiDevices() { zv::CloseMidiDevices(app_.seq); }
 void AppShellCalls::RunShutdownHooks() { RunGuardedSteps(app_, app_.core.hooks.shutdownSteps); }
 void AppShellCalls::DeleteTempFiles() { zv::DeleteTempFiles(app_.core.paths); }

@@ -50,6 +50,9 @@ public:
     void MinimizeMainWindow() override;
     bool FileExists(const std::string& path) override;
     bool OpenUrl(const std::string& url) override;
+    // A song named on the command line opens as a song outside the database.
+    void LoadAudio(const std::string& path) override;
+    void LoadSong(const std::string& path, bool secondTrack, bool reserve) override;
     std::string FindRemoteHelpProgram() override;
     std::string StartProgram(const std::string& path) override;
 
