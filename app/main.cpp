@@ -12,6 +12,7 @@
 #include "platform/fonts.h"
 #include "playback/app_playback_peers.h"
 #include "playback/running_order.h"
+#include "sequencer/sequencer.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     // existing song file is passed on.
     App* appPtr = app.get();
     InstallAppPlaybackPeers(*app);  // the running order reaches the real engines
+    RegisterSequencerHooks(*app);   // the tick's copy of the options follows every load
     core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(*app);
     instance.Listen([appPtr, &remoteHooked](const std::string& commandLine) {
         if (remoteHooked && appPtr->core.services.passedFiles) ReceiveHandoff(*appPtr->core.services.passedFiles, commandLine);
