@@ -1104,22 +1104,22 @@ void Amp3dj::PlayLoop(int slot) {
     d_->Push(Simple(Cmd::PlayLoop, slot, g, prev == kStatePaused ? 1 : 0));
 }
 
-void Amp3dj::Pause(int slot) {
-    if (!IsValidSlot(slot)) return;
-    SlotShared& sh = d_->shared[slot];
-    int expect = kStatePlaying;
-    if (!sh.state.compare_exchange_strong(expect, kStatePaused)) return;
+// Pause and resume act only from the one state they leave; the state flips
+// at once for the caller, the mixer follows with the command.
+static void SwitchSlotState(Amp3dj::Impl& d, int slot, int from, int to, Cmd cmd) {
+    SlotShared& sh = d.shared[slot];
+    int expect = from;
+    if (!sh.state.compare_exchange_strong(expect, to)) return;
     uint32_t g = sh.gen.fetch_add(1) + 1;
-    d_->Push(Simple(Cmd::Pause, slot, g));
+    d.Push(Simple(cmd, slot, g));
+}
+
+void Amp3dj::Pause(int slot) {
+    if (IsValidSlot(slot)) SwitchSlotState(*d_, slot, kStatePlaying, kStatePaused, Cmd::Pause);
 }
 
 void Amp3dj::Resume(int slot) {
-    if (!IsValidSlot(slot)) return;
-    SlotShared& sh = d_->shared[slot];
-    int expect = kStatePaused;
-    if (!sh.state.compare_exchange_strong(expect, kStatePlaying)) return;
-    uint32_t g = sh.gen.fetch_add(1) + 1;
-    d_->Push(Simple(Cmd::Resume, slot, g));
+    if (IsValidSlot(slot)) SwitchSlotState(*d_, slot, kStatePaused, kStatePlaying, Cmd::Resume);
 }
 
 void Amp3dj::Stop(int slot) {
