@@ -9,6 +9,7 @@
 #include "media/media_state.h"
 #include "media/video/video_state.h"
 #include "playback/playback_state.h"
+#include "karaoke/karaoke_state.h"
 
 namespace zv {
 
@@ -19,6 +20,7 @@ struct App {
     MediaState media;        // audio player slots, effects, second track
     VideoState video;        // CD+G graphics, video songs, background videos
     PlaybackState play{seq, media};  // running order and transport
+    KaraokeState kar;        // lyric display: main window, display tick, monitor
 
     App() = default;
     App(const App&) = delete;

@@ -1,0 +1,38 @@
+#pragma once
+// The lyric display's state: main-window geometry, the display tick's
+// memory, and the karaoke monitor's layout.
+
+#include "karaoke/display_tick_state.h"
+#include "karaoke/lyric_display_state.h"
+#include "karaoke/monitor_state.h"
+#include "platform/surface/lyric_surface.h"
+
+#include <array>
+#include <functional>
+
+namespace zv {
+
+struct App;
+
+// A renderer draws the current lyric state onto its surface; the display tick
+// calls the one registered for the style in force.
+using LyricRenderer = std::function<void(App&)>;
+
+struct LyricRendererTables {
+    std::array<LyricRenderer, 7> main{};      // by LyricDisplayStyle 0..6
+    std::array<LyricRenderer, 6> monitor{};   // by KarMonStyle 1..5 (index 0 unused)
+    LyricRenderer overVideo;                  // DrawLyricsOverVideo
+};
+
+struct KaraokeState {
+    // The surfaces the UI made (not owned; null until the windows exist).
+    platform::ILyricSurface* MainSurface = nullptr;
+    platform::ILyricSurface* MonitorSurface = nullptr;
+    LyricRendererTables renderers;
+
+    LyricDisplayState display;
+    DisplayTickState tick;
+    MonitorState monitor;
+};
+
+}  // namespace zv
