@@ -9,8 +9,18 @@
 #include "core/ui/message_box.h"
 #include "core/ui/forms.h"
 #include "core/ui/startup_ui.h"
+#include "media/audio_wiring.h"
+#include "media/video/video_songs.h"
 #include "platform/fonts.h"
+#include "karaoke/display_tick.h"
+#include "karaoke/ui/display_tick_ui.h"
+#include "karaoke/ui/lyric_stage.h"
 #include "playback/app_playback_peers.h"
+#include "playback/app_sequencer_hooks.h"
+#include "playback/mix_peers.h"
+#include "playback/mix_presets.h"
+#include "playback/ui/mix_controls.h"
+#include "playback/ui/transport_controls.h"
 #include "playback/running_order.h"
 #include "sequencer/sequencer.h"
 #include "platform/keys.h"
@@ -21,6 +31,7 @@
 #include "platform/time/timer_service.h"
 #include "shell/ui/app_shell_calls.h"
 #include "shell/ui/mainw.h"
+#include "shell/ui/signals.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -67,6 +78,10 @@ int main(int argc, char** argv) {
     QtStartupUi* uiPtr = nullptr;
     mainWindow.create = [&uiPtr, &remoteHooked](App& a) -> std::unique_ptr<QWidget> {
         auto w = std::make_unique<shell::Mainw>(a);
+        // The lyric stage lies under every control, so it goes in first.
+        InstallLyricStage(*w, a);
+        // SIGTERM, SIGINT, SIGHUP and the desktop's log-out close it properly.
+        shell::WatchCloseSignals(*w);
         if (shell::AppShellCalls* calls = w->appCalls()) {
             calls->splash = [&uiPtr](int progress, const std::string& text) {
                 if (uiPtr) uiPtr->SetSplashStep(progress, text);
@@ -92,6 +107,10 @@ int main(int argc, char** argv) {
         auto& mainw = static_cast<shell::Mainw&>(w);
         mainw.SetCommandLine(a.core.args);
         mainw.Load(a.core.args);
+        // The parts that act on the window's named controls, once they exist.
+        InstallDisplayTick(mainw, a);
+        ConnectTransportControls(a, mainw);
+        InstallMixControls(a, mainw);
     };
     QtStartupUi ui(*app, std::move(mainWindow));
     uiPtr = &ui;
@@ -111,7 +130,15 @@ int main(int argc, char** argv) {
     // existing song file is passed on.
     App* appPtr = app.get();
     InstallAppPlaybackPeers(*app);  // the running order reaches the real engines
+    app->mix.peers = std::make_shared<AppMixPeers>(*app);
+    RegisterMixStartup(*app);
+    InstallAppSequencerHooks(*app);  // stop ends a fade; bar-line locator jumps
+    InstallKaraokeEngine(*app);      // lyric renderers, the reset observer, positions
+    // The audio engine (silent on the null sink without a sound card), with
+    // the GM port of MIDI songs sounding through it.
+    WireAudio(*app);
     RegisterSequencerHooks(*app);   // the tick's copy of the options follows every load
+    RegisterVideoHooks(*app);       // video object on slot 0, quiet FFmpeg, video windows
     core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(*app);
     instance.Listen([appPtr, &remoteHooked](const std::string& commandLine) {
         if (remoteHooked && appPtr->core.services.passedFiles) ReceiveHandoff(*appPtr->core.services.passedFiles, commandLine);

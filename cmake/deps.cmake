@@ -5,7 +5,7 @@
 # transitively, including the subsystem itself.
 
 # Folders below src/platform, each its own object library.
-set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video)
+set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video surface)
 
 set(ZV_SUBSYSTEMS core song sequencer media media/cdg media/video shell playback karaoke mixer
     songsettings database songlists synth lyricsync editor chords instruments
@@ -20,10 +20,10 @@ set(ZV_SYSLIBS_platform_midi PkgConfig::ALSA PkgConfig::FLUIDSYNTH)
 set(ZV_SYSLIBS_platform_audio PkgConfig::ALSA PkgConfig::FFMPEG PkgConfig::SOUNDTOUCH mp3lame)
 set(ZV_SYSLIBS_platform_video PkgConfig::FFMPEG)
 
-set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video)
+set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface)
 
 # App (src/core/app.h) holds the state of these, so every test target links them.
-set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback ${ZV_PLATFORM_ALL})
+set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor ${ZV_PLATFORM_ALL})
 
 set(ZV_DEPS_core      ${ZV_APP_LIBS})
 set(ZV_DEPS_song      ${ZV_APP_LIBS})
@@ -34,8 +34,10 @@ set(ZV_DEPS_karaoke   karaoke playback ${ZV_APP_LIBS})
 
 set(ZV_DEPS_video     ${ZV_APP_LIBS})
 set(ZV_DEPS_shell     shell ${ZV_APP_LIBS})
+set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
+set(ZV_DEPS_editor    ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
-set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell)
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists)
 set(ZV_DEPS_platform ${ZV_PLATFORM_ALL})

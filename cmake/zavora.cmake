@@ -110,7 +110,7 @@ function(zv_tests)
 
   add_executable(zv_ui_tests ${ui})
   zv_common(zv_ui_tests)
-  target_link_libraries(zv_ui_tests PRIVATE zv_ui zv_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(zv_ui_tests PRIVATE zv_ui zv_test_support GTest::gtest GTest::gmock Qt6::Test)
   set_target_properties(zv_ui_tests PROPERTIES AUTOMOC ON)
   add_test(NAME zv_ui_tests COMMAND zv_ui_tests)
   set_tests_properties(zv_ui_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")

@@ -4,6 +4,7 @@
 #include "platform/atomic_file.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/audio_sink.h"
 #include "platform/audio/mp3_encoder.h"
 
 #include <benchmark/benchmark.h>
@@ -54,10 +55,15 @@ void BM_OfflineRenderProcessedDeck(benchmark::State& state) {
             amp.EffectOn(0, kEffectCompressor, 1);
         }
         amp.Play(0);
+        // Written as a 44.1 kHz WAV file, as exports are.
+        FileSink sink((std::filesystem::temp_directory_path() / "zv_bench_render.wav").string(), 44100);
         std::vector<float> out(4096 * 2);
         int64_t frames = int64_t(seconds) * kEngineRate * (state.range(0) ? 10 : 9) / 9;
-        for (int64_t f = 0; f < frames; f += 4096) amp.RenderOffline(out.data(), 4096);
-        benchmark::DoNotOptimize(out.data());
+        for (int64_t f = 0; f < frames; f += 4096) {
+            amp.RenderOffline(out.data(), 4096);
+            sink.Write(out.data(), 4096);
+        }
+        sink.Close();
     }
     state.counters["audio_s"] = seconds;
 }

@@ -9,6 +9,8 @@
 #include "media/media_state.h"
 #include "media/video/video_state.h"
 #include "playback/playback_state.h"
+#include "playback/mix_state.h"
+#include "playback/tempo_key_state.h"
 #include "karaoke/karaoke_state.h"
 
 namespace zv {
@@ -20,7 +22,9 @@ struct App {
     MediaState media;        // audio player slots, effects, second track
     VideoState video;        // CD+G graphics, video songs, background videos
     PlaybackState play{seq, media};  // running order and transport
+    TransportControlsState controls;  // tempo and key buttons, position slider, locator buttons
     KaraokeState kar;        // lyric display: main window, display tick, monitor
+    MixState mix{core.opt, seq};  // crossfade, fade-out and their presets
 
     App() = default;
     App(const App&) = delete;

@@ -29,7 +29,10 @@ std::string FileNotFoundText(const App& app, const std::string& path) {
     const std::string& text = Ui(app.core.lang, 149);
     return (text.empty() ? std::string("File Not Found.") : text) + " -" + path;
 }
-std::string NotSupportedText(const std::string& path) { return "Not supported file -" + path; }
+std::string NotSupportedText(const App& app, const std::string& path) {
+    const std::string& text = Ui(app.core.lang, kUiTextNotSupportedFile);
+    return (text.empty() ? std::string("Not supported file") : text) + " -" + path;
+}
 
 void SetPlayerVolume(App& app, int slot, double value) {
     auto* amp = Amp(app);
@@ -204,7 +207,7 @@ void LoadMetronomeSamples(App& app) {
             // One message for a broken pair; the MIDI metronome is unaffected.
             reported = true;
             ShowStatus(app.core.services, rc == platform::kLoadCannotOpen ? FileNotFoundText(app, path)
-                                                                          : NotSupportedText(path));
+                                                                          : NotSupportedText(app, path));
         }
         int velocity = std::clamp(s.velocity, 0, 127);
         SetPlayerVolume(app, s.slot, static_cast<double>(roundHalfEvenTo<int64_t>(velocity / 1.27)));

@@ -29,9 +29,12 @@ void RewindAudio(App& app);
 // Loads res/mstk1.rsc (slot 15) and res/mstk2.rsc (slot 16).
 void LoadMetronomeSamples(App& app);
 
-// The file the program shows for a file it cannot find or decode.
-// UiText 149 ("File Not Found.") + " -" + path.
+// The text slot of "Not supported file".
+inline constexpr int kUiTextNotSupportedFile = 790;
+
+// The messages the program shows for a file it cannot find or decode:
+// UiText 149 ("File Not Found.") or "Not supported file", then " -" + path.
 std::string FileNotFoundText(const App& app, const std::string& path);
-std::string NotSupportedText(const std::string& path);
+std::string NotSupportedText(const App& app, const std::string& path);
 
 }  // namespace zv

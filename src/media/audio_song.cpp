@@ -55,7 +55,7 @@ void LoadAudio(App& app, const std::string& path) {
     const bool stream = Upper(path.substr(0, 4)) == "HTTP";
     if (stream) {
         if (!platform::IsAllowedStreamUrl(path)) {
-            ShowStatus(app.core.services, NotSupportedText(path));
+            ShowStatus(app.core.services, NotSupportedText(app, path));
             return;
         }
     } else {
@@ -64,7 +64,7 @@ void LoadAudio(App& app, const std::string& path) {
             return;
         }
         if (platform::ProbeMediaLength(path) < 0) {
-            ShowStatus(app.core.services, NotSupportedText(path));
+            ShowStatus(app.core.services, NotSupportedText(app, path));
             return;
         }
     }
@@ -96,7 +96,7 @@ void LoadAudio(App& app, const std::string& path) {
     } else if (!(m.PreloadedNextAudio && m.PreloadedPath == path)) {
         rc = o.AudioFastLoad ? amp->LoadFast(deck, path) : amp->Load(deck, path);
     }
-    if (rc != platform::kLoadOk) m.PendingNotices.push_back(NotSupportedText(path));
+    if (rc != platform::kLoadOk) m.PendingNotices.push_back(NotSupportedText(app, path));
 
     // 8. Second track.
     if (m.SecondTrackIsAudio) {
@@ -200,8 +200,11 @@ void PlayAudio(App& app) {
     // 11-13.
     peers.ClearLyrics();
     m.PlayLengthMs = amp->GetLength(deck);
-    if (!m.IsHttpStream) peers.LoadAudioLyrics(m.AudioFilePath);
-    peers.LoadLyricSheet();
+    // During a crossfade with frame skipping the crossfade loads them once
+    // it ends.
+    if (!m.IsHttpStream && !(app.seq.peers.IsMixing.load() && o.Frameskip))
+        peers.LoadAudioLyrics(m.AudioFilePath);
+    LoadLyricSheet(app);
     // 17, 18.
     peers.ResetAudioLyrics(m.AudioStartMs);
     if (!o.SiaeDoNotInsert) peers.AppendSiaeLogEntry();

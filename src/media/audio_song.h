@@ -21,6 +21,15 @@ bool LoadSecondTrackMidi(App& app);
 // second track that had to wait, puts it at the deck's position and starts
 // its clock when the deck plays.
 void LoadPendingSecondTrackMidi(App& app);
+// Fills the lyric and chord model for the audio file `path`: the STORE side
+// files (".ztl", ".zcl", found whatever their case) before the blocks inside
+// the file, which a WAV gives only with ForceWaveKar; a CD+G song takes no
+// lyrics of its own; then the ".ztx" side file; chords are normalised and
+// put in the song's key.
+void LoadAudioLyrics(App& app, const std::string& path);
+// Shows SongTextFile on the reading desk when it is a TXT or RTF file (any
+// case); a name of no existing file is cleared. True when it was shown.
+bool LoadLyricSheet(App& app);
 // Called by the handler of the load-complete event, after it hid the
 // status label: shows the messages the load left behind.
 void ShowPendingAudioNotices(App& app);

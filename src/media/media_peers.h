@@ -68,7 +68,8 @@ public:
     virtual void OpenCdg(const std::string& cdgPath) { (void)cdgPath; }
     virtual void ClearLyrics() {}
     virtual void LoadAudioLyrics(const std::string& path) { (void)path; }
-    virtual void LoadLyricSheet() {}
+    // The reading desk (main window and karaoke monitor) shows a TXT or RTF sheet.
+    virtual void LoadReadingDeskText(const std::string& path) { (void)path; }
     virtual void MarkSongPlayed() {}
     virtual void AppendSiaeLogEntry() {}
 };

@@ -16,11 +16,20 @@
 
 namespace zv {
 
+class AudioHost;
+class IMediaLength;
+
 struct MediaState {
     // The component (Amp3dj in the program, a fake in tests).
     std::shared_ptr<platform::IAudioPlayer> Amp3dj;
     // Neighbours reached through an interface (defaults do nothing).
     std::shared_ptr<IMediaPeers> peers = std::make_shared<IMediaPeers>();
+    // What the running program hangs on the component (event delivery, the
+    // synthesizer in slot 13, the export renderer); declared after it so it
+    // is released first. Empty in tests that do not wire the program.
+    std::shared_ptr<AudioHost> host;
+    // The header-only length probe other subsystems ask for media lengths.
+    std::shared_ptr<IMediaLength> MediaLength;
 
     int OutputMixerId = 0;
     bool SafeMode = false;  // real-time processing off
@@ -35,6 +44,8 @@ struct MediaState {
     int SafeModeBaseRate = 0;
     bool LyricSyncFileExists = false;
     bool ChordSyncFileExists = false;
+    // The lyric sheet (TXT or RTF) attached to the song by its stored settings.
+    std::string SongTextFile;
     int64_t AudioPosMs = 0;  // last displayed position
 
     // Second track (slot 17 or a MIDI file on the sequencer).

@@ -6,6 +6,7 @@
 #include "media/video/video_engine.h"
 #include "media/video/video_object.h"
 #include "media/video/video_songs.h"
+#include "playback/reading_desk.h"
 #include "sequencer/sequencer.h"
 #include "song/song_load.h"
 
@@ -36,7 +37,15 @@ void AppPlaybackPeers::LoadAudio(const std::string& path) { zv::LoadAudio(app_, 
 
 void AppPlaybackPeers::QueueSong(const std::string& path) { zv::QueueSong(app_, path); }
 
-void AppPlaybackPeers::StopSong() { zv::StopSong(app_); }
+void AppPlaybackPeers::LoadTextDocument(const std::string& path) { zv::LoadTextDocument(app_, path); }
+
+void AppPlaybackPeers::LoadPictureDocument(const std::string& path) { zv::LoadPictureDocument(app_, path); }
+
+void AppPlaybackPeers::StopSong() {
+    StopFade();
+    zv::StopSong(app_);
+    HideReadingDesks(app_);
+}
 
 bool AppPlaybackPeers::MelodyChannelMuted() { return app_.seq.ChMute[kMelodyChannel] != 0; }
 
@@ -95,6 +104,12 @@ void AppPlaybackPeers::PlayerPause(int slot) {
 void AppPlaybackPeers::PlayerAnalyzeWave(int deck) {
     if (platform::IAudioPlayer* player = app_.media.Amp3dj.get()) player->AnalyzeWave(deck);
 }
+
+void AppPlaybackPeers::PlayerClose(int slot) {
+    if (platform::IAudioPlayer* player = app_.media.Amp3dj.get()) player->Close(slot);
+}
+
+int AppPlaybackPeers::DetectMidiLyricsKind(const std::string& path) { return zv::DetectMidiLyricsKind(app_, path); }
 
 void AppPlaybackPeers::VideoPause(int slot) {
     if (IVideoObject* video = app_.video.videoObject) video->Pause(slot);

@@ -22,6 +22,9 @@ public:
     void LoadSong(const std::string& path, bool secondTrack, bool keepSettings) override;
     void LoadAudio(const std::string& path) override;
     void QueueSong(const std::string& path) override;
+    void LoadTextDocument(const std::string& path) override;
+    void LoadPictureDocument(const std::string& path) override;
+    // Stops a running fade, every kind of playback, and hides the desks.
     void StopSong() override;
     bool MelodyChannelMuted() override;
 
@@ -45,6 +48,8 @@ public:
     void PlayerPlay(int slot) override;
     void PlayerPause(int slot) override;
     void PlayerAnalyzeWave(int deck) override;
+    void PlayerClose(int slot) override;
+    int DetectMidiLyricsKind(const std::string& path) override;
     void VideoPause(int slot) override;
     void VideoResume(int slot) override;
     void VideoForward() override;

@@ -46,6 +46,8 @@ public:
     virtual bool ListFrameVisible() { return false; }
     virtual int LockListValue() { return 0; }
     virtual bool DjPanelVisible() { return false; }
+    // The type labels were recomputed for `path` (PlaybackState::Labels holds
+    // what they show): draw them.
     virtual void ShowSongTypeLabels(const std::string& path) { (void)path; }
 
     // ---- The song grid (model and its view MSfilesGrid) --------------------
@@ -136,6 +138,72 @@ public:
         (void)title, (void)subtitle, (void)hide;
     }
     virtual void SetWaitSubtitle(const std::string& subtitle) { (void)subtitle; }
+    virtual void PlayerClose(int slot) { (void)slot; }
+
+    // ---- The end of an export (the render's last event) ----------------------
+    // The lyrics kind of a MIDI file (0: no lyrics).
+    virtual int DetectMidiLyricsKind(const std::string& path) { (void)path; return 0; }
+    // Reads the lyric synchronisation (chords when chordMode) of a MIDI file
+    // into the loaded audio song.
+    virtual void ImportSyncFromMidi(const std::string& path, bool chordMode) { (void)path, (void)chordMode; }
+    // The MIDI file component lets go of its file (its close operation).
+    virtual void CloseMidiFile() {}
+
+    // ---- Open dialog, drops, import ---------------------------------------------
+    // Shows the open dialog with a filter of "description|patterns|" entries;
+    // the chosen path, "" when cancelled. Filter index, folder and title carry
+    // over between uses.
+    virtual std::string ShowOpenDialog(const std::string& filter) { (void)filter; return {}; }
+    // The video reference a ".ytb" file holds.
+    virtual std::string ReadYtbVideoRef(const std::string& path) { (void)path; return {}; }
+    // Adds a file to the quick list (list 10); false when it is full.
+    virtual bool AddToQuickList(const std::string& path) { (void)path; return false; }
+    virtual int CurrentSongList() { return 0; }
+    virtual void OpenSongList(int list) { (void)list; }
+    // The database window's import of one file (modal); returns when it closes.
+    virtual void ImportOneFile(const std::string& path) { (void)path; }
+
+    // ---- Text and picture songs --------------------------------------------------
+    virtual void SetTitleCaption(const std::string& caption) { (void)caption; }       // LabelTitle
+    virtual void SetAuthorCaption(const std::string& caption) { (void)caption; }      // LabelAuthor
+    virtual void SetInterpreterCaption(const std::string& caption) { (void)caption; } // LabelInterpreter
+    virtual std::string InterpreterCaption() { return {}; }
+    virtual void SetCurrentCaption(const std::string& caption) { (void)caption; }     // LabelCurrent
+    virtual void SetTempoCaption(const std::string& caption) { (void)caption; }       // LblTempo
+    virtual void EnableSaveSettings(bool on) { (void)on; }                            // CmdSaveVirtually
+    virtual void HideCdgPicture() {}                                                  // ImageCDG
+    virtual void ClearChordGrid() {}
+    virtual void ClearLyrics() {}
+    // A database song's stored media parameters: sets its author, performer
+    // and background picture (SongMediaPath) among others.
+    struct MediaSongParameters {
+        std::string author, interpreter, mediaPath;
+    };
+    virtual MediaSongParameters LoadMediaSongParameters(int64_t id) { (void)id; return {}; }
+    virtual std::string SongMediaPath() { return {}; }
+    virtual void SetSongMediaPath(const std::string& path) { (void)path; }
+    // The main window's background: the picture at `path` fitted over its
+    // inner area less `margin` pixels top and bottom; "" the karaoke
+    // background. A picture that cannot be decoded leaves no background.
+    virtual void SetMainBackground(const std::string& path, int margin) { (void)path, (void)margin; }
+    virtual void ShowLogo2() {}  // Logo2 shown, ImageLogo hidden
+    virtual bool KarMonVisible() { return false; }
+    // The monitor shows the song's picture or its default background.
+    virtual void LoadMonitorBackground() {}
+    virtual void AppendSiaeLogEntry() {}
+    // Where the reading desk goes: the main window's client area and frames.
+    struct DeskArea {
+        bool mixerVisible = false;
+        int statusHeight = 0, bottomHeight = 0, clientWidth = 0, clientHeight = 0;
+    };
+    virtual DeskArea ReadingDeskArea() { return {}; }
+    virtual void ShowTabletButton() {}  // CommandTablet
+    virtual void HideTabletButton() {}
+
+    // ---- Stopping --------------------------------------------------------------
+    // StopSong's place for stopping a running fade (the crossfade work fills
+    // it); nothing while there is none.
+    virtual void StopFade() {}
 };
 
 }  // namespace zv

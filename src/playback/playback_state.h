@@ -10,8 +10,11 @@
 // there is exactly one copy of each value under its documented name.
 
 #include "media/media_state.h"
+#include "playback/mp3_export.h"
 #include "playback/playback_peers.h"
+#include "playback/reading_desk.h"
 #include "playback/song_entry.h"
+#include "playback/song_type_labels.h"
 #include "sequencer/sequencer_state.h"
 
 #include <array>
@@ -98,6 +101,18 @@ struct PlaybackState {
     // The caption of labelTitleNext, drawn from state.
     std::string NextTitleCaption() const { return NothingFollows() ? std::string("STOP") : NextSong.Title; }
 
+    // Why the last render of a batch failed ("" when it did not); the batch
+    // reports it.
+    std::string BatchRenderError;
+    // The MP3 encodings of exports (the engine's unless a test installs a fake).
+    Mp3JobFactory MakeMp3Job;
+
+    // The database window is open for the import of the loaded song's file.
+    bool ExternalImportPending = false;
+
+    // What the loaded and the next song's title labels and type badges show.
+    SongTypeLabels Labels;
+
     // Per deck: its play began while JustStopped was already set, so its end is
     // not a leftover of the Stop.
     std::array<bool, 2> DeckPlayBeganAfterStop{};
@@ -109,6 +124,11 @@ struct PlaybackState {
     // The random pick: a uniform number in [0, 1). Seeded once from the clock;
     // tests install a fixed sequence.
     std::function<double()> NextUniform;
+
+    // The reading desks: the main window's and the karaoke monitor's twin
+    // (none until their windows install them).
+    std::shared_ptr<IReadingDesk> MainDesk;
+    std::shared_ptr<IReadingDesk> MonitorDesk;
 
     // Neighbours (do-nothing defaults until the application installs its adapter).
     std::shared_ptr<IPlaybackPeers> peers = std::make_shared<IPlaybackPeers>();

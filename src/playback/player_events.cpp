@@ -1,6 +1,7 @@
 #include "playback/player_events.h"
 
 #include "core/app.h"
+#include "playback/mp3_export.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
@@ -140,6 +141,7 @@ void OnPlayerEvent(App& app, const platform::AudioEvent& ev) {
             peers.SetWaitSubtitle(Ui(app.core.lang, kUiTextRenderProgress) + " " + std::to_string(ev.a) + " %");
         s.BatchRenderPercent = ev.a;
         break;
+    case platform::kEvRenderDone: OnRenderFinished(app, p, ev.a); break;
     default: break;
     }
 }

@@ -9,8 +9,7 @@ namespace zv {
 
 struct App;
 
-// Dispatches one event (raised on the UI thread) to its handler. The render's
-// end (48) is not handled here.
+// Dispatches one event (raised on the UI thread) to its handler.
 void OnPlayerEvent(App& app, const platform::AudioEvent& ev);
 
 }  // namespace zv

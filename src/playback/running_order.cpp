@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "platform/paths.h"
+#include "playback/song_type_labels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +130,7 @@ void loadFromList(App& app) {
     }
     ReservationStep(app);
     PlayedMarks(app);
-    p.ShowSongTypeLabels(s.CurrentSong.File);
+    ShowSongTypeLabels(app, s.CurrentSong.File);
     if (p.MainWindowVisible()) p.FocusPicture1();
 }
 
@@ -156,7 +157,7 @@ void LoadNextInList(App& app) {
     p.SetNextAuthorCaption(p.NextSongAuthor());
     s.LogoAlreadyHidden = false;
     PlayedMarks(app);
-    p.ShowSongTypeLabels(s.CurrentSong.File);
+    ShowSongTypeLabels(app, s.CurrentSong.File);
 }
 
 void RunDeferredLoadNext(App& app) {
@@ -190,7 +191,7 @@ void PlayFileByType(App& app, const std::string& rawPath) {
     ShowNextCaption(app);
     p.SetNextInterpreterCaption("");
     p.SetNextAuthorCaption("");
-    p.ShowSongTypeLabels(path);
+    ShowSongTypeLabels(app, path);
 }
 
 void SelectFollowingEntry(App& app) {
@@ -235,7 +236,7 @@ void PrenotaSong(App& app, bool fromFile) {
     if (p.MainWindowVisible()) p.FocusPicture1();
     p.Move_barraAccordi();
     p.ShowNextSongInfo(s.NextSong);
-    p.ShowSongTypeLabels("");
+    ShowSongTypeLabels(app, "");
 }
 
 void PlaybackPassedFileOpener::OpenPassedFile(const std::string& rawPath) {

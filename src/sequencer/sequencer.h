@@ -158,6 +158,16 @@ void FastForwardTo(App& app, std::int32_t& target);
 void FastForwardToLocked(App& app, std::int32_t& target);
 void RewindTo(App& app, std::int32_t& target);
 void RewindToLocked(App& app, std::int32_t& target);
+// The seek's steps, in the order SeekToTickLocked runs them; the song
+// model's seek calls them one by one through its seek hooks.
+void ClearChaseTables(SequencerState& s);
+// EvCursor restarts at 0 when the event under it is at or after the target.
+void ApplySeekCursorRule(SequencerState& s, const SongModel& song, std::int32_t target);
+// Tempo, metre, beat and bar state rebuilt from the song start up to EvCursor.
+void RebuildTempoAndBeat(SequencerState& s, const SongModel& song);
+// The chase from EvCursor to the target, then SongPos and the restore.
+void ChaseToTarget(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
+                   bool fromTick);
 void ChaseForward(SequencerState& s, SongModel& song);
 void ChaseEvents(SequencerState& s, SongModel& song, bool skipOtherControllers);
 std::string PositionToBarBeat(const SongModel& song, std::int32_t position);
@@ -189,6 +199,9 @@ void SoloChannel2Preset(SequencerState& s);
 void SoloDrumsPreset(SequencerState& s);
 void SoloChannel4Preset(SequencerState& s);
 void ResetLevelMeters(SequencerState& s);
+// FillCoverCombo's texts: the eleven cover sound-set names of ComboCover in
+// the current language, index 0 first (the main window fills its combo).
+std::vector<std::string> CoverComboTexts(const App& app);
 std::int32_t DrummerSyncStartTick(const SequencerState& s, const SongModel& song, std::int32_t firstNoteTick);
 void ApplyDrummerTempo(SequencerState& s, int clockPeriod);
 
@@ -196,6 +209,9 @@ void ApplyDrummerTempo(SequencerState& s, int clockPeriod);
 // Copies the options the tick and the senders read into the settings block;
 // registered on the core's after-options-applied hook list.
 void RefreshSequencerSettings(App& app);
+// At start-up: the settings block follows every options load, and the song
+// model's playback lock, seek and transposition reach the sequencer
+// (InstallSequencerSongHooks).
 void RegisterSequencerHooks(App& app);
 
 }  // namespace zv

@@ -84,7 +84,11 @@ public:
     }
 
 protected:
+    // The program's own hooks keep no record: the tick calls some on every bar.
+    bool recordCalls_ = true;
+
     void note(const std::string& name, const std::string& arg = {}) {
+        if (!recordCalls_) return;
         std::lock_guard<std::mutex> g(m_);
         calls_.push_back({name, arg, std::this_thread::get_id()});
     }

@@ -55,14 +55,14 @@ void RecountEvent(SequencerState& s, const SongModel& song, int i) {
     }
 }
 
+}  // namespace
+
 void ClearChaseTables(SequencerState& s) {
     for (int ch = 0; ch <= 16; ++ch) {
         for (auto& f : s.ChCtrlSeen[static_cast<std::size_t>(ch)]) f = 0;
         s.ChPitchBendSeen[ch] = 0;
     }
 }
-
-}  // namespace
 
 void ChaseEvents(SequencerState& s, SongModel& song, bool skipOtherControllers) {
     const int i = s.EvCursor;
@@ -144,24 +144,30 @@ void ChaseEvents(SequencerState& s, SongModel& song, bool skipOtherControllers) 
     }
 }
 
-void SeekToTickLocked(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
-                      bool fromTick) {
-    AssertPlaybackLocked(s);
-    TickLockFlag lock(s);
-    if (target < 0) target = 0;
-    ClearChaseTables(s);
-    ReleaseAllNotes(s);
+void ApplySeekCursorRule(SequencerState& s, const SongModel& song, std::int32_t target) {
     const int count = EventCount(song);
     int cursor = std::clamp(s.EvCursor.load(), 0, count);
-    if (song.EvTime[static_cast<std::size_t>(cursor)] >= target) cursor = 0;
+    if (song.EvTime[static_cast<std::size_t>(cursor)] >= std::max<std::int32_t>(target, 0)) cursor = 0;
+    s.EvCursor = cursor;
+}
+
+void RebuildTempoAndBeat(SequencerState& s, const SongModel& song) {
     // Tempo, metre and beats always come from the song start, so where the
-    // song was does not change where the seek lands.
+    // song was does not change where the seek lands: the events up to the
+    // cursor are recounted without sending anything.
+    const int cursor = std::clamp(s.EvCursor.load(), 0, EventCount(song));
     ResetTempoAndBeat(s, song);
     for (int i = 1; i <= cursor; ++i) {
         CountBeatBefore(s, song, song.EvTime[static_cast<std::size_t>(i)]);
         RecountEvent(s, song, i);
     }
-    s.EvCursor = cursor;
+}
+
+void ChaseToTarget(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
+                   bool fromTick) {
+    if (target < 0) target = 0;
+    const int count = EventCount(song);
+    s.EvCursor = std::clamp(s.EvCursor.load(), 0, count);
     while (s.EvCursor + 1 <= count && song.EvTime[static_cast<std::size_t>(s.EvCursor + 1)] < target) {
         s.EvCursor = s.EvCursor + 1;
         CountBeatBefore(s, song, song.EvTime[static_cast<std::size_t>(s.EvCursor.load())]);
@@ -172,6 +178,18 @@ void SeekToTickLocked(SequencerState& s, SongModel& song, std::int32_t target, b
     RestoreChannelState(s);
     if (fromTick) s.SeekSerial.fetch_add(1);
     PublishSnapshot(s);
+}
+
+void SeekToTickLocked(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
+                      bool fromTick) {
+    AssertPlaybackLocked(s);
+    TickLockFlag lock(s);
+    if (target < 0) target = 0;
+    ClearChaseTables(s);
+    ReleaseAllNotes(s);
+    ApplySeekCursorRule(s, song, target);
+    RebuildTempoAndBeat(s, song);
+    ChaseToTarget(s, song, target, skipOtherControllers, fromTick);
 }
 
 void SeekToTick(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers) {

@@ -287,3 +287,22 @@ void ApplyDrummerTempo(SequencerState& s, int clockPeriod) {
 }
 
 }  // namespace zv
+
+namespace zv {
+
+std::vector<std::string> CoverComboTexts(const App& app) {
+    const LanguageState& lang = app.core.lang;
+    std::vector<std::string> out;
+    out.reserve(kCoverSetSlots.size());
+    for (std::size_t i = 0; i < kCoverSetSlots.size(); ++i) {
+        // The names the language load gave the cover sets; a table that
+        // lacks one falls back to its text slot.
+        if (i < lang.CoverSetNames.size() && !lang.CoverSetNames[i].empty())
+            out.push_back(lang.CoverSetNames[i]);
+        else
+            out.push_back(Ui(lang, kCoverSetSlots[i]));
+    }
+    return out;
+}
+
+}  // namespace zv

@@ -1,4 +1,5 @@
 #include "sequencer/sequencer.h"
+#include "sequencer/song_bridge.h"
 
 #include "core/app.h"
 
@@ -154,6 +155,9 @@ void RefreshSequencerSettings(App& app) {
 
 void RegisterSequencerHooks(App& app) {
     app.core.hooks.afterOptionsApplied.push_back({"sequencer settings", [](App& a) { RefreshSequencerSettings(a); }});
+    // The song model's seek, transposition and table rewrites reach the
+    // sequencer from here on.
+    InstallSequencerSongHooks(app);
 }
 
 }  // namespace zv

@@ -285,10 +285,12 @@ void Shell::Load(const std::vector<std::string>& args) {
     stopLoad_ = false;
     for (const NamedStep& step : LoadSteps(args)) {
         RunGuardedStep(app_, step);
-        if (stopLoad_) break;
+        // A close that came during a wait of the start-up has shut down: the
+        // rest would reopen what the shut-down closed.
+        if (stopLoad_ || st_.ExitStarted) break;
     }
     // Steps that later parts register into the load handler.
-    if (!stopLoad_) RunGuardedSteps(app_, app_.core.hooks.mainWindowLoadSteps);
+    if (!stopLoad_ && !st_.ExitStarted) RunGuardedSteps(app_, app_.core.hooks.mainWindowLoadSteps);
     Changed();
 }
 
@@ -617,6 +619,9 @@ void Shell::TimerKey_Tick() {
         }
     });
 
+    // A next-song load that came while the tick held TickLock runs now.
+    Step("deferred next song", [&] { calls_.RunDeferredLoadNext(); });
+
     // End-of-song hand-off: the flag is consumed only once no crossfade runs,
     // so an end that came during a mix is acted on by the first tick after it.
     if (!app_.seq.peers.IsMixing && app_.seq.SongEnded.exchange(false)) {
@@ -727,7 +732,7 @@ void Shell::SetTimerGesturesEnabled(bool enabled) {
 
 void Shell::TimerGestures_Tick() {
     const int buttons = pointer_.Buttons();
-    if (buttons == 0 && st_.view.SliderSeekPending.load()) {
+    if (buttons == 0 && app_.controls.SliderSeekPending.load()) {
         Step("slider commit", [&] { calls_.CommitSliderSeek(); });
         if (view_.WindowVisible()) view_.Focus("Picture1");
     }

@@ -2,7 +2,7 @@
 // Everything the main window's load, exit, timers and commands ask of other
 // parts of the program. Each call is a virtual that does nothing by default,
 // so a part that is not built yet simply has no effect; production installs
-// AppShellCalls (shell_wiring.h), which forwards to the parts that exist, and
+// AppShellCalls (ui/app_shell_calls.h), which forwards to the parts that exist, and
 // tests install a recorder that keeps one ordered log of every call.
 
 #include <string>
@@ -48,6 +48,10 @@ public:
     virtual void name() {}
     ZV_SHELL_VOID_CALLS(ZV_SHELL_DECLARE_VOID)
 #undef ZV_SHELL_DECLARE_VOID
+
+    // Runs a next-song load that arrived while the sequencer held TickLock;
+    // called on every key tick, so it is not part of the recorded call logs.
+    virtual void RunDeferredLoadNext() {}
 
     // --- calls with arguments ------------------------------------------------
     // The splash's progress bar (kept when progress < 0) and step text.

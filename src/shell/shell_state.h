@@ -29,9 +29,6 @@ struct ShellViewFlags {
     int SongKind = 0;                 // 1 MIDI, 2 audio, 3 video
     // Set by the update check before it runs the exit: no question then.
     bool ExitWithoutConfirm = false;
-    // The time slider was moved; the gesture tick commits the seek once no
-    // button is held. Written by the slider's handlers.
-    std::atomic<bool> SliderSeekPending{false};
 };
 
 struct ShellState {

@@ -455,6 +455,32 @@ TEST(AudioEngineLevels, TwoFullScaleDecksClipNeverWrap) {
     EXPECT_EQ(ToPcm16(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
+TEST(AudioEngineLevels, FileSinkWritesTheRateAsked) {
+    TempDir dir;
+    auto pcm = MakePcm(kRate, 2, 1.0, [](int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 1000 * i / kRate); });
+    std::vector<float> lr(pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) lr[i] = pcm[i] / 32768.0f;
+    lr[1000] = std::numeric_limits<float>::quiet_NaN();  // silenced, never passed on
+    lr[1001] = 7.0f;                                     // clipped
+    for (int rate : {44100, kRate}) {
+        std::string path = (dir / ("r" + std::to_string(rate) + ".wav")).string();
+        FileSink sink(path, rate);
+        const size_t frames = lr.size() / 2;
+        for (size_t f = 0; f < frames; f += 256)
+            sink.Write(lr.data() + f * 2, static_cast<int>(std::min<size_t>(256, frames - f)));
+        ASSERT_TRUE(sink.Close());
+        OfflineEngine e;
+        ASSERT_EQ(e.amp.Load(0, path), kLoadOk);
+        EXPECT_EQ(e.amp.GetRate(0), rate);
+        EXPECT_NEAR(static_cast<double>(e.amp.GetLength(0)), 1000.0, 2.0) << rate;
+        e.amp.Play(0);
+        auto out = RenderUntil(e.amp, kRate / 2);
+        auto left = Channel(out, 0, kRate / 10, kRate / 2);
+        EXPECT_NEAR(MeasureFrequency(left), 1000.0, 1.0) << rate;
+        EXPECT_NEAR(AmpToDb(Peak(left)), -6.0, 0.3) << rate;
+    }
+}
+
 // ---- Vocal remover and equaliser -------------------------------------------
 
 TEST(AudioEngineDsp, VocalRemover) {
@@ -676,6 +702,52 @@ TEST(AudioEngineEffects, FlangerDryIsExactAndNonFiniteParamsTakeDefaults) {
     auto out = RenderUntil(e.amp, kRate / 2);
     for (float v : out) ASSERT_TRUE(std::isfinite(v));
     EXPECT_GT(Peak(out), 0.1);
+}
+
+TEST(AudioEngineEffects, SwitchingWhilePlayingCrossfadesOverTenMs) {
+    TempDir dir;
+    std::string f = WriteSine(dir / "x.wav", 1000, 2.0, -20);
+    struct Case {
+        const char* name;
+        int effect;
+        EffectParams params;
+    } cases[] = {
+        {"parametric EQ +15 dB at the tone", kEffectParamEq, EffectParams::Of(ParamEqParams{1000, 12, 15})},
+        {"echo all wet: the dry signal leaves", kEffectEcho, EffectParams::Of(EchoParams{100, 0, 500, 500, 0})},
+        {"compressor with make-up gain", kEffectCompressor,
+         EffectParams::Of(CompressorParams{12, 0.01f, 50, -60, 1, 0})},
+    };
+    // Peak of 1 ms windows (48 frames: one period of the tone) from frame `at`.
+    auto window = [](const std::vector<float>& out, size_t at, double fromMs, double toMs) {
+        auto frame = [at](double ms) { return static_cast<size_t>(static_cast<double>(at) + ms * 48); };
+        auto left = Channel(out, 0, frame(fromMs), frame(toMs));
+        return static_cast<double>(Peak(left));
+    };
+    for (const auto& c : cases) {
+        OfflineEngine e;
+        ASSERT_EQ(e.amp.Load(0, f), kLoadOk);
+        e.amp.SetEffectParams(0, c.params);
+        e.amp.Play(0);
+        constexpr int64_t kLead = 256 * 39;
+        auto out = RenderUntil(e.amp, kLead);
+        const size_t switchOn = out.size() / 2;
+        e.amp.EffectOn(0, c.effect, 1);
+        auto on = RenderUntil(e.amp, 256 * 12);
+        out.insert(out.end(), on.begin(), on.end());
+        const size_t switchOff = out.size() / 2;
+        e.amp.EffectOn(0, c.effect, 0);
+        auto off = RenderUntil(e.amp, 256 * 12);
+        out.insert(out.end(), off.begin(), off.end());
+
+        const double dry = window(out, switchOn, -5, 0);
+        const double wet = window(out, switchOff, -5, 0);
+        ASSERT_GT(std::fabs(AmpToDb(wet) - AmpToDb(dry)), 6.0) << c.name;  // a change worth fading
+        // A quarter of the way through the fade, the level has moved only a
+        // little of the way, both ways; after 10 ms it has arrived.
+        EXPECT_LT(std::fabs(window(out, switchOn, 2, 3) - dry), 0.5 * std::fabs(wet - dry)) << c.name;
+        EXPECT_LT(std::fabs(window(out, switchOff, 2, 3) - wet), 0.5 * std::fabs(wet - dry)) << c.name;
+        EXPECT_NEAR(window(out, switchOff, 15, 20), dry, 0.1 * dry) << c.name;
+    }
 }
 
 // ---- Safe mode, silence skip, gapless -------------------------------------

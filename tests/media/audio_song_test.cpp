@@ -2,6 +2,7 @@
 // recording neighbours.
 
 #include "core/app.h"
+#include "media/audio_controls.h"
 #include "media/audio_event_pump.h"
 #include "media/audio_media_length.h"
 #include "media/audio_song.h"
@@ -110,6 +111,16 @@ TEST(AudioSongLoad, DecksAlternateAndRefusedFilesChangeNothing) {
     }
 }
 
+TEST(AudioSongLoad, NotSupportedTextFollowsTheLanguage) {
+    SongFixture f;
+    f.app.core.lang.UiText.resize(791);
+    f.app.core.lang.UiText[790] = "File non supportato";
+    std::string text = (f.dir / "bad.mp3").string();
+    platform::WriteFileAtomic(text, "not audio");
+    LoadAudio(f.app, text);
+    EXPECT_EQ(f.status->messages, std::vector<std::string>{"File non supportato -" + text});
+}
+
 TEST(AudioSongLoad, StreamsVideoBackgroundAndTempoLabel) {
     SongFixture f;
     f.app.media.AudioTempoFactor = 1.05;
@@ -202,6 +213,20 @@ TEST(AudioSongLoad, SecondTracks) {
     EXPECT_TRUE(h.peers->Has("LoadMidiSecondTrack(" + h.app.media.SecondTrackPath + ")"));
     EXPECT_TRUE(h.peers->Has("SeekToTickLocked(4200)"));
     EXPECT_TRUE(h.peers->Has("StartClock"));  // the deck plays
+}
+
+TEST(AudioSongPlay, LyricsWaitForTheCrossfadeOnlyWithFrameSkipping) {
+    struct Case {
+        bool mixing, frameskip, loaded;
+    } cases[] = {{false, true, true}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        SongFixture f;
+        f.app.core.opt.Frameskip = c.frameskip;
+        LoadAudio(f.app, f.Song("a.wav"));
+        f.app.seq.peers.IsMixing = c.mixing;
+        PlayAudio(f.app);
+        EXPECT_EQ(f.peers->Has("LoadAudioLyrics"), c.loaded) << c.mixing << c.frameskip;
+    }
 }
 
 TEST(AudioSongPlay, StartPositionRules) {
@@ -300,6 +325,37 @@ TEST(AudioGlue, EventPumpDeliversOnTheUiThreadOnce) {
     QCoreApplication::processEvents();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(where, std::this_thread::get_id());
+}
+
+TEST(AudioGlue, ShippedClickFilesAreTheGeneratedOnes) {
+    // res/mstk1.rsc and res/mstk2.rsc were written from MakeMetronomeClick;
+    // a change to either must regenerate them.
+    for (bool first : {false, true}) {
+        const std::string path = std::string(ZV_SOURCE_DIR) + (first ? "/res/mstk2.rsc" : "/res/mstk1.rsc");
+        auto shipped = platform::ReadFileBytes(path);
+        ASSERT_TRUE(shipped) << path;
+        const std::string made = MakeMetronomeClick(first);
+        ASSERT_EQ(shipped->size(), made.size()) << path;
+        EXPECT_EQ(shipped->substr(0, 44), made.substr(0, 44)) << path;
+        // The maths library may round a sample the other way.
+        for (size_t i = 44; i + 1 < made.size(); i += 2) {
+            auto sample = [i](const std::string& b) {
+                return static_cast<int16_t>(static_cast<uint8_t>(b[i]) | (static_cast<uint8_t>(b[i + 1]) << 8));
+            };
+            ASSERT_LE(std::abs(sample(*shipped) - sample(made)), 1) << path << " at " << i;
+        }
+    }
+    // The engine takes them by content, through the start-up's loader.
+    App app;
+    auto status = std::make_shared<RecordingStatus>();
+    app.core.services.status = status;
+    app.core.paths.ResFolder = std::string(ZV_SOURCE_DIR) + "/res";
+    auto amp = std::make_shared<platform::Amp3dj>(platform::AudioEngineConfig{true, nullptr, nullptr, nullptr});
+    app.media.Amp3dj = amp;
+    LoadMetronomeSamples(app);
+    EXPECT_TRUE(status->messages.empty());
+    EXPECT_EQ(amp->GetLength(platform::kSlotClick), 30);
+    EXPECT_EQ(amp->GetLength(platform::kSlotClickFirst), 30);
 }
 
 TEST(AudioGlue, ClickSamplesAndHeaderLength) {

@@ -8,9 +8,15 @@
 #include "playback/running_order.h"
 #include "sequencer/sequencer.h"
 #include "tests/media/fake_audio_player.h"
+#include "tests/playback/recording_desk.h"
 #include "tests/support/fake_services.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -65,6 +71,22 @@ TEST_F(AppPeersTest, MelodyMutedBeforeTheLoadIsHandedToTheLoader) {
     PlayFileByType(app, ZV_TESTDATA_DIR "/midi/twinkle.kar");
     EXPECT_FALSE(app.play.MelodyWasMuted);
     EXPECT_EQ(app.song.MuteMelodyChannel, -1);
+}
+
+TEST_F(AppPeersTest, TextSheetShowsOnTheDeskUntilTheNextStop) {
+    auto desk = std::make_shared<test::desk::RecordingDesk>();
+    app.play.MainDesk = desk;
+    const auto path = std::filesystem::temp_directory_path() / ("zv_app_peers_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "words";
+    PlayFileByType(app, path.string());
+    EXPECT_EQ(app.play.SongKind, kKindSheet);
+    EXPECT_TRUE(desk->shown);
+    EXPECT_EQ(desk->sheet.text, "words");
+    // Loading the next song stops this one, which takes the desk away.
+    PlayFileByType(app, ZV_TESTDATA_DIR "/midi/twinkle.kar");
+    EXPECT_FALSE(desk->shown);
+    EXPECT_EQ(app.play.SongKind, kKindMidi);
+    std::filesystem::remove(path);
 }
 
 TEST(AppPeersPlayer, StatesAndPlayInTheRunningOrdersTerms) {

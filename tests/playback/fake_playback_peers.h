@@ -219,6 +219,72 @@ public:
     }
     void SetWaitSubtitle(const std::string& sub) override { log.push_back("SUBTITLE " + sub); }
 
+    // ---- Export, open dialog, drops, import --------------------------------------
+    int lyricsKind = 0;
+    std::string dialogAnswer;  // "" cancels
+    std::string dialogFilter;
+    std::vector<std::string> quickList;
+    int quickListCap = 2000;
+    int currentList = 0;
+    void PlayerClose(int slot) override { log.push_back("PlayerClose " + std::to_string(slot)); }
+    int DetectMidiLyricsKind(const std::string&) override { return lyricsKind; }
+    void ImportSyncFromMidi(const std::string& path, bool chords) override {
+        log.push_back("ImportSyncFromMidi " + path + (chords ? " chords" : " lyrics"));
+    }
+    void CloseMidiFile() override { log.push_back("CloseMidiFile"); }
+    std::string ShowOpenDialog(const std::string& filter) override {
+        log.push_back("ShowOpenDialog");
+        dialogFilter = filter;
+        return dialogAnswer;
+    }
+    std::string ReadYtbVideoRef(const std::string& path) override { return "ref:" + path; }
+    bool AddToQuickList(const std::string& path) override {
+        if (static_cast<int>(quickList.size()) >= quickListCap) return false;
+        quickList.push_back(path);
+        return true;
+    }
+    int CurrentSongList() override { return currentList; }
+    void OpenSongList(int list) override {
+        log.push_back("OpenSongList " + std::to_string(list));
+        currentList = list;
+    }
+    void ImportOneFile(const std::string& path) override {
+        log.push_back("ImportOneFile " + path + (app_.play.ExternalImportPending ? " pending" : ""));
+    }
+
+    // ---- Text and picture songs ----------------------------------------------------
+    std::string titleCaption, authorCaption, interpreterCaption = "old singer", currentCaption, tempoCaption;
+    std::string songMediaPath, background = "(none)";
+    bool saveEnabled = true, karMonVisible = false, logo2 = false;
+    MediaSongParameters mediaRow;
+    DeskArea deskArea{false, 53, 55, 1024, 600};
+    void SetTitleCaption(const std::string& c) override { titleCaption = c; }
+    void SetAuthorCaption(const std::string& c) override { authorCaption = c; }
+    void SetInterpreterCaption(const std::string& c) override { interpreterCaption = c; }
+    std::string InterpreterCaption() override { return interpreterCaption; }
+    void SetCurrentCaption(const std::string& c) override { currentCaption = c; }
+    void SetTempoCaption(const std::string& c) override { tempoCaption = c; }
+    void EnableSaveSettings(bool on) override { saveEnabled = on; }
+    void HideCdgPicture() override { log.push_back("HideCdgPicture"); }
+    void ClearChordGrid() override { log.push_back("ClearChordGrid"); }
+    void ClearLyrics() override { log.push_back("ClearLyrics"); }
+    MediaSongParameters LoadMediaSongParameters(int64_t id) override {
+        log.push_back("LoadMediaSongParameters " + std::to_string(id));
+        return mediaRow;
+    }
+    std::string SongMediaPath() override { return songMediaPath; }
+    void SetSongMediaPath(const std::string& p) override { songMediaPath = p; }
+    void SetMainBackground(const std::string& p, int margin) override {
+        background = p + "|" + std::to_string(margin);
+    }
+    void ShowLogo2() override { logo2 = true; }
+    bool KarMonVisible() override { return karMonVisible; }
+    void LoadMonitorBackground() override { log.push_back("LoadMonitorBackground"); }
+    void AppendSiaeLogEntry() override { log.push_back("AppendSiaeLogEntry"); }
+    DeskArea ReadingDeskArea() override { return deskArea; }
+    void ShowTabletButton() override { log.push_back("ShowTabletButton"); }
+    void HideTabletButton() override { log.push_back("HideTabletButton"); }
+
     // The log entries that start with `prefix`.
     std::vector<std::string> Calls(const std::string& prefix) const {
         std::vector<std::string> out;

@@ -87,6 +87,52 @@ TEST_F(GmPort, AllSoundOffSilencesAndTheNextNoteSounds) {
     EXPECT_GT(Render(441 * 4), 0.001f);
 }
 
+// Fundamental frequency of a held note: the autocorrelation peak of half a
+// second of its sound, searched between 0.7 and 1.4 of the equal-tempered
+// period (so neither an octave below nor above can win), refined by a
+// parabola through the peak and its neighbours.
+double HeldNoteFrequency(GmSynthPort& port, int note) {
+    constexpr double kRate = 44100.0;
+    std::vector<float> l(22050), r(22050);
+    const std::uint8_t on[] = {0x90, static_cast<std::uint8_t>(note), 100};
+    port.sendShort(on, 3);
+    port.render(l.data(), r.data(), 8820);  // past the attack
+    port.render(l.data(), r.data(), 22050);
+    const std::uint8_t off[] = {0x90, static_cast<std::uint8_t>(note), 0};
+    port.sendShort(off, 3);
+    std::vector<float> scratch(44100);
+    port.render(scratch.data(), scratch.data() + 22050, 22050);  // the release dies away
+    const double nominal = kRate / (440.0 * std::pow(2.0, (note - 69) / 12.0));
+    const int lo = static_cast<int>(nominal * 0.7), hi = static_cast<int>(nominal * 1.4) + 1;
+    auto corr = [&](int lag) {
+        double acc = 0;
+        for (std::size_t i = 0; i + static_cast<std::size_t>(lag) < l.size(); ++i)
+            acc += static_cast<double>(l[i]) * l[i + static_cast<std::size_t>(lag)];
+        return acc / static_cast<double>(l.size() - static_cast<std::size_t>(lag));
+    };
+    int best = lo;
+    double bestValue = corr(lo);
+    for (int lag = lo + 1; lag <= hi; ++lag)
+        if (const double c = corr(lag); c > bestValue) {
+            bestValue = c;
+            best = lag;
+        }
+    const double a = corr(best - 1), b = bestValue, c = corr(best + 1);
+    const double denom = a - 2 * b + c;
+    const double shift = denom != 0 ? 0.5 * (a - c) / denom : 0.0;
+    return kRate / (best + shift);
+}
+
+TEST_F(GmPort, ScaleTuningOfAHundredCentsRaisesAHeldNoteBySemitone) {
+    Send({0xC0, 73});  // a flute: nearly one partial
+    Render(882);
+    const double plain = HeldNoteFrequency(*port, 57);
+    EXPECT_NEAR(plain, 220.0, 220.0 * 0.01);
+    for (int noteClass = 0; noteClass < 12; ++noteClass) port->setScaleTuning(noteClass, 0, 100.0);
+    const double tuned = HeldNoteFrequency(*port, 57);
+    EXPECT_NEAR(tuned / plain, std::pow(2.0, 100.0 / 1200.0), std::pow(2.0, 100.0 / 1200.0) * 0.003);
+}
+
 TEST(GmPortLoad, NoteOnsBeforeTheFontAreDroppedOtherMessagesKept) {
     if (!std::filesystem::exists(kFont)) GTEST_SKIP();
     GmSynthPort::Config cfg;

@@ -30,6 +30,10 @@ public:
     ZV_SHELL_VOID_CALLS(ZV_SHELL_RECORD_VOID)
 #undef ZV_SHELL_RECORD_VOID
 
+    // Called on every key tick: counted, not logged.
+    int deferredLoadRuns = 0;
+    void RunDeferredLoadNext() override { ++deferredLoadRuns; }
+
     void SplashStep(int progress, const std::string& text) override {
         Rec("Splash(" + std::to_string(progress) + "," + text + ")");
     }

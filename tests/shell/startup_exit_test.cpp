@@ -340,6 +340,38 @@ TEST_F(Exit, OtherClosePathsRunTheSameShutdownOnce) {
     EXPECT_EQ(r.log, kExitLog);
 }
 
+TEST(CloseDuringLoad, ShutsDownOnceAndEndsTheLoad) {
+    // A signal or window close handled inside a wait of the start-up (the
+    // port opening waits on the event loop) runs the shut-down there; the
+    // load steps after it would reopen what it closed.
+    struct ClosingCalls : test::RecordingShellCalls {
+        using RecordingShellCalls::RecordingShellCalls;
+        std::function<void()> onOpen;
+        void OpenMidiOutputs() override {
+            RecordingShellCalls::OpenMidiOutputs();
+            if (onOpen) onOpen();
+        }
+    };
+    ShellRig r;
+    bool laterStep = false;
+    r.app.core.hooks.mainWindowLoadSteps.push_back({"later", [&](App&) { laterStep = true; }});
+    ClosingCalls calls{r.log};
+    Shell shell(r.app, calls, r.view, r.grid, r.menus, r.pointer);
+    calls.onOpen = [&] {
+        shell.CloseRequested();
+        shell.CloseRequested();
+    };
+    shell.Load({});
+    auto open = std::find(r.log.begin(), r.log.end(), "OpenMidiOutputs");
+    ASSERT_NE(open, r.log.end());
+    const CallLog after(open + 1, r.log.end());
+    EXPECT_EQ(std::count(after.begin(), after.end(), "SilenceAll"), 1);
+    EXPECT_EQ(after.back(), "QuitApplication");
+    EXPECT_FALSE(Has(after, "CheckNotifications"));
+    EXPECT_FALSE(laterStep);
+    EXPECT_TRUE(r.boxes->shown.empty());
+}
+
 TEST(TitleLabels, MaximiseByWindowMode) {
     struct Case {
         int mode;

@@ -57,6 +57,19 @@ TEST_F(KeyTimer, EndDuringCrossfadeWaitsForItToSettle) {
     EXPECT_EQ(r.log, (CallLog{"LoadNextInList"}));
 }
 
+TEST_F(KeyTimer, EveryTickRunsTheDeferredNextSongLoad) {
+    // A next-song load that met TickLock waits for the key timer; every tick
+    // gives it its chance, whatever else the tick does or skips.
+    Ticks(3);
+    EXPECT_EQ(r.calls.deferredLoadRuns, 3);
+    r.app.seq.peers.IsMixing = true;
+    r.s().view().SyncTypingActive = true;
+    r.app.seq.SongEnded = true;
+    Ticks(2);
+    EXPECT_EQ(r.calls.deferredLoadRuns, 5);
+    EXPECT_TRUE(r.log.empty());
+}
+
 TEST_F(KeyTimer, EndDuringSynchronisationStopsSavesAndSkipsTheCount) {
     r.s().view().SyncTypingActive = true;
     r.app.seq.peers.JustStopped = true;

@@ -110,7 +110,7 @@ TEST_F(Gestures, MultiColumnDragsByColumnWidth) {
 }
 
 TEST_F(Gestures, SliderCommitOnlyWithNoButtonHeld) {
-    r.s().view().SliderSeekPending = true;
+    r.app.controls.SliderSeekPending = true;
     At(1, 10, 10);
     EXPECT_TRUE(r.log.empty());
     At(0, 10, 10);
@@ -120,7 +120,7 @@ TEST_F(Gestures, SliderCommitOnlyWithNoButtonHeld) {
 
 TEST_F(Gestures, SwitchingTheTimerOff) {
     r.s().SetTimerGesturesEnabled(false);
-    r.s().view().SliderSeekPending = true;
+    r.app.controls.SliderSeekPending = true;
     At(0, 10, 10);
     EXPECT_TRUE(r.log.empty());
 }

@@ -3,9 +3,11 @@
 
 #include "core/app.h"
 #include "media/video/video_engine.h"
+#include "platform/video/ffmpeg_frame_decoder.h"
 #include "platform/video/video_source.h"
 #include "tests/support/fake_time.h"
 #include "tests/video/fake_video.h"
+#include "tests/video/video_clips.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QProcess>
@@ -19,46 +21,10 @@
 namespace zv {
 namespace {
 
-// Red 8 k + 4 for frame k (k < 31), so lossy coding still tells frames apart.
-bool MakeClip(const QString& path, const QString& codec, double seconds, bool withSound) {
-    QStringList args = {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        QString("color=c=black:s=64x48:r=25:d=%1,format=yuv444p,geq=lum='16+(8*N+4)*219/255':cb=128:cr=128")
-                            .arg(seconds)};
-    if (withSound) args << "-f" << "lavfi" << "-i" << QString("sine=frequency=440:duration=%1").arg(seconds);
-    args << "-c:v" << codec << "-g" << "12" << "-pix_fmt" << "yuv420p";
-    if (codec == "mpeg4") args << "-q:v" << "1";
-    if (withSound) args << "-c:a" << "aac" << "-shortest";
-    args << path;
-    QProcess p;
-    p.start("ffmpeg", args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-int FrameOfGrey(const QImage& img) {
-    if (img.isNull()) return -1;
-    const int grey = qGreen(img.pixel(img.width() / 2, img.height() / 2));
-    return (grey - 4 + 4) / 8;  // nearest k for 8 k + 4
-}
-
-void EnsureCoreApp() {
-    static int argc = 1;
-    static char name[] = "zv_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
-
-// Waits until the decoder thread has what the picture time needs. The frames
-// arrive from another thread, so this polls (yielding), bounded by a generous
-// limit that only a hang reaches.
-template <typename Pred>
-bool Eventually(Pred pred) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > limit) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using videotest::EnsureCoreApp;
+using videotest::Eventually;
+using videotest::FrameOfGrey;
+using videotest::MakeClip;
 
 TEST(FfmpegVideoSource, ReportsStreamsAndFailures) {
     QTemporaryDir dir;
@@ -107,6 +73,50 @@ TEST(FfmpegVideoSource, SoundOnlyFileHasNoPictures) {
     EXPECT_TRUE(info.opened);
     EXPECT_TRUE(info.hasAudio);
     EXPECT_FALSE(info.hasVideo);
+}
+
+// The decoder writes each picture into the buffer of the one before only
+// when nobody else holds it: a picture a view still shows never changes.
+TEST(FfmpegFrameDecoder, ReusesOnlyUnsharedBuffersAndSkipsToTheSeekTarget) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath("clip.mp4");
+    ASSERT_TRUE(MakeClip(clip, "mpeg4", 1.2, false)) << "the ffmpeg command is needed for this test";
+    platform::FfmpegFrameDecoder dec;
+    ASSERT_TRUE(dec.Open(clip.toStdString()).hasVideo);
+    std::int64_t ms = -1;
+    QImage img;
+    ASSERT_TRUE(dec.Next(ms));
+    EXPECT_EQ(ms, 0);
+    ASSERT_TRUE(dec.Convert(img, QSize(32, 24), true));
+    EXPECT_EQ(img.size(), QSize(32, 24));
+    EXPECT_EQ(FrameOfGrey(img), 0);
+    const uchar* buffer = img.constBits();
+
+    ASSERT_TRUE(dec.Next(ms));
+    EXPECT_EQ(ms, 40);
+    ASSERT_TRUE(dec.Convert(img, QSize(32, 24), true));
+    EXPECT_EQ(img.constBits(), buffer);  // unshared: reused
+    EXPECT_EQ(FrameOfGrey(img), 1);
+
+    const QImage shown = img;  // a view holds it now
+    ASSERT_TRUE(dec.Next(ms));
+    ASSERT_TRUE(dec.Convert(img, QSize(32, 24), true));
+    EXPECT_NE(img.constBits(), shown.constBits());
+    EXPECT_EQ(FrameOfGrey(shown), 1);
+    EXPECT_EQ(FrameOfGrey(img), 2);
+
+    // After a seek the first picture is the one showing at the target.
+    dec.Seek(810);
+    ASSERT_TRUE(dec.Next(ms));
+    EXPECT_EQ(ms, 800);
+    ASSERT_TRUE(dec.Convert(img, QSize(), false));  // no size asked: the picture's own
+    EXPECT_EQ(img.size(), QSize(64, 48));
+    EXPECT_EQ(FrameOfGrey(img), 20);
+    // To the end: 30 pictures in all, then no more.
+    int rest = 0;
+    while (dec.Next(ms)) ++rest;
+    EXPECT_EQ(rest, 9);
+    EXPECT_FALSE(dec.Next(ms));
 }
 
 // Through the engine: with slot 0 at S the views show frame S / 40.

@@ -249,8 +249,8 @@ TEST_F(VideoEngine, SoundLateStartsPicturesBehindAndBeforeZeroShowsTheFirstFrame
 }
 
 TEST_F(VideoEngine, VideoObjectPathFreezesUnlessTheSlotPlays) {
-    app.video.pictureFollowsSlotOnly = true;
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(OpenVideoObjectViews(app, "/songs/clip.mp4", &mainBox, &monitorBox));
+    EXPECT_TRUE(app.video.pictureFollowsSlotOnly);
     SetVideoDelay(app, 200);
     RunVideoGraphs(app, true, true);
     clock.Advance(5000);

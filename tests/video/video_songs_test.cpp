@@ -3,6 +3,7 @@
 #include "media/video/video_songs.h"
 #include "tests/support/fake_time.h"
 #include "tests/video/fake_video.h"
+#include "tests/video/recording_video.h"
 
 #include <QtCore/QCoreApplication>
 #include <gtest/gtest.h>
@@ -10,62 +11,17 @@
 namespace zv {
 namespace {
 
-using Log = std::vector<std::string>;
+using videotest::Log;
+using videotest::RecordingVideoObject;
 
-// Records every call into a log shared with the wait and the peers.
-class RecordingVideoObject : public IVideoObject {
+// The main window's video box as the stop hides it.
+class BoxMainSide : public IVideoMainSide {
 public:
-    explicit RecordingVideoObject(Log& log) : log_(log) {}
-    int state = 0;
-    std::int64_t position = 0;
-    std::int64_t stepMs = 5000;
-
-    int Load(int s, const std::string& p) override { return Add("Load " + std::to_string(s) + " " + p), 0; }
-    void Play(int s) override { Add("Play " + std::to_string(s)); }
-    void PlayLoop(int s, int a, int b, int c) override {
-        Add("PlayLoop " + std::to_string(s) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
-            std::to_string(c));
+    explicit BoxMainSide(Log& log) : log_(log) {}
+    QSize InnerSize() const override { return {1024, 600}; }
+    void SetVisible(VideoControl c, bool shown) override {
+        if (c == VideoControl::antvideo) log_.push_back(shown ? "ShowVideoBox" : "HideVideoBox");
     }
-    void Pause(int s) override { Add("Pause " + std::to_string(s)); }
-    void Resume(int s) override { Add("Resume " + std::to_string(s)); }
-    void Stop(int s) override { Add("Stop " + std::to_string(s)); }
-    void Close(int s) override { Add("Close " + std::to_string(s)); }
-    void Unload(int s) override { Add("Unload " + std::to_string(s)); }
-    void SetPosition(int s, std::int64_t ms) override {
-        position = ms;
-        Add("SetPosition " + std::to_string(s) + " " + std::to_string(ms));
-    }
-    std::int64_t GetPosition(int) override { return position; }
-    std::int64_t GetLength(int) override { return 180000; }
-    void StepForward(int s) override {
-        position += stepMs;
-        Add("StepForward " + std::to_string(s));
-    }
-    void StepBack(int s) override {
-        position = std::max<std::int64_t>(0, position - stepMs);
-        Add("StepBack " + std::to_string(s));
-    }
-    void AttachWindow(int, int o, IVideoOutput*, int, int, int, int) override { Add("AttachWindow " + std::to_string(o)); }
-    void SetWindowRect(int, int o, int, int, int, int) override { Add("SetWindowRect " + std::to_string(o)); }
-    void SetRenderMode(int, int m) override { Add("SetRenderMode " + std::to_string(m)); }
-    void KeepAspect(int, bool k) override { Add(std::string("KeepAspect ") + (k ? "1" : "0")); }
-    void SetAudioDevice(int, int d) override { Add("SetAudioDevice " + std::to_string(d)); }
-    void SetDelay(int, int ms) override { Add("SetDelay " + std::to_string(ms)); }
-    int GetState(int) override { return state; }
-    std::int64_t GetVideoLength(int) override { return 180000; }
-
-private:
-    void Add(std::string s) { log_.push_back(std::move(s)); }
-    Log& log_;
-};
-
-class RecordingPeers : public IVideoSongPeers {
-public:
-    explicit RecordingPeers(Log& log) : log_(log) {}
-    int kind = 3;
-    int SongKind() override { return kind; }
-    void ShowVideoBox() override { log_.push_back("ShowVideoBox"); }
-    void HideVideoBox() override { log_.push_back("HideVideoBox"); }
 
 private:
     Log& log_;
@@ -95,6 +51,7 @@ protected:
     test::RecordingVideoOutput mainBox, monitorBox;
     test::ScriptedSoundSlot slot;
     test::FixedMonitor monitor;
+    BoxMainSide mainSide{log};
     test::FakeMonotonicClock clock;
     std::shared_ptr<test::FakeVideoSource::Log> sourceLog = std::make_shared<test::FakeVideoSource::Log>();
 
@@ -105,7 +62,8 @@ protected:
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
         VideoState& v = app.video;
         v.videoObject = &vo;
-        v.peers = std::make_shared<RecordingPeers>(log);
+        v.mainSide = &mainSide;
+        app.play.SongKind = kKindVideo;
         v.antvideo = &mainBox;
         v.PictureVideo = &monitorBox;
         v.monitorSide = &monitor;
@@ -206,7 +164,7 @@ TEST_F(VideoSongs, StopDoesNothingDuringACrossfade) {
     EXPECT_EQ(app.video.VideoStateFlags[1], -1);  // a video song is loaded again before it plays
 
     app.video.VideoStateFlags[1] = 0;
-    static_cast<RecordingPeers&>(*app.video.peers).kind = 2;  // a background video of an audio song
+    app.play.SongKind = kKindAudio;  // a background video of an audio song
     StopVideo(app);
     EXPECT_EQ(app.video.VideoStateFlags[1], 0);
 }

@@ -54,17 +54,13 @@ QRect MainBand(const QSize& inner) {
 int VideoBandTop(int height) { return roundHalfEvenTo<int>(height * 0.12); }
 int VideoBandHeight(int height) { return roundHalfEvenTo<int>(height * 0.76); }
 
-bool OpenVideo(App& app, const std::string& path, IVideoOutput* mainBox, IVideoOutput* secondBox, bool main,
-               bool second) {
-    VideoState& v = app.video;
-    ReleaseVideo(app);
-    const auto& opt = app.core.opt;
-    const bool wantMain = main && !opt.OnlyExtVideo;
-    const bool monitorShown = v.monitorSide && v.monitorSide->KarMonVisible();
-    const bool wantSecond = second && monitorShown && !opt.NoSecondVideo;
-    if (!wantMain && !wantSecond) return true;
-    if (!v.makeSource) return false;
+namespace {
 
+// Opens path for the given views (the callers have applied their conditions).
+bool OpenViews(App& app, const std::string& path, IVideoOutput* mainBox, IVideoOutput* secondBox, bool wantMain,
+               bool wantSecond) {
+    VideoState& v = app.video;
+    if (!v.makeSource) return false;
     v.source = v.makeSource();
     if (!v.source) return false;
     v.info = v.source->Open(path);
@@ -99,6 +95,65 @@ bool OpenVideo(App& app, const std::string& path, IVideoOutput* mainBox, IVideoO
     v.slotWasPlaying = false;
     v.lastClockMs = Now(v);
     return true;
+}
+
+}  // namespace
+
+bool OpenVideo(App& app, const std::string& path, IVideoOutput* mainBox, IVideoOutput* secondBox, bool main,
+               bool second) {
+    VideoState& v = app.video;
+    ReleaseVideo(app);
+    const auto& opt = app.core.opt;
+    const bool wantMain = main && !opt.OnlyExtVideo;
+    const bool monitorShown = v.monitorSide && v.monitorSide->KarMonVisible();
+    const bool wantSecond = second && monitorShown && !opt.NoSecondVideo;
+    if (!wantMain && !wantSecond) return true;
+    v.pictureFollowsSlotOnly = false;
+    v.clockFromSlot0 = true;
+    return OpenViews(app, path, mainBox, secondBox, wantMain, wantSecond);
+}
+
+bool OpenVideoObjectViews(App& app, const std::string& path, IVideoOutput* output0, IVideoOutput* output1) {
+    VideoState& v = app.video;
+    ReleaseVideo(app);
+    if (!output0 && !output1) return false;
+    v.pictureFollowsSlotOnly = true;
+    v.clockFromSlot0 = true;
+    if (!OpenViews(app, path, output0, output1, output0 != nullptr, output1 != nullptr)) return false;
+    // The video object's own rectangles: the whole box until SetWindowRect.
+    if (output0) PlacePicture(v, v.MainGraph, QRect(QPoint(0, 0), output0->InnerSize()));
+    v.running = true;  // the pictures follow the slot from here on
+    return true;
+}
+
+void SetVideoPictureRect(App& app, int output, const QRect& rect) {
+    VideoState& v = app.video;
+    VideoGraph& g = output == 0 ? v.MainGraph : v.SecondGraph;
+    if (output < 0 || output > 1 || !g.Open) return;
+    PlacePicture(v, g, rect);
+}
+
+void SetVideoKeepAspect(App& app, bool keep) {
+    VideoState& v = app.video;
+    v.keepAspect = keep;
+    for (VideoGraph* g : {&v.MainGraph, &v.SecondGraph})
+        if (g->Open) PlacePicture(v, *g, g->pictureRect);
+}
+
+void SetVideoSmoothScaling(App& app, bool smooth) {
+    VideoState& v = app.video;
+    v.smoothScaling = smooth;
+    UpdateOutputSize(v);
+}
+
+void FollowSoundPosition(App& app, std::int64_t soundMs) {
+    VideoState& v = app.video;
+    if (!AnyOpen(v)) return;
+    v.pictureMs = soundMs + v.offsetMs;
+    v.lastClockMs = Now(v);
+    v.slotWasPlaying = SlotPlaying(v);
+    if (v.source) v.source->Seek(std::max<std::int64_t>(v.pictureMs, 0));
+    VideoTick(app);
 }
 
 void PlayVideoGraphs(App& app, bool main, bool second, std::int64_t ms) {

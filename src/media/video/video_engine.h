@@ -3,6 +3,8 @@
 // (main window, karaoke monitor) of one decoded file, muted; the sound plays on
 // the audio engine's slot 0, and while it plays it is the pictures' clock.
 
+#include <QtCore/QRect>
+
 #include <cstdint>
 #include <string>
 
@@ -16,6 +18,19 @@ class IVideoOutput;
 // False (and nothing open) when the file cannot be read or has no pictures.
 bool OpenVideo(App& app, const std::string& path, IVideoOutput* mainBox, IVideoOutput* secondBox, bool main,
                bool second);
+// The video object's pictures (VideoOnDirectX off): the attached outputs (0
+// antvideo, 1 PictureVideo; null when not attached) show path, following slot
+// 0: they move while it plays and stand still otherwise. False when the file
+// has no pictures or nothing is attached.
+bool OpenVideoObjectViews(App& app, const std::string& path, IVideoOutput* output0, IVideoOutput* output1);
+// Where an open output's picture goes inside its box (letterboxed when the
+// aspect is kept); nothing for an output without video.
+void SetVideoPictureRect(App& app, int output, const QRect& rect);
+void SetVideoKeepAspect(App& app, bool keep);
+void SetVideoSmoothScaling(App& app, bool smooth);
+// The sound was moved to soundMs: the pictures show soundMs + the delay at once.
+void FollowSoundPosition(App& app, std::int64_t soundMs);
+
 // Starts the views with picture time ms.
 void PlayVideoGraphs(App& app, bool main, bool second, std::int64_t ms);
 void RunVideoGraphs(App& app, bool main, bool second);

@@ -6,6 +6,7 @@
 #include "media/video/video_outputs.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zv {
@@ -39,10 +40,23 @@ public:
     virtual void KeepAspect(int slot, bool keep) = 0;
     virtual void SetAudioDevice(int slot, int device) = 0;
     virtual void SetDelay(int slot, int ms) = 0;
+    // The sound track decoded to a WAV file in the private temporary folder;
+    // 0 on success, and ExtractedFile gives its path (empty otherwise).
+    virtual int ExtractSound(int slot, int mode) = 0;
+    virtual std::string ExtractedFile(int slot) = 0;
     // Amp3dj.GetState(slot): 1 playing, 2 paused.
     virtual int GetState(int slot) = 0;
     // Amp3dj.GetVideoLength(slot).
     virtual std::int64_t GetVideoLength(int slot) = 0;
 };
+
+// The video object of the program: sound, position, length, state and steps
+// on the audio engine's slot 0 (app.media.Amp3dj, looked up at every call);
+// pictures through the picture engine on the outputs attached to it, only
+// while VideoOnDirectX is off (on, the graphs show the pictures).
+std::unique_ptr<IVideoObject> MakeAudioVideoObject(App& app);
+
+// The audio engine's slot 0 as the pictures' clock, looked up at every call.
+std::unique_ptr<ISoundSlot> MakeAudioSoundSlot(App& app);
 
 }  // namespace zv

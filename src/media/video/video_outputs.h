@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 
 #include <cstdint>
+#include <string>
 
 namespace zv {
 
@@ -33,18 +34,59 @@ public:
     virtual std::int64_t GetPosition() = 0;  // ms
 };
 
-// What the engine reads of the karaoke monitor.
+// The controls of the main window that video songs show, hide and fill.
+enum class VideoControl {
+    antvideo,
+    CommandTablet,
+    ImageCDG,
+    LabelSave,
+    Slider2ndTrk,
+    FrameList,
+    ImageLogo,
+    Logo2,
+    PictureLogVid,  // the lyric strip over a background video
+};
+
+enum class VideoLabel {
+    TotMillsc,
+    LblTempo,
+    LbLtempo2,
+    LabelTitle,
+    LabelAuthor,
+    LabelInterpreter,
+    LabelCurrent,
+    LabelSave,
+};
+
+// The karaoke monitor as the video songs use it. Everything but the query has
+// a do-nothing default: the behaviour while no monitor is built.
 class IVideoMonitorSide {
 public:
     virtual ~IVideoMonitorSide() = default;
     virtual bool KarMonVisible() const = 0;
+    virtual void ShowPictureVideo() {}
+    virtual void SetLyricStripVisible(bool shown) { (void)shown; }  // its PictureLogVid
+    virtual void FormResize() {}                                     // lays the monitor out again
 };
 
-// What the engine reads of the main window.
+// The main window as the video songs use it; same defaults.
 class IVideoMainSide {
 public:
     virtual ~IVideoMainSide() = default;
     virtual QSize InnerSize() const = 0;
+    virtual void SetVisible(VideoControl control, bool shown) { (void)control, (void)shown; }
+    virtual bool IsVisible(VideoControl control) const { (void)control; return false; }
+    virtual void SetLabel(VideoLabel label, const std::string& text) { (void)label, (void)text; }
+    virtual std::string Label(VideoLabel label) const { (void)label; return {}; }
+    virtual void SetVocalRemoverSlider(int value) { (void)value; }  // SliderVocalRemover
+    virtual void SetSaveVirtuallyEnabled(bool on) { (void)on; }     // CmdSaveVirtually
+    virtual void SetLyricStripWidth(int width) { (void)width; }     // PictureLogVid
+    virtual bool ListLocked() const { return false; }                // CheckLockList down
+    virtual void LayoutChordBar() {}                                 // Move_barraAccordi
+    virtual void RedrawMixer() {}                                    // FrameMixer hidden and shown again
+    virtual void ClearExtendedStyles() {}                            // the double-buffer option's window styles
+    virtual void SetWaitPointer(bool on) { (void)on; }
+    virtual void RefreshStatus() {}                                  // LabelSave repainted at once
 };
 
 }  // namespace zv

@@ -1,16 +1,70 @@
 #include "media/video/video_songs.h"
 
 #include "core/app.h"
+#include "core/helpers.h"
+#include "core/rounding.h"
+#include "media/audio_controls.h"
 #include "media/video/video_engine.h"
+#include "platform/video/ffmpeg_log.h"
 #include "sequencer/sequencer.h"
+#include "song/song_hooks.h"
+#include "song/song_load.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 
 namespace zv {
 
 namespace {
 
 constexpr int kSlot = 0;
+constexpr const char* kLoadingVideo = " Loading Video... ";
+constexpr const char* kNotSupported = "Not supported file";
+
+// The main window and monitor sides, with do-nothing stand-ins while a window
+// is not there (engine tests, start-up before the windows exist).
+class NoMainSide final : public IVideoMainSide {
+public:
+    QSize InnerSize() const override { return {}; }
+};
+class NoMonitorSide final : public IVideoMonitorSide {
+public:
+    bool KarMonVisible() const override { return false; }
+};
+
+IVideoMainSide& MainSide(App& app) {
+    static NoMainSide none;
+    return app.video.mainSide ? *app.video.mainSide : none;
+}
+IVideoMonitorSide& MonitorSide(App& app) {
+    static NoMonitorSide none;
+    return app.video.monitorSide ? *app.video.monitorSide : none;
+}
+
+// The number a label's text starts with (as a leading numeric read does):
+// optional sign, digits, one decimal point; 0 when there is none.
+double LeadingNumber(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t j = i;
+    if (j < text.size() && (text[j] == '-' || text[j] == '+')) ++j;
+    bool dot = false, digits = false;
+    for (; j < text.size(); ++j) {
+        const unsigned char c = static_cast<unsigned char>(text[j]);
+        if (std::isdigit(c)) digits = true;
+        else if (c == '.' && !dot) dot = true;
+        else break;
+    }
+    return digits ? std::strtod(text.substr(i, j - i).c_str(), nullptr) : 0.0;
+}
+
+// Hides antvideo and the tablet (which stays when it has its own place).
+void ShowVideoBox(App& app, bool shown) {
+    IVideoMainSide& main = MainSide(app);
+    main.SetVisible(VideoControl::antvideo, shown);
+    if (app.core.opt.TabletPosMode != 2) main.SetVisible(VideoControl::CommandTablet, shown);
+}
 
 void StartSound(IVideoObject& vo) {
     if (vo.GetState(kSlot) == 1) vo.SetPosition(kSlot, 0);
@@ -90,8 +144,251 @@ void StopVideo(App& app) {
         vo->Stop(kSlot);
         vo->Close(kSlot);
     }
-    app.video.peers->HideVideoBox();
-    if (app.video.peers->SongKind() == 3) app.video.VideoStateFlags[1] = -1;
+    ShowVideoBox(app, false);
+    if (app.play.SongKind == kKindVideo) app.video.VideoStateFlags[1] = -1;
+}
+
+void SetupVideoWindows(App& app) {
+    VideoState& v = app.video;
+    const Settings& o = app.core.opt;
+    const QSize inner = MainSide(app).InnerSize();
+    if (v.antvideo) v.antvideo->SetBoxGeometry(QRect(QPoint(0, 0), inner));
+    IVideoObject* vo = v.videoObject;
+    if (!vo) return;
+    if (!o.OnlyExtVideo && !o.VideoOnDirectX && v.antvideo) {
+        const QSize s = v.antvideo->InnerSize();
+        vo->AttachWindow(kSlot, 0, v.antvideo, 0, 0, s.width(), s.height());
+    }
+    if (!o.NoSecondVideo && !o.VideoOnDirectX && v.PictureVideo) {
+        const QSize s = v.PictureVideo->InnerSize();
+        vo->AttachWindow(kSlot, 1, v.PictureVideo, 0, 0, s.width(), s.height());
+    }
+    vo->SetRenderMode(kSlot, app.media.SafeMode ? 3 : 5);
+    if (!o.VideoOnDirectX) vo->KeepAspect(kSlot, o.RatioVideo);
+    vo->SetAudioDevice(kSlot, o.AudioDevice);
+    if (!app.media.SafeMode && !o.VideoOnDirectX) vo->SetDelay(kSlot, VideoDelayOf(o.VideoDelayMs));
+}
+
+void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
+    VideoState& v = app.video;
+    const Settings& o = app.core.opt;
+    IVideoMainSide& main = MainSide(app);
+    // [0] is set for the whole load and cleared on every way out; the wait
+    // pointer never outlives the load.
+    struct Exit {
+        App& app;
+        IVideoMainSide& main;
+        bool waitPointer = false;
+        ~Exit() {
+            if (waitPointer) main.SetWaitPointer(false);
+            app.video.VideoStateFlags[0] = 0;
+        }
+    } exit{app, main};
+    v.VideoStateFlags[0] = -1;
+
+    // 1. A missing file changes nothing: the playing song plays on.
+    if (!FileExists(app.core, path)) {
+        ShowStatus(app.core.services, FileNotFoundText(app, path));
+        return;
+    }
+    auto failed = [&] {
+        ShowStatus(app.core.services, kNotSupported);
+        v.VideoStateFlags[1] = -1;
+    };
+    try {
+        SongLoadHooks& steps = *app.song.hooks.load;
+        IVideoObject* vo = v.videoObject;
+        // 2.
+        app.play.ListStopsAfterSong = app.play.peers->CurrentListStops() || app.play.peers->DjPanelVisible();
+        app.song.MuteMelodyChannel = steps.SongListMelody() ? -1 : 0;
+        // 3. The stop of the playing song sees kind 3, so it marks this one
+        // for loading again before its play.
+        app.play.SongKind = kKindVideo;
+        if (o.DoubleBuffer) main.ClearExtendedStyles();
+        app.play.peers->StopSong();
+        app.play.CurrentDeck = 0;
+        if (MonitorSide(app).KarMonVisible()) MonitorSide(app).ShowPictureVideo();
+        // 4.
+        app.media.AudioStartMs = 0;
+        app.media.AudioFilePath = path;
+        // 5. The MIDI state the displays read.
+        main.SetVisible(VideoControl::ImageCDG, false);
+        app.media.CdgPresent = false;
+        app.seq.peers.CdgPresent = false;  // the sequencer's copy of the same flag
+        app.media.IsWavSong = false;
+        {
+            PlaybackLock lock(app.seq);
+            SequencerState& q = app.seq;
+            app.song.TicksPerMsFile = 0.0;
+            q.BarCounter = 0;
+            q.BeatInBar = 0;
+            q.TickFactor = 1.0;
+            ClearSongEvents(app.song);
+            q.NextBeatTick = 0.0;
+            q.TicksPerBeat = 0.0;
+        }
+        main.SetLabel(VideoLabel::LbLtempo2,
+                      std::to_string(integerPart(LeadingNumber(main.Label(VideoLabel::LblTempo)) * app.seq.TickFactor.load())));
+        // 6.
+        main.SetWaitPointer(true);
+        exit.waitPointer = true;
+        main.SetLabel(VideoLabel::LabelSave, kLoadingVideo);
+        main.SetVisible(VideoControl::LabelSave, true);
+        main.RefreshStatus();
+        // 7, 8. A failure of the views alone leaves them closed; one of the
+        // sound ends the load.
+        if (o.VideoOnDirectX) OpenVideo(app, path, v.antvideo, v.PictureVideo, true, true);
+        if (!vo || vo->Load(kSlot, path) != 0) {
+            if (o.VideoOnDirectX) ReleaseVideo(app);
+            main.SetVisible(VideoControl::LabelSave, false);
+            failed();
+            return;
+        }
+        // 9, 10.
+        if (!keepSettings) app.media.peers->LoadMediaSongParameters(0);
+        SetPlayerVolume(app, kSlot, o.AudioVol);
+        if (!app.core.derived.lockFiles.LockEq) app.media.peers->RestoreEqSliders();
+        app.media.PreloadedNextAudio = false;
+        app.media.PreloadedPath.clear();
+        // 11.
+        main.SetVisible(VideoControl::LabelSave, false);
+        main.SetVisible(VideoControl::Slider2ndTrk, false);
+        main.SetWaitPointer(false);
+        exit.waitPointer = false;
+        // 12.
+        main.SetLabel(VideoLabel::TotMillsc, platform::FormatLengthText(vo->GetLength(kSlot)));
+        main.SetLabel(VideoLabel::LblTempo, "N/D");
+        app.media.AudioLengthMs = vo->GetVideoLength(kSlot);
+        // 13.
+        SongEntry& song = app.play.CurrentSong;
+        std::string title;
+        if (song.ID != 0) {
+            title = song.Title;
+        } else {
+            title = FileNameFromPath(path, false);
+            song.File = path;
+        }
+        main.SetLabel(VideoLabel::LabelTitle, title);
+        // 14.
+        steps.ClearChordGrid();
+        steps.InitEditorIfShown();
+        steps.InitSheetIfShown();
+        // 15.
+        if (o.Autostart == 1) ShowVideoOutputs(app, 0);
+        // 16.
+        main.SetVocalRemoverSlider(app.media.VocalRemoverLevel);
+        SetVocalRemover(app, kSlot, app.media.VocalRemoverLevel);
+        steps.ShowLocatorButtons();
+        // 17.
+        const std::string interpreter = v.peers->SongInterpreter();
+        main.SetLabel(VideoLabel::LabelAuthor, v.peers->SongAuthor());
+        main.SetLabel(VideoLabel::LabelInterpreter, interpreter);
+        main.SetLabel(VideoLabel::LabelCurrent, interpreter + " - " + title);
+        main.SetSaveVirtuallyEnabled(song.ID != 0);
+    } catch (const std::exception&) {
+        // 18.
+        failed();
+    }
+}
+
+void ShowVideoOutputs(App& app, int mode) {
+    // 1.
+    if (app.seq.TickLock.load()) return;
+    VideoState& v = app.video;
+    const Settings& o = app.core.opt;
+    IVideoMainSide& main = MainSide(app);
+    IMediaPeers& media = *app.media.peers;
+    const bool background = media.VideoBackgroundActive();
+    // 2.
+    if (!o.OnlyExtVideo) ShowVideoBox(app, true);
+    // 3. Values outside 0..3 leave the strips as they are.
+    if (background && o.VideoASSt >= 0 && o.VideoASSt <= 3) {
+        MonitorSide(app).SetLyricStripVisible(o.VideoASSt == 0 || o.VideoASSt == 1);
+        main.SetVisible(VideoControl::PictureLogVid, o.VideoASSt == 0 || o.VideoASSt == 2);
+    }
+    // 4.
+    main.SetVisible(VideoControl::ImageCDG, false);
+    if (!o.VideoOnDirectX && v.antvideo) v.antvideo->SetBoxGeometry(QRect(QPoint(0, 0), main.InnerSize()));
+    const QSize box = v.antvideo ? v.antvideo->InnerSize() : QSize();
+    main.SetLyricStripWidth(box.width());
+    // 5.
+    StartVideoOutputs(app, mode);
+    // 6.
+    media.MarkSongPlayed();
+    app.play.IsPaused = false;
+    app.media.CdgShown = 0;
+    // 7.
+    if (!main.ListLocked()) {
+        main.SetVisible(VideoControl::FrameList, false);
+        main.LayoutChordBar();
+    }
+    main.RedrawMixer();
+    if (!app.play.LogoAlreadyHidden) {
+        main.SetVisible(VideoControl::ImageLogo, false);
+        main.SetVisible(VideoControl::Logo2, true);
+    }
+    // 8.
+    if (!background) media.ClearLyrics();
+    v.peers->ResetAudioLyricSync();
+    // 9.
+    if (const std::int64_t start = media.StartLocatorMs(); start != 0) SeekVideo(app, start);
+    // 10.
+    if (!o.VideoOnDirectX && v.videoObject)
+        v.videoObject->SetWindowRect(kSlot, 0, 0, VideoBandTop(box.height()), box.width(),
+                                     VideoBandHeight(box.height()));
+    // 11.
+    if (!o.SiaeDoNotInsert) media.AppendSiaeLogEntry();
+    v.peers->ResetAudioLyricCursor();
+}
+
+void LoadSongVideo(App& app, const std::string& path) {
+    VideoState& v = app.video;
+    const Settings& o = app.core.opt;
+    IVideoMainSide& main = MainSide(app);
+    // 1.
+    if (!FileExists(app.core, path)) return;
+    // 2.
+    main.SetLabel(VideoLabel::LabelSave, kLoadingVideo);
+    main.SetVisible(VideoControl::LabelSave, true);
+    if (o.DoubleBuffer) main.ClearExtendedStyles();
+    // 3. On the graphs the pictures have no sound to follow: they run on the
+    // monotonic clock and loop through the end event. On the video object
+    // slot 0 belongs to the video, silenced.
+    if (o.VideoOnDirectX) {
+        if (OpenVideo(app, path, v.antvideo, v.PictureVideo, true, true)) v.clockFromSlot0 = false;
+    } else if (v.videoObject) {
+        v.videoObject->Load(kSlot, path);
+        SetPlayerVolume(app, kSlot, 0);
+    }
+    // 4.
+    if (MonitorSide(app).KarMonVisible()) MonitorSide(app).ShowPictureVideo();
+    // 5.
+    ShowVideoOutputs(app, o.AssLoopVid ? -1 : 0);
+    // 6.
+    main.SetLabel(VideoLabel::LabelSave, "");
+    main.SetVisible(VideoControl::LabelSave, false);
+    MonitorSide(app).FormResize();
+}
+
+void RegisterVideoHooks(App& app) {
+    VideoState& v = app.video;
+    if (!v.ownedVideoObject) {
+        v.ownedVideoObject = MakeAudioVideoObject(app);
+        v.videoObject = v.ownedVideoObject.get();
+    }
+    if (!v.ownedSlot0) {
+        v.ownedSlot0 = MakeAudioSoundSlot(app);
+        v.slot0 = v.ownedSlot0.get();
+    }
+    if (!v.makeSource) v.makeSource = [] { return platform::MakeFfmpegVideoSource(); };
+    if (!v.clock) v.clock = app.core.services.clock.get();
+    HookLists& hooks = app.core.hooks;
+    hooks.startupSteps.push_back({"FFmpeg messages", [](App& a) {
+                                      // The clock is the start-up's: read it now, not at registration.
+                                      if (!a.video.clock) a.video.clock = a.core.services.clock.get();
+                                      platform::SetFfmpegMessages(a.core.derived.DxDebugMode);
+                                  }});
+    hooks.displayOptionSteps.push_back({"SetupVideoWindows", [](App& a) { SetupVideoWindows(a); }});
 }
 
 }  // namespace zv

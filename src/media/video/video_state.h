@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace zv {
 
@@ -23,15 +24,20 @@ struct VideoGraph {
     QRect pictureRect;
 };
 
-// What the video songs need of their neighbours (running order, main window,
-// karaoke monitor). Each call has a do-nothing default, the behaviour while
-// the neighbour is not there; the application installs an adapter.
+// What the video songs need of later subsystems (song database, lyric
+// display). Each call has a do-nothing default, the behaviour while the
+// neighbour is not there; the application installs an adapter. The running
+// order, the song loader's steps and the audio song's calls are reached
+// through their own peers (play.peers, song.hooks.load, media.peers).
 class IVideoSongPeers {
 public:
     virtual ~IVideoSongPeers() = default;
-    virtual int SongKind() { return 0; }  // 3 for a video song
-    virtual void ShowVideoBox() {}        // antvideo (and CommandTablet unless TabletPosMode 2)
-    virtual void HideVideoBox() {}
+    virtual std::string SongAuthor() { return {}; }
+    virtual std::string SongInterpreter() { return {}; }
+    // Audio lyric sync marked not loaded, its three arrays of timed lines erased.
+    virtual void ResetAudioLyricSync() {}
+    // Next syllable, current sync line and current MIDI lyric line back to 0.
+    virtual void ResetAudioLyricCursor() {}
 };
 
 struct VideoState {
@@ -65,6 +71,8 @@ struct VideoState {
 
     // Services, set at start-up (tests put fakes here).
     IVideoObject* videoObject = nullptr;  // the audio player's video object
+    std::unique_ptr<IVideoObject> ownedVideoObject;  // what InstallVideoEngine made
+    std::unique_ptr<ISoundSlot> ownedSlot0;
     std::shared_ptr<IVideoSongPeers> peers = std::make_shared<IVideoSongPeers>();
     IVideoOutput* antvideo = nullptr;
     IVideoOutput* PictureVideo = nullptr;

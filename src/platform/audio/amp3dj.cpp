@@ -117,6 +117,7 @@ struct SlotRender {
     VocalRemover vocal;
     Effects* fx = nullptr;
     bool fxOn[5] = {false, false, false, false, false};
+    EffectRamp fxShare[5];  // each effect's share of the output, ramped on switching
     int echoRing = 0, reverbRing = 0;  // frames left to ring out after switching off
     EffectParams fxParams[5];
     // Key and tempo.
@@ -175,6 +176,7 @@ struct Amp3dj::Impl {
     std::vector<float> slotBuf = std::vector<float>(kBlock * 2);
     std::vector<float> tmp = std::vector<float>(kBlock * 2);
     std::vector<float> dryBuf = std::vector<float>(kBlock * 2);
+    std::vector<float> fxBuf = std::vector<float>(kBlock * 2);
     std::array<std::vector<float>, kMaxDevices> buses;
 
     void Push(const Command& c) {
@@ -403,8 +405,12 @@ void Amp3dj::Impl::Apply(const Command& c) {
             int idx = EffectIndex(static_cast<int>(c.i >> 8));
             if (idx < 0) break;
             bool on = (c.i & 0xff) != 0;
-            if (on && !r.fxOn[idx] && r.fx) {
-                // A fresh start of a delay effect must not replay an old tail.
+            r.fxShare[idx].target = on ? 1.0f : 0.0f;
+            // With nothing sounding there is nothing to crossfade.
+            if (!r.playing) r.fxShare[idx].value = r.fxShare[idx].target;
+            if (on && !r.fxOn[idx] && r.fx && r.fxShare[idx].value == 0) {
+                // A fresh start must not replay an old state; one still
+                // fading out goes on from where it is.
                 if (idx == 0) r.fx->compressor.ResetState();
                 if (idx == 2) r.fx->flanger.ResetState();
                 if (idx == 3) r.fx->parameq.ResetState();
@@ -639,18 +645,36 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
             r.vocal.Process(out, frames);
             r.eq.Process(out, frames);
         }
-        if (r.fx) {
-            // Order: parametric EQ, compressor, flanger, echo, reverb. A
-            // switched-off echo or reverb keeps ringing out without input.
-            if (rt && r.fxOn[3]) r.fx->parameq.Process(out, frames);
-            if (rt && r.fxOn[0]) r.fx->compressor.Process(out, frames);
-            if (rt && r.fxOn[2]) r.fx->flanger.Process(out, frames);
-            if (rt && (r.fxOn[1] || r.echoRing > 0)) {
-                r.fx->echo.Process(out, frames, r.fxOn[1]);
+        if (r.fx && rt) {
+            // Order: parametric EQ, compressor, flanger, echo, reverb. An
+            // insert effect being switched is crossfaded with the dry
+            // signal; a switched-off echo or reverb stops taking input and
+            // rings out.
+            float* wet = fxBuf.data();
+            auto insert = [&](int idx, auto&& process) {
+                EffectRamp& share = r.fxShare[idx];
+                if (share.Idle()) return;
+                if (share.Full()) {
+                    process(out);
+                    return;
+                }
+                std::copy(out, out + frames * 2, wet);
+                process(wet);
+                for (int i = 0; i < frames; ++i) {
+                    const float k = share.Next();
+                    out[2 * i] += (wet[2 * i] - out[2 * i]) * k;
+                    out[2 * i + 1] += (wet[2 * i + 1] - out[2 * i + 1]) * k;
+                }
+            };
+            insert(3, [&](float* b) { r.fx->parameq.Process(b, frames); });
+            insert(0, [&](float* b) { r.fx->compressor.Process(b, frames); });
+            insert(2, [&](float* b) { r.fx->flanger.Process(b, frames); });
+            if (r.fxOn[1] || r.echoRing > 0 || !r.fxShare[1].Idle()) {
+                r.fx->echo.Process(out, frames, r.fxShare[1]);
                 if (!r.fxOn[1]) r.echoRing = std::max(0, r.echoRing - frames);
             }
-            if (rt && (r.fxOn[4] || r.reverbRing > 0)) {
-                r.fx->reverb.Process(out, frames, r.fxOn[4]);
+            if (r.fxOn[4] || r.reverbRing > 0 || !r.fxShare[4].Idle()) {
+                r.fx->reverb.Process(out, frames, r.fxShare[4]);
                 if (!r.fxOn[4]) r.reverbRing = std::max(0, r.reverbRing - frames);
             }
         }
@@ -726,7 +750,8 @@ void Amp3dj::Impl::RenderBlock(int frames) {
     for (int s = 0; s < kAudioSlotCount; ++s) {
         SlotRender& r = render[s];
         bool active = r.playing || r.echoRing > 0 || r.reverbRing > 0 ||
-                      (r.fx && (r.fxOn[1] || r.fxOn[4])) || (s == kSlotSynth && synth.load()) ||
+                      (r.fx && (r.fxOn[1] || r.fxOn[4] || !r.fxShare[1].Idle() ||
+                                !r.fxShare[4].Idle())) || (s == kSlotSynth && synth.load()) ||
                       (r.meter && !r.meterZeroSent) || r.vol != r.volTarget;
         if (!active) continue;
         RenderSlot(s, r, slotOut.data(), frames);
@@ -1405,6 +1430,7 @@ void Amp3dj::RenderMidiToWave(int slot, const std::string& midiPath, const std::
     if (d_->renderWorker.joinable()) d_->renderWorker.join();
     d_->PostEvent(kEvRenderStarted, 0);
     IMidiWaveRenderer* r = d_->midiRenderer;
+    if (r) r->PrepareRender();
     Impl* d = d_.get();
     d_->renderWorker = std::thread([d, r, slot, midiPath, wavPath] {
         int code = 1;

@@ -5,6 +5,13 @@
 
 #include <alsa/asoundlib.h>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -105,13 +112,52 @@ bool MemorySink::Write(const float* lr, int frames) {
     return true;
 }
 
+FileSink::FileSink(std::string path, int rate) : path_(std::move(path)), rate_(rate) {
+    if (rate_ <= 0) rate_ = kEngineRate;
+    if (rate_ == kEngineRate) return;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, rate_, &stereo, AV_SAMPLE_FMT_FLT, kEngineRate, 0,
+                            nullptr) < 0 ||
+        swr_init(swr_) < 0) {
+        swr_free(&swr_);
+        rate_ = kEngineRate;  // no resampler: the file keeps the engine's rate
+    }
+}
+
+FileSink::~FileSink() { swr_free(&swr_); }
+
 bool FileSink::Write(const float* lr, int frames) {
-    for (int i = 0; i < frames * 2; ++i) pcm_.push_back(ToPcm16(lr[i]));
+    if (!swr_) {
+        for (int i = 0; i < frames * 2; ++i) pcm_.push_back(ToPcm16(lr[i]));
+        return true;
+    }
+    clean_.resize(static_cast<size_t>(frames) * 2);
+    for (int i = 0; i < frames * 2; ++i) {
+        const float v = lr[i];
+        clean_[static_cast<size_t>(i)] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    }
+    const int room = swr_get_out_samples(swr_, frames) + 16;
+    const size_t at = pcm_.size();
+    pcm_.resize(at + static_cast<size_t>(room) * 2);
+    auto* out = reinterpret_cast<uint8_t*>(pcm_.data() + at);
+    const auto* in = reinterpret_cast<const uint8_t*>(clean_.data());
+    const int got = swr_convert(swr_, &out, room, &in, frames);
+    pcm_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
     return true;
 }
 
 bool FileSink::Close() {
-    std::string bytes = EncodeWav16(pcm_.data(), static_cast<int64_t>(pcm_.size() / 2), 2, kEngineRate);
+    if (swr_) {
+        // What the resampler still holds.
+        const int room = swr_get_out_samples(swr_, 0) + 16;
+        const size_t at = pcm_.size();
+        pcm_.resize(at + static_cast<size_t>(room) * 2);
+        auto* out = reinterpret_cast<uint8_t*>(pcm_.data() + at);
+        const int got = swr_convert(swr_, &out, room, nullptr, 0);
+        pcm_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
+        swr_free(&swr_);
+    }
+    std::string bytes = EncodeWav16(pcm_.data(), static_cast<int64_t>(pcm_.size() / 2), 2, rate_);
     return WriteFileAtomic(path_, bytes);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct SwrContext;  // FFmpeg's resampler
+
 namespace zv::platform {
 
 // Time source of the real-time null sink; tests inject a manual one.
@@ -48,20 +50,28 @@ public:
     std::vector<float> samples;  // interleaved L R
 };
 
-// Writes a 16-bit stereo WAV at the engine rate when closed; pulled as fast
-// as the mixer renders.
+// Writes a 16-bit stereo WAV when closed; pulled as fast as the mixer
+// renders. The file has the engine's 48 kHz, or another rate (44.1 kHz for
+// CD and export files) to which the blocks are resampled as they come.
 class FileSink : public AudioSink {
 public:
-    explicit FileSink(std::string path) : path_(std::move(path)) {}
+    explicit FileSink(std::string path, int rate = 48000);
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
     bool Write(const float* lr, int frames) override;
     bool RealTime() const override { return false; }
     std::string Name() const override { return path_; }
+    int Rate() const { return rate_; }
     // Temporary file and rename; false when the file could not be written.
     bool Close();
 
 private:
     std::string path_;
+    int rate_;
     std::vector<int16_t> pcm_;
+    std::vector<float> clean_;        // the block with non-finite samples silenced
+    ::SwrContext* swr_ = nullptr;  // only when the rate differs
 };
 
 // Discards blocks at real-time pace of the clock: a machine without a sound

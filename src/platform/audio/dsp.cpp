@@ -226,21 +226,22 @@ Echo::Echo()
 
 void Echo::Set(const EchoParams& in) { p_ = Clamped(in); }
 
-void Echo::Process(float* lr, int frames, bool input) {
+void Echo::Process(float* lr, int frames, EffectRamp& share) {
     const int n = static_cast<int>(bufL_.size());
     const int dL = std::clamp(MsToFrames(p_.LeftDelay), 1, n - 1);
     const int dR = std::clamp(MsToFrames(p_.RightDelay), 1, n - 1);
     const float w = p_.WetDryMix / 100.0f, fb = p_.Feedback / 100.0f;
     const bool pingPong = p_.PanDelay != 0;
     for (int i = 0; i < frames; ++i) {
-        float inL = input ? lr[2 * i] : 0.0f, inR = input ? lr[2 * i + 1] : 0.0f;
+        const float m = share.Next();
+        float inL = lr[2 * i] * m, inR = lr[2 * i + 1] * m;
         float outL = bufL_[(pos_ - dL + n) % n];
         float outR = bufR_[(pos_ - dR + n) % n];
         bufL_[pos_] = inL + fb * (pingPong ? outR : outL);
         bufR_[pos_] = inR + fb * (pingPong ? outL : outR);
         pos_ = (pos_ + 1) % n;
-        lr[2 * i] = (1 - w) * lr[2 * i] + w * outL;
-        lr[2 * i + 1] = (1 - w) * lr[2 * i + 1] + w * outR;
+        lr[2 * i] = (1 - w * m) * lr[2 * i] + w * outL;
+        lr[2 * i + 1] = (1 - w * m) * lr[2 * i + 1] + w * outR;
     }
 }
 
@@ -333,10 +334,11 @@ void Reverb::Set(const ReverbParams& in) {
     }
 }
 
-void Reverb::Process(float* lr, int frames, bool input) {
+void Reverb::Process(float* lr, int frames, EffectRamp& share) {
     for (int i = 0; i < frames; ++i) {
-        float inL = input ? lr[2 * i] * inGain_ : 0.0f;
-        float inR = input ? lr[2 * i + 1] * inGain_ : 0.0f;
+        const float m = share.Next() * inGain_;
+        float inL = lr[2 * i] * m;
+        float inR = lr[2 * i + 1] * m;
         float acc[2] = {0, 0};
         for (int c = 0; c < kCombs; ++c) {
             auto& buf = comb_[c];

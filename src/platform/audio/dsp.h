@@ -6,10 +6,27 @@
 
 #include "platform/audio/effect_params.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
 namespace zv::platform {
+
+// The share of a switched effect in a slot's output. Switching moves it
+// linearly over 10 ms, so turning an effect on or off never clicks.
+struct EffectRamp {
+    static constexpr float kStep = 1.0f / 480.0f;  // 10 ms at 48 kHz
+    float value = 0, target = 0;
+    float Next() {
+        if (value < target)
+            value = std::min(target, value + kStep);
+        else if (value > target)
+            value = std::max(target, value - kStep);
+        return value;
+    }
+    bool Idle() const { return value == 0 && target == 0; }
+    bool Full() const { return value == 1 && target == 1; }
+};
 
 struct Biquad {
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
@@ -90,8 +107,9 @@ class Echo {
 public:
     Echo();
     void Set(const EchoParams& p);
-    // Feeds `input` (0 once switched off: the echo rings out).
-    void Process(float* lr, int frames, bool input);
+    // out = (1 - w * share) * dry + w * wet, the input fed at `share`: once
+    // switched off the dry path returns to full and the echo rings out.
+    void Process(float* lr, int frames, EffectRamp& share);
     void ResetState();
 
 private:
@@ -118,7 +136,9 @@ class Reverb {
 public:
     Reverb();
     void Set(const ReverbParams& p);
-    void Process(float* lr, int frames, bool input);
+    // Adds the wet path; the input is fed at `share` (0 once switched off:
+    // the reverb rings out).
+    void Process(float* lr, int frames, EffectRamp& share);
     void ResetState();
 
 private:

@@ -35,6 +35,9 @@ struct FontSpec {
     bool underline = false;
     bool strikeout = false;
     double scaleX = 1.0;
+    // When > 0 it wins over both sizes: the pixel size is the one whose
+    // ascent + descent equals this cell height.
+    int cellHeight = 0;
 };
 
 class ILyricSurface {

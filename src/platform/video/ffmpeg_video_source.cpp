@@ -1,18 +1,12 @@
+#include "platform/video/ffmpeg_frame_decoder.h"
 #include "platform/video/video_source.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include <vector>
 
 namespace zv::platform {
 
@@ -25,12 +19,13 @@ QRect FitPicture(QRect box, QSize picture, bool keepAspect) {
 
 namespace {
 
-// Containers a video song may be. Formats that can pull in other files or URLs
-// (playlists, concat, image sequences, HLS) are left out.
-constexpr const char* kFormatWhitelist = "mpeg,mpegts,mpegvideo,avi,flv,mov,mp4,m4a,3gp,3g2,mj2,asf,matroska,webm,ogg,nut,h264,hevc,m4v";
-
 // A jump further ahead than this is served by a seek instead of decoding through.
 constexpr std::int64_t kSeekAheadMs = 1500;
+
+// Picture buffers kept for reuse: the queue, the one shown, and what the
+// views still hold. Reusing them spares the allocation and the first-touch
+// page faults of a fresh multi-megabyte picture at every frame.
+constexpr std::size_t kPoolSize = kMaxQueuedFrames + 6;
 
 struct Frame {
     std::int64_t ms = 0;
@@ -39,67 +34,20 @@ struct Frame {
 
 class FfmpegVideoSource final : public IVideoSource {
 public:
+    explicit FfmpegVideoSource(int decoderThreads) { decoder_.SetThreads(decoderThreads); }
     ~FfmpegVideoSource() override { Close(); }
 
     VideoInfo Open(const std::string& path) override {
         Close();
-        VideoInfo info;
-        AVDictionary* opts = nullptr;
-        av_dict_set(&opts, "format_whitelist", kFormatWhitelist, 0);
-        av_dict_set(&opts, "protocol_whitelist", "file", 0);
-        AVFormatContext* fmt = nullptr;
-        int rc = avformat_open_input(&fmt, path.c_str(), nullptr, &opts);
-        av_dict_free(&opts);
-        if (rc < 0) {
-            info.error = ErrorText(rc);
-            return info;
-        }
-        fmt_ = fmt;
-        if ((rc = avformat_find_stream_info(fmt_, nullptr)) < 0) {
-            info.error = ErrorText(rc);
-            CloseFormat();
-            return info;
-        }
-        info.opened = true;
-        info.hasAudio = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-        if (fmt_->duration > 0) info.lengthMs = fmt_->duration / (AV_TIME_BASE / 1000);
-        const AVCodec* codec = nullptr;
-        stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (stream_ < 0 || !codec) {
-            stream_ = -1;
-            return info;  // sound only: the caller shows black views
-        }
-        AVStream* st = fmt_->streams[stream_];
-        dec_ = avcodec_alloc_context3(codec);
-        if (!dec_ || avcodec_parameters_to_context(dec_, st->codecpar) < 0) {
-            info.error = "cannot set up the video decoder";
-            CloseFormat();
-            info.opened = false;
-            return info;
-        }
-        dec_->thread_count = 0;  // as many as the machine has
-        dec_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        if ((rc = avcodec_open2(dec_, codec, nullptr)) < 0) {
-            info.error = ErrorText(rc);
-            CloseFormat();
-            info.opened = false;
-            return info;
-        }
-        info.hasVideo = true;
-        info.width = dec_->width;
-        info.height = dec_->height;
-        const AVRational fr = av_guess_frame_rate(fmt_, st, nullptr);
-        info.fps = fr.num > 0 && fr.den > 0 ? av_q2d(fr) : 25.0;
-        periodMs_ = std::clamp<std::int64_t>(static_cast<std::int64_t>(1000.0 / info.fps), 1, 1000);
-        if (info.lengthMs <= 0 && st->duration > 0) info.lengthMs = av_rescale_q(st->duration, st->time_base, {1, 1000});
-        timeBase_ = st->time_base;
+        VideoInfo info = decoder_.Open(path);
+        if (!info.hasVideo) return info;
+        std::lock_guard lock(mutex_);
+        periodMs_ = decoder_.PeriodMs();
         if (outSize_.isEmpty()) outSize_ = QSize(info.width, info.height);
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = false;
-            seekTo_ = 0;
-            lastSeekTarget_ = 0;
-        }
+        hasVideo_ = true;
+        stop_ = false;
+        seekTo_ = -1;
+        lastSeekTarget_ = 0;
         worker_ = std::thread([this] { Run(); });
         return info;
     }
@@ -113,9 +61,11 @@ public:
     QImage FrameAt(std::int64_t ms) override {
         std::function<void()> fireEnd;
         QImage result;
+        QSize want;
+        bool smooth = true;
         {
             std::unique_lock lock(mutex_);
-            if (stream_ < 0) return {};
+            if (!hasVideo_) return {};
             if (seekTo_ >= 0) return {};  // a jump is being served
             const bool behind = haveCurrent_ && ms < current_.ms;
             std::int64_t known = queue_.empty() ? (haveCurrent_ ? current_.ms : 0) : queue_.back().ms;
@@ -134,22 +84,24 @@ public:
             if (changed) {
                 cv_.notify_all();
                 result = current_.image;
-                if (result.size() != outSize_)
-                    result = result.scaled(outSize_, Qt::IgnoreAspectRatio,
-                                           smooth_ ? Qt::SmoothTransformation : Qt::FastTransformation);
+                want = outSize_;
+                smooth = smooth_;
             }
             if (eof_ && queue_.empty() && !endFired_ && ms >= (haveCurrent_ ? current_.ms : 0) + periodMs_) {
                 endFired_ = true;
                 fireEnd = onEnd_;
             }
         }
+        // Decoded before the views changed size: rescaled here, outside the lock.
+        if (!result.isNull() && result.size() != want)
+            result = result.scaled(want, Qt::IgnoreAspectRatio, smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
         if (fireEnd) fireEnd();
         return result;
     }
 
     void Seek(std::int64_t ms) override {
         std::lock_guard lock(mutex_);
-        RequestSeekLocked(ms);
+        if (hasVideo_) RequestSeekLocked(ms);
     }
 
     void SetEndHandler(std::function<void()> onEnd) override {
@@ -164,28 +116,18 @@ public:
         }
         cv_.notify_all();
         if (worker_.joinable()) worker_.join();
-        CloseFormat();
+        decoder_.Close();
+        std::lock_guard lock(mutex_);
+        hasVideo_ = false;
         queue_.clear();
+        current_ = {};
         haveCurrent_ = false;
         eof_ = false;
         endFired_ = false;
+        pool_.clear();
     }
 
 private:
-    static std::string ErrorText(int rc) {
-        char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(rc, buf, sizeof buf);
-        return buf;
-    }
-
-    void CloseFormat() {
-        if (sws_) sws_freeContext(sws_);
-        sws_ = nullptr;
-        if (dec_) avcodec_free_context(&dec_);
-        if (fmt_) avformat_close_input(&fmt_);
-        stream_ = -1;
-    }
-
     void RequestSeekLocked(std::int64_t ms) {
         seekTo_ = std::max<std::int64_t>(ms, 0);
         lastSeekTarget_ = seekTo_;
@@ -196,27 +138,25 @@ private:
         cv_.notify_all();
     }
 
-    QImage Convert(const AVFrame* f, QSize size, bool smooth) {
-        sws_ = sws_getCachedContext(sws_, f->width, f->height, static_cast<AVPixelFormat>(f->format), size.width(),
-                                    size.height(), AV_PIX_FMT_BGRA, smooth ? SWS_BICUBIC : SWS_FAST_BILINEAR,
-                                    nullptr, nullptr, nullptr);
-        if (!sws_) return {};
-        QImage img(size, QImage::Format_RGB32);
-        if (img.isNull()) return {};
-        uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {static_cast<int>(img.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws_, f->data, f->linesize, 0, f->height, dst, dstStride);
-        return img;
+    // A picture buffer of that size nobody else holds, or a new one.
+    QImage TakeBuffer(QSize size, std::size_t& slot) {
+        for (std::size_t i = 0; i < pool_.size(); ++i) {
+            if (pool_[i].size() == size && pool_[i].isDetached()) {
+                slot = i;
+                return std::move(pool_[i]);
+            }
+        }
+        // Buffers of another size are dropped as soon as they are free, and
+        // places left empty by a failed conversion too.
+        std::erase_if(pool_, [&](const QImage& img) { return img.isNull() || (img.size() != size && img.isDetached()); });
+        slot = pool_.size() < kPoolSize ? pool_.size() : kPoolSize;
+        if (slot < kPoolSize) pool_.emplace_back();
+        return QImage(size, QImage::Format_RGB32);
     }
 
-    // The decode thread: reads, decodes, converts and queues frames; serves seeks.
+    // The decode thread: decodes, converts and queues frames; serves seeks.
     void Run() {
-        AVPacket* pkt = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        std::int64_t skipBefore = -1;  // after a seek: frames wholly before this time are dropped
-        std::int64_t lastMs = -1;
-        bool draining = false;
-        while (pkt && frame) {
+        for (;;) {
             QSize size;
             bool smooth = true;
             {
@@ -229,84 +169,44 @@ private:
                     const std::int64_t target = seekTo_;
                     seekTo_ = -1;
                     lock.unlock();
-                    const std::int64_t ts = av_rescale_q(target, {1, 1000}, timeBase_);
-                    av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD);
-                    avcodec_flush_buffers(dec_);
-                    skipBefore = target;
-                    lastMs = -1;
-                    draining = false;
+                    decoder_.Seek(target);
                     continue;
                 }
                 size = outSize_;
                 smooth = smooth_;
             }
-            int rc = avcodec_receive_frame(dec_, frame);
-            if (rc == AVERROR(EAGAIN)) {
-                if (draining) {
-                    MarkEnd();
-                    continue;
-                }
-                rc = av_read_frame(fmt_, pkt);
-                if (rc < 0) {
-                    avcodec_send_packet(dec_, nullptr);
-                    draining = true;
-                    continue;
-                }
-                if (pkt->stream_index == stream_) avcodec_send_packet(dec_, pkt);
-                av_packet_unref(pkt);
+            std::int64_t ms = 0;
+            if (!decoder_.Next(ms)) {
+                std::lock_guard lock(mutex_);
+                if (seekTo_ < 0) eof_ = true;  // a seek asked meanwhile decodes again
+                cv_.notify_all();
                 continue;
             }
-            if (rc < 0) {  // end of the stream, or a decoder that gave up
-                MarkEnd();
-                continue;
-            }
-            std::int64_t ms = frame->best_effort_timestamp == AV_NOPTS_VALUE
-                                  ? lastMs + periodMs_
-                                  : av_rescale_q(frame->best_effort_timestamp, timeBase_, {1, 1000});
-            if (ms < lastMs) ms = lastMs;  // broken timestamps: keep the order, never jump ahead
-            lastMs = ms;
-            if (skipBefore >= 0) {
-                // Frames that end before the target are never shown: skip
-                // them without converting; the one showing at the target stays.
-                if (ms + periodMs_ <= skipBefore) {
-                    av_frame_unref(frame);
-                    continue;
-                }
-                skipBefore = -1;
-            }
-            QImage img = Convert(frame, size, smooth);
-            av_frame_unref(frame);
+            std::size_t slot = 0;
+            QImage img = TakeBuffer(size, slot);
+            if (!decoder_.Convert(img, size, smooth)) continue;
+            if (slot < pool_.size()) pool_[slot] = img;  // a shared copy: reusable once the others let go
             std::lock_guard lock(mutex_);
             if (seekTo_ >= 0 || stop_) continue;
             queue_.push_back({ms, std::move(img)});
         }
-        av_frame_free(&frame);
-        av_packet_free(&pkt);
     }
 
-    void MarkEnd() {
-        std::lock_guard lock(mutex_);
-        eof_ = true;
-        cv_.notify_all();
-    }
-
-    AVFormatContext* fmt_ = nullptr;
-    AVCodecContext* dec_ = nullptr;
-    SwsContext* sws_ = nullptr;  // decode thread only
-    int stream_ = -1;
-    AVRational timeBase_{1, 1000};
-    std::int64_t periodMs_ = 40;
+    FfmpegFrameDecoder decoder_;  // decode thread only, once started
+    std::vector<QImage> pool_;    // decode thread only, once started
 
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<Frame> queue_;  // guarded; at most kMaxQueuedFrames
     Frame current_;
+    bool hasVideo_ = false;
     bool haveCurrent_ = false;
     bool eof_ = false;
     bool endFired_ = false;
     bool stop_ = false;
     std::int64_t seekTo_ = -1;
     std::int64_t lastSeekTarget_ = 0;
+    std::int64_t periodMs_ = 40;
     QSize outSize_;
     bool smooth_ = true;
     std::function<void()> onEnd_;
@@ -315,6 +215,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IVideoSource> MakeFfmpegVideoSource() { return std::make_unique<FfmpegVideoSource>(); }
+std::unique_ptr<IVideoSource> MakeFfmpegVideoSource(int decoderThreads) {
+    return std::make_unique<FfmpegVideoSource>(decoderThreads);
+}
 
 }  // namespace zv::platform

@@ -51,7 +51,8 @@ public:
 using VideoSourceFactory = std::function<std::unique_ptr<IVideoSource>()>;
 
 // The FFmpeg source (libavformat, libavcodec with frame threads, libswscale).
-std::unique_ptr<IVideoSource> MakeFfmpegVideoSource();
+// decoderThreads 0: as many as the machine has.
+std::unique_ptr<IVideoSource> MakeFfmpegVideoSource(int decoderThreads = 0);
 
 // Where a frame goes inside a box: the whole box, or letterboxed to keep the
 // picture's aspect ratio (black bars outside).

@@ -25,6 +25,7 @@ public:
     std::function<void()> hookRemoteMessages;
     std::function<void()> unhookRemoteMessages;
     std::function<void()> applyMainLayout;
+    std::function<void()> recreateSongGrid;
     QWidget* mainWindow = nullptr;
 
     void SplashStep(int progress, const std::string& text) override;
@@ -33,6 +34,25 @@ public:
     void SetDefaultOptions() override;
     bool SaveOptions() override;
     void ApplyMainLayout() override;
+    void RecreateSongGrid() override;
+    void RealTimeProcessingOff() override;
+    void ShowWaitWindow(const std::string& title, const std::string& subtitle) override;
+    void MIDIFile_ResetFlag() override;
+    void MIDIFile_Clear() override;
+    void LoadHandleMidi() override;
+    void InitAudioPlayers() override;
+    void ShutdownAudio() override;
+    void FillCoverCombo() override;
+    void SelectMixPreset(int index) override;
+    void LayoutVideoWindow(int mode) override;
+    void MarkLyricRowDirty(int row) override;
+    void LoadNextInList() override;
+    void RunDeferredLoadNext() override;
+    void loadFromList() override;
+    void CommitSliderSeek() override;
+    void Mix_now(bool manual) override;
+    bool NothingFollows() override;
+    bool IsAnythingPlaying() override;
     void LoadChannelDevices() override;
     void LoadLockStates() override;
     void ClearLyricLines() override;
@@ -55,6 +75,15 @@ public:
     void LoadSong(const std::string& path, bool secondTrack, bool reserve) override;
     std::string FindRemoteHelpProgram() override;
     std::string StartProgram(const std::string& path) override;
+    void SetupVideoWindows() override;
+    void SetDisplayTickInterval(int ms) override;
+    void KaraMon() override;
+    bool KarMonitorVisible() override;
+    void RedrawLyrics() override;
+    void ResetLyricLines() override;
+    void ApplyCustomLyricFont() override;
+    void LayoutMainPanels() override;
+    void ApplyLyricFontSize() override;
 
 private:
     App& app_;

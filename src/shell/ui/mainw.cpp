@@ -1,6 +1,7 @@
 #include "shell/ui/mainw.h"
 
 #include "core/app.h"
+#include "core/options.h"
 #include "core/rounding.h"
 #include "platform/keys.h"
 #include "shell/ui/app_shell_calls.h"
@@ -112,6 +113,10 @@ Mainw::Mainw(App& app, IShellCalls* calls, IMenuPresenter* menus, IPointer* poin
     }
     resize(kDesignWidth, kDesignHeight);
     CreateControls();
+    if (ownCalls_) {
+        ownCalls_->applyMainLayout = [this] { ApplyMainLayout(); };
+        ownCalls_->recreateSongGrid = [this] { RecreateSongGrid(); };
+    }
     shell_ = std::make_unique<Shell>(app, *calls_, *this, *grid_, *menus, *pointer);
     Connect();
     status_ = std::make_shared<StatusAdapter>(*shell_);
@@ -124,6 +129,27 @@ Mainw::Mainw(App& app, IShellCalls* calls, IMenuPresenter* menus, IPointer* poin
 Mainw::~Mainw() {
     if (app_.core.services.status == status_) app_.core.services.status.reset();
     shell_.reset();
+}
+
+void Mainw::ApplyMainLayout() {
+    if (!grid_) return;
+    GridGeometry g;
+    g.gridWidthTwips = grid_->width() * 15;
+    g.gridHeightTwips = grid_->height() * 15;
+    const GridLayoutResult r = zv::ApplyMainLayout(app_, g);
+    // Twips to pixels; a row or column is never thinner than one pixel.
+    grid_->verticalHeader()->setMinimumSectionSize(1);
+    grid_->verticalHeader()->setDefaultSectionSize(std::max(1, r.rowHeight / 15));
+    if (r.multiColumn) {
+        grid_->horizontalHeader()->setMinimumSectionSize(1);
+        grid_->horizontalHeader()->setDefaultSectionSize(std::max(1, r.slistWidth / 15));
+    }
+    grid_->setWordWrap(r.wordWrap);
+}
+
+void Mainw::RecreateSongGrid() {
+    if (!grid_) return;
+    grid_->SetBounds(app_.core.derived.GridRowsPerColumn, app_.core.derived.GridColumnCount);
 }
 
 QWidget* Mainw::control(const std::string& name) const {

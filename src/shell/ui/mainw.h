@@ -71,6 +71,12 @@ public:
     void Load(const std::vector<std::string>& args);
     void SetCommandLine(std::vector<std::string> args) { args_ = std::move(args); }
 
+    // Start-up steps 7 and 11 on the song grid: the grid arithmetic for
+    // MSfilesGrid's present size (rows per column, columns, row height, word
+    // wrap) applied to it, and the grid re-created with the resulting bounds.
+    void ApplyMainLayout();
+    void RecreateSongGrid();
+
     // Public procedures other parts call.
     void Form_Resize();
     void Dim_FINESTRE();

@@ -1,0 +1,207 @@
+// Real-time behaviour of the playback clock and of whole songs played through
+// it. These run in wall time (a minute or more each), so they report once per
+// run; nothing here fails.
+//
+//   ClockAccuracy/kind:1, kind:2  the thread clock at 10 ms: lateness of every
+//       call against its absolute deadline (mean, p50, p99, max), the mean
+//       period, the drift of the last call, catch-ups and slips.
+//   EndToEnd/<file>  a song loaded, sought to 0 and played by clock kind 1 to
+//       the recording device: lateness of every sent event against
+//       clock start + EvTime / TickFactor, drift as the least-squares slope of
+//       lateness over song time, and whether every note of the file was sent.
+//
+// ZV_BENCH_CLOCK_SECONDS (default 60) sets the clock run; ZV_BENCH_SONG_SECONDS
+// (default: the whole song) caps each song run.
+
+#include "core/app.h"
+#include "platform/clock/playback_clock.h"
+#include "platform/midi/midi_recorder.h"
+#include "sequencer/sequencer.h"
+#include "song/song_load.h"
+#include "song/song_model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zv {
+namespace {
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int EnvSeconds(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    const int n = std::atoi(v);
+    return n > 0 ? n : fallback;
+}
+
+// Percentile of a sorted sample (nearest rank).
+double Percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0.0;
+    const auto k = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
+    return sorted[std::min(sorted.size() - 1, k == 0 ? 0 : k - 1)];
+}
+
+void ReportLateness(benchmark::State& state, std::vector<double> lateMs) {
+    if (lateMs.empty()) return;
+    double sum = 0;
+    for (double x : lateMs) sum += x;
+    std::sort(lateMs.begin(), lateMs.end());
+    state.counters["late_min_ms"] = lateMs.front();
+    state.counters["late_mean_ms"] = sum / static_cast<double>(lateMs.size());
+    state.counters["late_p50_ms"] = Percentile(lateMs, 50);
+    state.counters["late_p99_ms"] = Percentile(lateMs, 99);
+    state.counters["late_max_ms"] = lateMs.back();
+}
+
+void ClockAccuracy(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    const int seconds = EnvSeconds("ZV_BENCH_CLOCK_SECONDS", 60);
+    constexpr int kPeriodMs = 10;
+    for (auto _ : state) {
+        std::vector<std::int64_t> calls;
+        calls.reserve(static_cast<std::size_t>(seconds) * 1000 / kPeriodMs + 1000);
+        platform::ThreadClock clock;
+        clock.setTick([&calls] {
+            if (calls.size() < calls.capacity()) calls.push_back(NowNs());
+        });
+        const std::int64_t started = NowNs();
+        if (!clock.start(kind, kPeriodMs, 1)) {
+            state.SkipWithError("the thread clock did not start");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(seconds));
+        clock.stop();
+        if (calls.size() < 2) {
+            state.SkipWithError("no calls");
+            return;
+        }
+        // The clock anchors its deadlines T0 + k × period inside its thread;
+        // no call comes before its deadline, so the anchor is the earliest
+        // calls[k] − (k + 1) × period. The thread's start-up shows as the
+        // anchor's distance from the start call.
+        const double periodNs = kPeriodMs * 1e6;
+        double anchor = static_cast<double>(calls[0]) - periodNs;
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            anchor = std::min(anchor, static_cast<double>(calls[k]) - static_cast<double>(k + 1) * periodNs);
+        std::vector<double> late;
+        late.reserve(calls.size());
+        for (std::size_t k = 0; k < calls.size(); ++k)
+            late.push_back((static_cast<double>(calls[k]) - anchor - static_cast<double>(k + 1) * periodNs) / 1e6);
+        const double drift = late.back();
+        state.counters["start_ms"] = (anchor - static_cast<double>(started)) / 1e6;
+        ReportLateness(state, late);
+        state.counters["period_mean_ms"] =
+            static_cast<double>(calls.back() - calls.front()) / static_cast<double>(calls.size() - 1) / 1e6;
+        state.counters["drift_ms"] = drift;
+        state.counters["calls"] = static_cast<double>(calls.size());
+        state.counters["catch_ups"] = static_cast<double>(clock.catchUps());
+        state.counters["slips"] = static_cast<double>(clock.slips());
+        state.counters["realtime"] = clock.realtimeGranted() ? 1 : 0;
+    }
+}
+BENCHMARK(ClockAccuracy)->ArgName("kind")->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void EndToEnd(benchmark::State& state, const char* file) {
+    const int capSeconds = EnvSeconds("ZV_BENCH_SONG_SECONDS", 0);
+    for (auto _ : state) {
+        platform::MidiRecorder rec(1 << 20, 1 << 22);
+        rec.setClock(NowNs);
+        auto app = std::make_unique<App>();
+        SequencerState& s = app->seq;
+        SongModel& song = app->song;
+        RefreshSequencerSettings(*app);
+        s.settings.ClockKind = 1;
+        std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
+        devs.push_back(std::make_unique<platform::RecordingMidiOut>(rec, 0, "Recorder"));
+        InstallMidiOutDevices(s, std::move(devs));
+        s.outs.open(0);
+
+        SongLoadOptions opt;
+        LoadReport report;
+        if (!LoadSongFromBytes(song, ReadFile(std::string(ZV_TESTDATA_DIR) + "/midi/" + file), opt, report)) {
+            state.SkipWithError("the song did not load");
+            return;
+        }
+        int fileNotes = 0;
+        for (int i = 1; i <= song.EvCount; ++i)
+            if ((song.EvStatus[i] & 0xF0) == 0x90 && song.EvData2[i] > 0) ++fileNotes;
+        const double songMs = song.EvTime[song.EvCount];
+        const double tickFactor = s.TickFactor.load();
+        s.TicksPerPeriod = s.settings.ClockPeriod * tickFactor;
+        SeekToTick(s, song, 0, true);
+        rec.clear();
+
+        const std::int64_t started = NowNs();
+        if (!StartClockFor(s, song)) {
+            state.SkipWithError("the clock did not start");
+            return;
+        }
+        const double limitMs = capSeconds > 0 ? std::min(songMs, capSeconds * 1000.0) : songMs;
+        while (!s.SongEnded.load() && static_cast<double>(NowNs() - started) / 1e6 < limitMs + 2000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        StopClock(s);
+
+        std::vector<double> late;
+        std::vector<double> at;
+        int notesSent = 0;
+        for (const auto& e : rec.entries()) {
+            if (e.kind != platform::MidiRecorder::Kind::Short || e.ev < 0) continue;
+            const auto b = rec.bytesOf(e);
+            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++notesSent;
+            const double due = e.evTime / tickFactor;
+            late.push_back(static_cast<double>(e.tNs - started) / 1e6 - due);
+            at.push_back(due);
+        }
+        // Least-squares slope of lateness over song time, in ms per minute.
+        double slope = 0;
+        if (at.size() > 1) {
+            double mx = 0, my = 0;
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                mx += at[i];
+                my += late[i];
+            }
+            mx /= static_cast<double>(at.size());
+            my /= static_cast<double>(at.size());
+            double sxy = 0, sxx = 0;
+            for (std::size_t i = 0; i < at.size(); ++i) {
+                sxy += (at[i] - mx) * (late[i] - my);
+                sxx += (at[i] - mx) * (at[i] - mx);
+            }
+            slope = sxx > 0 ? sxy / sxx * 60000.0 : 0.0;
+        }
+        ReportLateness(state, late);
+        state.counters["drift_ms_per_min"] = slope;
+        state.counters["events_sent"] = static_cast<double>(late.size());
+        state.counters["notes_sent"] = notesSent;
+        state.counters["notes_in_file"] = fileNotes;
+        state.counters["song_s"] = songMs / 1000.0;
+        state.counters["whole_song"] = s.SongEnded.load() ? 1 : 0;
+    }
+}
+BENCHMARK_CAPTURE(EndToEnd, twinkle, "twinkle.kar")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(EndToEnd, lindaamiga, "lindaamiga.mid")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(EndToEnd, schubert, "Schubert_Standchen.mid")->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace zv

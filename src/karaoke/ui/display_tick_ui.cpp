@@ -1,0 +1,190 @@
+#include "karaoke/ui/display_tick_ui.h"
+
+#include "core/app.h"
+#include "karaoke/display_tick.h"
+#include "karaoke/main_display_view.h"
+#include "karaoke/ui/kar_monitor.h"
+#include "shell/shell.h"
+#include "shell/ui/mainw.h"
+
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QSlider>
+
+namespace zv {
+
+using shell::Mainw;
+
+namespace {
+
+const char* LabelControl(MainLabel l) {
+    switch (l) {
+        case MainLabel::labelTime: return "labelTime";
+        case MainLabel::LabelCountDown: return "LabelCountDown";
+        case MainLabel::LabelBars: return "LabelBars";
+        case MainLabel::LblTempo: return "LblTempo";
+        case MainLabel::LabelTsig: return "LabelTsig";
+        case MainLabel::LabelWatch: return "LabelWatch";
+    }
+    return "";
+}
+
+QColor FromColorRef(uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
+}
+
+// The main window's controls as the display tick sees them. Every write goes
+// to the shell's control table too, so a later push of the table keeps it.
+class MainwDisplayView : public QObject, public MainDisplayView {
+public:
+    MainwDisplayView(Mainw& w, App& app) : QObject(&w), w_(w), app_(app) {
+        setObjectName("MainwDisplayView");
+        if (auto* s = qobject_cast<QSlider*>(w.control("SliderTime"))) s->setRange(0, 100);
+    }
+    ~MainwDisplayView() override {
+        if (app_.kar.tick.view == this) app_.kar.tick.view = nullptr;
+        SetTimerLedEnabled(app_, false);
+    }
+
+    MainViewFlags Flags() const override {
+        const ShellViewFlags& v = w_.shell().view();
+        MainViewFlags f;
+        f.EditViewVisible = v.EditViewVisible;
+        f.MediaExplorerVisible = v.MediaExplorerVisible;
+        f.DrummerVisible = app_.seq.peers.DrummerVisible;
+        f.DjControlVisible = v.DjControlVisible;
+        f.DjPanelVisible = v.DjPanelVisible;
+        f.VideoBackgroundActive = v.VideoBackgroundActive;
+        f.MelodyBarVisible = Shown("MelodyBarPICALL");
+        if (KarMonitor* m = w_.findChild<KarMonitor*>("KarMonitor")) {
+            const QWidget* bar = m->element("MelodyBarPICALL");
+            f.MelodyBarVisible = f.MelodyBarVisible || (bar && !bar->isHidden());
+        }
+        return f;
+    }
+
+    void SetLabel(MainLabel l, const std::string& text) override {
+        const char* name = LabelControl(l);
+        if (Control* c = Table(name)) c->caption = text;
+        if (auto* label = qobject_cast<QLabel*>(w_.control(name))) {
+            const QString t = QString::fromStdString(text);
+            if (label->text() != t) label->setText(t);
+        }
+    }
+    void SetCountdownColor(uint32_t color) override {
+        if (Control* c = Table("LabelCountDown")) c->foreColor = static_cast<int>(color & 0xFFFFFFu);
+        if (QWidget* wgt = w_.control("LabelCountDown")) {
+            QPalette p = wgt->palette();
+            p.setColor(QPalette::WindowText, FromColorRef(color));
+            wgt->setPalette(p);
+        }
+    }
+    void SetSliderTime(int value) override { SetValue("SliderTime", value); }
+    void SetMidiMeter(int value) override { SetValue("ProgressControl2", value); }
+    void SetAudioMeter(int value) override { SetValue("ProgressControl1", value); }
+    bool ImageLogoVisible() const override { return Shown("ImageLogo"); }
+    bool Logo2Visible() const override { return Shown("Logo2"); }
+    std::string SongMediaPath() const override { return w_.shell().view().SongMediaPath; }
+    void ShowCdgPicture(const QImage& picture) override {
+        if (auto* l = qobject_cast<QLabel*>(w_.control("ImageCDG"))) l->setPixmap(QPixmap::fromImage(picture));
+    }
+    void ShowTransientMessage(const std::string& text) override { w_.shell().ShowStatusMessage(text); }
+
+private:
+    Control* Table(const std::string& name) const {
+        Controls& c = w_.shell().controls();
+        return c.has(name) ? &c.at(name) : nullptr;
+    }
+    bool Shown(const std::string& name) const {
+        const Control* c = Table(name);
+        return c && c->visible;
+    }
+    void SetValue(const std::string& name, int value) {
+        if (Control* c = Table(name)) c->value = value;
+        QWidget* wgt = w_.control(name);
+        if (auto* s = qobject_cast<QSlider*>(wgt)) {
+            if (s->value() != value) s->setValue(value);
+        } else if (auto* b = qobject_cast<QProgressBar*>(wgt)) {
+            if (b->value() != value) b->setValue(value);
+        }
+    }
+
+    Mainw& w_;
+    App& app_;
+};
+
+// The main window as the monitor's host.
+class MainwMonitorHost : public QObject, public KarMonitorHost {
+public:
+    explicit MainwMonitorHost(Mainw& w) : QObject(&w), w_(w) { setObjectName("MainwMonitorHost"); }
+
+    bool MainVisible() const override { return w_.isVisible(); }
+    void FocusMain() override {
+        if (QWidget* p = w_.control("Picture1")) p->setFocus(Qt::OtherFocusReason);
+    }
+    std::string NextTitleCaption() const override {
+        const Control* c = Table("labelTitleNext");
+        return c ? c->caption : std::string("STOP");
+    }
+    QColor NextTitleBackColor() const override {
+        const Control* c = Table("labelTitleNext");
+        return c && c->backColor >= 0 ? FromColorRef(static_cast<uint32_t>(c->backColor)) : QColor(Qt::black);
+    }
+    QColor NextTitleForeColor() const override {
+        const Control* c = Table("labelTitleNext");
+        return c && c->foreColor >= 0 ? FromColorRef(static_cast<uint32_t>(c->foreColor)) : QColor(Qt::white);
+    }
+    bool FrameListVisible() const override {
+        const Control* c = Table("FrameList");
+        return c && c->visible;
+    }
+    bool YoutubeFrameVisible() const override {
+        const QWidget* f = w_.control("FrameYoutube");
+        return f && f->isVisible();
+    }
+    QImage YoutubeFrame() override {
+        QWidget* f = w_.control("FrameYoutube");
+        return f ? f->grab().toImage() : QImage();
+    }
+    void SetMonitorMenuChecks(bool checked) override {
+        auto& items = w_.shell().menuItems();
+        for (const char* name : {"KaraMon", "KarMon2"}) {
+            auto it = items.find(name);
+            if (it != items.end()) it->second.checked = checked;
+        }
+    }
+    int MainBackgroundColor() const override {
+        const QColor c = w_.palette().color(QPalette::Window);
+        return c.red() | (c.green() << 8) | (c.blue() << 16);
+    }
+
+private:
+    const Control* Table(const std::string& name) const {
+        const Controls& c = w_.shell().controls();
+        return c.has(name) ? &c.at(name) : nullptr;
+    }
+    Mainw& w_;
+};
+
+}  // namespace
+
+void InstallDisplayTick(Mainw& w, App& app) {
+    if (!w.findChild<MainwDisplayView*>("MainwDisplayView")) app.kar.tick.view = new MainwDisplayView(w, app);
+    SetTimerLedEnabled(app, true);
+}
+
+KarMonitor& InstallKarMonitor(Mainw& w, App& app) {
+    if (KarMonitor* m = w.findChild<KarMonitor*>("KarMonitor")) return *m;
+    auto* host = w.findChild<MainwMonitorHost*>("MainwMonitorHost");
+    if (!host) host = new MainwMonitorHost(w);
+    auto* monitor = new KarMonitor(app, *host, &w);
+    monitor->hide();
+    return *monitor;
+}
+
+void ToggleKarMonitor(Mainw& w, App& app) {
+    KarMonitor& m = InstallKarMonitor(w, app);
+    ToggleKarMonitor(m, *w.findChild<MainwMonitorHost*>("MainwMonitorHost"));
+}
+
+}  // namespace zv

@@ -1,0 +1,325 @@
+#include "platform/surface/qimage_lyric_surface.h"
+
+#include "platform/fonts.h"
+#include "platform/surface/picture_loader.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRegion>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::platform {
+
+namespace {
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool SameSpec(const FontSpec& a, const FontSpec& b) {
+    return a.family == b.family && a.pointSize == b.pointSize && a.pixelSize == b.pixelSize && a.bold == b.bold &&
+           a.italic == b.italic && a.underline == b.underline && a.strikeout == b.strikeout &&
+           a.scaleX == b.scaleX && a.cellHeight == b.cellHeight;
+}
+
+// UTF-16 index of the first `codePoints` code points of a text.
+int Utf16Index(const QString& text, int codePoints) {
+    int i = 0;
+    for (int n = 0; n < codePoints && i < text.size(); ++n) i += text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    return i;
+}
+
+int CodePointCount(const QString& text) {
+    int n = 0;
+    for (int i = 0; i < text.size(); ++i)
+        if (!text.at(i).isLowSurrogate()) ++n;
+    return n;
+}
+
+constexpr int kMaxPixelSize = 4096;
+
+}  // namespace
+
+QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QFont ToQFont(const FontSpec& want) {
+    QFont f(QString::fromStdString(ResolveFontFamily(want.family)));
+    f.setBold(want.bold);
+    f.setItalic(want.italic);
+    f.setUnderline(want.underline);
+    f.setStrikeOut(want.strikeout);
+    int px = want.pixelSize > 0 ? want.pixelSize : PointsToPixels(want.pointSize);
+    if (want.cellHeight > 0) {
+        // The largest pixel size whose ascent + descent fits the cell.
+        px = std::clamp(want.cellHeight, 1, kMaxPixelSize);
+        for (;;) {
+            f.setPixelSize(px);
+            QFontMetricsF m(f);
+            if (px <= 1 || m.ascent() + m.descent() <= want.cellHeight + 0.5) break;
+            const double ratio = want.cellHeight / (m.ascent() + m.descent());
+            px = std::max(1, std::min(px - 1, static_cast<int>(std::floor(px * ratio + 0.5))));
+        }
+    }
+    f.setPixelSize(std::clamp(px, 1, kMaxPixelSize));
+    return f;
+}
+
+QImageLyricSurface::QImageLyricSurface(int width, int height) { Resize(width, height); }
+
+void QImageLyricSurface::Resize(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    layerScale_ = 1;
+    const int side = std::max(width_, height_);
+    if (side > kMaxLayerSide) layerScale_ = static_cast<double>(kMaxLayerSide) / side;
+    const int lw = static_cast<int>(std::ceil(width_ * layerScale_));
+    const int lh = static_cast<int>(std::ceil(height_ * layerScale_));
+    if (lw > 0 && lh > 0) {
+        text_ = QImage(lw, lh, QImage::Format_ARGB32_Premultiplied);
+        text_.fill(Qt::transparent);
+        sung_ = text_;
+        sung_.detach();
+    } else {
+        text_ = QImage();
+        sung_ = QImage();
+    }
+    spans_.clear();
+    StretchPicture();
+    Changed(QRect(0, 0, width_, height_));
+}
+
+void QImageLyricSurface::StretchPicture() {
+    stretched_ = QImage();
+    if (picture_.isNull() || text_.isNull()) return;
+    if (auto s = platform::StretchPicture(picture_, text_.width(), text_.height())) stretched_ = *s;
+}
+
+void QImageLyricSurface::Changed(const QRect& r) const {
+    if (onChanged) onChanged(r.intersected(QRect(0, 0, width_, height_)));
+}
+
+void QImageLyricSurface::SetFont(const FontSpec& font) {
+    if (SameSpec(font, font_)) return;
+    font_ = font;
+    if (!fit_) realised_.reset();
+}
+
+void QImageLyricSurface::PushFit(const FontSpec& fitted) {
+    fit_ = fitted;
+    realised_.reset();
+}
+
+void QImageLyricSurface::PopFit() {
+    if (!fit_) return;
+    fit_.reset();
+    realised_.reset();
+}
+
+const QImageLyricSurface::Realised& QImageLyricSurface::Current() const {
+    if (!realised_) {
+        Realised r;
+        const FontSpec& want = Font();
+        r.font = ToQFont(want);
+        QFontMetricsF m(r.font);
+        r.ascent = m.ascent();
+        r.cell = m.ascent() + m.descent();
+        r.scaleX = want.scaleX > 0 && std::isfinite(want.scaleX) ? want.scaleX : 1.0;
+        realised_ = r;
+    }
+    return *realised_;
+}
+
+QImageLyricSurface::Span QImageLyricSurface::PrefixSpan(const QString& text, int codePoints) const {
+    const Realised& r = Current();
+    Span s;
+    if (text.isEmpty()) return s;
+    QTextLayout layout(text, r.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return s;
+    s.whole = line.naturalTextWidth();
+    int idx = Utf16Index(text, std::max(codePoints, 0));
+    if (idx > 0 && idx < text.size() && !layout.isValidCursorPosition(idx)) idx = layout.nextCursorPosition(idx);
+    const double x0 = line.cursorToX(0);
+    const double xn = idx >= text.size() ? line.cursorToX(text.size()) : line.cursorToX(idx);
+    s.from = std::min(x0, xn);
+    s.to = std::max(x0, xn);
+    return s;
+}
+
+int QImageLyricSurface::TextAdvance(const std::string& utf8, int chars) const {
+    if (utf8.empty()) return 0;
+    const Realised& r = Current();
+    const QString q = FromUtf8(utf8);
+    double w;
+    if (chars < 0 || chars >= CodePointCount(q)) {
+        w = QFontMetricsF(r.font).horizontalAdvance(q);
+    } else {
+        const Span s = PrefixSpan(q, chars);
+        w = s.to - s.from;
+    }
+    return static_cast<int>(std::lround(w * r.scaleX));
+}
+
+int QImageLyricSurface::CellHeight() const { return static_cast<int>(std::lround(Current().cell)); }
+int QImageLyricSurface::Ascent() const { return static_cast<int>(std::lround(Current().ascent)); }
+
+QRect QImageLyricSurface::TextRect(int x, int y, double width) const {
+    const int cell = CellHeight();
+    const int pad = cell / 2 + 2;
+    return QRect(x - pad, y - pad, static_cast<int>(std::ceil(width)) + 2 * pad, cell + 2 * pad);
+}
+
+void QImageLyricSurface::DrawText(int x, int y, const std::string& utf8, ColorRef color) {
+    if (text_.isNull() || utf8.empty()) return;
+    const Realised& r = Current();
+    const QString q = FromUtf8(utf8);
+    QPainter p(&text_);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(layerScale_, layerScale_);
+    p.translate(x, 0);
+    p.scale(r.scaleX, 1);
+    p.setFont(r.font);
+    p.setPen(ToQColor(color));
+    p.drawText(QPointF(0, y + r.ascent), q);
+    p.end();
+    Changed(TextRect(x, y, QFontMetricsF(r.font).horizontalAdvance(q) * r.scaleX));
+}
+
+int QImageLyricSurface::DrawSung(int slot, int x, int y, const std::string& shownUtf8, int sungChars,
+                                 ColorRef color) {
+    const QString q = FromUtf8(shownUtf8);
+    const int n = std::clamp(sungChars, 0, CodePointCount(q));
+    const Realised& r = Current();
+    const Span s = n > 0 ? PrefixSpan(q, n) : Span{};
+    const int from = x + static_cast<int>(std::lround(s.from * r.scaleX));
+    const int b = static_cast<int>(std::lround((s.to - s.from) * r.scaleX));
+    if (b <= 0 || sung_.isNull()) return std::max(b, 0);
+
+    // The span painted for this slot only widens until an erase covers its
+    // origin: paint only what it did not cover yet, so no pixel is painted
+    // twice and antialiased edges never thicken.
+    const int cell = CellHeight();
+    const int top = y - cell, height = 3 * cell;
+    SungSpan& kept = spans_[slot];
+    if (kept.x != x || kept.y != y) kept = {x, y, 0, 0};
+    QRegion fresh(QRect(from, top, b, height));
+    if (kept.right > kept.left) fresh -= QRegion(QRect(kept.left, top, kept.right - kept.left, height));
+    if (!fresh.isEmpty()) {
+        QPainter p(&sung_);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(layerScale_, layerScale_);
+        p.setClipRegion(fresh);
+        p.translate(x, 0);
+        p.scale(r.scaleX, 1);
+        p.setFont(r.font);
+        p.setPen(ToQColor(color));
+        p.drawText(QPointF(0, y + r.ascent), q);
+        p.end();
+        Changed(fresh.boundingRect());
+    }
+    if (kept.right <= kept.left) {
+        kept.left = from;
+        kept.right = from + b;
+    } else {
+        kept.left = std::min(kept.left, from);
+        kept.right = std::max(kept.right, from + b);
+    }
+    return b;
+}
+
+void QImageLyricSurface::Erase(const SurfaceRect& r) {
+    const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    if (rect.isEmpty()) return;
+    for (QImage* layer : {&text_, &sung_}) {
+        if (layer->isNull()) continue;
+        QPainter p(layer);
+        p.scale(layerScale_, layerScale_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(rect, Qt::transparent);
+    }
+    for (auto it = spans_.begin(); it != spans_.end();) {
+        const SungSpan& s = it->second;
+        const bool covered = s.x >= r.left && s.x < r.right && s.y >= r.top && s.y < r.bottom;
+        it = covered ? spans_.erase(it) : std::next(it);
+    }
+    Changed(rect);
+}
+
+void QImageLyricSurface::EraseAll() {
+    if (!text_.isNull()) text_.fill(Qt::transparent);
+    if (!sung_.isNull()) sung_.fill(Qt::transparent);
+    spans_.clear();
+    Changed(QRect(0, 0, width_, height_));
+}
+
+void QImageLyricSurface::SetBall(int x, int y, int diameter, ColorRef color, bool visible) {
+    const QRect before(ball_.x - 1, ball_.y - 1, ball_.diameter + 2, ball_.diameter + 2);
+    const bool wasVisible = ball_.visible;
+    ball_ = {x, y, std::max(diameter, 0), color, visible};
+    if (wasVisible) Changed(before);
+    if (visible) Changed(QRect(x - 1, y - 1, ball_.diameter + 2, ball_.diameter + 2));
+}
+
+void QImageLyricSurface::SetBackgroundColor(ColorRef color) {
+    const QColor c = ToQColor(color);
+    if (backgroundSet_ && c == background_) return;
+    background_ = c;
+    backgroundSet_ = true;
+    Changed(QRect(0, 0, width_, height_));
+}
+
+bool QImageLyricSurface::SetBackgroundPicture(const std::string& path) {
+    if (path.empty()) {
+        picture_ = QImage();
+    } else {
+        std::optional<QImage> loaded = LoadPicture(path);
+        if (!loaded) return false;
+        picture_ = std::move(*loaded);
+    }
+    StretchPicture();
+    EraseAll();   // a new background clears what was drawn, as a window repaint would
+    return true;
+}
+
+void QImageLyricSurface::Compose(QPainter& p, const QRect& exposed) const {
+    const QRect all(0, 0, width_, height_);
+    const QRect area = exposed.intersected(all);
+    if (area.isEmpty()) return;
+    p.save();
+    p.setClipRect(area);
+    if (backgroundSet_) p.fillRect(area, background_);
+    if (!stretched_.isNull()) p.drawImage(all, stretched_);
+    if (!text_.isNull()) {
+        if (layerScale_ == 1) {
+            p.drawImage(area.topLeft(), text_, area);
+            p.drawImage(area.topLeft(), sung_, area);
+        } else {
+            p.drawImage(all, text_);
+            p.drawImage(all, sung_);
+        }
+    }
+    if (ball_.visible && ball_.diameter > 0) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ToQColor(ball_.color));
+        p.drawEllipse(QRect(ball_.x, ball_.y, ball_.diameter, ball_.diameter));
+    }
+    p.restore();
+}
+
+QImage QImageLyricSurface::Render() const {
+    QImage out(std::max(width_, 1), std::max(height_, 1), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    Compose(p, QRect(0, 0, width_, height_));
+    return out;
+}
+
+}  // namespace zv::platform

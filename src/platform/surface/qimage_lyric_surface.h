@@ -1,0 +1,114 @@
+#pragma once
+// The real lyric surface: persistent, transparent text and sung layers in
+// device pixels over a background colour and a stretched picture, plus the
+// ball overlay. Renderers draw into the layers; the owning widget composes
+// them when it paints (Compose), and is told which rectangle changed.
+
+#include "platform/surface/lyric_surface.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+class QPainter;
+
+namespace zv::platform {
+
+// A layer side is capped here; a larger surface is drawn scaled down.
+inline constexpr int kMaxLayerSide = 8192;
+
+// Stored colour (red in the low byte) to a Qt colour.
+QColor ToQColor(ColorRef color);
+
+// The Qt font for a FontSpec: the family resolved through the substitution
+// table, sized in pixels (a cell height picks the pixel size whose ascent +
+// descent equals it), bold, italic, underline and strikeout passed through.
+QFont ToQFont(const FontSpec& want);
+
+class QImageLyricSurface : public ILyricSurface {
+public:
+    explicit QImageLyricSurface(int width = 0, int height = 0);
+
+    // Reallocates the layers (what was drawn is gone) and re-stretches the picture.
+    void Resize(int width, int height);
+    // Called with every rectangle whose pixels changed.
+    std::function<void(const QRect&)> onChanged;
+
+    // Paints background, text layer, sung layer and ball, in that order,
+    // into target (whose size is the surface's). Before any background colour
+    // or picture is set the background is left as it is (transparent).
+    void Compose(QPainter& p, const QRect& exposed) const;
+    QImage Render() const;
+
+    const QImage& TextLayer() const { return text_; }
+    const QImage& SungLayer() const { return sung_; }
+
+    // ILyricSurface
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void SetFont(const FontSpec& font) override;
+    const FontSpec& Font() const override { return fit_ ? *fit_ : font_; }
+    void PushFit(const FontSpec& fitted) override;
+    void PopFit() override;
+    bool FitLive() const override { return fit_.has_value(); }
+    int TextAdvance(const std::string& utf8, int chars = -1) const override;
+    int CellHeight() const override;
+    int Ascent() const override;
+    void DrawText(int x, int y, const std::string& utf8, ColorRef color) override;
+    int DrawSung(int slot, int x, int y, const std::string& shownUtf8, int sungChars, ColorRef color) override;
+    void Erase(const SurfaceRect& r) override;
+    void EraseAll() override;
+    void SetBall(int x, int y, int diameter, ColorRef color, bool visible) override;
+    void SetBackgroundColor(ColorRef color) override;
+    bool SetBackgroundPicture(const std::string& path) override;
+
+private:
+    struct Realised {
+        QFont font;
+        double ascent = 0;
+        double cell = 0;
+        double scaleX = 1;
+    };
+    const Realised& Current() const;
+    // Start and end x (unscaled) of the first n code points, n rounded up to
+    // a grapheme boundary; the whole width too.
+    struct Span {
+        double from = 0, to = 0, whole = 0;
+    };
+    Span PrefixSpan(const QString& text, int codePoints) const;
+    void Changed(const QRect& r) const;
+    QRect TextRect(int x, int y, double width) const;
+    void StretchPicture();
+
+    int width_ = 0;
+    int height_ = 0;
+    double layerScale_ = 1;   // < 1 when a side exceeds kMaxLayerSide
+    QImage text_;
+    QImage sung_;
+    QColor background_ = Qt::black;
+    bool backgroundSet_ = false;   // until a colour is set, what lies below shows
+    QImage picture_;          // as loaded
+    QImage stretched_;        // at the surface size
+    FontSpec font_;
+    std::optional<FontSpec> fit_;
+    mutable std::optional<Realised> realised_;
+    // Per slot: its origin and the widest sung interval [left, right)
+    // painted since the last erase that covered the origin.
+    struct SungSpan {
+        int x = 0, y = 0, left = 0, right = 0;
+    };
+    std::map<int, SungSpan> spans_;
+    struct Ball {
+        int x = -40, y = -40, diameter = 20;
+        ColorRef color = 0;
+        bool visible = false;
+    } ball_;
+};
+
+}  // namespace zv::platform

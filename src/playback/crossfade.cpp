@@ -1,0 +1,287 @@
+#include "playback/crossfade.h"
+
+#include "core/app.h"
+#include "media/audio_controls.h"
+#include "playback/fade.h"
+#include "playback/mix_presets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace zv {
+
+namespace {
+
+constexpr int kSecondTrackPlayer = 17;
+
+platform::TimerService* Timers(App& app) { return app.core.services.timers.get(); }
+
+void StopTimer(App& app, platform::TimerId& id) {
+    if (id)
+        if (auto* t = Timers(app)) t->Stop(id);
+    id = 0;
+}
+
+// One sub-step of the end step: whatever it does, the end step goes on and
+// the wait still starts; a failure goes to the debug list.
+void Guarded(App& app, const char* name, const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const std::exception& e) {
+        app.core.debug.Add(std::string("MixStep ") + name, e.what());
+    } catch (...) {
+        app.core.debug.Add(std::string("MixStep ") + name, "unknown error");
+    }
+}
+
+// "Mixed!": the display back to normal once the new song has settled.
+void FinishMix(App& app) {
+    MixState& mix = app.mix;
+    IMixPeers& mp = *mix.peers;
+    IPlaybackPeers& pp = *app.play.peers;
+    mix.IsManualMix = false;
+    mix.MixEnding = false;
+    mp.ShowMixMessage(kMixedText, true);
+    if (app.play.SongKind == kKindAudio && mp.MelodyBarVisible()) mp.DrawMelodyBar();
+    mp.CountdownYellow();
+    if (app.core.opt.Frameskip) mp.SetTimerLed(true);
+    pp.ShowSongTypeLabels("");
+}
+
+void SettleOver(App& app) {
+    app.mix.SettleTimer = 0;
+    // A MIDI song whose load had to wait for the tick may have loaded while
+    // the mix still held its scales at 0.
+    if (app.play.MixMode == kMixMidiMidi) SetAllVelocityScales(app, 1.0);
+    app.play.IsMixing = false;
+    FinishMix(app);
+}
+
+void EndStep(App& app) {
+    MixState& mix = app.mix;
+    PlaybackState& play = app.play;
+    IMixPeers& mp = *mix.peers;
+    IPlaybackPeers& pp = *play.peers;
+    const int mode = play.MixMode;
+    auto stopTest = [&] {
+        if (play.NothingFollows())
+            pp.StopSong();
+        else
+            mix.MixRemainingMs = mix.MixTimeMs;
+    };
+    auto lyrics = [&] {
+        if (app.core.opt.Frameskip) mp.LoadAudioLyrics(app.media.AudioFilePath);
+    };
+    switch (mode) {
+    case kMixMidiMidi:
+        Guarded(app, "StopClock", [&] { pp.StopClock(); });
+        Guarded(app, "LoadNextInList", [&] {
+            if (!play.NothingFollows()) {
+                mp.LoadNextInList();
+            } else {
+                pp.StopSong();
+                SetAllVelocityScales(app, 1.0);
+            }
+        });
+        break;
+    case kMixMidiAudio:
+        Guarded(app, "StopClockAndReset", [&] { mp.StopClockAndReset(); });
+        Guarded(app, "LoadPendingSecondTrackMidi", [&] { mp.LoadPendingSecondTrackMidi(); });
+        Guarded(app, "STOP", stopTest);
+        Guarded(app, "BallSuppressed", [&] { mp.ClearBallSuppressed(); });
+        Guarded(app, "ReserveFollowingSong", [&] { mp.ReserveFollowingSong(); });
+        Guarded(app, "LoadAudioLyrics", lyrics);
+        break;
+    case kMixAudioAudio: {
+        const int outgoing = 1 - play.CurrentDeck;
+        Guarded(app, "STOP", stopTest);
+        Guarded(app, "BallSuppressed", [&] { mp.ClearBallSuppressed(); });
+        Guarded(app, "PlayerStop", [&] {
+            mp.PlayerStop(outgoing);
+            mp.VideoStop(outgoing);
+        });
+        Guarded(app, "LoadPendingSecondTrackMidi", [&] { mp.LoadPendingSecondTrackMidi(); });
+        Guarded(app, "ReserveFollowingSong", [&] { mp.ReserveFollowingSong(); });
+        Guarded(app, "LoadAudioLyrics", lyrics);
+        break;
+    }
+    case kMixAudioMidi:
+        Guarded(app, "PlayerStop", [&] { mp.PlayerStop(play.CurrentDeck); });
+        Guarded(app, "STOP", stopTest);
+        Guarded(app, "ReserveFollowingSong", [&] { mp.ReserveFollowingSong(); });
+        break;
+    default: break;
+    }
+    // Always reached: the mix ends even when a sub-step failed.
+    mix.MixEnding = true;
+    StopTimer(app, mix.MixingTimer);
+    mix.MixRemainingMs = mix.MixTimeMs;
+    if (mode == kMixMidiMidi) SetAllVelocityScales(app, 1.0);
+    const int waitMs = mode == kMixMidiMidi ? kSettleMidiMs : kSettleOtherMs;
+    StopTimer(app, mix.SettleTimer);
+    if (auto* t = Timers(app))
+        mix.SettleTimer = t->Start(waitMs, false, [&app] { SettleOver(app); });
+    else
+        SettleOver(app);
+}
+
+}  // namespace
+
+int MixModeOf(int songKind, int nextKind) {
+    if (songKind == kKindMidi && nextKind == kKindMidi) return kMixMidiMidi;
+    if (songKind == kKindMidi && nextKind == kKindAudio) return kMixMidiAudio;
+    if (songKind == kKindAudio && nextKind == kKindAudio) return kMixAudioAudio;
+    if (songKind == kKindAudio && nextKind == kKindMidi) return kMixAudioMidi;
+    return 0;
+}
+
+int MixProgress(double remainingMs, int totalMs) {
+    const double total = totalMs > 0 ? totalMs : kDefaultMixTimeMs;
+    const double p = std::floor(100.0 - remainingMs / total * 100.0);
+    if (!std::isfinite(p)) return 0;
+    return static_cast<int>(std::clamp(p, 0.0, 100.0));
+}
+
+void Mix_now(App& app, bool manual) {
+    PlaybackState& play = app.play;
+    MixState& mix = app.mix;
+    IMixPeers& mp = *mix.peers;
+    IPlaybackPeers& pp = *play.peers;
+    const int kind = play.SongKind;
+
+    // 1. Refusals.
+    if (kind == kKindSheet || kind == kKindYoutube) return;
+    if (play.IsMixing || play.AudioOpening || mp.SongMediaIsVideo() || pp.VideoBackgroundActive()) return;
+    if (FadeRunning(app)) return;
+    // 2. A video on either side fades instead.
+    if (kind == kKindVideo || play.NextSongKind == kKindVideo) {
+        Fade_now(app);
+        return;
+    }
+    // 3. Grooves end their pass and the ordinary song end loads the next one.
+    if (play.IsMidiGroove) {
+        play.LoopAllowed = false;
+        mp.ShowMixMessage(kGrooveExitText, false);
+        return;
+    }
+    if (play.IsAudioGroove) {
+        mp.PlayerLeaveLoop(play.CurrentDeck);
+        mp.ShowMixMessage(kGrooveExitText, false);
+        return;
+    }
+    // 4. Nothing to mix into, or paused: no side effect at all.
+    if (play.NothingFollows() || play.IsPaused) return;
+    const int mode = MixModeOf(kind, play.NextSongKind);
+    if (mode == 0) return;
+    if (pp.SecondTrackIsAudio()) mp.PlayerStop(kSecondTrackPlayer);
+    play.LoadingNextSong = true;
+    if (mp.PreListenActive()) {
+        mp.PreListenPlay();
+        mp.PreListenPausePlay();
+        mp.PreListenFinished();
+    }
+    // 5. Pairing.
+    mix.MixTimeMs = ValidMixTime(mix.MixTimeMs);
+    play.MixMode = mode;
+    play.IsMixing = true;
+    mix.MixEnding = false;
+    mix.MixRemainingMs = mix.MixTimeMs;
+    mix.OutgoingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
+    mix.IncomingBase = mix.OutgoingBase;
+    if (mode == kMixMidiAudio || mode == kMixAudioAudio) {
+        const double first = std::floor(static_cast<float>(MixInLevel(mix, 0.0f)));
+        const int before = ScaledDeckVolume(first, mix.OutgoingBase);
+        SetPlayerVolume(app, 1 - play.CurrentDeck, before);
+        play.CurrentSong = play.NextSong;
+        pp.LoadAudio(play.CurrentSong.File);
+        mix.IncomingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
+        const int after = ScaledDeckVolume(first, mix.IncomingBase);
+        if (after != before) SetPlayerVolume(app, play.CurrentDeck, after);
+    } else if (mode == kMixAudioMidi) {
+        play.CurrentSong = play.NextSong;
+        pp.LoadSong(play.CurrentSong.File, false, false);
+    }
+    // 6. Common tail.
+    if (app.core.opt.Frameskip) mp.SetTimerLed(false);
+    if (!manual) {
+        StopTimer(app, mix.MixingTimer);
+        if (auto* t = Timers(app)) mix.MixingTimer = t->Start(kMixStepMs, true, [&app] { MixStep(app); });
+    }
+    pp.ShowSongTypeLabels(play.CurrentSong.File);
+    if (pp.BacktrackActive()) pp.StopBacktrack();
+}
+
+void MixStep(App& app) {
+    PlaybackState& play = app.play;
+    MixState& mix = app.mix;
+    // A step belongs to a pairing that Mix_now set up, and never to the wait.
+    if (!play.IsMixing || mix.MixEnding) {
+        StopTimer(app, mix.MixingTimer);
+        return;
+    }
+    mix.MixRemainingMs -= kMixStepMs;
+    const int p = MixProgress(mix.MixRemainingMs, mix.MixTimeMs);
+    const float in = static_cast<float>(MixInLevel(mix, static_cast<float>(p)));
+    const float out = static_cast<float>(MixOutLevel(mix, static_cast<float>(p)));
+    mix.peers->ShowMixMessage(kMixingText + std::to_string(p) + "%", false);
+    const int incomingVol = ScaledDeckVolume(std::floor(in), mix.IncomingBase);
+    const int outgoingVol = ScaledDeckVolume(std::floor(out), mix.OutgoingBase);
+    switch (play.MixMode) {
+    case kMixMidiMidi: SetAllVelocityScales(app, out / 100.0); break;
+    case kMixMidiAudio:
+        SetAllVelocityScales(app, out / 100.0);
+        SetPlayerVolume(app, play.CurrentDeck, incomingVol);
+        break;
+    case kMixAudioAudio:
+        SetPlayerVolume(app, play.CurrentDeck, incomingVol);
+        SetPlayerVolume(app, 1 - play.CurrentDeck, outgoingVol);
+        break;
+    case kMixAudioMidi:
+        SetAllVelocityScales(app, in / 100.0);
+        SetPlayerVolume(app, play.CurrentDeck, outgoingVol);
+        break;
+    default: break;
+    }
+    if (mix.MixRemainingMs <= 0) EndStep(app);
+}
+
+void Manual_MIX(App& app) {
+    MixState& mix = app.mix;
+    if (mix.MixEnding) return;
+    if (!app.play.IsMixing) Mix_now(app, true);
+    if (!app.play.IsMixing || mix.MixEnding) return;
+    mix.IsManualMix = true;
+    MixStep(app);
+}
+
+void CheckAutoMix(App& app) {
+    PlaybackState& play = app.play;
+    if (play.IsMixing) return;
+    const int a = play.SongKind, b = play.NextSongKind;
+    auto midiOrAudio = [](int k) { return k == kKindMidi || k == kKindAudio; };
+    switch (app.core.opt.AutoMix) {
+    case 1:
+        if (!(a == kKindAudio && b == kKindAudio)) return;
+        break;
+    case 2:
+        if (!(midiOrAudio(a) && midiOrAudio(b))) return;
+        break;
+    default: return;
+    }
+    const long long left = -static_cast<long long>(app.kar.tick.RemainingMs);
+    if (left < app.mix.MixTimeMs && play.peers->MainWindowVisible()) Mix_now(app, false);
+}
+
+void vbkMix_Click(App& app) { Mix_now(app, false); }
+
+void labelmixt_MouseDown(App& app, int button) {
+    if (button == 1)
+        SelectMixPreset(app, -1);
+    else if (button == 2)
+        app.mix.peers->OpenMixingEditor();
+}
+
+}  // namespace zv

@@ -1,0 +1,106 @@
+#include "playback/fade.h"
+
+#include "core/app.h"
+#include "core/rounding.h"
+#include "media/audio_controls.h"
+#include "playback/crossfade.h"
+#include "playback/mix_presets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace zv {
+
+namespace {
+
+void StopFadeTimer(App& app) {
+    MixState& mix = app.mix;
+    if (mix.FadeOutTimer && app.core.services.timers) app.core.services.timers->Stop(mix.FadeOutTimer);
+    mix.FadeOutTimer = 0;
+}
+
+// Volume and velocity back to the song's own level.
+void RestoreLevels(App& app) {
+    const int kind = app.play.SongKind;
+    if (kind == kKindAudio || kind == kKindVideo)
+        SetPlayerVolume(app, app.play.CurrentDeck, std::clamp(app.core.opt.AudioVol, 0, 100));
+    SetAllVelocityScales(app, 1.0);
+}
+
+}  // namespace
+
+int ScaledDeckVolume(double level, int base) {
+    const double l = std::clamp(level, 0.0, 100.0);
+    const int b = std::clamp(base, 0, 100);
+    return static_cast<int>(std::clamp<long long>(roundHalfEven(l * b / 100.0), 0, 100));
+}
+
+void SetAllVelocityScales(App& app, double scale) {
+    const double s = std::isfinite(scale) ? std::clamp(scale, 0.0, 1.0) : 1.0;
+    for (int ch = 1; ch <= 16; ++ch) app.seq.ChVelScale[static_cast<std::size_t>(ch)] = s;
+}
+
+bool FadeRunning(const App& app) {
+    const auto& timers = app.core.services.timers;
+    const bool timerOn = app.mix.FadeOutTimer && timers && timers->IsActive(app.mix.FadeOutTimer);
+    return timerOn || app.mix.IsFading;
+}
+
+void Fade_now(App& app) {
+    MixState& mix = app.mix;
+    const int kind = app.play.SongKind;
+    if (kind == kKindSheet || kind == kKindYoutube) return;
+    if (app.play.IsMixing || mix.peers->SongMediaIsVideo()) return;
+    if (FadeRunning(app)) return;
+    // A fade always runs over the whole time: a leftover from an earlier,
+    // longer preset would start it past its end.
+    mix.MixTimeMs = ValidMixTime(mix.MixTimeMs);
+    mix.MixRemainingMs = mix.MixTimeMs;
+    mix.OutgoingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
+    if (auto& timers = app.core.services.timers)
+        mix.FadeOutTimer = timers->Start(kFadeStepMs, true, [&app] { FadeStep(app); });
+}
+
+void FadeStep(App& app) {
+    MixState& mix = app.mix;
+    mix.IsFading = true;
+    mix.MixRemainingMs -= kFadeStepMs;
+    const int p = MixProgress(mix.MixRemainingMs, mix.MixTimeMs);
+    mix.peers->ShowMixMessage(kFadingText + std::to_string(p) + "%", false);
+    switch (app.play.SongKind) {
+    case kKindMidi: SetAllVelocityScales(app, 1.0 - p / 100.0); break;
+    case kKindAudio:
+    case kKindVideo:
+        SetPlayerVolume(app, app.play.CurrentDeck, ScaledDeckVolume(100 - p, mix.OutgoingBase));
+        break;
+    default:
+        StopFadeTimer(app);
+        mix.MixRemainingMs = mix.MixTimeMs;
+        mix.IsFading = false;
+        return;
+    }
+    if (p < 100) return;
+    StopFadeTimer(app);
+    if (!app.play.NothingFollows()) {
+        mix.peers->LoadNextInList();
+    } else {
+        app.play.peers->StopSong();
+        // Played again, the song sounds at its own level.
+        RestoreLevels(app);
+    }
+    mix.MixRemainingMs = mix.MixTimeMs;
+    mix.peers->ShowMixMessage(kFadedText, true);
+    mix.IsFading = false;
+}
+
+void StopFade(App& app) {
+    MixState& mix = app.mix;
+    if (!FadeRunning(app)) return;
+    StopFadeTimer(app);
+    mix.IsFading = false;
+    mix.MixRemainingMs = mix.MixTimeMs;
+    RestoreLevels(app);
+}
+
+}  // namespace zv

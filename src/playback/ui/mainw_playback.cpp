@@ -1,0 +1,315 @@
+#include "playback/ui/mainw_playback.h"
+
+#include "core/app.h"
+#include "playback/open_drop.h"
+#include "playback/running_order.h"
+#include "playback/ui/reading_desk_widget.h"
+#include "shell/ui/mainw.h"
+#include "shell/ui/song_grid.h"
+
+#include <QAbstractButton>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+
+namespace zv {
+
+namespace {
+
+// Accepts every drag, so that a drop of other data is counted as "no files",
+// and hands the local files of a drop to the running order.
+class DropFilter : public QObject {
+public:
+    DropFilter(App& app, QObject* parent) : QObject(parent), app_(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::DragEnter || e->type() == QEvent::DragMove) {
+            static_cast<QDropEvent*>(e)->acceptProposedAction();
+            return true;
+        }
+        if (e->type() == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(e);
+            std::vector<std::string> files;
+            if (const QMimeData* m = d->mimeData(); m && m->hasUrls())
+                for (const QUrl& u : m->urls())
+                    if (u.isLocalFile()) files.push_back(u.toLocalFile().toStdString());
+            d->acceptProposedAction();
+            DropFiles(app_, files);
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    App& app_;
+};
+
+}  // namespace
+
+QStringList QtNameFilters(const std::string& filter) {
+    QStringList out;
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << parts[i] + " (" + patterns + ")";
+    }
+    return out;
+}
+
+std::string QtOpenDialog::Show(QWidget* owner, const std::string& filter) {
+    const QStringList filters = QtNameFilters(filter);
+    QFileDialog d(owner, title_, folder_);
+    // Qt's own dialog matches the patterns regardless of case.
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setFileMode(QFileDialog::ExistingFile);
+    d.setNameFilters(filters);
+    if (filterIndex_ >= 0 && filterIndex_ < filters.size()) d.selectNameFilter(filters[filterIndex_]);
+    const bool chosen = d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty();
+    folder_ = d.directory().absolutePath();
+    filterIndex_ = static_cast<int>(filters.indexOf(d.selectedNameFilter()));
+    return chosen ? d.selectedFiles().front().toStdString() : std::string();
+}
+
+void MainwPlaybackPeers::Changed() { w_.PushControls(); }
+
+void MainwPlaybackPeers::SetCaption(const char* control, const std::string& caption) {
+    Controls& c = w_.shell().controls();
+    if (!c.has(control)) return;
+    c.at(control).caption = caption;
+    Changed();
+}
+
+bool MainwPlaybackPeers::MainWindowVisible() { return w_.isVisible(); }
+
+bool MainwPlaybackPeers::LogoVisible() {
+    const Controls& c = w_.shell().controls();
+    return c.has("ImageLogo") && c.at("ImageLogo").visible;
+}
+
+void MainwPlaybackPeers::FocusPicture1() {
+    if (QWidget* p = w_.control("Picture1")) p->setFocus();
+}
+
+void MainwPlaybackPeers::Move_barraAccordi() { w_.Move_barraAccordi(); }
+
+void MainwPlaybackPeers::SetNextTitleCaption(const std::string& caption) { SetCaption("labelTitleNext", caption); }
+void MainwPlaybackPeers::SetNextInterpreterCaption(const std::string& caption) {
+    SetCaption("LabelInterpreter2", caption);
+}
+void MainwPlaybackPeers::SetNextAuthorCaption(const std::string& caption) { SetCaption("LabelAuthor2", caption); }
+
+bool MainwPlaybackPeers::ListFrameVisible() {
+    const Controls& c = w_.shell().controls();
+    return c.has("FrameList") && c.at("FrameList").visible;
+}
+
+int MainwPlaybackPeers::LockListValue() {
+    const Controls& c = w_.shell().controls();
+    return c.has("CheckLockList") ? c.at("CheckLockList").value : 0;
+}
+
+bool MainwPlaybackPeers::DjPanelVisible() { return w_.shell().state().view.DjControlVisible; }
+
+bool MainwPlaybackPeers::MediaExplorerVisible() { return w_.shell().state().view.MediaExplorerVisible; }
+
+bool MainwPlaybackPeers::Picture1Visible() {
+    const QWidget* p = w_.control("Picture1");
+    return p && !p->isHidden();
+}
+
+void MainwPlaybackPeers::HideLabelSave() {
+    Controls& c = w_.shell().controls();
+    if (!c.has("LabelSave")) return;
+    c.at("LabelSave").visible = false;
+    Changed();
+}
+
+void MainwPlaybackPeers::ShowSongTypeLabels(const std::string& path) {
+    (void)path;
+    const SongTypeLabels& l = app_.play.Labels;
+    Controls& c = w_.shell().controls();
+    if (c.has("LabelTitle")) c.at("LabelTitle").foreColor = l.TitleColor;
+    if (c.has("labelTitleNext")) c.at("labelTitleNext").foreColor = l.NextTitleColor;
+    // The badges, where the window has them.
+    const struct {
+        const char* name;
+        const std::string& caption;
+        int back, fore;
+    } badges[] = {{"LabelType(0)", l.Badge0, l.Badge0Back, l.Badge0Fore},
+                  {"LabelType(1)", l.Badge1, l.Badge1Back, l.Badge1Fore}};
+    for (const auto& b : badges) {
+        if (!c.has(b.name)) continue;
+        Control& ctl = c.at(b.name);
+        ctl.caption = b.caption;
+        ctl.backColor = b.back;
+        ctl.foreColor = b.fore;
+    }
+    Changed();
+}
+
+SongEntry MainwPlaybackPeers::GridEntry(int col, int row) {
+    const QTableWidget& g = w_.grid();
+    if (row < 0 || col < 0 || row >= g.rowCount() || col >= g.columnCount()) return {};
+    const QTableWidgetItem* it = g.item(row, col);
+    if (!it) return {};
+    SongEntry e;
+    e.Title = it->text().toStdString();
+    e.File = it->data(kGridFileRole).toString().toStdString();
+    e.Type = it->data(kGridTypeRole).toString().toStdString();
+    e.ID = it->data(kGridIdRole).toLongLong();
+    return e;
+}
+
+int MainwPlaybackPeers::GridRows() { return w_.grid().Rows(); }
+int MainwPlaybackPeers::GridCols() { return w_.grid().Cols(); }
+int MainwPlaybackPeers::GridRow() { return w_.grid().Row(); }
+int MainwPlaybackPeers::GridCol() { return w_.grid().Col(); }
+void MainwPlaybackPeers::SetGridRow(int row) { w_.grid().SetRow(row); }
+void MainwPlaybackPeers::SetGridCol(int col) { w_.grid().SetCol(col); }
+void MainwPlaybackPeers::SetGridLeftCol(int col) { w_.grid().SetLeftCol(col); }
+void MainwPlaybackPeers::SetGridTopRow(int row) { w_.grid().SetTopRow(row); }
+void MainwPlaybackPeers::SetGridRedraw(bool on) { w_.grid().SetRedraw(on); }
+
+int MainwPlaybackPeers::CountGridSongs() {
+    const QTableWidget& g = w_.grid();
+    int n = 0;
+    for (int r = 0; r < g.rowCount(); ++r)
+        for (int c = 0; c < g.columnCount(); ++c)
+            if (const QTableWidgetItem* it = g.item(r, c); it && it->data(kGridFileRole).toString().size() > 3) ++n;
+    return n;
+}
+
+void FillGridFromModel(QTableWidget& grid, const SongListsState& lists) {
+    grid.clearContents();
+    grid.setColumnCount(std::max(grid.columnCount(), lists.Columns));
+    grid.setRowCount(std::max(grid.rowCount(), lists.RowsPerColumn));
+    for (int c = 0; c < lists.Columns; ++c)
+        for (int r = 0; r < lists.RowsPerColumn; ++r) {
+            const SongEntry e = GridCell(lists, c, r);
+            if (e.File.empty()) continue;
+            auto* it = new QTableWidgetItem(QString::fromStdString(e.Title));
+            it->setData(kGridFileRole, QString::fromStdString(e.File));
+            it->setData(kGridTypeRole, QString::fromStdString(e.Type));
+            it->setData(kGridIdRole, static_cast<qlonglong>(e.ID));
+            grid.setItem(r, c, it);
+        }
+}
+
+bool MainwPlaybackPeers::AddToQuickList(const std::string& path) {
+    const bool added = zv::AddToQuickList(lists_, path);
+    if (added && CurrentSongList() == kQuickList) OpenSongList(kQuickList);
+    return added;
+}
+
+int MainwPlaybackPeers::CurrentSongList() { return w_.shell().state().view.CurrentSongList; }
+
+void MainwPlaybackPeers::OpenSongList(int list) {
+    if (list != kQuickList) return;  // the other lists are read by the song-list work
+    lists_.RowsPerColumn = std::max(1, w_.grid().Rows());
+    zv::OpenSongList(lists_, list);
+    w_.shell().state().view.CurrentSongList = list;
+    FillGridFromModel(w_.grid(), lists_);
+}
+
+std::string MainwPlaybackPeers::ShowOpenDialog(const std::string& filter) { return dialog_.Show(&w_, filter); }
+
+void MainwPlaybackPeers::SetTitleCaption(const std::string& caption) { SetCaption("LabelTitle", caption); }
+void MainwPlaybackPeers::SetAuthorCaption(const std::string& caption) { SetCaption("LabelAuthor", caption); }
+void MainwPlaybackPeers::SetInterpreterCaption(const std::string& caption) { SetCaption("LabelInterpreter", caption); }
+
+std::string MainwPlaybackPeers::InterpreterCaption() {
+    const Controls& c = w_.shell().controls();
+    return c.has("LabelInterpreter") ? c.at("LabelInterpreter").caption : std::string();
+}
+
+void MainwPlaybackPeers::SetCurrentCaption(const std::string& caption) { SetCaption("LabelCurrent", caption); }
+void MainwPlaybackPeers::SetTempoCaption(const std::string& caption) { SetCaption("LblTempo", caption); }
+
+void MainwPlaybackPeers::EnableSaveSettings(bool on) {
+    Controls& c = w_.shell().controls();
+    if (c.has("CmdSaveVirtually")) c.at("CmdSaveVirtually").enabled = on;
+    if (QWidget* b = w_.control("CmdSaveVirtually")) b->setEnabled(on);
+}
+
+void MainwPlaybackPeers::HideCdgPicture() {
+    Controls& c = w_.shell().controls();
+    if (!c.has("ImageCDG")) return;
+    c.at("ImageCDG").visible = false;
+    Changed();
+}
+
+std::string MainwPlaybackPeers::SongMediaPath() { return w_.shell().state().view.SongMediaPath; }
+void MainwPlaybackPeers::SetSongMediaPath(const std::string& path) { w_.shell().state().view.SongMediaPath = path; }
+
+void MainwPlaybackPeers::ShowLogo2() {
+    Controls& c = w_.shell().controls();
+    if (c.has("Logo2")) c.at("Logo2").visible = true;
+    if (c.has("ImageLogo")) c.at("ImageLogo").visible = false;
+    Changed();
+}
+
+IPlaybackPeers::DeskArea MainwPlaybackPeers::ReadingDeskArea() {
+    const Controls& c = w_.shell().controls();
+    DeskArea a;
+    a.mixerVisible = c.has("FrameMixer") && c.at("FrameMixer").visible;
+    a.statusHeight = c.has("FrameStatus") ? static_cast<int>(c.at("FrameStatus").height) : 0;
+    a.bottomHeight = c.has("FrameBottom") ? static_cast<int>(c.at("FrameBottom").height) : 0;
+    // The client area: the frame is not the window's to cover.
+    a.clientWidth = w_.width();
+    a.clientHeight = w_.height();
+    return a;
+}
+
+void MainwPlaybackPeers::ShowTabletButton() {
+    Controls& c = w_.shell().controls();
+    if (!c.has("CommandTablet")) return;
+    c.at("CommandTablet").visible = true;
+    Changed();
+}
+
+void MainwPlaybackPeers::HideTabletButton() {
+    Controls& c = w_.shell().controls();
+    if (!c.has("CommandTablet")) return;
+    c.at("CommandTablet").visible = false;
+    Changed();
+}
+
+void InstallMainwPlayback(App& app, shell::Mainw& w) {
+    InstallAppPlaybackPeers(app);
+    app.play.peers = std::make_shared<MainwPlaybackPeers>(app, w);
+
+    // The main desk: its place and visibility live in the window's control table.
+    if (auto* edit = qobject_cast<QTextEdit*>(w.control("LeggioRTF"))) {
+        auto desk = std::make_shared<TextEditDesk>(edit);
+        shell::Mainw* win = &w;
+        desk->setBounds = [win](int left, int top, int width, int height) {
+            Control& c = win->shell().controls().at("LeggioRTF");
+            c.left = left, c.top = top, c.width = width, c.height = height;
+            win->PushControls();
+        };
+        desk->setShown = [win](bool on) {
+            win->shell().controls().at("LeggioRTF").visible = on;
+            win->PushControls();
+        };
+        desk->shown = [win] { return win->shell().controls().at("LeggioRTF").visible; };
+        app.play.MainDesk = desk;
+    }
+
+    QObject::connect(&w.grid(), &QTableWidget::cellDoubleClicked, &w, [&app](int, int) { loadFromList(app); });
+    if (auto* import = qobject_cast<QAbstractButton*>(w.control("CmdImport")))
+        QObject::connect(import, &QAbstractButton::clicked, &w, [&app] { CmdImport_Click(app); });
+
+    auto* drops = new DropFilter(app, &w);
+    w.setAcceptDrops(true);
+    w.installEventFilter(drops);
+    for (const char* passOn : {"antvideo", "ImageCDG", "ImageLogo"})
+        if (QWidget* c = w.control(passOn)) {
+            c->setAcceptDrops(true);
+            c->installEventFilter(drops);
+        }
+}
+
+}  // namespace zv

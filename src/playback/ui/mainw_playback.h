@@ -1,0 +1,115 @@
+#pragma once
+// The running order on the main window: the labels it writes, the song grid
+// it reads and moves, the reading desk, the open dialog and file drops.
+// InstallMainwPlayback is called once, after the main window's load.
+
+#include "playback/app_playback_peers.h"
+#include "songlists/song_grid.h"
+
+#include <QObject>
+#include <QString>
+
+class QTableWidget;
+
+#include <memory>
+#include <string>
+
+namespace zv {
+
+namespace shell {
+class Mainw;
+}
+
+// Item data roles of the song grid's cells that hold a list entry.
+inline constexpr int kGridFileRole = 0x0100 + 1;  // Qt::UserRole + 1: the file path
+inline constexpr int kGridTypeRole = 0x0100 + 2;  // the three-letter type code
+inline constexpr int kGridIdRole = 0x0100 + 3;    // the database song ID (0 for a plain file)
+
+// "description|patterns|" entries as Qt name filters, "description (p1 p2)".
+QStringList QtNameFilters(const std::string& filter);
+
+// The open dialog; filter index, folder and title carry over between uses.
+class QtOpenDialog {
+public:
+    std::string Show(QWidget* owner, const std::string& filter);
+
+private:
+    QString folder_;
+    QString title_;
+    int filterIndex_ = 0;
+};
+
+class MainwPlaybackPeers : public AppPlaybackPeers {
+public:
+    MainwPlaybackPeers(App& app, shell::Mainw& w) : AppPlaybackPeers(app), app_(app), w_(w) {}
+
+    bool MainWindowVisible() override;
+    bool LogoVisible() override;
+    void FocusPicture1() override;
+    void Move_barraAccordi() override;
+    void SetNextTitleCaption(const std::string& caption) override;
+    void SetNextInterpreterCaption(const std::string& caption) override;
+    void SetNextAuthorCaption(const std::string& caption) override;
+    bool ListFrameVisible() override;
+    int LockListValue() override;
+    bool DjPanelVisible() override;
+    void ShowSongTypeLabels(const std::string& path) override;
+
+    SongEntry GridEntry(int col, int row) override;
+    int GridRows() override;
+    int GridCols() override;
+    int GridRow() override;
+    int GridCol() override;
+    int GridRowSel() override { return GridRow(); }
+    int GridColSel() override { return GridCol(); }
+    void SetGridRow(int row) override;
+    void SetGridCol(int col) override;
+    void SetGridLeftCol(int col) override;
+    void SetGridTopRow(int row) override;
+    void SetGridRedraw(bool on) override;
+    int CountGridSongs() override;
+
+    bool Picture1Visible() override;
+    bool MediaExplorerVisible() override;
+    void HideLabelSave() override;
+
+    std::string ShowOpenDialog(const std::string& filter) override;
+    bool AddToQuickList(const std::string& path) override;
+    int CurrentSongList() override;
+    void OpenSongList(int list) override;
+
+    void SetTitleCaption(const std::string& caption) override;
+    void SetAuthorCaption(const std::string& caption) override;
+    void SetInterpreterCaption(const std::string& caption) override;
+    std::string InterpreterCaption() override;
+    void SetCurrentCaption(const std::string& caption) override;
+    void SetTempoCaption(const std::string& caption) override;
+    void EnableSaveSettings(bool on) override;
+    void HideCdgPicture() override;
+    std::string SongMediaPath() override;
+    void SetSongMediaPath(const std::string& path) override;
+    void ShowLogo2() override;
+    DeskArea ReadingDeskArea() override;
+    void ShowTabletButton() override;
+    void HideTabletButton() override;
+
+private:
+    void SetCaption(const char* control, const std::string& caption);
+    void Changed();
+
+    App& app_;
+    shell::Mainw& w_;
+    QtOpenDialog dialog_;
+    // The grid's model while the song-list work has none of its own: the
+    // quick list that drops fill.
+    SongListsState lists_;
+};
+
+// Shows the model's cells in the grid, each with its entry in the data roles.
+void FillGridFromModel(QTableWidget& grid, const SongListsState& lists);
+
+// Installs MainwPlaybackPeers, the main desk over LeggioRTF, the grid's double
+// click, and drops on the main window and on the pictures that pass theirs on.
+void InstallMainwPlayback(App& app, shell::Mainw& w);
+
+}  // namespace zv

@@ -1,0 +1,595 @@
+// The display tick: labels, countdown, the order of one tick per song kind,
+// the lyric advance, slider, meters, the keyboard lock, failures, the style
+// dispatch and CD+G.
+
+#include "karaoke/display_tick.h"
+
+#include "core/app.h"
+#include "karaoke/main_display_view.h"
+#include "song/song_hooks.h"
+#include "tests/support/fake_time.h"
+#include "tests/support/recording_main_view.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace zv::display_tick_test {
+
+using main_view_test::RecordingMainView;
+using main_view_test::RecordingMonitorView;
+
+// Records every event index the lyric engine hands to the chord cursor, which
+// AdvanceLyrics does once per call while chords are loaded.
+class RecordingLyricHooks : public LyricHooks {
+public:
+    std::vector<int32_t> events;
+    void AdvanceChordCursor(int32_t ev) override { events.push_back(ev); }
+};
+
+class DisplayTickTest : public ::testing::Test {
+protected:
+    DisplayTickTest() {
+        InstallKaraokeEngine(app);
+        app.kar.tick.view = &view;
+        app.kar.monitor.view = &monitor;
+        DisplayTickHooks& h = app.kar.tick.hooks;
+        h.AudioPositionMs = [this](App&, int slot) {
+            view.Note("audioPos(" + std::to_string(slot) + ")");
+            return audioPos;
+        };
+        h.AudioPercent = [this](App&, int) { return audioPercent; };
+        h.VideoPositionMs = [this](App&) { return videoPos; };
+        h.PlayCdgTo = [this](App&, int64_t ms) { view.Note("PlayCdgTo(" + std::to_string(ms) + ")"); };
+        h.TrackLocatorPosition = [this](App&, int k) { view.Note("TrackLocatorPosition(" + std::to_string(k) + ")"); };
+        h.TrackSectionLocator = [this](App&, int k) {
+            view.Note("TrackSectionLocator(" + std::to_string(k) + ")");
+            return sectionAnswer;
+        };
+        h.CheckAutoMix = [this](App&) { view.Note("CheckAutoMix"); };
+        h.AdvanceChordCursor = [this](App&, int32_t) { view.Note("AdvanceChordCursor"); };
+        h.ScrollMelodyBar = [this](App&) { view.Note("ScrollMelodyBar"); };
+        h.DRAW_MIDI_LED_INFO = [this](App&) { view.Note("LED"); };
+        h.HighlightLocatorButton = [this](App&) { view.Note("HighlightLocatorButton"); };
+        h.LocalTime = [this](int& hh, int& mm) {
+            hh = hour;
+            mm = minute;
+        };
+        app.kar.renderers.monitor[2] = [this](App&) { view.Note("monitor"); };
+        app.kar.renderers.main[1] = [this](App&) { view.Note("main"); };
+        app.kar.renderers.overVideo = [this](App&) { view.Note("overVideo"); };
+        lyricHooks = std::make_shared<RecordingLyricHooks>();
+        app.song.hooks.lyric = lyricHooks;
+    }
+
+    void Midi(double songPos, int32_t evCursor = 0, int32_t endTime = 189700) {
+        app.play.SongKind = kKindMidi;
+        app.song.EvCount = 20000;
+        app.song.EvTime[20000] = endTime;
+        Publish(songPos, evCursor);
+    }
+    void Publish(double songPos, int32_t evCursor, uint32_t serial = 0) {
+        PlaybackSnapshot::Values v;
+        v.SongPos = songPos;
+        v.EvCursor = evCursor;
+        v.BarCounter = 12;
+        v.BeatInBar = 3;
+        v.CurrentBpm = 120;
+        v.SeekSerial = serial;
+        app.seq.snapshot.publish(v);
+    }
+    std::string Label(MainLabel l) { return view.labels.count(l) ? view.labels[l] : std::string("<unset>"); }
+
+    App app;
+    RecordingMainView view;
+    RecordingMonitorView monitor;
+    std::shared_ptr<RecordingLyricHooks> lyricHooks;
+    int64_t audioPos = 0;
+    int audioPercent = 0;
+    int64_t videoPos = 0;
+    int sectionAnswer = 0;
+    int hour = 9, minute = 5;
+};
+
+TEST_F(DisplayTickTest, MidiTimeLabelsRoundHalfToEvenAndCountdownRoundsSecondsUp) {
+    struct Case {
+        double pos;
+        int32_t end;
+        const char* time;
+        const char* countdown;
+        int32_t remaining;
+    } cases[] = {
+        {61500, 189700, "1:02", "-2:09", -128200},
+        {62500, 189700, "1:02", "-2:08", -127200},
+        {63500, 189700, "1:04", "-2:07", -126200},
+        {63800, 190000, "1:04", "-2:07", -126200},  // 126.2 s left shows -2:07
+    };
+    for (const Case& c : cases) {
+        Midi(c.pos, 0, c.end);
+        DisplayTick(app);
+        EXPECT_EQ(Label(MainLabel::labelTime), c.time) << c.pos;
+        EXPECT_EQ(Label(MainLabel::LabelCountDown), c.countdown) << c.pos;
+        EXPECT_EQ(app.kar.tick.RemainingMs, c.remaining) << c.pos;
+    }
+    EXPECT_EQ(Label(MainLabel::LabelBars), "12 : 3");
+    EXPECT_EQ(Label(MainLabel::LblTempo), "120");
+}
+
+TEST_F(DisplayTickTest, TimeSignatureAndClock) {
+    app.seq.BeatsPerBar = 3;
+    app.seq.BeatUnitNote = 4;
+    app.core.opt.ShowClock = true;
+    Midi(1000);
+    DisplayTick(app);
+    EXPECT_EQ(Label(MainLabel::LabelTsig), "3 / 4");
+    EXPECT_EQ(Label(MainLabel::LabelWatch), "9.05");
+    hour = 21;
+    minute = 30;
+    DisplayTick(app);
+    EXPECT_EQ(Label(MainLabel::LabelWatch), "21.30");
+    app.core.opt.ShowClock = false;
+    view.labels.erase(MainLabel::LabelWatch);
+    DisplayTick(app);
+    EXPECT_EQ(Label(MainLabel::LabelWatch), "<unset>");
+}
+
+TEST_F(DisplayTickTest, CountdownFlashesRedYellowInTheLastTenSecondsOnly) {
+    Midi(180200);  // 9.5 s left
+    for (int i = 0; i < 3; ++i) DisplayTick(app);
+    EXPECT_EQ(view.countdownColors, (std::vector<uint32_t>{kCountdownRed, kCountdownYellow, kCountdownRed}));
+
+    view.countdownColors.clear();
+    Midi(179700);  // exactly 10.0 s left
+    DisplayTick(app);
+    EXPECT_TRUE(view.countdownColors.empty());
+
+    app.core.opt.FlashCountdown = false;
+    Midi(189000);
+    DisplayTick(app);
+    EXPECT_TRUE(view.countdownColors.empty());
+}
+
+TEST_F(DisplayTickTest, OneMidiTickRunsItsStepsInOrder) {
+    app.song.SongHasLocators = true;
+    app.kar.monitor.KarMonVisible = true;
+    app.video.cdg.CdgPresent = -1;
+    app.core.opt.CdgOffset = 100;
+    view.flags.MelodyBarVisible = true;
+    Midi(61500, 0);
+    DisplayTick(app);
+    const std::vector<std::string> order = {
+        "labelTime=", "LabelBars=", "LblTempo=", "LabelCountDown=", "TrackLocatorPosition(1)", "CheckAutoMix",
+        "slider=",    "PlayCdgTo(61400)", "monitor", "main",     "LabelTsig=",
+        "midiMeter=", "ScrollMelodyBar", "LED",    "HighlightLocatorButton"};
+    int last = -1;
+    for (const auto& step : order) {
+        const int at = view.IndexOf(step);
+        ASSERT_GE(at, 0) << step;
+        EXPECT_GT(at, last) << step;
+        last = at;
+    }
+    EXPECT_FALSE(view.Wrote("overVideo"));
+}
+
+TEST_F(DisplayTickTest, OneAudioTickRunsItsStepsInOrder) {
+    app.play.SongKind = kKindAudio;
+    app.play.CurrentDeck = 1;
+    app.song.SongHasLocators = true;
+    app.song.ChordsLoaded = 1;
+    app.kar.monitor.KarMonVisible = true;
+    app.media.AudioLengthMs = 200000;
+    audioPos = 50000;
+    audioPercent = 25;
+    DisplayTick(app);
+    const std::vector<std::string> order = {"audioPos(1)",  "labelTime=", "LabelCountDown=",
+                                            "TrackLocatorPosition(2)", "TrackSectionLocator(2)",
+                                            "CheckAutoMix", "LabelBars=", "slider=25",
+                                            "AdvanceChordCursor", "monitor", "main", "audioMeter=",
+                                            "LED"};
+    int last = -1;
+    for (const auto& step : order) {
+        const int at = view.IndexOf(step);
+        ASSERT_GE(at, 0) << step;
+        EXPECT_GT(at, last) << step;
+        last = at;
+    }
+    EXPECT_EQ(app.kar.tick.AudioPosMs, 50000);
+    EXPECT_EQ(app.kar.tick.RemainingMs, -150000);
+}
+
+TEST_F(DisplayTickTest, AudioLyricsFollowThePositionUnlessCdgIsPresent) {
+    app.play.SongKind = kKindAudio;
+    LyricState& l = app.song.lyric;
+    l.SyncLoaded = 1;
+    l.SyncCount = 2;
+    l.SyncText[1] = "la ";
+    l.SyncTime[1] = 1000;
+    l.SyncText[2] = "la";
+    l.SyncTime[2] = 2000;
+    l.KarLines[0] = "la la";
+    audioPos = 1500;
+    app.video.cdg.CdgPresent = -1;
+    DisplayTick(app);
+    EXPECT_EQ(l.SyncNextSyllable, 0);
+    app.video.cdg.CdgPresent = 0;
+    DisplayTick(app);
+    EXPECT_EQ(l.SyncNextSyllable, 2);  // syllables 0 and 1 lie before the position
+    EXPECT_EQ(l.KarSungText[0], "la ");
+}
+
+TEST_F(DisplayTickTest, AudioSectionJumpEndsTheTickAtOnce) {
+    app.play.SongKind = kKindAudio;
+    app.song.SongHasLocators = true;
+    sectionAnswer = -1;
+    DisplayTick(app);
+    EXPECT_TRUE(view.Wrote("TrackSectionLocator(2)"));
+    for (const char* after : {"CheckAutoMix", "LabelBars=", "slider=", "monitor", "main", "audioMeter=", "LED",
+                              "HighlightLocatorButton"})
+        EXPECT_FALSE(view.Wrote(after)) << after;
+}
+
+TEST_F(DisplayTickTest, EndLocatorEndsTheAudioSongOncePassed) {
+    app.play.SongKind = kKindAudio;
+    app.song.EndLocator = 3;
+    app.song.SongLocators[3].Position = 40000;
+    audioPos = 40000;
+    DisplayTick(app);
+    EXPECT_EQ(app.song.EndLocator.load(), 3);
+    audioPos = 40001;
+    DisplayTick(app);
+    EXPECT_EQ(app.song.EndLocator.load(), 0);
+    EXPECT_TRUE(app.play.SongEnded.load());
+}
+
+TEST_F(DisplayTickTest, VideoAndOtherKinds) {
+    app.play.SongKind = kKindVideo;
+    app.media.AudioLengthMs = 100000;
+    videoPos = 30000;
+    DisplayTick(app);
+    EXPECT_EQ(Label(MainLabel::labelTime), "0:30");
+    EXPECT_EQ(app.kar.tick.RemainingMs, -70000);
+    EXPECT_FALSE(view.Wrote("CheckAutoMix"));
+    EXPECT_FALSE(view.Wrote("main"));
+
+    for (int kind : {kKindNone, kKindSheet, kKindYoutube}) {
+        view.log.clear();
+        app.play.SongKind = kind;
+        videoPos = 90000;
+        DisplayTick(app);
+        EXPECT_EQ(Label(MainLabel::labelTime), "0:30") << kind;
+        EXPECT_EQ(app.kar.tick.RemainingMs, -70000) << kind;
+        EXPECT_FALSE(view.Wrote("CheckAutoMix")) << kind;
+        EXPECT_FALSE(view.Wrote("slider=")) << kind;
+        EXPECT_TRUE(view.Wrote("LED")) << kind;
+    }
+}
+
+TEST_F(DisplayTickTest, CheckAutoMixSkippedWhileMixing) {
+    app.play.IsMixing = true;
+    Midi(1000);
+    DisplayTick(app);
+    EXPECT_FALSE(view.Wrote("CheckAutoMix"));
+}
+
+TEST_F(DisplayTickTest, LyricAdvanceRunsOnlyTheEventsDispatchedSinceTheLastTick) {
+    app.song.ChordsLoaded = 1;
+    const int32_t cursors[] = {0, 7, 7, 12};
+    std::vector<std::vector<int32_t>> perTick;
+    for (int32_t c : cursors) {
+        lyricHooks->events.clear();
+        Midi(1000, c);
+        DisplayTick(app);
+        perTick.push_back(lyricHooks->events);
+    }
+    EXPECT_TRUE(perTick[0].empty());
+    EXPECT_EQ(perTick[1], (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(perTick[2].empty());
+    EXPECT_EQ(perTick[3], (std::vector<int32_t>{8, 9, 10, 11, 12}));
+    EXPECT_EQ(app.kar.tick.ShownEventCursor, 12);
+}
+
+TEST_F(DisplayTickTest, LyricAdvanceWaitsWhileCdgIsPresent) {
+    app.song.ChordsLoaded = 1;
+    app.video.cdg.CdgPresent = -1;
+    app.kar.tick.ShownEventCursor = 3;
+    Midi(1000, 9);
+    DisplayTick(app);
+    EXPECT_TRUE(lyricHooks->events.empty());
+    EXPECT_EQ(app.kar.tick.ShownEventCursor, 3);
+}
+
+TEST_F(DisplayTickTest, NewSeekSerialResetsTheLyricsOnceThenReplays) {
+    app.song.ChordsLoaded = 1;
+    int resets = 0;
+    app.song.lyric.resetObservers.push_back([&] { ++resets; });
+    Midi(1000, 40);
+    DisplayTick(app);
+    app.kar.display.KarNextRedrawLine = 12;
+    app.kar.monitor.ExtMonNextRedrawLine = 14;
+    app.song.lyric.KarCurLine = 9;
+    lyricHooks->events.clear();
+
+    // The sequencer seeks on its own thread and publishes a new serial.
+    std::thread seq([this] { Publish(1000, 5000, 1); });
+    seq.join();
+    DisplayTick(app);
+    EXPECT_EQ(resets, 1);
+    ASSERT_EQ(lyricHooks->events.size(), 5000u);
+    EXPECT_EQ(lyricHooks->events.front(), 1);
+    EXPECT_EQ(lyricHooks->events.back(), 5000);
+    EXPECT_EQ(app.kar.display.KarNextRedrawLine, 0);
+    EXPECT_EQ(app.kar.monitor.ExtMonNextRedrawLine, 0);
+    EXPECT_TRUE(app.song.lyric.RowDirtyLatchMonitor);
+
+    DisplayTick(app);
+    EXPECT_EQ(resets, 1);
+}
+
+TEST_F(DisplayTickTest, SliderIsClampedAndLeftAloneWhenHeldOrWithoutLength) {
+    Midi(94850, 0, 189700);
+    DisplayTick(app);
+    EXPECT_EQ(view.slider, 50);
+    Midi(250000, 0, 189700);  // past the last event
+    DisplayTick(app);
+    EXPECT_EQ(view.slider, 100);
+
+    view.slider = -1;
+    Midi(1000, 0, 0);
+    DisplayTick(app);
+    EXPECT_EQ(view.slider, -1);
+    app.controls.SliderSeekPending = true;
+    Midi(1000);
+    DisplayTick(app);
+    EXPECT_EQ(view.slider, -1);
+}
+
+TEST_F(DisplayTickTest, MetersScaleCapAndDecay) {
+    struct Case {
+        int level, master, bar, after;
+    } cases[] = {{200, 100, 100, 117}, {64, 80, 40, 54}, {10, 100, 0, 10}};
+    for (const Case& c : cases) {
+        app.seq.MidiLevel = c.level;
+        app.seq.MidiMasterVolume = c.master;
+        Midi(1000);
+        DisplayTick(app);
+        EXPECT_EQ(view.midiMeter, c.bar) << c.level;
+        EXPECT_EQ(app.seq.MidiLevel.load(), c.after) << c.level;
+    }
+    app.play.SongKind = kKindAudio;
+    app.play.AudioLevel = 99;
+    DisplayTick(app);
+    EXPECT_EQ(view.audioMeter, 99);
+    EXPECT_EQ(app.play.AudioLevel, 89);
+
+    view.midiMeter = -1;
+    app.core.opt.VuMetersOff = true;
+    Midi(1000);
+    DisplayTick(app);
+    EXPECT_EQ(view.midiMeter, -1);
+}
+
+TEST_F(DisplayTickTest, MeterDecayRacesASequencerRaiseSafely) {
+    // The sequencer raises the level on its own thread while the tick caps
+    // and decays it: every value stays a level the two could have made
+    // (run under TSan for the race check), and raises keep landing.
+    std::atomic<bool> done{false};
+    std::atomic<int> raises{0};
+    std::thread seq([&] {
+        while (!done.load()) {
+            int cur = app.seq.MidiLevel.load();
+            if (cur <= 10 && app.seq.MidiLevel.compare_exchange_weak(cur, 200)) raises.fetch_add(1);
+        }
+    });
+    Midi(1000);
+    for (int i = 0; i < 100000; ++i) {
+        DisplayTick(app);
+        const int after = app.seq.MidiLevel.load();
+        ASSERT_GE(after, 0);
+        ASSERT_TRUE(after <= 127 || after == 200) << after;
+        ASSERT_GE(view.midiMeter, 0);
+        ASSERT_LE(view.midiMeter, 100);
+    }
+    done = true;
+    seq.join();
+    EXPECT_GT(raises.load(), 1);
+}
+
+TEST_F(DisplayTickTest, KeyboardLocksOnTheFiftyFirstIdleTick) {
+    app.core.derived.lockFiles.AutoLockKeys = true;
+    app.core.lang.UiText.resize(700);
+    app.core.lang.UiText[kUiTextKeyboardLocked] = "Keyboard locked";
+    for (int i = 0; i < 50; ++i) DisplayTick(app);
+    EXPECT_FALSE(app.core.derived.KeysLocked);
+    DisplayTick(app);
+    EXPECT_TRUE(app.core.derived.KeysLocked);
+    EXPECT_EQ(view.messages, (std::vector<std::string>{"Keyboard locked"}));
+    EXPECT_EQ(app.kar.tick.KeyIdleTicks, 0);
+    DisplayTick(app);  // no count while locked
+    EXPECT_EQ(app.kar.tick.KeyIdleTicks, 0);
+}
+
+TEST_F(DisplayTickTest, AThrowingHookClearsLevelAndSliderThenTheNextTickIsNormal) {
+    bool fail = true;
+    app.kar.tick.hooks.CheckAutoMix = [&](App&) {
+        if (fail) throw std::runtime_error("boom");
+    };
+    app.seq.MidiLevel = 80;
+    Midi(94850);
+    DisplayTick(app);
+    EXPECT_EQ(app.seq.MidiLevel.load(), 0);
+    EXPECT_EQ(view.slider, 0);
+    EXPECT_FALSE(view.Wrote("main"));
+    EXPECT_FALSE(view.Wrote("LED"));
+    EXPECT_FALSE(app.core.debug.Entries().empty());
+    fail = false;
+    view.log.clear();
+    DisplayTick(app);
+    EXPECT_EQ(view.slider, 50);
+    EXPECT_TRUE(view.Wrote("LED"));
+}
+
+// Which renderer a tick reaches, by style, panel flag and video background.
+TEST_F(DisplayTickTest, DispatchRoutesEveryStyle) {
+    std::vector<std::string> hits;
+    for (int s = 0; s <= 6; ++s)
+        app.kar.renderers.main[static_cast<size_t>(s)] = [&hits, s](App&) { hits.push_back("main" + std::to_string(s)); };
+    for (int s = 1; s <= 5; ++s)
+        app.kar.renderers.monitor[static_cast<size_t>(s)] = [&hits, s](App&) { hits.push_back("mon" + std::to_string(s)); };
+    app.kar.monitor.KarMonVisible = true;
+    Midi(1000);
+
+    for (int s = 0; s <= 7; ++s) {
+        hits.clear();
+        app.core.opt.LyricDisplayStyle = s;
+        app.core.opt.KarMonStyle = 9;
+        DisplayTick(app);
+        const std::vector<std::string> want = s <= 6 ? std::vector<std::string>{"main" + std::to_string(s)}
+                                                     : std::vector<std::string>{};
+        EXPECT_EQ(hits, want) << s;
+    }
+    for (int s : {1, 2, 3, 4, 5, 9}) {
+        hits.clear();
+        app.core.opt.LyricDisplayStyle = 8;
+        app.core.opt.KarMonStyle = s;
+        DisplayTick(app);
+        const std::vector<std::string> want = s <= 4 ? std::vector<std::string>{"mon" + std::to_string(s)}
+                                                     : std::vector<std::string>{};
+        EXPECT_EQ(hits, want) << s;
+    }
+    // A side panel routes to style 6, or to the chord grid in style 4.
+    app.core.opt.KarMonStyle = 5;
+    view.flags.DjControlVisible = true;
+    for (auto [style, want] : {std::pair{1, "main6"}, std::pair{4, "main4"}, std::pair{0, "main6"}}) {
+        hits.clear();
+        app.core.opt.LyricDisplayStyle = style;
+        DisplayTick(app);
+        EXPECT_EQ(hits, (std::vector<std::string>{want})) << style;
+    }
+    view.flags.DjControlVisible = false;
+
+    // A video background: no monitor renderer, over-video, main only with OnlyExtVideo.
+    app.core.opt.LyricDisplayStyle = 1;
+    app.core.opt.KarMonStyle = 2;
+    view.flags.VideoBackgroundActive = true;
+    hits.clear();
+    view.log.clear();
+    DisplayTick(app);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_TRUE(view.Wrote("overVideo"));
+    app.core.opt.OnlyExtVideo = true;
+    DisplayTick(app);
+    EXPECT_EQ(hits, (std::vector<std::string>{"main1"}));
+}
+
+TEST_F(DisplayTickTest, UnregisteredStylesFallBackToStyleOneAndModern) {
+    app.kar.renderers.monitor[2] = nullptr;
+    InstallKaraokeEngine(app);  // the Modern renderer in the monitor table again
+    ASSERT_TRUE(static_cast<bool>(app.kar.renderers.monitor[2]));
+    std::vector<std::string> hits;
+    app.kar.renderers.main[1] = [&](App&) { hits.push_back("main1"); };
+    app.kar.renderers.monitor[2] = [&](App&) { hits.push_back("mon2"); };
+    app.kar.renderers.overVideo = nullptr;
+    app.kar.monitor.KarMonVisible = true;
+    app.core.opt.KarMonStyle = 5;
+    Midi(1000);
+    for (int s : {0, 2, 3, 5, 6}) {
+        hits.clear();
+        app.core.opt.LyricDisplayStyle = s;
+        DisplayTick(app);
+        EXPECT_EQ(hits, (std::vector<std::string>{"main1"})) << s;
+    }
+    hits.clear();
+    app.core.opt.LyricDisplayStyle = 4;  // the chord grid is final: no fallback
+    DisplayTick(app);
+    EXPECT_TRUE(hits.empty());
+    app.core.opt.LyricDisplayStyle = 8;
+    for (int s : {1, 3, 4}) {
+        hits.clear();
+        app.core.opt.KarMonStyle = s;
+        DisplayTick(app);
+        EXPECT_EQ(hits, (std::vector<std::string>{"mon2"})) << s;
+    }
+    view.flags.VideoBackgroundActive = true;  // the empty over-video slot draws nothing
+    DisplayTick(app);
+}
+
+TEST_F(DisplayTickTest, ARendererErrorStaysInsideTheRenderer) {
+    app.kar.renderers.main[1] = [](App&) { throw std::runtime_error("draw"); };
+    app.seq.MidiLevel = 50;
+    Midi(1000);
+    DisplayTick(app);
+    EXPECT_TRUE(view.Wrote("LED"));
+    EXPECT_EQ(app.seq.MidiLevel.load(), 40);
+}
+
+TEST_F(DisplayTickTest, CdgAdvancesOnlyWithoutLogoOrPauseAndReachesTheMonitor) {
+    app.video.cdg.CdgPresent = -1;
+    app.kar.monitor.KarMonVisible = true;
+    monitor.visible[MonitorElement::ImageLogo] = true;
+    Midi(5000);
+    DisplayTick(app);
+    EXPECT_TRUE(view.Wrote("PlayCdgTo(5000)"));
+    EXPECT_EQ(view.cdgPictures, 1);
+    EXPECT_EQ(monitor.cdgPictures, 1);
+    EXPECT_TRUE(monitor.visible[MonitorElement::ImageCDG]);
+    EXPECT_FALSE(monitor.visible[MonitorElement::ImageLogo]);
+
+    // Style 4: only the monitor's picture moves.
+    app.core.opt.LyricDisplayStyle = 4;
+    DisplayTick(app);
+    EXPECT_EQ(view.cdgPictures, 1);
+    EXPECT_EQ(monitor.cdgPictures, 2);
+
+    for (int blocker = 0; blocker < 2; ++blocker) {
+        view.log.clear();
+        view.imageLogo = blocker == 0;
+        app.play.IsPaused = blocker == 1;
+        DisplayTick(app);
+        EXPECT_FALSE(view.Wrote("PlayCdgTo")) << blocker;
+    }
+}
+
+TEST_F(DisplayTickTest, AudioTickMirrorsTheLogoOnTheMonitor) {
+    app.play.SongKind = kKindAudio;
+    view.imageLogo = true;
+    DisplayTick(app);
+    EXPECT_TRUE(monitor.visible[MonitorElement::ImageLogo]);
+    app.core.opt.FixedKarMonitor = true;
+    DisplayTick(app);
+    EXPECT_FALSE(monitor.visible[MonitorElement::ImageLogo]);
+}
+
+TEST(DisplayTickInstall, RegistersTheBuiltRenderersAndOneResetObserver) {
+    App app;
+    const size_t before = app.song.lyric.resetObservers.size();
+    InstallKaraokeEngine(app);
+    InstallKaraokeEngine(app);
+    EXPECT_EQ(app.song.lyric.resetObservers.size(), before + 1);
+    for (int s : {1, 4}) EXPECT_TRUE(static_cast<bool>(app.kar.renderers.main[static_cast<size_t>(s)])) << s;
+    for (int s : {0, 2, 3, 5, 6}) EXPECT_FALSE(static_cast<bool>(app.kar.renderers.main[static_cast<size_t>(s)])) << s;
+    EXPECT_TRUE(static_cast<bool>(app.kar.renderers.monitor[2]));
+    EXPECT_FALSE(static_cast<bool>(app.kar.renderers.overVideo));
+}
+
+TEST(DisplayTickTimer, TimerLedTicksAtItsIntervalAndStopsWhenDisabled) {
+    App app;
+    test::FakeMonotonicClock clock;
+    auto timers = std::make_shared<test::ManualTimerService>(clock);
+    app.core.services.timers = timers;
+    app.core.derived.lockFiles.AutoLockKeys = true;  // KeyIdleTicks counts the ticks
+    SetTimerLedEnabled(app, true);
+    timers->Advance(1000);
+    EXPECT_EQ(app.kar.tick.KeyIdleTicks, 10);
+    SetTimerLedInterval(app, 50);
+    timers->Advance(1000);
+    EXPECT_EQ(app.kar.tick.KeyIdleTicks, 30);
+    SetTimerLedInterval(app, 0);  // ignored
+    EXPECT_EQ(app.kar.tick.TimerLedIntervalMs, 50);
+    SetTimerLedEnabled(app, false);
+    timers->Advance(1000);
+    EXPECT_EQ(app.kar.tick.KeyIdleTicks, 30);
+}
+
+}  // namespace zv::display_tick_test

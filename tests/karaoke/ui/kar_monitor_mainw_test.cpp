@@ -1,0 +1,94 @@
+// The display tick and the karaoke monitor installed on the real main window.
+
+#include "core/app.h"
+#include "karaoke/display_tick.h"
+#include "karaoke/ui/display_tick_ui.h"
+#include "karaoke/ui/kar_monitor.h"
+#include "shell/ui/mainw.h"
+#include "tests/shell/shell_fakes.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QTimer>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QSlider>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace zv::kar_monitor_mainw_test {
+
+struct Rig {
+    App app;
+    test::CallLog log;
+    test::RecordingShellCalls calls{log};
+    test::RecordingMenuPresenter menus;
+    test::FakePointer pointer;
+    test::FakeMonotonicClock clock;
+    std::shared_ptr<test::ManualTimerService> timers = std::make_shared<test::ManualTimerService>(clock);
+    std::unique_ptr<shell::Mainw> w;
+    Rig() {
+        app.core.services.timers = timers;
+        w = std::make_unique<shell::Mainw>(app, &calls, &menus, &pointer);
+        InstallKaraokeEngine(app);
+        InstallDisplayTick(*w, app);
+    }
+};
+
+TEST(KarMonitorOnMainw, TickWritesTheMainWindowsControlsAndTheirTable) {
+    Rig r;
+    r.app.play.SongKind = kKindMidi;
+    r.app.song.EvCount = 10;
+    r.app.song.EvTime[10] = 189700;
+    PlaybackSnapshot::Values v;
+    v.SongPos = 94850;
+    r.app.seq.snapshot.publish(v);
+    r.timers->Advance(100);  // TimerLed runs at its design interval
+    auto* time = qobject_cast<QLabel*>(r.w->control("labelTime"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->text(), "1:35");
+    EXPECT_EQ(r.w->shell().controls().at("labelTime").caption, "1:35");
+    EXPECT_EQ(r.w->shell().controls().at("SliderTime").value, 50);
+    auto* slider = qobject_cast<QSlider*>(r.w->control("SliderTime"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->value(), 50);
+
+    r.w->PushControls();  // a later push of the table keeps what the tick wrote
+    EXPECT_EQ(time->text(), "1:35");
+}
+
+TEST(KarMonitorOnMainw, MenuToggleMakesOneMonitorAndShowsAndHidesIt) {
+    Rig r;
+    r.w->show();
+    ToggleKarMonitor(*r.w, r.app);
+    KarMonitor* m = r.w->findChild<KarMonitor*>("KarMonitor");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->isVisible());
+    EXPECT_TRUE(m->isWindow());
+    ToggleKarMonitor(*r.w, r.app);
+    EXPECT_FALSE(m->isVisible());
+    ToggleKarMonitor(*r.w, r.app);
+    EXPECT_EQ(r.w->findChild<KarMonitor*>("KarMonitor"), m);
+    EXPECT_NE(r.app.kar.MonitorSurface, nullptr);
+    r.w.reset();
+    EXPECT_EQ(r.app.kar.MonitorSurface, nullptr);
+    EXPECT_EQ(r.app.kar.tick.view, nullptr);
+}
+
+TEST(KarMonitorOnMainw, TickAndRenderersNeverRunTheEventLoop) {
+    Rig r;
+    ToggleKarMonitor(*r.w, r.app);
+    r.app.play.SongKind = kKindMidi;
+    r.app.video.cdg.CdgPresent = -1;  // the real decoder, with nothing open
+    r.app.kar.monitor.KarMonVisible = true;
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    DisplayTick(r.app);
+    r.app.video.cdg.CdgPresent = 0;
+    r.app.song.lyric.KarLines[0] = "Twinkle";
+    DisplayTick(r.app);
+    EXPECT_FALSE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace zv::kar_monitor_mainw_test

@@ -1,0 +1,660 @@
+// The crossfade and the fade-out, recorded step by step: a recording audio
+// player, recording neighbours and timers driven by a manual clock.
+
+#include "core/app.h"
+#include "playback/crossfade.h"
+#include "playback/fade.h"
+#include "playback/mix_presets.h"
+#include "playback/running_order.h"
+#include "playback/transport.h"
+#include "sequencer/sequencer.h"
+#include "tests/media/fake_audio_player.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/fake_time.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zv::test {
+namespace mixcrossfade {
+
+using Log = std::vector<std::string>;
+
+class RecPlayPeers : public IPlaybackPeers {
+public:
+    RecPlayPeers(App& app, Log& log) : app_(app), log_(log) {}
+    int incomingAudioVol = 100;  // what the incoming song's load sets AudioVol to
+    bool secondTrackAudio = false, backtrack = false, visible = true, videoBackground = false;
+
+    void LoadSong(const std::string& path, bool, bool) override {
+        log_.push_back("LoadSong " + path);
+        app_.play.SongKind = kKindMidi;
+        // The loader starts a song mixed in at velocity scale 0.
+        SetAllVelocityScales(app_, app_.play.IsMixing ? 0.0 : 1.0);
+    }
+    void LoadAudio(const std::string& path) override {
+        log_.push_back("LoadAudio " + path + " deck " + std::to_string(1 - app_.play.CurrentDeck));
+        app_.play.CurrentDeck = 1 - app_.play.CurrentDeck;
+        app_.play.SongKind = kKindAudio;
+        app_.core.opt.AudioVol = incomingAudioVol;
+    }
+    void StopSong() override { log_.push_back("StopSong"); }
+    void StopClock() override { log_.push_back("StopClock"); }
+    bool SecondTrackIsAudio() override { return secondTrackAudio; }
+    bool BacktrackActive() override { return backtrack; }
+    void StopBacktrack() override { log_.push_back("StopBacktrack"); }
+    bool MainWindowVisible() override { return visible; }
+    bool VideoBackgroundActive() override { return videoBackground; }
+    void ShowSongTypeLabels(const std::string& path) override { log_.push_back("ShowSongTypeLabels " + path); }
+
+private:
+    App& app_;
+    Log& log_;
+};
+
+class RecMixPeers : public IMixPeers {
+public:
+    RecMixPeers(App& app, Log& log) : app_(app), log_(log) {}
+    std::vector<std::string> messages;  // LabelSave texts, "+" when TimerNotify hides them
+    bool throwOnReserve = false, mediaVideo = false, preListen = false;
+
+    void ShowMixMessage(const std::string& text, bool autoHide) override {
+        messages.push_back(text + (autoHide ? "+" : ""));
+    }
+    void SetTimerLed(bool on) override { log_.push_back(on ? "TimerLed on" : "TimerLed off"); }
+    void CountdownYellow() override { log_.push_back("CountdownYellow"); }
+    void LoadNextInList() override {
+        log_.push_back("LoadNextInList");
+        app_.play.SongKind = kKindMidi;
+        SetAllVelocityScales(app_, app_.play.IsMixing ? 0.0 : 1.0);
+    }
+    void ReserveFollowingSong() override {
+        log_.push_back("ReserveFollowingSong");
+        if (throwOnReserve) throw std::runtime_error("grid gone");
+    }
+    void StopClockAndReset() override { log_.push_back("StopClockAndReset"); }
+    void PlayerStop(int slot) override { log_.push_back("PlayerStop " + std::to_string(slot)); }
+    void PlayerLeaveLoop(int slot) override { log_.push_back("PlayerLeaveLoop " + std::to_string(slot)); }
+    void VideoStop(int slot) override { log_.push_back("VideoStop " + std::to_string(slot)); }
+    void LoadAudioLyrics(const std::string& path) override { log_.push_back("LoadAudioLyrics " + path); }
+    void LoadPendingSecondTrackMidi() override { log_.push_back("LoadPendingSecondTrackMidi"); }
+    bool SongMediaIsVideo() override { return mediaVideo; }
+    bool PreListenActive() override { return preListen; }
+    void PreListenPlay() override { log_.push_back("PreAscolto.PLAY"); }
+    void PreListenPausePlay() override { log_.push_back("PreAscolto.PAUSEPLAY"); }
+    void PreListenFinished() override { log_.push_back("PreAscolto.FINISHED"); }
+
+private:
+    App& app_;
+    Log& log_;
+};
+
+class MixTest : public ::testing::Test {
+public:
+    MixTest() {
+        app.core.services.clock = clock;
+        app.core.services.timers = timers;
+        app.media.Amp3dj = amp;
+        app.play.peers = play;
+        app.mix.peers = mix;
+        app.core.opt.AudioMasterVolume = 100;
+        app.core.opt.AudioVol = 100;
+        DefaultMixPresets(app.mix);
+        SelectMixPreset(app, 0);
+        SetAllVelocityScales(app, 1.0);
+        app.media.AudioFilePath = "/m/b.mp3";
+    }
+
+    // Playing kind a with kind b reserved.
+    void Pair(int a, int b) {
+        app.play.SongKind = a;
+        app.play.NextSongKind = b;
+        app.play.NextIsStop = false;
+        app.play.NextSong = SongEntry{"B", b == kKindMidi ? "/m/b.mid" : "/m/b.mp3", "", 0};
+    }
+    void Tick(int ms = kMixStepMs) { timers->Advance(ms); }
+    double Scale() const { return app.seq.ChVelScale[1]; }
+    int Vol(int slot) const { return app.media.OwnVolume[static_cast<size_t>(slot)]; }
+    bool Has(const std::string& call) const { return std::count(log.begin(), log.end(), call) > 0; }
+    // The log entries among `names`, in order.
+    Log Only(std::initializer_list<const char*> names) const {
+        Log out;
+        for (const auto& c : log)
+            for (const char* n : names)
+                if (c.rfind(n, 0) == 0) out.push_back(c);
+        return out;
+    }
+    bool TimerOn(platform::TimerId id) const { return id && timers->IsActive(id); }
+
+    App app;
+    Log log;
+    std::shared_ptr<FakeMonotonicClock> clock = std::make_shared<FakeMonotonicClock>();
+    std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>(*clock);
+    std::shared_ptr<FakeAudioPlayer> amp = std::make_shared<FakeAudioPlayer>();
+    std::shared_ptr<RecPlayPeers> play = std::make_shared<RecPlayPeers>(app, log);
+    std::shared_ptr<RecMixPeers> mix = std::make_shared<RecMixPeers>(app, log);
+};
+
+const std::vector<int> kStdProgress = {3,  6,  10, 13, 16, 20, 23, 26, 30, 33, 36, 40, 43, 46, 50,
+                                       53, 56, 60, 63, 66, 70, 73, 76, 80, 83, 86, 90, 93, 96, 100};
+
+// ---- Audio to audio -------------------------------------------------------------------
+
+TEST_F(MixTest, AudioToAudioFollowsTheCurvesAndEachSongsOwnVolume) {
+    Pair(kKindAudio, kKindAudio);
+    app.play.CurrentDeck = 0;
+    play->incomingAudioVol = 80;
+    Mix_now(app, false);
+    // The incoming deck gets its first level before the load.
+    EXPECT_EQ(amp->Texts("SetVolume"), (std::vector<std::string>{"SetVolume(1, 0, 0)"}));
+    EXPECT_EQ(Only({"LoadAudio"}), (Log{"LoadAudio /m/b.mp3 deck 1"}));
+    EXPECT_TRUE(app.play.IsMixing);
+    EXPECT_TRUE(app.play.LoadingNextSong);
+    EXPECT_TRUE(Has("TimerLed off"));
+    EXPECT_TRUE(TimerOn(app.mix.MixingTimer));
+
+    const std::vector<int> incoming = {2,  5,  8,  10, 13, 16, 18, 21, 24, 26, 29, 32, 34, 37, 40,
+                                       42, 45, 48, 50, 53, 56, 58, 61, 64, 66, 69, 72, 74, 77, 80};
+    for (int t = 0; t < 30; ++t) {
+        if (t == 29) log.clear();
+        Tick();
+        const int p = kStdProgress[static_cast<size_t>(t)];
+        EXPECT_EQ(mix->messages.at(static_cast<size_t>(t)), "Mixing ... " + std::to_string(p) + "%");
+        EXPECT_EQ(Vol(1), incoming[static_cast<size_t>(t)]) << "tick " << t + 1;
+        EXPECT_EQ(Vol(0), 100 - p) << "tick " << t + 1;
+    }
+    EXPECT_EQ(Only({"PlayerStop", "VideoStop", "ReserveFollowingSong", "LoadAudioLyrics"}),
+              (Log{"PlayerStop 0", "VideoStop 0", "ReserveFollowingSong", "LoadAudioLyrics /m/b.mp3"}));
+    EXPECT_TRUE(app.mix.MixEnding);
+    EXPECT_FALSE(TimerOn(app.mix.MixingTimer));
+    log.clear();
+    Tick(2999);
+    EXPECT_TRUE(app.play.IsMixing);
+    Tick(1);
+    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.mix.MixEnding);
+    EXPECT_EQ(mix->messages.back(), "Mixed!+");
+    EXPECT_EQ(log, (Log{"CountdownYellow", "TimerLed on", "ShowSongTypeLabels "}));
+    EXPECT_EQ(app.mix.MixRemainingMs, 3000);
+}
+
+TEST_F(MixTest, QuickPresetStartsAtItsOwnLevelWithExactProgress) {
+    SelectMixPreset(app, 1);
+    Pair(kKindAudio, kKindAudio);
+    Mix_now(app, false);
+    EXPECT_EQ(amp->Texts("SetVolume"), (std::vector<std::string>{"SetVolume(1, 65, 0)"}));
+    std::vector<int> progress, incoming;
+    for (int t = 0; t < 25; ++t) {
+        Tick();
+        const std::string& m = mix->messages.back();
+        progress.push_back(std::stoi(m.substr(11)));
+        incoming.push_back(Vol(1));
+    }
+    EXPECT_EQ(progress, (std::vector<int>{4,  8,  12, 16, 20, 24, 28, 32, 36, 40, 43, 48, 52,
+                                          56, 60, 64, 68, 72, 76, 80, 84, 88, 92, 96, 100}));
+    EXPECT_EQ(std::vector<int>(incoming.begin(), incoming.begin() + 13),
+              (std::vector<int>{68, 71, 74, 77, 81, 84, 86, 89, 91, 94, 95, 98, 100}));
+    EXPECT_TRUE(app.mix.MixEnding);
+}
+
+TEST_F(MixTest, AnIncomingSongAtAnotherVolumeGetsItsFirstLevelAgainAfterTheLoad) {
+    SelectMixPreset(app, 1);  // starts at 65
+    Pair(kKindAudio, kKindAudio);
+    app.core.opt.AudioVol = 60;
+    play->incomingAudioVol = 100;
+    Mix_now(app, false);
+    EXPECT_EQ(amp->Texts("SetVolume"), (std::vector<std::string>{"SetVolume(1, 39, 0)", "SetVolume(1, 65, 0)"}));
+    for (int t = 0; t < 25; ++t) {
+        Tick();
+        EXPECT_LE(Vol(0), 60);
+    }
+    EXPECT_EQ(Vol(1), 100);
+}
+
+// ---- MIDI sides --------------------------------------------------------------------------
+
+TEST_F(MixTest, MidiToAudioLowersTheScalesAndRaisesTheDeck) {
+    Pair(kKindMidi, kKindAudio);
+    Mix_now(app, false);
+    for (int t = 0; t < 30; ++t) {
+        if (t == 29) log.clear();
+        Tick();
+        const int p = kStdProgress[static_cast<size_t>(t)];
+        for (int ch = 1; ch <= 16; ++ch) EXPECT_NEAR(app.seq.ChVelScale[static_cast<size_t>(ch)], (100 - p) / 100.0, 1e-6);
+        EXPECT_EQ(Vol(app.play.CurrentDeck), p);
+        // Half-way the sequencer sends velocity 100 as 50.
+        if (t == 14) {
+            EXPECT_EQ(static_cast<long>(100 * Scale()), 50);
+        }
+    }
+    EXPECT_EQ(Only({"StopClockAndReset", "LoadPendingSecondTrackMidi", "ReserveFollowingSong"}),
+              (Log{"StopClockAndReset", "LoadPendingSecondTrackMidi", "ReserveFollowingSong"}));
+    Tick(2999);
+    EXPECT_TRUE(app.play.IsMixing);
+    Tick(1);
+    EXPECT_FALSE(app.play.IsMixing);
+}
+
+TEST_F(MixTest, MidiToMidiLoadsTheNextSongOnlyAtTheEndWithFullScales) {
+    Pair(kKindMidi, kKindMidi);
+    Mix_now(app, false);
+    EXPECT_FALSE(Has("LoadSong /m/b.mid"));
+    for (int t = 0; t < 29; ++t) Tick();
+    EXPECT_NEAR(Scale(), 0.04, 1e-6);
+    EXPECT_FALSE(Has("LoadNextInList"));
+    Tick();
+    EXPECT_EQ(Only({"StopClock", "LoadNextInList"}), (Log{"StopClock", "LoadNextInList"}));
+    for (int ch = 1; ch <= 16; ++ch) EXPECT_EQ(app.seq.ChVelScale[static_cast<size_t>(ch)], 1.0);
+    Tick(1999);
+    EXPECT_TRUE(app.play.IsMixing);
+    Tick(1);
+    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_EQ(mix->messages.back(), "Mixed!+");
+}
+
+TEST_F(MixTest, AudioToMidiKeepsTheDeckPlayingAndRaisesTheScalesFromZero) {
+    Pair(kKindAudio, kKindMidi);
+    app.play.CurrentDeck = 1;
+    Mix_now(app, false);
+    EXPECT_EQ(Only({"LoadSong", "PlayerStop"}), (Log{"LoadSong /m/b.mid"}));
+    EXPECT_EQ(Scale(), 0.0);
+    for (int t = 0; t < 30; ++t) {
+        if (t == 29) log.clear();
+        Tick();
+        const int p = kStdProgress[static_cast<size_t>(t)];
+        EXPECT_NEAR(Scale(), p / 100.0, 1e-6);
+        EXPECT_EQ(Vol(1), 100 - p);
+    }
+    EXPECT_EQ(Only({"PlayerStop", "ReserveFollowingSong"}), (Log{"PlayerStop 1", "ReserveFollowingSong"}));
+}
+
+TEST_F(MixTest, APendingMidiSecondTrackLoadsOnceAfterTheOutgoingSongStopped) {
+    Pair(kKindAudio, kKindAudio);
+    Mix_now(app, false);
+    for (int t = 0; t < 29; ++t) Tick();
+    EXPECT_FALSE(Has("LoadPendingSecondTrackMidi"));
+    Tick();
+    EXPECT_EQ(Only({"PlayerStop", "LoadPendingSecondTrackMidi"}), (Log{"PlayerStop 0", "LoadPendingSecondTrackMidi"}));
+}
+
+// ---- Manual mix ----------------------------------------------------------------------------
+
+TEST_F(MixTest, ThirtyManualStepsCompleteAMixWithoutTheTimer) {
+    Pair(kKindAudio, kKindAudio);
+    for (int t = 0; t < 30; ++t) {
+        Manual_MIX(app);
+        EXPECT_EQ(app.mix.MixingTimer, 0u);
+        EXPECT_TRUE(app.mix.IsManualMix);
+    }
+    EXPECT_EQ(mix->messages.back(), "Mixing ... 100%");
+    EXPECT_TRUE(app.mix.MixEnding);
+    // During the wait a manual step does nothing.
+    const auto messages = mix->messages.size();
+    const double remaining = app.mix.MixRemainingMs;
+    Manual_MIX(app);
+    EXPECT_EQ(mix->messages.size(), messages);
+    EXPECT_EQ(app.mix.MixRemainingMs, remaining);
+    Tick(3000);
+    EXPECT_FALSE(app.mix.IsManualMix);
+    EXPECT_FALSE(app.play.IsMixing);
+}
+
+TEST_F(MixTest, AManualStepWithoutAPairingDoesNothing) {
+    Pair(kKindMidi, kKindSheet);
+    Manual_MIX(app);
+    EXPECT_TRUE(mix->messages.empty());
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(app.mix.IsManualMix);
+    EXPECT_EQ(app.mix.MixingTimer, 0u);
+    // Nor does a timer step that finds no mix running.
+    MixStep(app);
+    EXPECT_TRUE(mix->messages.empty());
+}
+
+// ---- Refusals --------------------------------------------------------------------------------
+
+TEST_F(MixTest, RefusedMixesTouchNothing) {
+    struct Row {
+        const char* name;
+        std::function<void(MixTest&)> setup;
+        Log expected;  // calls that are allowed
+        std::vector<std::string> messages = {};
+    };
+    const std::vector<Row> rows = {
+        {"text playing", [](MixTest& f) { f.Pair(kKindSheet, kKindAudio); }, {}},
+        {"YouTube playing", [](MixTest& f) { f.Pair(kKindYoutube, kKindAudio); }, {}},
+        {"mixing", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.IsMixing = true; }, {}},
+        {"audio opening", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.AudioOpening = true; }, {}},
+        {"media video", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.mix->mediaVideo = true; }, {}},
+        {"background video", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.play->videoBackground = true; }, {}},
+        {"fading", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.mix.IsFading = true; }, {}},
+        {"STOP reserved",
+         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.NextIsStop = true; f.play->secondTrackAudio = true; }, {}},
+        {"paused", [](MixTest& f) { f.Pair(kKindMidi, kKindAudio); f.app.play.IsPaused = true; f.play->secondTrackAudio = true; }, {}},
+        {"nothing loaded", [](MixTest& f) { f.Pair(kKindNone, kKindAudio); }, {}},
+        {"MIDI with a text reserved", [](MixTest& f) { f.Pair(kKindMidi, kKindSheet); }, {}},
+        {"MIDI groove",
+         [](MixTest& f) { f.Pair(kKindMidi, kKindMidi); f.app.play.IsMidiGroove = true; f.app.play.LoopAllowed = true; },
+         {}, {"EXIT Groove --> Next"}},
+        {"audio groove",
+         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.IsAudioGroove = true; f.app.play.CurrentDeck = 1; },
+         {"PlayerLeaveLoop 1"}, {"EXIT Groove --> Next"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        MixTest& f = *this;
+        log.clear();
+        mix->messages.clear();
+        amp->Clear();
+        app.play.IsMixing = false;
+        app.play.AudioOpening = false;
+        app.play.IsPaused = false;
+        app.play.IsMidiGroove = false;
+        app.play.IsAudioGroove = false;
+        app.play.LoadingNextSong = false;
+        app.mix.IsFading = false;
+        mix->mediaVideo = false;
+        play->videoBackground = false;
+        play->secondTrackAudio = false;
+        r.setup(f);
+        const bool mixingBefore = app.play.IsMixing;
+        Mix_now(app, false);
+        EXPECT_EQ(log, r.expected);
+        EXPECT_EQ(mix->messages, r.messages);
+        EXPECT_TRUE(amp->Texts().empty());
+        EXPECT_FALSE(app.play.LoadingNextSong);
+        EXPECT_EQ(app.play.IsMixing, mixingBefore);
+        EXPECT_EQ(app.mix.MixingTimer, 0u);
+        EXPECT_EQ(app.mix.FadeOutTimer, 0u);
+    }
+    EXPECT_FALSE(app.play.LoopAllowed);  // the MIDI groove row ran last but one
+}
+
+TEST_F(MixTest, AVideoOnEitherSideFadesInstead) {
+    for (auto [a, b] : {std::pair{kKindVideo, kKindAudio}, std::pair{kKindAudio, kKindVideo}}) {
+        Pair(a, b);
+        Mix_now(app, false);
+        EXPECT_FALSE(app.play.IsMixing);
+        EXPECT_TRUE(TimerOn(app.mix.FadeOutTimer));
+        StopFade(app);
+    }
+}
+
+TEST_F(MixTest, PreListenAndBacktrackAreSettledAtTheStart) {
+    Pair(kKindAudio, kKindAudio);
+    mix->preListen = true;
+    play->backtrack = true;
+    play->secondTrackAudio = true;
+    Mix_now(app, false);
+    EXPECT_EQ(Only({"PlayerStop", "PreAscolto", "LoadAudio", "ShowSongTypeLabels", "StopBacktrack"}),
+              (Log{"PlayerStop 17", "PreAscolto.PLAY", "PreAscolto.PAUSEPLAY", "PreAscolto.FINISHED",
+                   "LoadAudio /m/b.mp3 deck 1", "ShowSongTypeLabels /m/b.mp3", "StopBacktrack"}));
+}
+
+// ---- Automatic mix ---------------------------------------------------------------------------
+
+TEST_F(MixTest, AutomaticMixStartsOnlyForItsPairsNearTheEnd) {
+    struct Row {
+        int autoMix, a, b, remaining;
+        bool visible, stop, starts;
+    };
+    const Row rows[] = {
+        {1, kKindAudio, kKindAudio, -2999, true, false, true},
+        {1, kKindMidi, kKindAudio, -2999, true, false, false},
+        {1, kKindAudio, kKindMidi, -2999, true, false, false},
+        {2, kKindMidi, kKindMidi, -2999, true, false, true},
+        {2, kKindMidi, kKindAudio, -2999, true, false, true},
+        {2, kKindAudio, kKindMidi, -2999, true, false, true},
+        {2, kKindAudio, kKindAudio, -2999, true, false, true},
+        {2, kKindAudio, kKindSheet, -2999, true, false, false},
+        {0, kKindAudio, kKindAudio, -2999, true, false, false},
+        {2, kKindAudio, kKindAudio, -3000, true, false, false},
+        {2, kKindAudio, kKindAudio, -2999, false, false, false},
+        {2, kKindAudio, kKindAudio, -2999, true, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.autoMix << " " << r.a << "->" << r.b << " " << r.remaining
+                                        << (r.visible ? "" : " hidden") << (r.stop ? " STOP" : ""));
+        app.play.IsMixing = false;
+        app.core.opt.AutoMix = r.autoMix;
+        Pair(r.a, r.b);
+        app.play.NextIsStop = r.stop;
+        play->visible = r.visible;
+        app.kar.tick.RemainingMs = r.remaining;
+        CheckAutoMix(app);
+        EXPECT_EQ(static_cast<bool>(app.play.IsMixing), r.starts);
+        timers->Stop(app.mix.MixingTimer);
+        app.mix.MixingTimer = 0;
+    }
+}
+
+// ---- Robustness ----------------------------------------------------------------------------------
+
+TEST_F(MixTest, AFailingEndSubStepStillEndsTheMix) {
+    Pair(kKindAudio, kKindAudio);
+    mix->throwOnReserve = true;
+    Mix_now(app, false);
+    Tick(3000);
+    EXPECT_TRUE(app.mix.MixEnding);
+    EXPECT_FALSE(TimerOn(app.mix.MixingTimer));
+    EXPECT_TRUE(Has("LoadAudioLyrics /m/b.mp3"));
+    ASSERT_FALSE(app.core.debug.Entries().empty());
+    EXPECT_NE(app.core.debug.Entries().back().where.find("ReserveFollowingSong"), std::string::npos);
+    Tick(3000);
+    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_EQ(mix->messages.back(), "Mixed!+");
+}
+
+TEST_F(MixTest, TheWaitRunsOnTheMonotonicClockFromAnyStartingPoint) {
+    // A monotonic reading far from zero (a machine up for weeks); the wall
+    // clock is never read.
+    clock->now = 86399600;
+    Pair(kKindAudio, kKindAudio);
+    Mix_now(app, false);
+    Tick(3000);
+    Tick(2999);
+    EXPECT_TRUE(app.play.IsMixing);
+    Tick(1);
+    EXPECT_FALSE(app.play.IsMixing);
+}
+
+TEST_F(MixTest, DuringTheWaitCommandsDoNothing) {
+    Pair(kKindAudio, kKindAudio);
+    Mix_now(app, false);
+    Tick(3000);
+    ASSERT_TRUE(app.mix.MixEnding);
+    app.play.NextSongKind = kKindAudio;
+    app.play.NextSong = SongEntry{"C", "/m/c.mp3", "", 0};
+    log.clear();
+    amp->Clear();
+    const auto messages = mix->messages.size();
+    vbkNext_Click(app);
+    loadFromList(app);
+    vbkMix_Click(app);
+    Manual_MIX(app);
+    Fade_now(app);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(amp->Texts().empty());
+    EXPECT_EQ(mix->messages.size(), messages);
+    EXPECT_EQ(app.mix.FadeOutTimer, 0u);
+    Tick(3000);
+    EXPECT_FALSE(app.play.IsMixing);
+}
+
+TEST_F(MixTest, StopDuringAMixDoesNotCutItShort) {
+    Pair(kKindAudio, kKindAudio);
+    Mix_now(app, false);
+    for (int t = 0; t < 12; ++t) Tick();
+    zv::StopSong(app);  // returns early while the mix holds IsMixing
+    for (int t = 12; t < 30; ++t) Tick();
+    EXPECT_EQ(Vol(0), 0);
+    EXPECT_EQ(Vol(1), 100);
+    Tick(3000);
+    EXPECT_EQ(mix->messages.back(), "Mixed!+");
+}
+
+// ---- Fade-out --------------------------------------------------------------------------------------
+
+TEST_F(MixTest, MidiFadeLowersTheScalesAndLoadsTheNextSong) {
+    Pair(kKindMidi, kKindMidi);
+    Fade_now(app);
+    std::vector<int> progress;
+    for (int t = 0; t < 60; ++t) {
+        timers->Advance(kFadeStepMs);
+        if (t < 59) {
+            const std::string& m = mix->messages.back();
+            progress.push_back(std::stoi(m.substr(14)));
+            EXPECT_NEAR(Scale(), 1.0 - progress.back() / 100.0, 1e-9);
+            EXPECT_TRUE(app.mix.IsFading);
+            EXPECT_FALSE(Has("LoadNextInList"));
+        }
+    }
+    EXPECT_EQ(std::vector<int>(progress.begin(), progress.begin() + 6), (std::vector<int>{1, 3, 5, 6, 8, 10}));
+    EXPECT_EQ(progress.back(), 98);
+    EXPECT_EQ(mix->messages.at(58), "Fading out... 98%");
+    EXPECT_EQ(mix->messages.at(59), "Fading out... 100%");
+    EXPECT_EQ(mix->messages.back(), "Faded!+");
+    EXPECT_EQ(Only({"LoadNextInList", "StopSong"}), (Log{"LoadNextInList"}));
+    EXPECT_FALSE(app.mix.IsFading);
+    EXPECT_FALSE(TimerOn(app.mix.FadeOutTimer));
+    EXPECT_EQ(app.mix.MixRemainingMs, app.mix.MixTimeMs);
+}
+
+TEST_F(MixTest, AudioFadeFollowsTheSongsOwnVolumeAndComesBackAfterStop) {
+    Pair(kKindAudio, kKindAudio);
+    app.play.NextIsStop = true;
+    app.core.opt.AudioVol = 80;
+    app.play.CurrentDeck = 0;
+    Fade_now(app);
+    std::vector<int> volumes;
+    for (int t = 0; t < 60; ++t) {
+        timers->Advance(kFadeStepMs);
+        if (t < 59) volumes.push_back(Vol(0));
+    }
+    EXPECT_EQ(std::vector<int>(volumes.begin(), volumes.begin() + 5), (std::vector<int>{79, 78, 76, 75, 74}));
+    EXPECT_EQ(volumes.back(), 2);
+    EXPECT_EQ(Only({"StopSong", "LoadNextInList"}), (Log{"StopSong"}));
+    const auto sets = amp->Texts("SetVolume(0");
+    ASSERT_GE(sets.size(), 2u);
+    EXPECT_EQ(sets[sets.size() - 2], "SetVolume(0, 0, 0)");
+    EXPECT_EQ(sets.back(), "SetVolume(0, 80, 0)");
+}
+
+TEST_F(MixTest, MidiFadeToStopLeavesFullScales) {
+    Pair(kKindMidi, kKindMidi);
+    app.play.NextIsStop = true;
+    Fade_now(app);
+    timers->Advance(3000);
+    EXPECT_TRUE(Has("StopSong"));
+    EXPECT_EQ(Scale(), 1.0);
+}
+
+TEST_F(MixTest, AFadeAfterAShorterPresetRunsOverTheNewTime) {
+    Pair(kKindAudio, kKindAudio);
+    SelectMixPreset(app, 2);  // Slow, 5000 ms
+    SelectMixPreset(app, 3);  // Switch, 1000 ms
+    app.mix.MixRemainingMs = 5000;
+    Fade_now(app);
+    int steps = 0;
+    while (app.mix.FadeOutTimer && steps < 100) {
+        timers->Advance(kFadeStepMs);
+        ++steps;
+        EXPECT_LE(Vol(app.play.CurrentDeck), 100);
+    }
+    EXPECT_EQ(steps, 20);
+    EXPECT_EQ(mix->messages.front(), "Fading out... 5%");
+}
+
+TEST_F(MixTest, FadeRefusalsAndRepeats) {
+    struct Row {
+        const char* name;
+        int kind;
+        std::function<void(MixTest&)> setup;
+        bool fades;
+    };
+    const Row rows[] = {
+        {"text", kKindSheet, {}, false},
+        {"YouTube", kKindYoutube, {}, false},
+        {"mixing", kKindAudio, [](MixTest& f) { f.app.play.IsMixing = true; }, false},
+        {"media video", kKindAudio, [](MixTest& f) { f.mix->mediaVideo = true; }, false},
+        {"video song", kKindVideo, {}, true},
+        {"MIDI", kKindMidi, {}, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        MixTest& f = *this;
+        app.play.IsMixing = false;
+        mix->mediaVideo = false;
+        app.play.SongKind = r.kind;
+        if (r.setup) r.setup(f);
+        Fade_now(app);
+        EXPECT_EQ(TimerOn(app.mix.FadeOutTimer), r.fades);
+        StopFade(app);
+    }
+    // A second start while fading changes nothing.
+    app.play.IsMixing = false;
+    app.play.SongKind = kKindAudio;
+    Fade_now(app);
+    const auto id = app.mix.FadeOutTimer;
+    timers->Advance(kFadeStepMs * 3);
+    const double remaining = app.mix.MixRemainingMs;
+    Fade_now(app);
+    EXPECT_EQ(app.mix.FadeOutTimer, id);
+    EXPECT_EQ(app.mix.MixRemainingMs, remaining);
+}
+
+TEST_F(MixTest, StopHalfWayEndsTheFadeAndTheNextFadeStartsFromFull) {
+    for (int kind : {kKindAudio, kKindMidi}) {
+        SCOPED_TRACE(kind);
+        Pair(kind, kKindAudio);
+        app.core.opt.AudioVol = 80;
+        mix->messages.clear();
+        Fade_now(app);
+        timers->Advance(1500);
+        StopFade(app);
+        EXPECT_FALSE(TimerOn(app.mix.FadeOutTimer));
+        EXPECT_FALSE(app.mix.IsFading);
+        if (kind == kKindAudio) {
+            EXPECT_EQ(Vol(app.play.CurrentDeck), 80);
+        }
+        EXPECT_EQ(Scale(), 1.0);
+        Fade_now(app);
+        timers->Advance(kFadeStepMs);
+        EXPECT_EQ(mix->messages.back(), "Fading out... 1%");
+        StopFade(app);
+    }
+}
+
+TEST_F(MixTest, ANewMixingTimeRestartsARunningFade) {
+    Pair(kKindAudio, kKindAudio);
+    Fade_now(app);
+    timers->Advance(1000);
+    ChangeMixTime(app, 2000);
+    EXPECT_EQ(app.mix.MixRemainingMs, 2000);
+    timers->Advance(kFadeStepMs);
+    EXPECT_EQ(mix->messages.back(), "Fading out... 2%");
+    timers->Advance(1950);
+    EXPECT_FALSE(TimerOn(app.mix.FadeOutTimer));
+}
+
+TEST_F(MixTest, TheFadeCannotDriveAVolumeOutOfRange) {
+    Pair(kKindAudio, kKindAudio);
+    app.core.opt.AudioVol = 250;  // a damaged options file
+    app.mix.MixTimeMs = 0;
+    Fade_now(app);
+    for (int t = 0; t < 80 && app.mix.FadeOutTimer; ++t) {
+        timers->Advance(kFadeStepMs);
+        EXPECT_GE(Vol(app.play.CurrentDeck), 0);
+        EXPECT_LE(Vol(app.play.CurrentDeck), 100);
+    }
+    EXPECT_EQ(app.mix.MixTimeMs, 3000);
+}
+
+}  // namespace mixcrossfade
+}  // namespace zv::test

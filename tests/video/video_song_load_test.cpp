@@ -1,0 +1,423 @@
+// Loading video songs and background videos, and the start step that shows
+// them: the order of the whole load against the documented steps, the
+// failures, the lyric strips, and the two engines.
+
+#include "core/app.h"
+#include "media/video/video_engine.h"
+#include "media/video/video_songs.h"
+#include "song/song_hooks.h"
+#include "tests/media/fake_audio_player.h"
+#include "tests/support/fake_time.h"
+#include "tests/video/fake_video.h"
+#include "tests/video/recording_video.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zv {
+namespace {
+
+using videotest::Log;
+using videotest::RecordingMainSide;
+using videotest::RecordingMonitorSide;
+using videotest::RecordingVideoObject;
+
+class LogStatus : public IStatusMessage {
+public:
+    explicit LogStatus(Log& log) : log_(log) {}
+    void ShowStatusMessage(const std::string& text) override { log_.push_back("status " + text); }
+
+private:
+    Log& log_;
+};
+
+class LogPlaybackPeers : public IPlaybackPeers {
+public:
+    explicit LogPlaybackPeers(Log& log) : log_(log) {}
+    bool listStops = false;
+    void StopSong() override { log_.push_back("StopSong"); }
+    bool CurrentListStops() override { return listStops; }
+
+private:
+    Log& log_;
+};
+
+class LogLoadSteps : public SongLoadHooks {
+public:
+    explicit LogLoadSteps(Log& log) : log_(log) {}
+    bool melody = false;
+    bool SongListMelody() override { return melody; }
+    void ClearChordGrid() override { log_.push_back("ClearChordGrid"); }
+    void ShowLocatorButtons() override { log_.push_back("ShowLocatorButtons"); }
+    void InitEditorIfShown() override { log_.push_back("InitEditorIfShown"); }
+    void InitSheetIfShown() override { log_.push_back("InitSheetIfShown"); }
+
+private:
+    Log& log_;
+};
+
+class LogMediaPeers : public IMediaPeers {
+public:
+    explicit LogMediaPeers(Log& log) : log_(log) {}
+    bool background = false;
+    std::int64_t startLocator = 0;
+    void LoadMediaSongParameters(int deck) override { log_.push_back("LoadMediaSongParameters " + std::to_string(deck)); }
+    void RestoreEqSliders() override { log_.push_back("RestoreEqSliders"); }
+    bool VideoBackgroundActive() override { return background; }
+    std::int64_t StartLocatorMs() override { return startLocator; }
+    void MarkSongPlayed() override { log_.push_back("MarkSongPlayed"); }
+    void ClearLyrics() override { log_.push_back("ClearLyrics"); }
+    void AppendSiaeLogEntry() override { log_.push_back("AppendSiaeLogEntry"); }
+
+private:
+    Log& log_;
+};
+
+class LogVideoPeers : public IVideoSongPeers {
+public:
+    explicit LogVideoPeers(Log& log) : log_(log) {}
+    std::string SongAuthor() override { return "Author"; }
+    std::string SongInterpreter() override { return "Singer"; }
+    void ResetAudioLyricSync() override { log_.push_back("ResetAudioLyricSync"); }
+    void ResetAudioLyricCursor() override { log_.push_back("ResetAudioLyricCursor"); }
+
+private:
+    Log& log_;
+};
+
+bool Contains(const Log& log, const std::string& entry) { return std::find(log.begin(), log.end(), entry) != log.end(); }
+
+class VideoSongLoad : public ::testing::Test {
+protected:
+    App app;
+    Log log;
+    RecordingVideoObject vo{log};
+    RecordingMainSide main{log};
+    RecordingMonitorSide monitor{log};
+    test::RecordingVideoOutput antvideo, pictureVideo;
+    test::ScriptedSoundSlot slot;
+    test::FakeMonotonicClock clock;
+    std::shared_ptr<test::FakeVideoSource::Log> sourceLog = std::make_shared<test::FakeVideoSource::Log>();
+    std::shared_ptr<LogPlaybackPeers> playPeers = std::make_shared<LogPlaybackPeers>(log);
+    std::shared_ptr<LogLoadSteps> loadSteps = std::make_shared<LogLoadSteps>(log);
+    std::shared_ptr<LogMediaPeers> mediaPeers = std::make_shared<LogMediaPeers>(log);
+    QTemporaryDir dir;
+    std::string song;  // an existing file: the fakes decode nothing
+
+    VideoSongLoad() {
+        static int argc = 1;
+        static char name[] = "zv_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+        VideoState& v = app.video;
+        v.videoObject = &vo;
+        v.mainSide = &main;
+        v.monitorSide = &monitor;
+        v.antvideo = &antvideo;
+        v.PictureVideo = &pictureVideo;
+        v.slot0 = &slot;
+        v.clock = &clock;
+        v.peers = std::make_shared<LogVideoPeers>(log);
+        v.makeSource = [this] { return std::make_unique<test::FakeVideoSource>(test::FakeVideoScript{}, sourceLog); };
+        app.play.peers = playPeers;
+        app.song.hooks.load = loadSteps;
+        app.media.peers = mediaPeers;
+        app.core.services.status = std::make_shared<LogStatus>(log);
+        song = dir.filePath("My Song.mp4").toStdString();
+        QFile f(QString::fromStdString(song));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("video");
+    }
+};
+
+TEST_F(VideoSongLoad, RunsTheStepsInOrder) {
+    app.core.opt.DoubleBuffer = true;
+    app.core.opt.Autostart = 1;
+    antvideo.inner = QSize(1024, 600);
+    app.media.VocalRemoverLevel = 30;
+    app.media.CdgPresent = true;
+    app.seq.peers.CdgPresent = true;
+    app.seq.TickFactor = 1.5;
+    app.seq.TicksPerBeat = 480;
+    app.seq.BarCounter = 12;
+    app.song.EvCount = 5;
+    app.media.PreloadedNextAudio = true;
+    app.play.CurrentDeck = 1;
+    main.labels[VideoLabel::LblTempo] = "96.7 bpm";
+    int flagDuringLoad = 0;
+    vo.onLoad = [&] { flagDuringLoad = app.video.VideoStateFlags[0]; };
+
+    LoadVideoSong(app, song, false);
+
+    const Log want = {
+        "ClearExtendedStyles",
+        "StopSong",
+        "monitor PictureVideo",
+        "hide ImageCDG",
+        "LbLtempo2=96",  // integer part of 96.7 x TickFactor, which is already 1
+        "wait on",
+        "LabelSave= Loading Video... ",
+        "show LabelSave",
+        "refresh",
+        "Load 0 " + song,
+        "LoadMediaSongParameters 0",
+        "RestoreEqSliders",
+        "hide LabelSave",
+        "hide Slider2ndTrk",
+        "wait off",
+        "TotMillsc=3:00",
+        "LblTempo=N/D",
+        "LabelTitle=My Song",
+        "ClearChordGrid",
+        "InitEditorIfShown",
+        "InitSheetIfShown",
+        // ShowVideoOutputs(0), Autostart 1
+        "show antvideo",
+        "show CommandTablet",
+        "hide ImageCDG",
+        "PictureLogVid width 1024",
+        "Play 0",
+        "MarkSongPlayed",
+        "hide FrameList",
+        "LayoutChordBar",
+        "RedrawMixer",
+        "hide ImageLogo",
+        "show Logo2",
+        "ClearLyrics",
+        "ResetAudioLyricSync",
+        "AppendSiaeLogEntry",
+        "ResetAudioLyricCursor",
+        // back in the load
+        "SliderVocalRemover=30",
+        "ShowLocatorButtons",
+        "LabelAuthor=Author",
+        "LabelInterpreter=Singer",
+        "LabelCurrent=Singer - My Song",
+        "CmdSaveVirtually off",
+    };
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(flagDuringLoad, -1);
+    EXPECT_EQ(app.video.VideoStateFlags[0], 0);
+    EXPECT_EQ(app.play.SongKind, kKindVideo);
+    EXPECT_EQ(app.play.CurrentDeck, 0);
+    EXPECT_FALSE(app.media.CdgPresent);
+    EXPECT_FALSE(app.seq.peers.CdgPresent.load());
+    EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
+    EXPECT_EQ(app.seq.TicksPerBeat.load(), 0.0);
+    EXPECT_EQ(app.seq.BarCounter.load(), 0);
+    EXPECT_EQ(app.song.EvCount, 0);
+    EXPECT_EQ(app.media.AudioLengthMs, vo.GetVideoLength(0));
+    EXPECT_EQ(app.media.AudioFilePath, song);
+    EXPECT_EQ(app.media.OwnVolume[0], app.core.opt.AudioVol);
+    EXPECT_FALSE(app.media.PreloadedNextAudio);
+    EXPECT_EQ(app.play.CurrentSong.File, song);
+    EXPECT_EQ(GetVideoGraphState(app), 2);  // the graphs run
+    EXPECT_TRUE(app.video.MainGraph.Open);
+    EXPECT_TRUE(app.video.SecondGraph.Open);
+}
+
+TEST_F(VideoSongLoad, DatabaseSongKeepsItsTitleAndFileAndCanBeSavedVirtually) {
+    app.play.CurrentSong = {"Stored Title", "/db/other.mp4", "MP4", 42};
+    app.core.opt.Autostart = 0;
+    LoadVideoSong(app, song, false);
+    EXPECT_EQ(main.Label(VideoLabel::LabelTitle), "Stored Title");
+    EXPECT_EQ(main.Label(VideoLabel::LabelCurrent), "Singer - Stored Title");
+    EXPECT_EQ(app.play.CurrentSong.File, "/db/other.mp4");
+    EXPECT_TRUE(Contains(log, "CmdSaveVirtually on"));
+}
+
+TEST_F(VideoSongLoad, MissingFileChangesNothing) {
+    app.play.SongKind = kKindMidi;
+    const std::string missing = dir.filePath("gone.mp4").toStdString();
+    LoadVideoSong(app, missing, false);
+    EXPECT_EQ(log, (Log{"status File Not Found. -" + missing}));
+    EXPECT_EQ(app.video.VideoStateFlags[0], 0);
+    EXPECT_EQ(app.play.SongKind, kKindMidi);
+}
+
+TEST_F(VideoSongLoad, FileTheSoundCannotOpenIsNotSupportedAndStartsNothing) {
+    vo.loadResult = 2;
+    int flagDuringLoad = 0;
+    vo.onLoad = [&] { flagDuringLoad = app.video.VideoStateFlags[0]; };
+    LoadVideoSong(app, song, false);
+    EXPECT_EQ(flagDuringLoad, -1);
+    EXPECT_EQ(app.video.VideoStateFlags, (std::array<int, 2>{0, -1}));
+    EXPECT_TRUE(Contains(log, "status Not supported file"));
+    EXPECT_FALSE(Contains(log, "Play 0"));
+    EXPECT_FALSE(Contains(log, "LoadMediaSongParameters 0"));
+    EXPECT_FALSE(main.waitPointer);
+    EXPECT_FALSE(main.IsVisible(VideoControl::LabelSave));
+    // The views the graphs had opened are closed again.
+    EXPECT_FALSE(app.video.MainGraph.Open);
+    EXPECT_FALSE(app.video.SecondGraph.Open);
+    EXPECT_EQ(GetVideoGraphState(app), 0);
+}
+
+TEST_F(VideoSongLoad, WithoutAutostartThePlayButtonReloadsKeepingSettingsAndStarts) {
+    app.core.opt.Autostart = 0;
+    LoadVideoSong(app, song, false);
+    EXPECT_FALSE(Contains(log, "Play 0"));
+    EXPECT_EQ(GetVideoGraphState(app), 0);
+    EXPECT_TRUE(Contains(log, "LoadMediaSongParameters 0"));
+
+    log.clear();
+    LoadVideoSong(app, song, true);  // what the Play button does for a song marked for reload
+    ShowVideoOutputs(app, 0);
+    EXPECT_TRUE(Contains(log, "Play 0"));
+    EXPECT_FALSE(Contains(log, "LoadMediaSongParameters 0"));
+    EXPECT_EQ(GetVideoGraphState(app), 2);
+}
+
+TEST_F(VideoSongLoad, LyricStripsOfABackgroundVideoFollowVideoASSt) {
+    struct Case {
+        int setting;
+        int mainStrip;     // -1 untouched, else shown
+        int monitorStrip;
+    };
+    const Case cases[] = {{0, 1, 1}, {1, 0, 1}, {2, 1, 0}, {3, 0, 0}, {4, -1, -1}, {255, -1, -1}};
+    mediaPeers->background = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        app.core.opt.VideoASSt = c.setting;
+        main.visible.clear();
+        monitor.strip = -1;
+        ShowVideoOutputs(app, 1);  // shows without starting
+        const auto it = main.visible.find(VideoControl::PictureLogVid);
+        EXPECT_EQ(it == main.visible.end() ? -1 : static_cast<int>(it->second), c.mainStrip);
+        EXPECT_EQ(monitor.strip, c.monitorStrip);
+    }
+    // Not a background video: the strips are not the video's to set, and the
+    // lyrics are cleared.
+    mediaPeers->background = false;
+    app.core.opt.VideoASSt = 3;
+    main.visible.clear();
+    monitor.strip = -1;
+    log.clear();
+    ShowVideoOutputs(app, 1);
+    EXPECT_EQ(main.visible.count(VideoControl::PictureLogVid), 0u);
+    EXPECT_EQ(monitor.strip, -1);
+    EXPECT_TRUE(Contains(log, "ClearLyrics"));
+}
+
+TEST_F(VideoSongLoad, ShowOutputsWaitsForTickLockAndHonoursItsOptions) {
+    app.seq.TickLock = true;
+    ShowVideoOutputs(app, 0);
+    EXPECT_TRUE(log.empty());
+    app.seq.TickLock = false;
+
+    // The video object's path: antvideo fills the window, the picture the band.
+    app.core.opt.VideoOnDirectX = false;
+    app.core.opt.OnlyExtVideo = true;  // nothing on the main window
+    app.core.opt.TabletPosMode = 2;
+    app.core.opt.SiaeDoNotInsert = true;
+    main.listLocked = true;
+    app.play.LogoAlreadyHidden = true;
+    main.inner = QSize(800, 450);
+    mediaPeers->startLocator = 65000;
+    ShowVideoOutputs(app, 0);
+    EXPECT_EQ(antvideo.geometry, QRect(0, 0, 800, 450));
+    const Log want = {
+        "hide ImageCDG", "PictureLogVid width 800", "Play 0", "MarkSongPlayed", "RedrawMixer", "ClearLyrics",
+        "ResetAudioLyricSync",
+        // the start locator, through SeekVideo (slot 0 is not playing in the recorder)
+        "SetPosition 0 65000",
+        "SetWindowRect 0", "ResetAudioLyricCursor",
+    };
+    EXPECT_EQ(log, want);
+    EXPECT_FALSE(app.seq.TickLock.load());
+}
+
+TEST_F(VideoSongLoad, SetupAttachesTheBoxesOnlyForTheVideoObjectsPictures) {
+    struct Case {
+        bool directX, onlyExt, noSecond, safe;
+        Log want;
+    };
+    const Case cases[] = {
+        {true, false, false, false, {"SetRenderMode 5", "SetAudioDevice 2"}},
+        {true, false, false, true, {"SetRenderMode 3", "SetAudioDevice 2"}},
+        {false, false, false, false,
+         {"AttachWindow 0", "AttachWindow 1", "SetRenderMode 5", "KeepAspect 1", "SetAudioDevice 2", "SetDelay -300"}},
+        {false, true, false, true, {"AttachWindow 1", "SetRenderMode 3", "KeepAspect 1", "SetAudioDevice 2"}},
+        {false, false, true, false, {"AttachWindow 0", "SetRenderMode 5", "KeepAspect 1", "SetAudioDevice 2", "SetDelay -300"}},
+    };
+    app.core.opt.AudioDevice = 2;
+    app.core.opt.RatioVideo = true;
+    app.core.opt.VideoDelayMs = -300;
+    main.inner = QSize(1280, 700);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.directX << c.onlyExt << c.noSecond << c.safe);
+        app.core.opt.VideoOnDirectX = c.directX;
+        app.core.opt.OnlyExtVideo = c.onlyExt;
+        app.core.opt.NoSecondVideo = c.noSecond;
+        app.media.SafeMode = c.safe;
+        log.clear();
+        SetupVideoWindows(app);
+        EXPECT_EQ(log, c.want);
+        EXPECT_EQ(antvideo.geometry, QRect(0, 0, 1280, 700));
+    }
+}
+
+// The background video on the audio engine's video object: slot 0 holds it,
+// silenced, looping the whole file.
+TEST_F(VideoSongLoad, BackgroundVideoOnTheVideoObjectLoopsSilently) {
+    auto amp = std::make_shared<test::FakeAudioPlayer>();
+    app.media.Amp3dj = amp;
+    auto object = MakeAudioVideoObject(app);
+    app.video.videoObject = object.get();
+    app.core.opt.VideoOnDirectX = false;
+    app.core.opt.AssLoopVid = true;
+    mediaPeers->background = true;
+    LoadSongVideo(app, song);
+    const auto calls = amp->Texts();
+    const auto at = [&](const std::string& prefix) {
+        return std::find_if(calls.begin(), calls.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; }) -
+               calls.begin();
+    };
+    ASSERT_LT(at("Load(0"), static_cast<long>(calls.size()));
+    ASSERT_LT(at("SetVolume(0, 0"), static_cast<long>(calls.size()));
+    ASSERT_LT(at("PlayLoop(0"), static_cast<long>(calls.size()));
+    EXPECT_LT(at("Load(0"), at("SetVolume(0, 0"));
+    EXPECT_LT(at("SetVolume(0, 0"), at("PlayLoop(0"));
+    EXPECT_EQ(at("Play(0"), static_cast<long>(calls.size()));  // looped, never a plain start
+    EXPECT_EQ(log.front(), "LabelSave= Loading Video... ");
+    EXPECT_EQ(log.back(), "monitor FormResize");
+    EXPECT_TRUE(Contains(log, "monitor PictureVideo"));
+    EXPECT_FALSE(Contains(log, "ClearLyrics"));  // the song's own lyrics stay
+    EXPECT_EQ(main.Label(VideoLabel::LabelSave), "");
+}
+
+// On the graphs the background video has no sound to follow: its pictures
+// run on the monotonic clock and loop through the end event.
+TEST_F(VideoSongLoad, BackgroundVideoOnTheGraphsRunsOnItsOwnClockAndLoops) {
+    app.core.opt.AssLoopVid = true;
+    mediaPeers->background = true;
+    slot.state = 1;  // whatever plays on slot 0 is not this video's clock
+    slot.position = 90000;
+    LoadSongVideo(app, song);
+    EXPECT_FALSE(Contains(log, "Load 0 " + song));
+    EXPECT_FALSE(Contains(log, "Play 0"));
+    EXPECT_EQ(GetVideoGraphState(app), 2);
+    clock.Advance(1000);
+    VideoTick(app);
+    EXPECT_EQ(antvideo.ShownIndex(), 1000 / 40);
+    EXPECT_EQ(pictureVideo.ShownIndex(), 1000 / 40);
+    clock.Advance(2000);
+    sourceLog->FireEnd();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(antvideo.ShownIndex(), 0);
+    clock.Advance(400);
+    VideoTick(app);
+    EXPECT_EQ(antvideo.ShownIndex(), 400 / 40);
+
+    // A missing background video is skipped without a word.
+    log.clear();
+    LoadSongVideo(app, dir.filePath("none.mp4").toStdString());
+    EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
+}  // namespace zv
