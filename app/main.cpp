@@ -17,8 +17,10 @@
 #include "karaoke/ui/lyric_stage.h"
 #include "playback/app_playback_peers.h"
 #include "playback/app_sequencer_hooks.h"
+#include "playback/crossfade.h"
 #include "playback/mix_peers.h"
 #include "playback/mix_presets.h"
+#include "playback/ui/mainw_playback.h"
 #include "playback/ui/mix_controls.h"
 #include "playback/ui/transport_controls.h"
 #include "playback/running_order.h"
@@ -108,6 +110,7 @@ int main(int argc, char** argv) {
         mainw.SetCommandLine(a.core.args);
         mainw.Load(a.core.args);
         // The parts that act on the window's named controls, once they exist.
+        InstallMainwPlayback(a, mainw);
         InstallDisplayTick(mainw, a);
         ConnectTransportControls(a, mainw);
         InstallMixControls(a, mainw);
@@ -134,6 +137,7 @@ int main(int argc, char** argv) {
     RegisterMixStartup(*app);
     InstallAppSequencerHooks(*app);  // stop ends a fade; bar-line locator jumps
     InstallKaraokeEngine(*app);      // lyric renderers, the reset observer, positions
+    app->kar.tick.hooks.CheckAutoMix = [](App& a) { CheckAutoMix(a); };
     // The audio engine (silent on the null sink without a sound card), with
     // the GM port of MIDI songs sounding through it.
     WireAudio(*app);

@@ -6,6 +6,7 @@
 #include "media/video/video_engine.h"
 #include "media/video/video_object.h"
 #include "media/video/video_songs.h"
+#include "playback/fade.h"
 #include "playback/reading_desk.h"
 #include "sequencer/sequencer.h"
 #include "song/song_load.h"
@@ -163,5 +164,10 @@ void InstallAppPlaybackPeers(App& app) {
     app.play.peers = std::make_shared<AppPlaybackPeers>(app);
     app.song.hooks.load = std::make_shared<PlaybackSongLoadHooks>(app);
 }
+
+void AppPlaybackPeers::StopFade() { zv::StopFade(app_); }
+void AppPlaybackPeers::LoadVideoSong(const std::string& path, bool keepMedia) { zv::LoadVideoSong(app_, path, keepMedia); }
+void AppPlaybackPeers::ShowVideoOutputs(bool keep) { zv::ShowVideoOutputs(app_, keep ? -1 : 0); }
+bool AppPlaybackPeers::VideoOnDirectX() { return app_.core.opt.VideoOnDirectX; }
 
 }  // namespace zv

@@ -1,5 +1,7 @@
 #include "playback/tempo_key_peers.h"
 
+#include "song/lyric_engine.h"
+
 #include "core/app.h"
 #include "media/audio_controls.h"
 #include "media/video/video_songs.h"
@@ -31,8 +33,9 @@ void AppTransportControlsPeers::PauseResume() { pause_resume(app_); }
 
 // The sequencer's own seek: it chases the song to the target under the
 // playback mutex with TickLock set.
+// Through the song model, so the lyric rows start again from the new place.
 void AppTransportControlsPeers::SeekToTick(std::int32_t target, bool skip) {
-    zv::SeekToTick(app_.seq, app_.song, target, skip);
+    zv::SeekToTick(app_, target, skip);
 }
 void AppTransportControlsPeers::SeekToTickLocked(std::int32_t target, bool skip) {
     zv::SeekToTickLocked(app_.seq, app_.song, target, skip, true);

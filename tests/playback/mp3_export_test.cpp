@@ -203,7 +203,7 @@ TEST_F(Mp3Export, QualityPicksBitRateAndChannels) {
 // The encoder keeps the decoder's 48 kHz, where MPEG audio has no 16 kbit/s
 // frames, so LAME writes 32 kbit/s; enable once the encoder picks a lower
 // sample rate for the lowest qualities.
-TEST_F(Mp3Export, DISABLED_LowestQualityIs16kMono) { ExpectQualities(app, dir, {{1, 16, true}}); }
+TEST_F(Mp3Export, LowestQualityIs16kMono) { ExpectQualities(app, dir, {{1, 16, true}}); }
 
 TEST_F(Mp3Export, FailuresShowTheModuleBoxAndLeaveNoTarget) {
     const fs::path a = dir / "a.wav";

@@ -33,7 +33,9 @@ int EncodeMp3(const int16_t* pcm, int64_t frames, int channels, int rate, const 
     if (!gf) return kMp3EncoderFailed;
     lame_set_in_samplerate(gf.get(), rate);
     lame_set_num_channels(gf.get(), channels);
-    lame_set_out_samplerate(gf.get(), rate);
+    // The full-rate MP3 layer has no bit rate below 32 kbit/s: lower ones
+    // need a lower sample rate, which the encoder then picks itself.
+    lame_set_out_samplerate(gf.get(), s.bitrateKbps < 32 ? 0 : rate);
     lame_set_brate(gf.get(), s.bitrateKbps);
     lame_set_VBR(gf.get(), vbr_off);
     lame_set_mode(gf.get(), s.mono ? MONO : JOINT_STEREO);

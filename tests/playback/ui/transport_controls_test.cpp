@@ -5,6 +5,7 @@
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
 #include "playback/ui/transport_controls.h"
+#include "sequencer/song_bridge.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
 
@@ -40,6 +41,7 @@ struct ControlsRig {
     std::unique_ptr<shell::Mainw> w;
     ControlsRig() {
         app.core.services.timers = timers;
+        InstallSequencerSongHooks(app);   // the song model's seeks reach the sequencer, as in the program
         w = std::make_unique<shell::Mainw>(app, &calls, &menus, &pointer);
         w->resize(1024, 600);
         w->show();
