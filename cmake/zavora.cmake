@@ -85,6 +85,36 @@ function(zv_executable)
   set_target_properties(zavora PROPERTIES AUTOMOC ON)
 endfunction()
 
+# tools/<name>/: every .cpp but main.cpp is the library zv_tool_<name> (the UI
+# tests link it and call it directly); main.cpp makes the program <name>.
+# Pictures the UI tests have a tool write go under the build's artifacts/.
+function(zv_tools)
+  file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tools/*)
+  foreach(d IN LISTS dirs)
+    get_filename_component(name ${d} NAME)
+    file(GLOB srcs CONFIGURE_DEPENDS ${d}/*.cpp)
+    if(NOT IS_DIRECTORY ${d} OR NOT srcs)
+      continue()
+    endif()
+    set(lib ${srcs})
+    list(FILTER lib EXCLUDE REGEX "/main\\.cpp$")
+    add_library(zv_tool_${name} STATIC ${lib} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+    zv_common(zv_tool_${name})
+    target_link_libraries(zv_tool_${name} PUBLIC zv_ui)
+    if(EXISTS ${d}/main.cpp)
+      add_executable(${name} ${d}/main.cpp)
+      zv_common(${name})
+      target_link_libraries(${name} PRIVATE zv_tool_${name})
+    endif()
+    if(TARGET zv_ui_tests)
+      target_link_libraries(zv_ui_tests PRIVATE zv_tool_${name})
+    endif()
+  endforeach()
+  if(TARGET zv_ui_tests)
+    target_compile_definitions(zv_ui_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+  endif()
+endfunction()
+
 # zv_tests: every tests/<x>/*.cpp outside ui/ and fuzz/; zv_ui_tests: tests/**/ui/*.cpp.
 # zv_tests_<sub> (not built by default) builds one subsystem's tests against only
 # what that subsystem needs, for quick work on it.
@@ -114,6 +144,8 @@ function(zv_tests)
   set_target_properties(zv_ui_tests PROPERTIES AUTOMOC ON)
   add_test(NAME zv_ui_tests COMMAND zv_ui_tests)
   set_tests_properties(zv_ui_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")
+
+  zv_tools()
 
   foreach(sub IN LISTS ZV_TEST_FOLDERS)
     set(mine ${engine})
@@ -162,6 +194,7 @@ function(zv_fuzzers)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*.cpp)
   foreach(src IN LISTS srcs)
     get_filename_component(name ${src} NAME_WE)
+    string(REGEX REPLACE "^fuzz_" "" name ${name})
     add_executable(fuzz_${name} ${src})
     zv_common(fuzz_${name})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
