@@ -62,6 +62,11 @@ struct MainRig {
             a.song.lyric.KarLines[static_cast<size_t>(l)] =
                 l % 4 == 2 ? wide : "Twinkle, twinkle little star, how I wonder";
     }
+    // The App outlives the surface and the host it points at: unhook them first.
+    ~MainRig() {
+        app->kar.MainSurface = nullptr;
+        app->kar.display.Host = nullptr;
+    }
     void Page(int line) {
         app->song.lyric.KarCurLine = line;
         SetKarRowDirty(app->song.lyric, 0, true);

@@ -1,15 +1,20 @@
 // Display tick and Modern monitor timings: the lyric replay after a seek over
 // a full event table, a monitor tick without a page change, a pair refill and
-// a whole-area jump redraw on the real surface at 1920 x 1080 (62 pt).
+// a whole-area jump redraw on the real surface at 1920 x 1080 (62 pt), and
+// the pair's two lines drawn on that surface with texts never drawn before
+// (nothing reused from earlier draws), with as a reference the same pair
+// drawn glyph by glyph at all ten places with plain QPainter::drawText.
 
 #include "core/app.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/lyric_text.h"
 #include "karaoke/modern.h"
 #include "karaoke/monitor_layout.h"
 #include "platform/surface/qimage_lyric_surface.h"
 #include "song/song_load.h"
 
 #include <QtGui/QGuiApplication>
+#include <QtGui/QPainter>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -99,6 +104,9 @@ void BM_MonitorPairRefill(benchmark::State& state) {
     int32_t line = 0;
     for (auto _ : state) {
         line = (line + 2) % 60;
+        // Starting over at line 0 is a new song: its threshold starts over too,
+        // or no refill would be due again.
+        if (line == 0) rig.app.kar.monitor.ExtMonNextRedrawLine = 0;
         rig.app.song.lyric.KarCurLine = line;
         rig.app.kar.monitor.ModernPrevLine = line - 2;
         DrawMonitorModern(rig.app);
@@ -119,5 +127,49 @@ void BM_MonitorJumpRedraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MonitorJumpRedraw)->Unit(benchmark::kMillisecond);
+
+// Two fresh lines, each outlined (nine draws in the shadow colour) and then
+// filled, as a refill draws them, in the monitor's fitted 62 pt font.
+void BM_MonitorPairOfNewOutlinedLines(benchmark::State& state) {
+    MonitorRig rig;
+    DrawMonitorModern(rig.app);
+    const int cell = rig.surface.CellHeight();
+    long serial = 0;
+    for (auto _ : state) {
+        for (int row = 0; row < 2; ++row) {
+            const std::string text = "Twinkle, twinkle, little star " + std::to_string(++serial);
+            const int y = 200 + row * (cell + 20);
+            rig.surface.Erase({0, y - 10, 1920, y + cell + 10});
+            DrawOutlinedText(rig.surface, text, 120, y, 0x000000);
+            rig.surface.DrawText(120, y, text, 0xFFFFFF);
+        }
+    }
+}
+BENCHMARK(BM_MonitorPairOfNewOutlinedLines)->Unit(benchmark::kMillisecond);
+
+void BM_MonitorPairPlainQPainterReference(benchmark::State& state) {
+    MonitorRig rig;
+    DrawMonitorModern(rig.app);
+    const QFont font = platform::ToQFont(rig.surface.Font());
+    const double ascent = QFontMetricsF(font).ascent();
+    const int cell = rig.surface.CellHeight();
+    QImage target(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    long serial = 0;
+    for (auto _ : state) {
+        QPainter p(&target);
+        p.setFont(font);
+        for (int row = 0; row < 2; ++row) {
+            const QString text = QString::fromStdString("Twinkle, twinkle, little star " + std::to_string(++serial));
+            const int y = 200 + row * (cell + 20);
+            p.setPen(Qt::black);
+            for (int i = -1; i <= 1; ++i)
+                for (int j = -1; j <= 1; ++j) p.drawText(QPointF(120 + 2 * i, y + 2 * j + ascent), text);
+            p.setPen(Qt::white);
+            p.drawText(QPointF(120, y + ascent), text);
+        }
+    }
+}
+BENCHMARK(BM_MonitorPairPlainQPainterReference)->Unit(benchmark::kMillisecond);
 
 }  // namespace

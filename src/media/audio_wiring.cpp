@@ -104,15 +104,7 @@ void WireAudio(App& app, AudioWiringOptions options) {
         cfg.mode = platform::GmSynthPort::Mode::Live;
         cfg.externalRender = true;
         auto gm = std::make_unique<platform::GmSynthPort>(cfg);
-        gm->setLoadFailedHandler([appPtr](const std::string&) {
-            // The font loads on a worker; the flag and the message belong to the UI thread.
-            QCoreApplication* qapp = QCoreApplication::instance();
-            if (!qapp) return;
-            QMetaObject::invokeMethod(qapp, [appPtr] {
-                appPtr->seq.outs.close(0);
-                ShowStatus(appPtr->core.services, Ui(appPtr->core.lang, kUiTextNoSoundFont));
-            }, Qt::QueuedConnection);
-        });
+        WatchGmSoundFontLoad(app, *gm);
         host->synth = std::make_unique<GmPortSource>(*gm);
         std::vector<std::unique_ptr<platform::MidiOutDevice>> devices;
         devices.push_back(std::move(gm));

@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace zv::platform {
+class GmSynthPort;
+}
+
 namespace zv {
 
 struct App;
@@ -57,6 +61,9 @@ std::string ResetMessageText(int resetMode);  // "" for a mode with no message
 // The system's outputs: device 0 the software GM port, then every writable
 // ALSA sequencer port, then the recorder when ZAVORA_MIDI_RECORD names a file.
 std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& app);
+// A SoundFont that fails to load closes device 0 and tells the performer,
+// on the UI thread.
+void WatchGmSoundFontLoad(App& app, platform::GmSynthPort& gm);
 void InstallMidiOutDevices(SequencerState& s, std::vector<std::unique_ptr<platform::MidiOutDevice>> devices);
 void ListMidiOutDevices(SequencerState& s);
 std::int16_t MidiOutCount(const SequencerState& s);

@@ -203,12 +203,9 @@ private:
 
 }  // namespace
 
-std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& app) {
-    std::vector<std::unique_ptr<platform::MidiOutDevice>> out;
-    platform::GmSynthPort::Config cfg;
-    auto gm = std::make_unique<platform::GmSynthPort>(cfg);
+void WatchGmSoundFontLoad(App& app, platform::GmSynthPort& gm) {
     App* appPtr = &app;
-    gm->setLoadFailedHandler([appPtr](const std::string&) {
+    gm.setLoadFailedHandler([appPtr](const std::string&) {
         // The font loads on a worker; the flag and the message belong to the UI thread.
         QCoreApplication* qapp = QCoreApplication::instance();
         if (!qapp) return;
@@ -217,6 +214,13 @@ std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& 
             ShowStatus(appPtr->core.services, Ui(appPtr->core.lang, kUiTextNoSoundFont));
         }, Qt::QueuedConnection);
     });
+}
+
+std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& app) {
+    std::vector<std::unique_ptr<platform::MidiOutDevice>> out;
+    platform::GmSynthPort::Config cfg;
+    auto gm = std::make_unique<platform::GmSynthPort>(cfg);
+    WatchGmSoundFontLoad(app, *gm);
     out.push_back(std::move(gm));
     if (auto client = platform::AlsaSeqClient::Open()) {
         for (const auto& p : client->listWritablePorts()) {

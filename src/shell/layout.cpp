@@ -116,9 +116,13 @@ Controls DesignControls() {
     c.add("LabelSong2", At(120, 420, 300, 300, true, fb, "2"));
     c.add("CmdLoc1", At(480, 60, 600, 330, true, fb));
     c.add("CmdLoc2", At(480, 420, 600, 330, true, fb));
-    c.add("labelTitleNext", At(1140, 420, 4000, 300, true, fb));
+    c.add("labelTitleNext", At(1140, 420, 3600, 300, true, fb));
     c.add("LabelBars", At(1140, 60, 1200, 300, true, fb));
-    c.add("LabelSongListName", At(2400, 60, 2700, 300, true, fb));
+    c.add("LabelSongListName", At(2400, 60, 2340, 300, true, fb));
+    // The kind badges close the two song rows: the loaded song on the first,
+    // the reserved one on the second.
+    c.add(ArrayName("LabelType", 0), At(4740, 60, 400, 300, true, fb, "-"));
+    c.add(ArrayName("LabelType", 1), At(4740, 420, 400, 300, true, fb, "-"));
     c.add("LabelInterpreter2", At(5200, 60, 1800, 300, true, fb));
     c.add("LabelAuthor2", At(5200, 420, 1800, 300, true, fb));
     c.add("LblTempo_2", At(7050, 60, 800, 300, true, fb));
@@ -128,6 +132,19 @@ Controls DesignControls() {
     c.add("ProgressControl2", At(8800, 300, 1500, 180, true, fb));
     c.add("LabelLevelL", At(10400, 60, 1500, 120, true, fb));
     c.add("LabelLevelR", At(10400, 240, 1500, 120, true, fb));
+    // Tempo and key steps, on the row of the song they change: the loaded
+    // song on the first row, the reserved one on the second. They lie clear
+    // of the quick icons, which start further right.
+    c.add("TempoDown", At(11960, 60, 330, 330, true, fb));
+    c.add("TempoUp", At(12310, 60, 330, 330, true, fb));
+    c.add("ButtonToneM", At(12700, 60, 330, 330, true, fb));
+    c.add("ButtonToneP", At(13050, 60, 330, 330, true, fb));
+    c.add("TempoDown2", At(11960, 420, 330, 330, true, fb));
+    c.add("TempoUp2", At(12310, 420, 330, 330, true, fb));
+    c.add("ButtonToneM2", At(12700, 420, 330, 330, true, fb));
+    c.add("ButtonToneP2", At(13050, 420, 330, 330, true, fb));
+    // Imports the playing web video; shown only with the video frame.
+    c.add("CmdImport", At(13500, 60, 330, 330, false, fb));
 
     // --- panels anchored to the bottom or spanning the height (pixels) -------
     c.add("PreAscolto1", At(0, 483, 520, 62, false));

@@ -207,7 +207,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     add("28 database", [this, each] {
         each("28 database", {[this] { calls_.BindDatabase(calls_.percDATABASE()); }});
     });
-    add("29 synth", [this, each, splash] {
+    add("29 synth", [each, splash] {
         // The built-in synthesizer starts only when the performer switches
         // it on in the options dialog.
         each("29 synth", {[splash] { splash(75, "Init Zavora Synth Engine"); },
@@ -255,7 +255,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
               [this, &o] { c_.at("SoundFCho").value = o.SynthChorusLevel; },
               [this, &o] { calls_.SoundFChoDone(o.SynthChorusLevel); }});
     });
-    add("38 safe mode text", [this, each, splash] {
+    add("38 safe mode text", [each, splash] {
         each("38 safe mode text", {[splash] { splash(-1, "Check safe mode"); }});
     });
     add("39 midi timers", [this, each, splash, &o] {

@@ -163,6 +163,48 @@ TEST_F(Layout, QuickIconsShowAsTheWindowWidens) {
     }
 }
 
+// The song-row controls of the bottom frame: each sits on its song's row,
+// inside the frame and clear of every other control shown there, at the
+// design size and as the window widens and the quick icons appear.
+TEST_F(Layout, SongRowControlsOnTheirRowsAndClearOfTheOthers) {
+    struct Row {
+        const char* name;
+        double top;  // 60 the loaded song's row, 420 the reserved song's
+        bool shown;
+    };
+    const Row rows[] = {
+        {"LabelType(0)", 60, true}, {"LabelType(1)", 420, true}, {"TempoDown", 60, true},
+        {"TempoUp", 60, true},      {"ButtonToneM", 60, true},   {"ButtonToneP", 60, true},
+        {"TempoDown2", 420, true},  {"TempoUp2", 420, true},     {"ButtonToneM2", 420, true},
+        {"ButtonToneP2", 420, true}, {"CmdImport", 60, false},
+    };
+    auto overlap = [](const Control& a, const Control& b) {
+        return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+               b.top < a.top + a.height;
+    };
+    for (double outerPx : {1024.0, 1280.0, 1920.0}) {
+        s = ClampedSize(outerPx, 600, outerPx * 15);
+        Run();
+        const Control& frame = c.at("FrameBottom");
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(outerPx));
+            const Control& ctl = c.at(r.name);
+            EXPECT_EQ(ctl.parent, "FrameBottom");
+            EXPECT_EQ(ctl.top, r.top);
+            EXPECT_EQ(ctl.visible, r.shown);
+            EXPECT_GE(ctl.left, 0);
+            EXPECT_LE(ctl.left + ctl.width, frame.width * kTwipsPerPixel);
+            EXPECT_LE(ctl.top + ctl.height, frame.height * kTwipsPerPixel);
+            for (const auto& [name, other] : c.all()) {
+                if (name == r.name || other.parent != "FrameBottom" || other.line) continue;
+                // CmdImport is tested against everything; the others against what is shown.
+                if (!other.visible && name != "CmdImport") continue;
+                EXPECT_FALSE(overlap(ctl, other)) << "overlaps " << name;
+            }
+        }
+    }
+}
+
 TEST_F(Layout, MinimisedWindowLaysOutWithoutNegativeSizes) {
     s = ClampedSize(-160, -30, -2400);
     EXPECT_EQ(s.W, 0);

@@ -8,6 +8,8 @@
 #include "media/ui/video_view.h"
 #include "media/video/video_engine.h"
 #include "platform/surface/qimage_lyric_surface.h"
+#include "playback/playback_state.h"
+#include "playback/ui/reading_desk_widget.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPaintEvent>
@@ -130,9 +132,10 @@ KarMonitor::KarMonitor(App& app, KarMonitorHost& host, QWidget* parent)
     frameBanner_->setVisible(bannerLoaded_);
 
     imageCdg_ = Label("ImageCDG", true);
-    leggio_ = static_cast<QTextEdit*>(Child("LeggioRTF", new QTextEdit(this)));
-    leggio_->setReadOnly(true);
-    leggio_->hide();
+    // The running order fills this twin of the main reading desk when a text
+    // song plays and the monitor is meant to show it.
+    leggio_ = static_cast<QTextEdit*>(Child("LeggioRTF", new ReadingDeskWidget(this)));
+    InstallMonitorDesk(app, leggio_);
     pictureVideo_ = static_cast<VideoView*>(Child("PictureVideo", new VideoView(this)));
     pictureVideo_->setObjectName("PictureVideo");
     pictureVideo_->hide();
@@ -208,6 +211,8 @@ KarMonitor::~KarMonitor() {
     if (app_.kar.monitor.view == this) app_.kar.monitor.view = nullptr;
     if (app_.video.PictureVideo == pictureVideo_) app_.video.PictureVideo = nullptr;
     if (app_.video.monitorSide == this) app_.video.monitorSide = nullptr;
+    if (auto* desk = dynamic_cast<TextEditDesk*>(app_.play.MonitorDesk.get()); desk && desk->edit() == leggio_)
+        app_.play.MonitorDesk.reset();
     app_.kar.monitor.KarMonVisible = false;
 }
 

@@ -40,6 +40,12 @@ int CodePointCount(const QString& text) {
 
 constexpr int kMaxPixelSize = 4096;
 
+// Bounds of the rendered-text cache: an entry larger than this is drawn
+// directly instead, and the cache as a whole stays under the total.
+constexpr qsizetype kMaxStampBytes = 16 << 20;
+constexpr size_t kMaxStampCacheBytes = 32u << 20;
+constexpr size_t kMaxStamps = 12;
+
 }  // namespace
 
 QColor ToQColor(ColorRef c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
@@ -176,19 +182,107 @@ QRect QImageLyricSurface::TextRect(int x, int y, double width) const {
     return QRect(x - pad, y - pad, static_cast<int>(std::ceil(width)) + 2 * pad, cell + 2 * pad);
 }
 
+const QImageLyricSurface::Stamp* QImageLyricSurface::FindStamp(const QString& fontKey, double scaleX,
+                                                                const QString& text, QRgb color) {
+    for (auto it = stamps_.begin(); it != stamps_.end(); ++it) {
+        if (it->color == color && it->scaleX == scaleX && it->text == text && it->fontKey == fontKey) {
+            if (it != stamps_.begin()) stamps_.splice(stamps_.begin(), stamps_, it);
+            return &stamps_.front();
+        }
+    }
+    return nullptr;
+}
+
+const QImageLyricSurface::Stamp* QImageLyricSurface::KeepStamp(Stamp&& stamp) {
+    stampBytes_ += static_cast<size_t>(stamp.image.sizeInBytes());
+    stamps_.push_front(std::move(stamp));
+    while (stamps_.size() > 2 && (stamps_.size() > kMaxStamps || stampBytes_ > kMaxStampCacheBytes)) {
+        stampBytes_ -= static_cast<size_t>(stamps_.back().image.sizeInBytes());
+        stamps_.pop_back();
+    }
+    return &stamps_.front();
+}
+
+const QImageLyricSurface::Stamp* QImageLyricSurface::StampFor(const QString& text, const QColor& color) {
+    const Realised& r = Current();
+    const QString key = r.font.key();
+    const QRgb rgb = color.rgba();
+    if (const Stamp* hit = FindStamp(key, r.scaleX, text, rgb)) return hit;
+
+    // The coverage of the glyphs, as the text drawn in opaque white: every
+    // pixel is (c, c, c, c) for its coverage c.
+    const QRgb white = qRgba(255, 255, 255, 255);
+    const Stamp* mask = FindStamp(key, r.scaleX, text, white);
+    if (!mask) {
+        // Room on every side for overhangs, italics, stacked marks and
+        // antialiasing: a cell, or more when the ink reaches further.
+        const QFontMetricsF m(r.font);
+        const double advance = m.horizontalAdvance(text) * r.scaleX;
+        const QRectF ink = m.boundingRect(text);   // from the baseline origin
+        const double over = std::max({0.0, -ink.left() * r.scaleX, ink.right() * r.scaleX - advance,
+                                      -ink.top() - r.ascent, ink.bottom() - (r.cell - r.ascent)});
+        const int cell = CellHeight();
+        const int pad = std::max(cell, static_cast<int>(std::min(std::ceil(over), 1e6)) + 2);
+        const double w = std::ceil(advance) + 2.0 * pad, h = cell + 2.0 * pad;
+        if (!(w * h * 4 <= kMaxStampBytes)) return nullptr;
+        Stamp st{key, r.scaleX, white, text, pad,
+                 QImage(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied)};
+        if (st.image.isNull()) return nullptr;
+        st.image.fill(Qt::transparent);
+        {
+            // The same transform as a direct draw, moved by whole pixels
+            // only, so every glyph lands on the same sub-pixel phase.
+            QPainter p(&st.image);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.translate(pad, 0);
+            p.scale(r.scaleX, 1);
+            p.setFont(r.font);
+            p.setPen(Qt::white);
+            p.drawText(QPointF(0, pad + r.ascent), text);
+        }
+        mask = KeepStamp(std::move(st));
+        if (rgb == white) return mask;
+    }
+    // A solid pen lays colour × coverage on a transparent pixel; destination-in
+    // of the colour with the coverage computes the same product.
+    Stamp st{key, r.scaleX, rgb, text, mask->pad, QImage(mask->image.size(), QImage::Format_ARGB32_Premultiplied)};
+    if (st.image.isNull()) return nullptr;
+    st.image.fill(color);
+    {
+        QPainter p(&st.image);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, mask->image);
+    }
+    return KeepStamp(std::move(st));
+}
+
+void QImageLyricSurface::PaintText(QImage& layer, int x, int y, const QString& text, const QColor& color,
+                                   const QRegion* clip) {
+    // A scaled-down layer moves texts by fractions of a pixel: draw directly.
+    const Stamp* stamp = layerScale_ == 1 ? StampFor(text, color) : nullptr;
+    QPainter p(&layer);
+    p.scale(layerScale_, layerScale_);
+    if (clip) p.setClipRegion(*clip);
+    if (stamp) {
+        // Source-over of the premultiplied rendering gives the pixels that
+        // drawing the glyphs here would give.
+        p.drawImage(QPoint(x - stamp->pad, y - stamp->pad), stamp->image);
+        return;
+    }
+    const Realised& r = Current();
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(x, 0);
+    p.scale(r.scaleX, 1);
+    p.setFont(r.font);
+    p.setPen(color);
+    p.drawText(QPointF(0, y + r.ascent), text);
+}
+
 void QImageLyricSurface::DrawText(int x, int y, const std::string& utf8, ColorRef color) {
     if (text_.isNull() || utf8.empty()) return;
     const Realised& r = Current();
     const QString q = FromUtf8(utf8);
-    QPainter p(&text_);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(layerScale_, layerScale_);
-    p.translate(x, 0);
-    p.scale(r.scaleX, 1);
-    p.setFont(r.font);
-    p.setPen(ToQColor(color));
-    p.drawText(QPointF(0, y + r.ascent), q);
-    p.end();
+    PaintText(text_, x, y, q, ToQColor(color), nullptr);
     Changed(TextRect(x, y, QFontMetricsF(r.font).horizontalAdvance(q) * r.scaleX));
 }
 
@@ -212,16 +306,7 @@ int QImageLyricSurface::DrawSung(int slot, int x, int y, const std::string& show
     QRegion fresh(QRect(from, top, b, height));
     if (kept.right > kept.left) fresh -= QRegion(QRect(kept.left, top, kept.right - kept.left, height));
     if (!fresh.isEmpty()) {
-        QPainter p(&sung_);
-        p.setRenderHint(QPainter::TextAntialiasing);
-        p.scale(layerScale_, layerScale_);
-        p.setClipRegion(fresh);
-        p.translate(x, 0);
-        p.scale(r.scaleX, 1);
-        p.setFont(r.font);
-        p.setPen(ToQColor(color));
-        p.drawText(QPointF(0, y + r.ascent), q);
-        p.end();
+        PaintText(sung_, x, y, q, ToQColor(color), &fresh);
         Changed(fresh.boundingRect());
     }
     if (kept.right <= kept.left) {

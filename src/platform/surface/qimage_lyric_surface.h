@@ -10,13 +10,17 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QString>
 
+#include <cstddef>
 #include <functional>
+#include <list>
 #include <map>
 #include <optional>
 #include <string>
 
 class QPainter;
+class QRegion;
 
 namespace zv::platform {
 
@@ -85,6 +89,25 @@ private:
     void Changed(const QRect& r) const;
     QRect TextRect(int x, int y, double width) const;
     void StretchPicture();
+    // Paints a text into a layer with its cell's top-left at (x, y), clipped
+    // to `clip` when given.
+    void PaintText(QImage& layer, int x, int y, const QString& text, const QColor& color, const QRegion* clip);
+    // The text in the current font and a colour, rendered once onto a
+    // transparent image whose origin lies `pad` pixels up and left of the
+    // cell's top-left; nullptr when it would be too large to keep (such a
+    // text is drawn directly). Texts in a new colour are coloured from the
+    // kept white rendering rather than rendered again.
+    struct Stamp {
+        QString fontKey;
+        double scaleX = 1;
+        QRgb color = 0;
+        QString text;
+        int pad = 0;
+        QImage image;
+    };
+    const Stamp* StampFor(const QString& text, const QColor& color);
+    const Stamp* FindStamp(const QString& fontKey, double scaleX, const QString& text, QRgb color);
+    const Stamp* KeepStamp(Stamp&& stamp);
 
     int width_ = 0;
     int height_ = 0;
@@ -104,6 +127,12 @@ private:
         int x = 0, y = 0, left = 0, right = 0;
     };
     std::map<int, SungSpan> spans_;
+    // Recently drawn texts, most recent first. An outlined line is the same
+    // text drawn nine times a few pixels apart, and a sung overpaint redraws
+    // the same line on every tick: at lyric sizes glyphs are filled as
+    // outlines each time, so they are rendered once and then copied.
+    std::list<Stamp> stamps_;
+    size_t stampBytes_ = 0;
     struct Ball {
         int x = -40, y = -40, diameter = 20;
         ColorRef color = 0;

@@ -1,5 +1,7 @@
 #include "playback/ui/mainw_playback.h"
 
+#include "karaoke/monitor_layout.h"
+
 #include "core/app.h"
 #include "playback/open_drop.h"
 #include "playback/running_order.h"
@@ -311,5 +313,9 @@ void InstallMainwPlayback(App& app, shell::Mainw& w) {
             c->installEventFilter(drops);
         }
 }
+
+// The audience monitor's side of a load.
+bool MainwPlaybackPeers::KarMonVisible() { return app_.kar.monitor.KarMonVisible; }
+void MainwPlaybackPeers::LoadMonitorBackground() { zv::LoadMonitorBackground(app_); }
 
 }  // namespace zv

@@ -72,6 +72,8 @@ public:
     bool Picture1Visible() override;
     bool MediaExplorerVisible() override;
     void HideLabelSave() override;
+    bool KarMonVisible() override;
+    void LoadMonitorBackground() override;
 
     std::string ShowOpenDialog(const std::string& filter) override;
     bool AddToQuickList(const std::string& path) override;

@@ -11,6 +11,8 @@
 #include "media/video/video_engine.h"
 #include "platform/audio/audio_player.h"
 #include "playback/crossfade.h"
+#include "playback/fade.h"
+#include "playback/reading_desk.h"
 #include "playback/mix_presets.h"
 #include "playback/running_order.h"
 #include "playback/slider_locators.h"
@@ -104,7 +106,12 @@ void AppShellCalls::QuitApplication() {
         QMetaObject::invokeMethod(a, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void AppShellCalls::StopSong() { zv::StopSong(app_); }
+// The running order's stop: a fade ends, the song stops, the reading desks go.
+void AppShellCalls::StopSong() {
+    zv::StopFade(app_);
+    zv::StopSong(app_);
+    HideReadingDesks(app_);
+}
 
 void AppShellCalls::ClearSongsForOptions() {
     // The tick reads these: rewrite them under the playback mutex.

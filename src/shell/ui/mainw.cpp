@@ -56,7 +56,8 @@ bool IsCheckButton(const std::string& n) {
 
 bool IsButton(const std::string& n) {
     return StartsWith(n, "quickIco(") || StartsWith(n, "TButton(") || StartsWith(n, "TSlist(") ||
-           StartsWith(n, "Cmd") || n == "Command8" || n == "closeTbl" || n == "ButtonBackgr";
+           StartsWith(n, "Cmd") || n == "Command8" || n == "closeTbl" || n == "ButtonBackgr" ||
+           StartsWith(n, "Tempo") || StartsWith(n, "ButtonTone");
 }
 
 bool IsLabel(const std::string& n) {

@@ -145,5 +145,21 @@ TEST(TransportControls, TempoLabelsAreTheWindowsLabels) {
     EXPECT_EQ(qobject_cast<QLabel*>(r.w->control("LbLtempo2"))->text(), "-");
 }
 
+
+// The tempo and key buttons of the window reach their handlers.
+TEST(TransportControls, TempoAndKeyButtonsOfTheWindowAct) {
+    ControlsRig r;
+    r.MidiSong(60000);
+    r.app.seq.TickFactor = 1.0;
+    const double before = r.app.seq.TickFactor.load();
+    ASSERT_NE(r.Button("TempoUp"), nullptr);
+    r.Button("TempoUp")->click();
+    EXPECT_GT(r.app.seq.TickFactor.load(), before);
+    const int key = r.app.controls.NextSongTranspose;
+    ASSERT_NE(r.Button("ButtonToneP2"), nullptr);
+    r.Button("ButtonToneP2")->click();
+    EXPECT_EQ(r.app.controls.NextSongTranspose, key + 1);
+}
+
 }  // namespace
 }  // namespace zv

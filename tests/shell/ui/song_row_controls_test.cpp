@@ -1,0 +1,69 @@
+// The main window's song-row controls on the real window (offscreen, 96 dpi):
+// the kind badges show what the running order writes, and the import button
+// reaches the running order's import.
+
+#include "core/app.h"
+#include "playback/song_type_labels.h"
+#include "playback/ui/mainw_playback.h"
+#include "shell/ui/mainw.h"
+#include "tests/shell/shell_fakes.h"
+#include "tests/support/fake_services.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace zv::shell {
+namespace {
+
+struct SongRowRig {
+    App app;
+    zv::test::CallLog log;
+    zv::test::RecordingShellCalls calls{log};
+    zv::test::RecordingMenuPresenter menus;
+    zv::test::FakePointer pointer;
+    zv::test::FakeMonotonicClock clock;
+    std::shared_ptr<zv::test::ManualTimerService> timers =
+        std::make_shared<zv::test::ManualTimerService>(clock);
+    std::shared_ptr<zv::test::ScriptedMessageBox> boxes = std::make_shared<zv::test::ScriptedMessageBox>();
+    std::unique_ptr<Mainw> w;
+    SongRowRig() {
+        app.core.services.timers = timers;
+        app.core.services.messages = boxes;
+        w = std::make_unique<Mainw>(app, &calls, &menus, &pointer);
+        w->resize(1024, 600);
+        InstallMainwPlayback(app, *w);
+    }
+    QLabel* Label(const char* name) { return qobject_cast<QLabel*>(w->control(name)); }
+};
+
+TEST(SongRowControls, BadgesShowTheKindsOfTheLoadedAndTheReservedSong) {
+    SongRowRig r;
+    ASSERT_NE(r.Label("LabelType(0)"), nullptr);
+    ASSERT_NE(r.Label("LabelType(1)"), nullptr);
+    EXPECT_EQ(r.Label("LabelType(0)")->text(), "-");
+    EXPECT_EQ(r.Label("LabelType(1)")->text(), "-");
+
+    r.app.play.NextSong.Type = "kar";
+    ShowSongTypeLabels(r.app, "/music/song.mp3");
+    EXPECT_EQ(r.Label("LabelType(0)")->text(), "MP3");
+    EXPECT_EQ(r.Label("LabelType(1)")->text(), "KAR");
+    const Control& badge = r.w->shell().controls().at("LabelType(0)");
+    EXPECT_EQ(badge.backColor, r.app.core.opt.AudioSongColor);
+    EXPECT_EQ(badge.foreColor, r.app.core.opt.ListBG);
+}
+
+TEST(SongRowControls, ImportButtonWithNoSongAsksForOne) {
+    SongRowRig r;
+    auto* import = qobject_cast<QAbstractButton*>(r.w->control("CmdImport"));
+    ASSERT_NE(import, nullptr);
+    EXPECT_TRUE(import->isHidden());  // shown only with the web video frame
+    r.app.play.CurrentSong.File.clear();
+    import->click();
+    ASSERT_EQ(r.boxes->shown.size(), 1u);
+    EXPECT_EQ(r.boxes->shown[0].icon, MsgIcon::Information);
+}
+
+}  // namespace
+}  // namespace zv::shell
