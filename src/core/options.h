@@ -175,8 +175,8 @@ struct Settings {
     bool RtfCustomColors = false;
     int Theme = 21;
     bool UseBackgroundPicture = true;
-    std::array<int, 2> KarTextColor{Rgb(255, 255, 255), Rgb(255, 255, 0)};
-    std::array<int, 2> KarSungColor{Rgb(255, 0, 0), Rgb(0, 255, 255)};
+    std::array<int, 2> KarTextColor{Rgb(255, 255, 255), Rgb(255, 255, 128)};
+    std::array<int, 2> KarSungColor{Rgb(255, 0, 0), Rgb(254, 96, 1)};
     int KarShadowColor = Rgb(0, 64, 128);
     int KarNextLineColor = Rgb(199, 180, 180);
     double KarNextLineScale = 0.6;
