@@ -83,21 +83,6 @@ public:
     bool MixerVisible() const override { return mixer; }
 };
 
-// Labels, meters and pictures of the main window go nowhere.
-class ShotMainView : public MainDisplayView {
-public:
-    MainViewFlags Flags() const override { return {}; }
-    void SetLabel(MainLabel, const std::string&) override {}
-    void SetCountdownColor(uint32_t) override {}
-    void SetSliderTime(int) override {}
-    void SetMidiMeter(int) override {}
-    void SetAudioMeter(int) override {}
-    bool ImageLogoVisible() const override { return false; }
-    bool Logo2Visible() const override { return false; }
-    std::string SongMediaPath() const override { return {}; }
-    void ShowCdgPicture(const QImage&) override {}
-    void ShowTransientMessage(const std::string&) override {}
-};
 
 class ShotMonitorView : public MonitorView {
 public:
@@ -278,7 +263,7 @@ std::vector<std::string> RunLyricShot(const ShotOptions& opt, std::string& error
     // outputs record their close into the recorder.
     platform::MidiRecorder rec;
     ShotHost host;
-    ShotMainView mainView;
+    NullMainDisplayView mainView;   // labels, meters and pictures go nowhere
     ShotMonitorView monView;
     ShotSurface mainSurface, monSurface;
     auto app = std::make_unique<App>();

@@ -100,19 +100,9 @@ TEST_F(KarMonitorTest, ToggleShowsAndHidesTheSameTopmostWindowThatNeverTakesTheK
     EXPECT_EQ(app.kar.monitor.view, &m);
 }
 
-class BackgroundView : public MainDisplayView {
+class BackgroundView : public NullMainDisplayView {
 public:
-    MainViewFlags Flags() const override { return {}; }
-    void SetLabel(MainLabel, const std::string&) override {}
-    void SetCountdownColor(uint32_t) override {}
-    void SetSliderTime(int) override {}
-    void SetMidiMeter(int) override {}
-    void SetAudioMeter(int) override {}
-    bool ImageLogoVisible() const override { return false; }
     bool Logo2Visible() const override { return true; }
-    std::string SongMediaPath() const override { return {}; }
-    void ShowCdgPicture(const QImage&) override {}
-    void ShowTransientMessage(const std::string&) override {}
 };
 
 TEST_F(KarMonitorTest, ReopeningLoadsTheBackgroundAgainAndMarksTheRows) {
