@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace {
@@ -19,9 +21,10 @@ using namespace zv::platform;
 
 // A music-like 44.1 kHz stereo MP3 (chords, drum hits, noise bursts), made once.
 const std::string& MusicMp3(int seconds) {
-    static std::string path;
+    static std::map<int, std::string> made;
+    std::string& path = made[seconds];
     if (!path.empty()) return path;
-    path = (std::filesystem::temp_directory_path() / "zv_bench_music.mp3").string();
+    path = (std::filesystem::temp_directory_path() / ("zv_bench_music_" + std::to_string(seconds) + ".mp3")).string();
     const int rate = 44100;
     std::vector<int16_t> pcm(static_cast<size_t>(seconds) * rate * 2);
     uint32_t seed = 7;
@@ -72,13 +75,49 @@ BENCHMARK(BM_OfflineRenderProcessedDeck)->Arg(0)->Arg(1)->Unit(benchmark::kMilli
 void BM_DecodeOnly(benchmark::State& state) {
     const std::string& mp3 = MusicMp3(180);
     for (auto _ : state) {
-        std::shared_ptr<Sound> s;
-        DecodeSound(mp3, {}, s);
+        DecodedPcm s;
+        DecodeToPcm(mp3, {}, s);
         benchmark::DoNotOptimize(s);
-        state.counters["MB_per_min"] = s ? double(s->pcm.size() * 2) / 1e6 / 3.0 : 0;
+        state.counters["MB_per_min"] = double(s.pcm.size() * 2) / 1e6 / 3.0;
     }
 }
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading a 5-minute MP3: the call, the whole decode behind it, and a seek
+// to 4:00 right after the load until it sounds.
+void BM_LoadFiveMinutes(benchmark::State& state) {
+    const std::string& mp3 = MusicMp3(300);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    for (auto _ : state) {
+        Amp3dj amp(AudioEngineConfig{true, nullptr, nullptr, nullptr});
+        auto t0 = Clock::now();
+        amp.Load(0, mp3);
+        auto t1 = Clock::now();
+        amp.Seek(0, 240000);
+        amp.Play(0);
+        std::vector<float> out(256 * 2);
+        amp.RenderOffline(out.data(), 256);  // waits until 4:00 is decoded
+        auto t2 = Clock::now();
+        amp.LoadFast(1, mp3);
+        auto t3 = Clock::now();
+        std::shared_ptr<Sound> s;
+        auto t4 = Clock::now();
+        OpenSound(mp3, {}, s);
+        s->StartDecoding({}, {});
+        s->WaitComplete();
+        auto t5 = Clock::now();
+        state.counters["load_ms"] = ms(t0, t1);
+        state.counters["seek_4min_audible_ms"] = ms(t1, t2);
+        state.counters["load_fast_ms"] = ms(t2, t3);
+        state.counters["full_decode_ms"] = ms(t4, t5);
+        // One-second chunks of 16-bit stereo at 48 kHz.
+        state.counters["MB_per_loaded_min"] = double(kChunkFrames) * 4 * 60 / 1e6;
+    }
+}
+BENCHMARK(BM_LoadFiveMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CallerCost(benchmark::State& state) {
     static Amp3dj amp(AudioEngineConfig{true, nullptr, nullptr, nullptr});

@@ -94,11 +94,11 @@ void EngineMp3Job::Start(const std::string& source, const platform::Mp3Settings&
     worker_ = std::thread([this, source, settings, target] {
         platform::DecodeOptions opt;
         opt.cancel = &cancel_;
-        std::shared_ptr<platform::Sound> sound;
-        if (platform::DecodeSound(source, opt, sound) != platform::kLoadOk || !sound) {
+        platform::DecodedPcm sound;
+        if (platform::DecodeToPcm(source, opt, sound) != platform::kLoadOk) {
             result_ = cancel_.load() ? platform::kMp3Cancelled : platform::kMp3BadInput;
         } else {
-            result_ = platform::EncodeMp3(sound->pcm.data(), sound->frames.load(), 2, platform::kEngineRate,
+            result_ = platform::EncodeMp3(sound.pcm.data(), sound.frames, 2, platform::kEngineRate,
                                           settings, target, {}, &cancel_);
         }
         done_.store(true);

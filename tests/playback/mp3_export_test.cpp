@@ -173,14 +173,14 @@ TEST_F(Mp3Export, TenSecondWavBecomesA128kMp3OfTheSameLengthAndLevel) {
     EXPECT_FALSE(FirstFrame(b).mono);
     EXPECT_THAT(boxes->shown, IsEmpty());
 
-    std::shared_ptr<platform::Sound> src, back;
-    ASSERT_EQ(platform::DecodeSound(a.string(), {}, src), platform::kLoadOk);
-    ASSERT_EQ(platform::DecodeSound(b.string(), {}, back), platform::kLoadOk);
-    const double seconds = double(back->frames.load()) / platform::kEngineRate;
+    platform::DecodedPcm src, back;
+    ASSERT_EQ(platform::DecodeToPcm(a.string(), {}, src), platform::kLoadOk);
+    ASSERT_EQ(platform::DecodeToPcm(b.string(), {}, back), platform::kLoadOk);
+    const double seconds = double(back.frames) / platform::kEngineRate;
     EXPECT_NEAR(seconds, 10.0, 0.060);
     // The middle of the tone, away from the encoder's edges.
     const size_t from = platform::kEngineRate * 2 * 2, to = platform::kEngineRate * 8 * 2;
-    const double db = 20 * std::log10(Rms(back->pcm, from, to) / Rms(src->pcm, from, to));
+    const double db = 20 * std::log10(Rms(back.pcm, from, to) / Rms(src.pcm, from, to));
     EXPECT_NEAR(db, 0.0, 1.0);
 }
 

@@ -35,6 +35,7 @@ struct Command {
     int64_t i = 0;
     float f[4] = {0, 0, 0, 0};
     void* ptr = nullptr;
+    int64_t atNs = 0;  // a start's call time (real time only): it sounds one block later
     EffectParams fx;
 };
 
@@ -104,6 +105,7 @@ struct SlotUi {
 struct SlotRender {
     Sound* sound = nullptr;
     int64_t pos = 0;  // source frames
+    int startDelay = 0;  // frames of this block before a timed start sounds
     bool playing = false, looping = false, ended = false;
     uint32_t gen = 0;
     enum { kNone, kStopping, kPausing } stopping = kNone;
@@ -166,6 +168,8 @@ struct Amp3dj::Impl {
 
     // Mixer thread.
     std::thread mixer, notifier;
+    std::shared_ptr<IAudioClock> timeClock;
+    int64_t prevBlockNs = 0, curBlockNs = 0;  // mixer thread only
     std::atomic<bool> running{false};
     std::atomic<bool> eventsPending{false};
     std::function<void()> wake;
@@ -179,6 +183,11 @@ struct Amp3dj::Impl {
     std::vector<float> fxBuf = std::vector<float>(kBlock * 2);
     std::array<std::vector<float>, kMaxDevices> buses;
 
+    // A start's call time, for the mixer to keep its distance exact; none
+    // offline, where starts act at the next block.
+    int64_t StampNs() const {
+        return running.load(std::memory_order_acquire) && timeClock ? timeClock->NowNs() : 0;
+    }
     void Push(const Command& c) {
         pushed.fetch_add(1, std::memory_order_relaxed);
         commands.Push(c);
@@ -295,6 +304,7 @@ void Amp3dj::Impl::Apply(const Command& c) {
         r.xfadeBufLen = 0;
     };
     auto startStop = [&](bool pause) {
+        r.startDelay = 0;
         if (!r.playing) return;
         if (r.fadeOutMs > 0) {
             r.stopping = pause ? SlotRender::kPausing : SlotRender::kStopping;
@@ -311,6 +321,7 @@ void Amp3dj::Impl::Apply(const Command& c) {
     };
     switch (c.type) {
         case Cmd::SetSound:
+            r.startDelay = 0;
             r.sound = static_cast<Sound*>(c.ptr);
             r.gen = c.gen;
             r.pos = 0;
@@ -328,6 +339,12 @@ void Amp3dj::Impl::Apply(const Command& c) {
             // A paused slot (c.i == 1) resumes where it stopped; a playing
             // one restarts from the beginning.
             if (c.i != 1 && r.playing) r.pos = 0;
+            // The start keeps its distance from the call exactly: one block
+            // after it, wherever in the block before the call came.
+            r.startDelay = 0;
+            if (c.atNs > 0 && prevBlockNs > 0)
+                r.startDelay = static_cast<int>(std::clamp<int64_t>(
+                    (c.atNs - prevBlockNs) * kEngineRate / 1000000000LL, 0, kBlock - 1));
             r.looping = c.type == Cmd::PlayLoop;
             r.playing = true;
             r.ended = false;
@@ -365,8 +382,13 @@ void Amp3dj::Impl::Apply(const Command& c) {
         case Cmd::Seek: {
             r.gen = c.gen;
             if (!r.sound) break;
-            int64_t frames = r.sound->frames.load(std::memory_order_acquire);
-            r.pos = std::clamp<int64_t>(c.i * kEngineRate / 1000, 0, frames);
+            int64_t frames = r.sound->ExpectedFrames();
+            r.pos = std::max<int64_t>(0, c.i * kEngineRate / 1000);
+            if (frames >= 0) r.pos = std::min(r.pos, frames);
+            // Beyond what is decoded: the worker serves this place first.
+            int16_t probe[2];
+            if (r.sound->ReadPcm(r.pos, probe, 1) == 0) r.sound->Want(r.pos);
+            r.sound->SetReadPos(r.pos);
             resetStretch();
             if (r.playing) StartFadeIn(r, 5);  // short fade hides the jump
             break;
@@ -469,24 +491,33 @@ void Amp3dj::Impl::Apply(const Command& c) {
 }
 
 int Amp3dj::Impl::ReadDry(SlotRender& r, int64_t& pos, float* out, int frames, bool loop) {
-    if (!r.sound) return 0;
-    const int16_t* pcm = r.sound->pcm.data();
-    int64_t total = r.sound->frames.load(std::memory_order_acquire);
+    Sound* snd = r.sound;
+    if (!snd) return 0;
     int done = 0;
     while (done < frames) {
-        if (pos >= total) {
-            if (loop && total > 0 && r.looping) {
+        const int64_t end = snd->EndFrames();
+        if (end >= 0 && pos >= end) {
+            if (loop && end > 0 && r.looping) {
                 pos = 0;  // loop points are seamless: next sample is the first
             } else {
                 break;
             }
         }
-        int n = static_cast<int>(std::min<int64_t>(frames - done, total - pos));
-        const int16_t* src = pcm + pos * 2;
-        for (int i = 0; i < n * 2; ++i) out[done * 2 + i] = src[i] * (1.0f / 32768.0f);
+        int n = snd->Read(pos, out + done * 2, frames - done);
+        if (n == 0) {
+            snd->Want(pos);
+            // An offline render has time to wait for the decoder; real time
+            // plays silence and holds the position until the sound is there.
+            if (cfg.offline && cfg.offlineWaitsForDecoding && snd->WaitFor(pos, 20000)) continue;
+            if (snd->EndFrames() >= 0 && pos >= snd->EndFrames()) continue;
+            std::fill(out + done * 2, out + frames * 2, 0.0f);
+            done = frames;
+            break;
+        }
         pos += n;
         done += n;
     }
+    snd->SetReadPos(pos);
     return done;
 }
 
@@ -607,9 +638,11 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
         UpdateStretch(r);
         std::vector<float>& own = slotBuf;
         std::fill(own.begin(), own.begin() + frames * 2, 0.0f);
-        int got = PullSource(r, own.data(), frames);
+        const int lead = std::min(r.startDelay, frames - 1);
+        r.startDelay = 0;
+        int got = lead + PullSource(r, own.data() + lead * 2, frames - lead);
         // Fades and stop ramps on the sound's own path.
-        for (int i = 0; i < frames; ++i) {
+        for (int i = lead; i < frames; ++i) {
             if (r.fadeStep != 0.0f) {
                 r.fade += r.fadeStep;
                 if (r.fade >= 1.0f) {
@@ -762,7 +795,16 @@ void Amp3dj::Impl::RenderBlock(int frames) {
 }
 
 void Amp3dj::Impl::MixerLoop() {
+    IAudioClock& clock = *timeClock;
+    const int64_t period = int64_t{kBlock} * 1000000000LL / kEngineRate;
     while (running.load(std::memory_order_acquire)) {
+        // Block start times, smoothed: the device paces us, our wake-ups
+        // jitter around its beat.
+        const int64_t now = clock.NowNs();
+        const int64_t predicted = curBlockNs + period;
+        prevBlockNs = curBlockNs;
+        curBlockNs = curBlockNs == 0 || std::llabs(now - predicted) > 2000000 ? now
+                                                                              : predicted + (now - predicted) / 16;
         RenderBlock(kBlock);
         bool anyReal = false;
         for (int d = 0; d < kMaxDevices; ++d) {
@@ -793,7 +835,9 @@ void Amp3dj::Impl::NotifierLoop() {
 
 void Amp3dj::Impl::StartThreads() {
     if (cfg.offline || running.load()) return;
-    if (!pacer) pacer = std::make_unique<NullSink>(cfg.clock ? cfg.clock : SteadyAudioClock());
+    if (!timeClock) timeClock = cfg.clock ? cfg.clock : SteadyAudioClock();
+    if (!pacer) pacer = std::make_unique<NullSink>(timeClock);
+    prevBlockNs = curBlockNs = 0;
     running.store(true);
     mixer = std::thread([this] { MixerLoop(); });
     notifier = std::thread([this] { NotifierLoop(); });
@@ -973,6 +1017,18 @@ namespace {
 bool LooksLikeUrl(const std::string& s) { return s.find("://") != std::string::npos; }
 }  // namespace
 
+namespace {
+// What a sound reports while its worker decodes: the tempo (decks only) and
+// the exact length once the end is reached.
+void StartSoundWorker(Amp3dj::Impl& d, int slot, Sound& sound) {
+    SlotShared* sh = &d.shared[slot];
+    std::function<void(float)> bpm;
+    if (slot == kSlotDeck0 || slot == kSlotDeck1)
+        bpm = [&d, slot](float value) { d.PostEvent(kEvBpm, slot, 0, 0, 0, value); };
+    sound.StartDecoding(std::move(bpm), [sh](int64_t ms) { sh->lengthMs.store(ms); });
+}
+}  // namespace
+
 int Amp3dj::LoadImpl(int slot, const std::string& path, bool fast) {
     if (!IsValidSlot(slot)) return kLoadRefused;
     Close(slot);
@@ -983,31 +1039,25 @@ int Amp3dj::LoadImpl(int slot, const std::string& path, bool fast) {
     } else {
         DecodeOptions opt;
         opt.scanLength = !fast;
-        code = DecodeSound(path, opt, sound);
+        code = OpenSound(path, opt, sound);
     }
     SlotShared& sh = d_->shared[slot];
-    if (code == kLoadOk) {
-        SlotUi& u = d_->ui[slot];
-        u.sound = sound;
-        sh.lengthMs.store(sound->LengthMs());
-        sh.rate.store(sound->nativeRate);
-        sh.isStream.store(false);
-        sh.loaded.store(true);
-        uint32_t g = sh.gen.fetch_add(1) + 1;
-        Command c;
-        c.type = Cmd::SetSound;
-        c.slot = static_cast<int8_t>(slot);
-        c.gen = g;
-        c.ptr = sound.get();
-        d_->Push(c);
-        if (slot == kSlotDeck0 || slot == kSlotDeck1) {
-            float bpm = DetectBpm(*sound);
-            d_->PostEvent(kEvLoaded, slot, 0);
-            d_->PostEvent(kEvBpm, slot, 0, 0, 0, bpm);
-            return code;
-        }
-    }
     d_->PostEvent(kEvLoaded, slot, code);
+    if (code != kLoadOk) return code;
+    SlotUi& u = d_->ui[slot];
+    u.sound = sound;
+    sh.lengthMs.store(sound->LengthMs());
+    sh.rate.store(sound->nativeRate);
+    sh.isStream.store(false);
+    sh.loaded.store(true);
+    uint32_t g = sh.gen.fetch_add(1) + 1;
+    Command c;
+    c.type = Cmd::SetSound;
+    c.slot = static_cast<int8_t>(slot);
+    c.gen = g;
+    c.ptr = sound.get();
+    d_->Push(c);
+    StartSoundWorker(*d_, slot, *sound);
     return code;
 }
 
@@ -1031,7 +1081,7 @@ void StartWorker(Amp3dj::Impl& d, int slot, const std::string& target, bool stre
         opt.isStream = stream;
         opt.cancel = &w.cancel;
         std::shared_ptr<Sound> sound;
-        int code = DecodeSound(target, opt, sound);
+        int code = OpenSound(target, opt, sound);
         if (w.cancel.load()) return;
         w.pending = sound;
         w.pendingCode = code;
@@ -1040,6 +1090,8 @@ void StartWorker(Amp3dj::Impl& d, int slot, const std::string& target, bool stre
         e.ev = AudioEvent{eventCode, slot, code, 0, 0, 0};
         e.gen = gen;
         d.Post(e);
+        // The rest decodes in the background; its reports follow the event.
+        if (sound) StartSoundWorker(d, slot, *sound);
     });
 }
 }  // namespace
@@ -1072,7 +1124,11 @@ void Amp3dj::Close(int slot) {
     u.cancel.store(true);
     if (u.worker.joinable()) u.worker.join();
     u.cancel.store(false);
+    if (u.pending) u.pending->StopDecoding();
     u.pending.reset();
+    // The file is closed when Close returns, even while the mixer still
+    // holds the sound for a block.
+    if (u.sound) u.sound->StopDecoding();
     sh.opening.store(false);
     uint32_t g = sh.gen.fetch_add(1) + 1;
     sh.state.store(kStateStopped);
@@ -1117,7 +1173,9 @@ void Amp3dj::Play(int slot) {
     int prev = sh.state.exchange(kStatePlaying);
     uint32_t g = sh.gen.fetch_add(1) + 1;
     if (prev == kStatePlaying) sh.posMs.store(0);
-    d_->Push(Simple(Cmd::Play, slot, g, prev == kStatePaused ? 1 : 0));
+    Command c = Simple(Cmd::Play, slot, g, prev == kStatePaused ? 1 : 0);
+    c.atNs = d_->StampNs();
+    d_->Push(c);
 }
 
 void Amp3dj::PlayLoop(int slot) {
@@ -1126,7 +1184,9 @@ void Amp3dj::PlayLoop(int slot) {
     if (!sh.loaded.load() && !sh.opening.load()) return;
     int prev = sh.state.exchange(kStatePlaying);
     uint32_t g = sh.gen.fetch_add(1) + 1;
-    d_->Push(Simple(Cmd::PlayLoop, slot, g, prev == kStatePaused ? 1 : 0));
+    Command c = Simple(Cmd::PlayLoop, slot, g, prev == kStatePaused ? 1 : 0);
+    c.atNs = d_->StampNs();
+    d_->Push(c);
 }
 
 // Pause and resume act only from the one state they leave; the state flips
@@ -1229,41 +1289,69 @@ std::string Amp3dj::LengthText(int slot) {
 
 int Amp3dj::GetRate(int slot) { return IsValidSlot(slot) ? d_->shared[slot].rate.load() : 0; }
 
+namespace {
+// Hands the decoded sound from `from` on to `visit` in pieces, reading ahead
+// as needed: a whole sound as its worker decodes it, a windowed one through
+// a decoder of its own.
+void VisitSound(Sound& s, int64_t from, const std::function<bool(int64_t, const int16_t*, int)>& visit) {
+    if (s.kind() == Sound::Kind::Window) {
+        ScanSoundFile(s.path, from, visit);
+        return;
+    }
+    std::vector<int16_t> buf(static_cast<size_t>(kEngineRate / 10) * 2);
+    for (int64_t pos = from;;) {
+        int n = s.ReadPcm(pos, buf.data(), kEngineRate / 10);
+        if (n == 0) {
+            if (!s.WaitFor(pos, 30000)) return;
+            continue;
+        }
+        if (!visit(pos, buf.data(), n)) return;
+        pos += n;
+    }
+}
+}  // namespace
+
 void Amp3dj::SkipSilence(int slot, int threshold, int64_t fromMs, int64_t& startMs,
                          int64_t& endMs) {
     startMs = std::max<int64_t>(0, fromMs);
     endMs = GetLength(slot);
     if (!IsValidSlot(slot)) return;
     std::shared_ptr<Sound> s = d_->ui[slot].sound;
-    if (!s) return;
-    const int64_t frames = s->frames.load(std::memory_order_acquire);
+    if (!s || s->kind() == Sound::Kind::Silent) return;
     const int64_t block = kEngineRate / 100;  // 10 ms
-    const int64_t blocks = frames / block + (frames % block ? 1 : 0);
-    auto loud = [&](int64_t b) {
-        int64_t a = b * block, e = std::min(frames, a + block);
-        for (int64_t i = a * 2; i < e * 2; ++i)
-            if (std::abs(static_cast<int>(s->pcm[static_cast<size_t>(i)])) >= threshold) return true;
-        return false;
-    };
-    int64_t firstBlock = std::max<int64_t>(0, fromMs) * kEngineRate / 1000 / block;
-    int64_t first = -1, last = -1;
-    for (int64_t b = firstBlock; b < blocks; ++b)
-        if (loud(b)) {
-            first = b;
-            break;
+    const int64_t fromBlock = startMs * kEngineRate / 1000 / block;
+    // Peak of each 10 ms block reaches the threshold?
+    int64_t first = -1, last = -1, blockNo = fromBlock, inBlock = 0;
+    bool loud = false;
+    const bool whole = s->kind() == Sound::Kind::Whole;
+    VisitSound(*s, fromBlock * block, [&](int64_t, const int16_t* d, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (std::abs(static_cast<int>(d[2 * i])) >= threshold ||
+                std::abs(static_cast<int>(d[2 * i + 1])) >= threshold)
+                loud = true;
+            if (++inBlock == block) {
+                if (loud) {
+                    if (first < 0) first = blockNo;
+                    last = blockNo;
+                }
+                loud = false;
+                inBlock = 0;
+                ++blockNo;
+            }
         }
+        // The start is all a windowed sound needs; a whole one is read to the end.
+        return whole || first < 0;
+    });
+    if (inBlock > 0 && loud) {
+        if (first < 0) first = blockNo;
+        last = blockNo;
+    }
     if (first < 0) return;  // nothing reaches the threshold: (from, length)
-    for (int64_t b = blocks - 1; b >= first; --b)
-        if (loud(b)) {
-            last = b;
-            break;
-        }
     // One block of lead-in keeps a soft attack; never before fromMs.
-    int64_t startFrame = std::max<int64_t>(0, first - 1) * block;
-    startMs = std::max<int64_t>(startMs, startFrame * 1000 / kEngineRate);
-    if (s->complete.load()) {
-        int64_t endFrame = std::min(frames, (last + 2) * block);
-        endMs = endFrame * 1000 / kEngineRate;
+    startMs = std::max<int64_t>(startMs, std::max<int64_t>(0, first - 1) * block * 1000 / kEngineRate);
+    if (whole && s->Complete()) {
+        int64_t frames = s->ExpectedFrames();
+        endMs = std::min(frames, (last + 2) * block) * 1000 / kEngineRate;
     }
 }
 
@@ -1273,29 +1361,43 @@ void Amp3dj::AnalyzeWave(int slot) {
     std::shared_ptr<Sound> s = u.sound;
     if (!s) return;
     d_->PostEvent(kEvAnalyzeStarted, slot);
-    const int64_t frames = s->frames.load();
     const int64_t block = kEngineRate / 100;
-    const int64_t points = (frames + block - 1) / block;
-    u.waveMin.assign(static_cast<size_t>(points), 0);
-    u.waveMax.assign(static_cast<size_t>(points), 0);
-    int peak = 0, lastTenth = 0;
-    for (int64_t p = 0; p < points; ++p) {
-        int16_t mn = 0, mx = 0;
-        for (int64_t i = p * block * 2; i < std::min(frames, (p + 1) * block) * 2; ++i) {
-            int16_t v = s->pcm[static_cast<size_t>(i)];
-            mn = std::min(mn, v);
-            mx = std::max(mx, v);
-        }
-        u.waveMin[static_cast<size_t>(p)] = mn;
-        u.waveMax[static_cast<size_t>(p)] = mx;
+    const int64_t expected = std::max<int64_t>(1, s->ExpectedFrames());
+    u.waveMin.clear();
+    u.waveMax.clear();
+    int peak = 0, lastTenth = 0, inBlock = 0;
+    int16_t mn = 0, mx = 0;
+    int64_t frames = 0;
+    auto close = [&] {
+        u.waveMin.push_back(mn);
+        u.waveMax.push_back(mx);
         peak = std::max({peak, static_cast<int>(mx), -static_cast<int>(mn)});
-        int tenth = static_cast<int>((p + 1) * 10 / std::max<int64_t>(1, points));
-        if (tenth > lastTenth) {
-            lastTenth = tenth;
-            d_->PostEvent(kEvAnalyzeProgress, slot, tenth * 10);
-        }
+        mn = mx = 0;
+        inBlock = 0;
+    };
+    if (s->kind() == Sound::Kind::Silent) {
+        frames = s->ExpectedFrames();
+        u.waveMin.assign(static_cast<size_t>((frames + block - 1) / block), 0);
+        u.waveMax = u.waveMin;
+    } else {
+        VisitSound(*s, 0, [&](int64_t, const int16_t* d, int n) {
+            for (int i = 0; i < n * 2; ++i) {
+                mn = std::min(mn, d[i]);
+                mx = std::max(mx, d[i]);
+                if (i % 2 == 1 && ++inBlock == block) close();
+            }
+            frames += n;
+            int tenth = static_cast<int>(std::min<int64_t>(9, frames * 10 / expected));
+            if (tenth > lastTenth) {
+                lastTenth = tenth;
+                d_->PostEvent(kEvAnalyzeProgress, slot, tenth * 10);
+            }
+            return true;
+        });
+        if (inBlock > 0) close();
     }
-    d_->PostEvent(kEvAnalyzeDone, slot, static_cast<int>(points), std::min(peak, 32767),
+    d_->PostEvent(kEvAnalyzeProgress, slot, 100);
+    d_->PostEvent(kEvAnalyzeDone, slot, static_cast<int>(u.waveMin.size()), std::min(peak, 32767),
                   static_cast<int>(frames * 1000 / kEngineRate));
 }
 

@@ -25,7 +25,7 @@
 
 namespace zv::platform {
 
-struct Sound;
+class Sound;
 
 struct AudioEngineConfig {
     bool offline = false;
@@ -37,6 +37,9 @@ struct AudioEngineConfig {
         openSink;
     // Device list; default: the ALSA hints.
     std::function<std::vector<std::pair<std::string, std::string>>()> listDevices;
+    // Offline: a render waits for sound still being decoded instead of
+    // playing silence as real time must.
+    bool offlineWaitsForDecoding = true;
 };
 
 class Amp3dj final : public IAudioPlayer {

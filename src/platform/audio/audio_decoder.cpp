@@ -4,6 +4,8 @@
 #include <soundtouch/BPMDetect.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -29,15 +31,24 @@ constexpr const char* kFormatWhitelist =
     "s337m,spdif,rm,nut,ogv";
 
 
-int InterruptCb(void* opaque) {
-    auto* cancel = static_cast<const std::atomic<bool>*>(opaque);
-    return cancel && cancel->load(std::memory_order_relaxed) ? 1 : 0;
-}
+// Either flag stops a blocking read: the opener's cancel while opening,
+// the sound's stop once it decodes in the background.
+struct CancelSet {
+    const std::atomic<bool>* open = nullptr;
+    const std::atomic<bool>* stop = nullptr;
+    bool Set() const {
+        return (open && open->load(std::memory_order_relaxed)) ||
+               (stop && stop->load(std::memory_order_relaxed));
+    }
+};
+
+int InterruptCb(void* opaque) { return static_cast<const CancelSet*>(opaque)->Set() ? 1 : 0; }
 
 // Opens with the whitelists; result code in *code on failure.
 std::unique_ptr<AVFormatContext, FormatCloser> OpenInput(const std::string& target, bool stream,
-                                                         const std::atomic<bool>* cancel,
-                                                         int* code) {
+                                                         const CancelSet* cancel, int* code) {
+    static const CancelSet kNever;
+    if (!cancel) cancel = &kNever;
     // Damaged frames are decoded as silence; only real errors are logged.
     static std::once_flag quiet;
     std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
@@ -47,7 +58,7 @@ std::unique_ptr<AVFormatContext, FormatCloser> OpenInput(const std::string& targ
         return nullptr;
     }
     fmt->interrupt_callback.callback = InterruptCb;
-    fmt->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancel);
+    fmt->interrupt_callback.opaque = const_cast<CancelSet*>(cancel);
     AVDictionary* opts = nullptr;
     std::string url;
     if (stream) {
@@ -63,6 +74,12 @@ std::unique_ptr<AVFormatContext, FormatCloser> OpenInput(const std::string& targ
         url = "file:" + std::filesystem::absolute(target).string();
     }
     fmt->format_whitelist = av_strdup(kFormatWhitelist);
+    if (stream) {
+        // A live sender gives a second a second: probing must not wait for
+        // more than the start it needs.
+        fmt->probesize = 64 * 1024;
+        fmt->max_analyze_duration = AV_TIME_BASE / 2;
+    }
     int rc = avformat_open_input(&fmt, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
     if (rc < 0) {
@@ -89,10 +106,741 @@ int64_t ContainerMs(const AVFormatContext* fmt) {
 
 }  // namespace
 
-int64_t Sound::LengthMs() const {
-    int64_t f = complete.load(std::memory_order_acquire) ? frames.load() : expectedFrames;
-    return f * 1000 / kEngineRate;
+// ---------------------------------------------------------------------------
+// Chunks of decoded sound. A chunk is appended to (samples first, then
+// `filled`), so a reader never sees a half-written frame. A window's chunk
+// may be reused for another second; `version` is odd while that happens and
+// a reader that saw it change drops what it copied.
+
+struct SoundChunk {
+    std::atomic<uint32_t> version{0};
+    std::atomic<int64_t> index{-1};
+    std::atomic<int32_t> filled{0};
+    int16_t pcm[kChunkFrames * 2];
+};
+
+namespace {
+
+constexpr int kRingChunks = 64;    // a window: about a minute
+constexpr int kBehindChunks = 8;   // kept behind the playing position
+constexpr int kHeadChunks = 10;    // a file's first seconds, kept for loops and restarts
+constexpr int64_t kPrerollFrames = kEngineRate / 2;  // decoded before a seek target
+constexpr int64_t kPrimeFrames = 2 * kEngineRate;    // decoded before a load returns
+constexpr int64_t kBpmFrames = 120LL * kEngineRate;  // enough for a stable tempo
+
+int16_t LoadSample(const int16_t& v) {
+    return std::atomic_ref<int16_t>(const_cast<int16_t&>(v)).load(std::memory_order_relaxed);
 }
+void StoreSample(int16_t& v, int16_t x) { std::atomic_ref<int16_t>(v).store(x, std::memory_order_relaxed); }
+
+// One open file or stream, converted to the engine's format. Positions are
+// engine frames from the sound's first sample; after a seek the first
+// picture's time places the output.
+class Decoder {
+public:
+    using Sink = std::function<bool(int64_t pos, const int16_t* lr, int frames)>;
+
+    int Open(const std::string& target, bool stream, const std::atomic<bool>* cancel) {
+        cancel_->open = cancel;
+        int code = kLoadOk;
+        fmt_ = OpenInput(target, stream, cancel_.get(), &code);
+        if (!fmt_) return code;
+        containerMs_ = ContainerMs(fmt_.get());
+        const AVCodec* codec = nullptr;
+        audio_ = av_find_best_stream(fmt_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (audio_ < 0) {
+            videoOnly_ = av_find_best_stream(fmt_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0 &&
+                         containerMs_ > 0;
+            return videoOnly_ ? kLoadOk : kLoadUnsupported;
+        }
+        AVStream* st = fmt_->streams[audio_];
+        tb_ = st->time_base;
+        origin_ = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+            if (static_cast<int>(i) != audio_) fmt_->streams[i]->discard = AVDISCARD_ALL;
+        dec_.reset(avcodec_alloc_context3(codec));
+        if (!dec_ || avcodec_parameters_to_context(dec_.get(), st->codecpar) < 0) return kLoadUnsupported;
+        if (avcodec_open2(dec_.get(), codec, nullptr) < 0) return kLoadUnsupported;
+        if (dec_->sample_rate < 8000 || dec_->sample_rate > 384000) return kLoadUnsupported;
+        nativeRate_ = dec_->sample_rate;
+        AVChannelLayout inLayout;
+        if (dec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec_->ch_layout.nb_channels <= 0)
+            av_channel_layout_default(&inLayout, std::max(1, dec_->ch_layout.nb_channels));
+        else
+            av_channel_layout_copy(&inLayout, &dec_->ch_layout);
+        AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* swrRaw = nullptr;
+        int rc = swr_alloc_set_opts2(&swrRaw, &outLayout, AV_SAMPLE_FMT_S16, kEngineRate, &inLayout,
+                                     dec_->sample_fmt, dec_->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        if (rc < 0) return kLoadUnsupported;
+        swr_.reset(swrRaw);
+        if (swr_init(swr_.get()) < 0) return kLoadUnsupported;
+        pkt_.reset(av_packet_alloc());
+        frame_.reset(av_frame_alloc());
+        return pkt_ && frame_ ? kLoadOk : kLoadCannotOpen;
+    }
+
+    void SetStop(const std::atomic<bool>* stop) {
+        cancel_->open = nullptr;
+        cancel_->stop = stop;
+    }
+    void Close() {
+        swr_.reset();
+        dec_.reset();
+        fmt_.reset();
+    }
+
+    bool VideoOnly() const { return videoOnly_; }
+    int64_t ContainerMsValue() const { return containerMs_; }
+    int NativeRate() const { return nativeRate_; }
+    int64_t Pos() const { return pos_; }
+    bool AnyOutput() const { return anyOutput_; }
+    int Errors() const { return errors_; }
+
+    // Decodes packets until some output went to `sink` or the input ended;
+    // false at the end (the decoder and resampler are flushed first) or
+    // when the sink asked to stop.
+    bool Next(const Sink& sink) {
+        if (!fmt_ || !dec_) return false;
+        for (;;) {
+            int r = av_read_frame(fmt_.get(), pkt_.get());
+            if (r == AVERROR(EAGAIN)) continue;
+            if (r < 0) {
+                if (!flushed_) {
+                    flushed_ = true;
+                    avcodec_send_packet(dec_.get(), nullptr);
+                    if (!Drain(sink)) return false;
+                    FlushResampler(sink);
+                }
+                return false;
+            }
+            if (pkt_->stream_index != audio_) {
+                av_packet_unref(pkt_.get());
+                continue;
+            }
+            if (avcodec_send_packet(dec_.get(), pkt_.get()) < 0) ++errors_;  // damaged: skipped
+            av_packet_unref(pkt_.get());
+            int before = produced_;
+            if (!Drain(sink)) return false;
+            if (produced_ != before) return true;
+        }
+    }
+
+    // Positions the input before `frame`; the next output is placed by its
+    // time stamp.
+    bool Seek(int64_t frame) {
+        if (!fmt_ || !dec_) return false;
+        int64_t ts = av_rescale_q(std::max<int64_t>(0, frame), AVRational{1, kEngineRate}, tb_) + origin_;
+        if (av_seek_frame(fmt_.get(), audio_, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        avcodec_flush_buffers(dec_.get());
+        swr_close(swr_.get());
+        if (swr_init(swr_.get()) < 0) return false;
+        resync_ = true;
+        seeked_ = true;
+        flushed_ = false;
+        seekTarget_ = frame;
+        return true;
+    }
+
+private:
+    bool Drain(const Sink& sink) {
+        for (;;) {
+            int r = avcodec_receive_frame(dec_.get(), frame_.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+            if (r < 0) {
+                ++errors_;
+                return true;
+            }
+            int64_t pts = frame_->best_effort_timestamp;
+            if (pts == AV_NOPTS_VALUE) pts = frame_->pts;
+            if (pts != AV_NOPTS_VALUE) {
+                // Time zero is where the first output sample lies. The first
+                // frame may have lost its encoder delay without its time
+                // moving, so the second frame of a pass from the start sets it.
+                if (!seeked_ && produced_ <= 1) origin_ = pts - av_rescale_q(pos_, AVRational{1, kEngineRate}, tb_);
+                int64_t at = av_rescale_q(pts - origin_, tb_, AVRational{1, kEngineRate});
+                if (resync_) {
+                    pos_ = std::max<int64_t>(0, at);
+                } else if (at - pos_ > kEngineRate / 100) {
+                    pos_ = at;  // frames were lost: silence of their length keeps positions true
+                }
+            } else if (resync_) {
+                pos_ = seekTarget_;
+            }
+            resync_ = false;
+            int maxOut = swr_get_out_samples(swr_.get(), frame_->nb_samples) + 16;
+            conv_.resize(static_cast<size_t>(maxOut) * 2);
+            uint8_t* outPtr = reinterpret_cast<uint8_t*>(conv_.data());
+            int got = swr_convert(swr_.get(), &outPtr, maxOut,
+                                  const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+            av_frame_unref(frame_.get());
+            if (got <= 0) continue;
+            anyOutput_ = true;
+            ++produced_;
+            int64_t at = pos_;
+            pos_ += got;
+            if (!sink(at, conv_.data(), got)) return false;
+        }
+    }
+
+    void FlushResampler(const Sink& sink) {
+        conv_.resize(4096 * 2);
+        uint8_t* outPtr = reinterpret_cast<uint8_t*>(conv_.data());
+        int got = swr_convert(swr_.get(), &outPtr, 4096, nullptr, 0);
+        if (got <= 0) return;
+        int64_t at = pos_;
+        pos_ += got;
+        sink(at, conv_.data(), got);
+    }
+
+    // Held apart: the format context keeps its address while we move.
+    std::unique_ptr<CancelSet> cancel_ = std::make_unique<CancelSet>();
+    std::unique_ptr<AVFormatContext, FormatCloser> fmt_;
+    std::unique_ptr<AVCodecContext, CodecCloser> dec_;
+    std::unique_ptr<SwrContext, SwrCloser> swr_;
+    std::unique_ptr<AVPacket, PacketCloser> pkt_;
+    std::unique_ptr<AVFrame, FrameCloser> frame_;
+    std::vector<int16_t> conv_;
+    int audio_ = -1;
+    AVRational tb_{1, 1};
+    int64_t origin_ = 0;
+    int64_t containerMs_ = -1;
+    int nativeRate_ = 0;
+    bool videoOnly_ = false;
+    int64_t pos_ = 0;
+    int64_t seekTarget_ = 0;
+    bool resync_ = false, seeked_ = false, flushed_ = false, anyOutput_ = false;
+    int produced_ = 0, errors_ = 0;
+};
+
+// The exact length in engine frames from the packets' durations, less the
+// encoder's padding at both ends; -1 when the container does not say.
+int64_t CountFrames(const std::string& target, const std::atomic<bool>* cancel) {
+    CancelSet set;
+    set.open = cancel;
+    int code = kLoadOk;
+    auto fmt = OpenInput(target, false, &set, &code);
+    if (!fmt) return -1;
+    int audio = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audio < 0) return -1;
+    AVStream* st = fmt->streams[audio];
+    const int rate = st->codecpar->sample_rate;
+    if (rate <= 0) return -1;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (static_cast<int>(i) != audio) fmt->streams[i]->discard = AVDISCARD_ALL;
+    std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
+    int64_t duration = 0, skipped = 0;
+    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return -1;
+        if (pkt->stream_index == audio) {
+            if (pkt->duration <= 0) return -1;
+            duration += pkt->duration;
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 8) {
+                auto le32 = [&](int o) {
+                    return int64_t(skip[o]) | int64_t(skip[o + 1]) << 8 | int64_t(skip[o + 2]) << 16 |
+                           int64_t(skip[o + 3]) << 24;
+                };
+                skipped += le32(0) + le32(4);
+            }
+        }
+        av_packet_unref(pkt.get());
+    }
+    int64_t samples = av_rescale_q(duration, st->time_base, AVRational{1, rate}) - skipped;
+    if (samples <= 0) return -1;
+    return av_rescale(samples, kEngineRate, rate);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The background worker of one sound.
+
+class SoundWorker {
+public:
+    SoundWorker(Sound& s, Decoder d) : s_(s), dec_(std::move(d)) { bpmBuf_.resize(4096 * 2); }
+
+    // Decodes the start before the load returns. A live stream only needs to
+    // show it carries sound: what follows arrives at the sender's pace.
+    void Prime() {
+        while (!s_.stop_.load() && !atEof_) {
+            Pump();
+            if (s_.isStream ? dec_.AnyOutput()
+                            : s_.kind() == Sound::Kind::Whole ? s_.ContiguousFrames() >= kPrimeFrames
+                                                              : dec_.Pos() >= kPrimeFrames)
+                break;
+        }
+    }
+    bool AtEof() const { return atEof_; }
+    bool AnyOutput() const { return dec_.AnyOutput(); }
+    Decoder& decoder() { return dec_; }
+
+    void Run() {
+        while (!s_.stop_.load()) {
+            const int before = repositions_;
+            HandleWanted();
+            if (resumeAt_ >= 0) {
+                // A wait for room was cut short: go on where the output stopped
+                // unless the player's wish moved the decoder elsewhere.
+                if (repositions_ == before) Reposition(resumeAt_ / kChunkFrames);
+                resumeAt_ = -1;
+            }
+            if (atEof_) {
+                FinishBpm();
+                if (s_.kind() == Sound::Kind::Whole) {
+                    int64_t c = FirstIncomplete();
+                    if (c < 0) {
+                        s_.complete_.store(true, std::memory_order_release);
+                        s_.Notify();
+                        if (onEnd) onEnd(s_.LengthMs());
+                        break;
+                    }
+                    Reposition(c);
+                    continue;
+                }
+                s_.complete_.store(true, std::memory_order_release);
+                s_.Notify();
+                if (!endReported_) {
+                    endReported_ = true;
+                    if (onEnd && !s_.isStream) onEnd(s_.LengthMs());
+                }
+                if (s_.isStream) break;  // a live stream cannot go back
+                Sleep(10);
+                continue;
+            }
+            Pump();
+        }
+        dec_.Close();
+    }
+
+    void ReportBpm() {
+        if (bpmDone_ && !bpmReported_ && onBpm) {
+            bpmReported_ = true;
+            onBpm(bpmValue_);
+        }
+    }
+
+    std::function<void(float)> onBpm;
+    std::function<void(int64_t)> onEnd;
+
+private:
+    enum class WriteResult { Ok, Ahead, Behind, Full, Cap };
+
+    void Sleep(int ms) {
+        std::unique_lock<std::mutex> lk(s_.waitMutex_);
+        s_.waitCv_.wait_for(lk, std::chrono::milliseconds(ms), [&] { return s_.stop_.load(); });
+    }
+
+    // One step of decoding and what it ran into.
+    void Pump() {
+        full_ = behind_ = cap_ = reseek_ = wantedWhileWaiting_ = false;
+        bool more = dec_.Next([this](int64_t pos, const int16_t* d, int n) { return Take(pos, d, n); });
+        if (!more && !full_ && !behind_ && !cap_ && !reseek_ && !wantedWhileWaiting_ && !s_.stop_.load()) {
+            atEof_ = true;
+            if (s_.end_.load() < 0) s_.end_.store(std::max<int64_t>(dec_.Pos(), writeFrom_));
+        }
+        if (cap_) {
+            atEof_ = true;
+            if (s_.end_.load() < 0) s_.end_.store(capFrames_);
+        }
+        if (reseek_) {
+            if (!dec_.Seek(reseekTo_)) landingTarget_ = -1;
+        } else if (full_) {
+            int64_t c = FirstIncomplete();
+            if (c < 0) {
+                atEof_ = true;
+            } else {
+                Reposition(c);
+            }
+        } else if (behind_) {
+            Reposition(s_.readPos_.load() / kChunkFrames);
+        }
+        s_.UpdateContiguous();
+        s_.Notify();
+    }
+
+    bool Take(int64_t pos, const int16_t* d, int n) {
+        if (landingTarget_ >= 0) {
+            int64_t target = landingTarget_;
+            if (pos > target && landingTries_ < 3) {
+                // Landed after the place asked for: go back further.
+                ++landingTries_;
+                reseek_ = true;
+                reseekTo_ = std::max<int64_t>(0, target - (pos - target) - kEngineRate * landingTries_);
+                return false;
+            }
+            landingTarget_ = -1;
+        }
+        if (!bpmDone_ && fromStart_) FeedBpm(pos, d, n);
+        if (pos + n <= writeFrom_) return true;
+        if (pos < writeFrom_) {
+            int k = static_cast<int>(writeFrom_ - pos);
+            d += 2 * k;
+            n -= k;
+            pos = writeFrom_;
+        }
+        while (n > 0) {
+            int used = 0;
+            WriteResult r = Write(pos, d, n, &used);
+            pos += used;
+            d += 2 * used;
+            n -= used;
+            switch (r) {
+                case WriteResult::Ok: break;
+                case WriteResult::Ahead:
+                    // The window is full: wait for the player to move on.
+                    if (s_.stop_.load()) return false;
+                    if (s_.wanted_.load() >= 0) {
+                        wantedWhileWaiting_ = true;
+                        resumeAt_ = pos;  // what this packet still held
+                        return false;
+                    }
+                    Sleep(5);
+                    break;
+                case WriteResult::Behind: behind_ = true; return false;
+                case WriteResult::Full: full_ = true; return false;
+                case WriteResult::Cap: cap_ = true; return false;
+            }
+        }
+        return true;
+    }
+
+    WriteResult Write(int64_t pos, const int16_t* d, int n, int* used) {
+        *used = 0;
+        while (n > 0) {
+            const int64_t ci = pos / kChunkFrames;
+            int off = static_cast<int>(pos % kChunkFrames);
+            WriteResult why = WriteResult::Ok;
+            SoundChunk* c = Acquire(ci, &why);
+            if (!c) return why;
+            int m = static_cast<int>(std::min<int64_t>(n, kChunkFrames - off));
+            int f = c->filled.load(std::memory_order_relaxed);
+            if (f == kChunkFrames && off == 0 && s_.kind() == Sound::Kind::Whole && pos >= noJumpUntil_)
+                return WriteResult::Full;  // ran into what an earlier pass decoded
+            if (off + m <= f) {
+                // Already there.
+            } else {
+                int skip = std::max(0, f - off);
+                for (int z = f; z < off; ++z) {  // a gap: silence
+                    StoreSample(c->pcm[2 * z], 0);
+                    StoreSample(c->pcm[2 * z + 1], 0);
+                }
+                for (int i = skip * 2; i < m * 2; ++i) StoreSample(c->pcm[off * 2 + i], d[i]);
+                c->filled.store(off + m, std::memory_order_release);
+            }
+            pos += m;
+            d += 2 * m;
+            n -= m;
+            *used += m;
+            maxChunk_ = std::max(maxChunk_, ci);
+        }
+        return WriteResult::Ok;
+    }
+
+    SoundChunk* Acquire(int64_t ci, WriteResult* why) {
+        auto fresh = [&](std::atomic<SoundChunk*>& slot) {
+            SoundChunk* c = slot.load(std::memory_order_acquire);
+            if (!c) {
+                c = new SoundChunk;
+                c->index.store(ci, std::memory_order_relaxed);
+                slot.store(c, std::memory_order_release);
+            }
+            return c;
+        };
+        if (s_.kind() == Sound::Kind::Whole) {
+            if (ci >= static_cast<int64_t>(s_.table_.size())) {
+                capFrames_ = static_cast<int64_t>(s_.table_.size()) * kChunkFrames;
+                *why = WriteResult::Cap;
+                return nullptr;
+            }
+            return fresh(s_.table_[static_cast<size_t>(ci)]);
+        }
+        if (ci < static_cast<int64_t>(s_.head_.size())) return fresh(s_.head_[static_cast<size_t>(ci)]);
+        const int64_t lo = s_.readPos_.load(std::memory_order_relaxed) / kChunkFrames - kBehindChunks;
+        const int64_t ring = static_cast<int64_t>(s_.table_.size());
+        if (ci < lo) {
+            *why = WriteResult::Behind;
+            return nullptr;
+        }
+        if (ci >= lo + ring) {
+            *why = WriteResult::Ahead;
+            return nullptr;
+        }
+        std::atomic<SoundChunk*>& slot = s_.table_[static_cast<size_t>(ci % ring)];
+        SoundChunk* c = fresh(slot);
+        if (c->index.load(std::memory_order_relaxed) != ci) {
+            // Reuse for another second: readers see the version change.
+            uint32_t v = c->version.load(std::memory_order_relaxed);
+            c->version.store(v + 1, std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_release);
+            c->index.store(ci, std::memory_order_relaxed);
+            c->filled.store(0, std::memory_order_relaxed);
+            c->version.store(v + 2, std::memory_order_release);
+        }
+        return c;
+    }
+
+    // Frames a chunk holds when complete.
+    int64_t Capacity(int64_t c) const {
+        int64_t end = s_.end_.load();
+        return end < 0 ? kChunkFrames : std::clamp<int64_t>(end - c * kChunkFrames, 0, kChunkFrames);
+    }
+
+    int64_t FirstIncomplete() {
+        const int64_t end = s_.end_.load();
+        const int64_t last = end < 0 ? maxChunk_ + 1 : (end + kChunkFrames - 1) / kChunkFrames - 1;
+        for (int64_t c = s_.ContiguousFrames() / kChunkFrames; c <= last; ++c) {
+            if (c >= static_cast<int64_t>(s_.table_.size())) return -1;
+            const SoundChunk* k = s_.table_[static_cast<size_t>(c)].load();
+            int64_t cap = Capacity(c);
+            if (cap == 0) return -1;
+            if (!k || k->filled.load() < cap) return c;
+        }
+        return -1;
+    }
+
+    int64_t Filled(int64_t c) const {
+        const SoundChunk* k = s_.Lookup(c);
+        if (!k || k->index.load() != c || (k->version.load() & 1)) return 0;
+        return k->filled.load();
+    }
+
+    void Reposition(int64_t c) {
+        ++repositions_;
+        FinishBpm();
+        fromStart_ = false;
+        if (s_.kind() == Sound::Kind::Whole && ++tries_[c] > 3) {
+            // This second will not decode where it belongs: silence keeps the
+            // rest of the sound in place.
+            if (s_.kind() == Sound::Kind::Whole && c < static_cast<int64_t>(s_.table_.size())) {
+                WriteResult why;
+                SoundChunk* k = Acquire(c, &why);
+                if (k) {
+                    int cap = static_cast<int>(std::max<int64_t>(Capacity(c), k->filled.load()));
+                    for (int z = k->filled.load(); z < cap; ++z) {
+                        StoreSample(k->pcm[2 * z], 0);
+                        StoreSample(k->pcm[2 * z + 1], 0);
+                    }
+                    k->filled.store(cap, std::memory_order_release);
+                    maxChunk_ = std::max(maxChunk_, c);
+                }
+            }
+            s_.UpdateContiguous();
+            return;
+        }
+        const int64_t start = c * kChunkFrames + Filled(c);
+        writeFrom_ = start;
+        noJumpUntil_ = 0;
+        atEof_ = false;
+        if (!dec_.Seek(std::max<int64_t>(0, start - kPrerollFrames))) {
+            // Not seekable: decode on from where we are.
+            writeFrom_ = 0;
+            noJumpUntil_ = INT64_MAX;
+            return;
+        }
+        landingTarget_ = start;
+        landingTries_ = 0;
+    }
+
+    void HandleWanted() {
+        int64_t w = s_.wanted_.exchange(-1);
+        if (w < 0 || s_.isStream) return;
+        const int64_t c = w / kChunkFrames;
+        if (Filled(c) > w % kChunkFrames) return;
+        const int64_t cur = dec_.Pos();
+        if (!atEof_ && w >= writeFrom_ && w >= cur && w < cur + 2 * kEngineRate) return;  // soon there
+        tries_.erase(c);
+        Reposition(c);
+    }
+
+    void FeedBpm(int64_t pos, const int16_t* d, int n) {
+        if (pos != bpmFed_) return;
+        while (n > 0) {
+            int k = std::min(n, 4096);
+            for (int i = 0; i < k * 2; ++i) bpmBuf_[i] = d[i] * (1.0f / 32768.0f);
+            bpm_.inputSamples(bpmBuf_.data(), k);
+            bpmFed_ += k;
+            d += 2 * k;
+            n -= k;
+        }
+        if (bpmFed_ >= kBpmFrames) FinishBpm();
+    }
+
+    void FinishBpm() {
+        if (bpmDone_) return;
+        bpmDone_ = true;
+        bpmValue_ = bpmFed_ >= 2 * kEngineRate ? bpm_.getBpm() : 0.0f;
+        ReportBpm();
+    }
+
+    Sound& s_;
+    Decoder dec_;
+    int64_t writeFrom_ = 0, noJumpUntil_ = 0, maxChunk_ = -1, capFrames_ = 0;
+    int64_t landingTarget_ = -1, reseekTo_ = 0;
+    int landingTries_ = 0, repositions_ = 0;
+    int64_t resumeAt_ = -1;
+    std::map<int64_t, int> tries_;
+    bool atEof_ = false, fromStart_ = true, endReported_ = false;
+    bool full_ = false, behind_ = false, cap_ = false, reseek_ = false, wantedWhileWaiting_ = false;
+    soundtouch::BPMDetect bpm_{2, kEngineRate};
+    std::vector<float> bpmBuf_;
+    int64_t bpmFed_ = 0;
+    bool bpmDone_ = false, bpmReported_ = false;
+    float bpmValue_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Sound
+
+Sound::Sound(Kind kind, bool stream) : isStream(stream), kind_(kind) {
+    if (kind == Kind::Whole) {
+        table_ = std::vector<std::atomic<SoundChunk*>>(static_cast<size_t>(kMaxSoundMs / 1000 + 2));
+    } else if (kind == Kind::Window) {
+        table_ = std::vector<std::atomic<SoundChunk*>>(kRingChunks);
+        if (!stream) head_ = std::vector<std::atomic<SoundChunk*>>(kHeadChunks);
+    }
+}
+
+Sound::~Sound() {
+    StopDecoding();
+    for (auto& c : table_) delete c.load();
+    for (auto& c : head_) delete c.load();
+}
+
+int64_t Sound::ExpectedFrames() const {
+    int64_t e = end_.load(std::memory_order_acquire);
+    return e >= 0 ? e : expected_.load(std::memory_order_relaxed);
+}
+
+int64_t Sound::LengthMs() const {
+    int64_t f = ExpectedFrames();
+    return f > 0 ? f * 1000 / kEngineRate : 0;
+}
+
+const SoundChunk* Sound::Lookup(int64_t i) const {
+    if (i < 0) return nullptr;
+    if (kind_ == Kind::Whole)
+        return i < static_cast<int64_t>(table_.size()) ? table_[static_cast<size_t>(i)].load(std::memory_order_acquire)
+                                                       : nullptr;
+    if (kind_ == Kind::Window) {
+        if (i < static_cast<int64_t>(head_.size())) return head_[static_cast<size_t>(i)].load(std::memory_order_acquire);
+        return table_[static_cast<size_t>(i % static_cast<int64_t>(table_.size()))].load(std::memory_order_acquire);
+    }
+    return nullptr;
+}
+
+template <typename T, typename Convert>
+int Sound::Copy(int64_t pos, T* out, int frames, Convert conv) const {
+    if (pos < 0) return 0;
+    if (kind_ == Kind::Silent) {
+        int n = static_cast<int>(std::clamp<int64_t>(end_.load() - pos, 0, frames));
+        std::fill(out, out + n * 2, conv(0));
+        return n;
+    }
+    int done = 0;
+    while (done < frames) {
+        const int64_t ci = pos / kChunkFrames;
+        const int off = static_cast<int>(pos % kChunkFrames);
+        const SoundChunk* c = Lookup(ci);
+        if (!c) break;
+        uint32_t v = c->version.load(std::memory_order_acquire);
+        if ((v & 1) || c->index.load(std::memory_order_relaxed) != ci) break;
+        int f = c->filled.load(std::memory_order_acquire);
+        if (off >= f) break;
+        int n = std::min(frames - done, f - off);
+        const int16_t* src = c->pcm + off * 2;
+        T* dst = out + done * 2;
+        for (int i = 0; i < n * 2; ++i) dst[i] = conv(LoadSample(src[i]));
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (c->version.load(std::memory_order_relaxed) != v) break;  // reused meanwhile
+        done += n;
+        pos += n;
+    }
+    return done;
+}
+
+int Sound::Read(int64_t pos, float* out, int frames) const {
+    return Copy(pos, out, frames, [](int16_t v) { return v * (1.0f / 32768.0f); });
+}
+
+int Sound::ReadPcm(int64_t pos, int16_t* out, int frames) const {
+    return Copy(pos, out, frames, [](int16_t v) { return v; });
+}
+
+void Sound::Want(int64_t pos) { wanted_.store(pos, std::memory_order_relaxed); }
+
+void Sound::Notify() {
+    { std::lock_guard<std::mutex> lk(waitMutex_); }
+    waitCv_.notify_all();
+}
+
+void Sound::UpdateContiguous() {
+    if (kind_ != Kind::Whole) return;
+    int64_t c = contiguous_.load() / kChunkFrames;
+    while (c < static_cast<int64_t>(table_.size())) {
+        const SoundChunk* k = table_[static_cast<size_t>(c)].load();
+        if (!k || k->filled.load() < kChunkFrames) break;
+        ++c;
+    }
+    int64_t f = c * kChunkFrames;
+    if (c < static_cast<int64_t>(table_.size()))
+        if (const SoundChunk* k = table_[static_cast<size_t>(c)].load()) f += k->filled.load();
+    int64_t end = end_.load();
+    if (end >= 0) f = std::min(f, end);
+    contiguous_.store(f, std::memory_order_release);
+}
+
+bool Sound::WaitFor(int64_t pos, int timeoutMs) {
+    int16_t probe[2];
+    auto ready = [&] {
+        if (ReadPcm(pos, probe, 1) == 1) return true;
+        int64_t end = end_.load();
+        return stop_.load() || !running_.load() || (end >= 0 && pos >= end) ||
+               (kind_ == Kind::Whole && complete_.load());
+    };
+    std::unique_lock<std::mutex> lk(waitMutex_);
+    waitCv_.wait_for(lk, std::chrono::milliseconds(timeoutMs), ready);
+    return ReadPcm(pos, probe, 1) == 1;
+}
+
+void Sound::WaitComplete() {
+    std::unique_lock<std::mutex> lk(waitMutex_);
+    waitCv_.wait(lk, [&] { return complete_.load() || stop_.load() || !running_.load(); });
+}
+
+void Sound::StartDecoding(std::function<void(float)> onBpm, std::function<void(int64_t)> onEnd) {
+    if (!worker_) {
+        if (onEnd && kind_ == Kind::Silent) onEnd(LengthMs());
+        return;
+    }
+    worker_->onBpm = std::move(onBpm);
+    worker_->onEnd = std::move(onEnd);
+    worker_->decoder().SetStop(&stop_);
+    worker_->ReportBpm();
+    if (kind_ == Kind::Whole && worker_->AtEof()) {
+        worker_->Run();  // nothing left but to finish
+        return;
+    }
+    running_.store(true);
+    thread_ = std::thread([this] {
+        worker_->Run();
+        running_.store(false);
+        Notify();
+    });
+}
+
+void Sound::StopDecoding() {
+    stop_.store(true);
+    Notify();
+    if (thread_.joinable()) thread_.join();
+    running_.store(false);
+    if (worker_) worker_->decoder().Close();
+    Notify();
+}
+
+// ---------------------------------------------------------------------------
 
 bool IsAllowedStreamUrl(const std::string& text) {
     std::string lower;
@@ -112,128 +860,100 @@ bool IsAllowedStreamUrl(const std::string& text) {
     return first != '/' && first != '?' && first != '#' && first != '@' && first != ':';
 }
 
-int DecodeSound(const std::string& target, const DecodeOptions& opt, std::shared_ptr<Sound>& out) {
-    int code = kLoadOk;
-    auto fmt = OpenInput(target, opt.isStream, opt.cancel, &code);
-    if (!fmt) return code;
-
-    const AVCodec* codec = nullptr;
-    int audioIndex = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    auto sound = std::make_shared<Sound>();
-    sound->path = target;
-    sound->isStream = opt.isStream;
-    const int64_t containerMs = ContainerMs(fmt.get());
-    if (containerMs > kMaxSoundMs) return kLoadTooLong;
-
-    if (audioIndex < 0) {
-        // A video without sound still needs a clock for its pictures.
-        bool hasVideo = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) >= 0;
-        if (!hasVideo || containerMs <= 0) return kLoadUnsupported;
+int OpenSound(const std::string& target, const DecodeOptions& opt, std::shared_ptr<Sound>& out) {
+    Decoder dec;
+    int code = dec.Open(target, opt.isStream, opt.cancel);
+    if (code != kLoadOk) return code;
+    const int64_t containerMs = dec.ContainerMsValue();
+    if (containerMs > kMaxSoundMs && !opt.isStream) return kLoadTooLong;
+    if (dec.VideoOnly()) {
+        auto s = std::make_shared<Sound>(Sound::Kind::Silent, false);
+        s->path = target;
+        s->nativeRate = kEngineRate;
         int64_t frames = containerMs * kEngineRate / 1000;
-        sound->pcm.assign(static_cast<size_t>(frames) * 2, 0);
-        sound->nativeRate = kEngineRate;
-        sound->expectedFrames = frames;
-        sound->frames.store(frames);
-        sound->complete.store(true);
-        out = sound;
+        s->end_.store(frames);
+        s->expected_.store(frames);
+        s->contiguous_.store(frames);
+        s->complete_.store(true);
+        out = s;
         return kLoadOk;
     }
-    AVStream* st = fmt->streams[audioIndex];
-    for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (static_cast<int>(i) != audioIndex) fmt->streams[i]->discard = AVDISCARD_ALL;
-
-    std::unique_ptr<AVCodecContext, CodecCloser> dec(avcodec_alloc_context3(codec));
-    if (!dec || avcodec_parameters_to_context(dec.get(), st->codecpar) < 0) return kLoadUnsupported;
-    if (avcodec_open2(dec.get(), codec, nullptr) < 0) return kLoadUnsupported;
-    if (dec->sample_rate < 8000 || dec->sample_rate > 384000) return kLoadUnsupported;
-    sound->nativeRate = dec->sample_rate;
-
-    AVChannelLayout inLayout;
-    if (dec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec->ch_layout.nb_channels <= 0) {
-        av_channel_layout_default(&inLayout, std::max(1, dec->ch_layout.nb_channels));
-    } else {
-        av_channel_layout_copy(&inLayout, &dec->ch_layout);
+    int64_t expected = -1;
+    if (!opt.isStream) {
+        if (opt.scanLength) expected = CountFrames(target, opt.cancel);
+        if (expected < 0 && containerMs > 0) expected = containerMs * kEngineRate / 1000;
+        if (expected > kMaxSoundMs * kEngineRate / 1000) return kLoadTooLong;
     }
-    AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
-    SwrContext* swrRaw = nullptr;
-    if (swr_alloc_set_opts2(&swrRaw, &outLayout, AV_SAMPLE_FMT_S16, kEngineRate, &inLayout,
-                            dec->sample_fmt, dec->sample_rate, 0, nullptr) < 0) {
-        av_channel_layout_uninit(&inLayout);
-        return kLoadUnsupported;
-    }
-    av_channel_layout_uninit(&inLayout);
-    std::unique_ptr<SwrContext, SwrCloser> swr(swrRaw);
-    if (swr_init(swr.get()) < 0) return kLoadUnsupported;
-
-    int64_t expectedMs = containerMs;
-    if (expectedMs > 0) {
-        sound->expectedFrames = expectedMs * kEngineRate / 1000;
-        sound->pcm.reserve(static_cast<size_t>(sound->expectedFrames + kEngineRate) * 2);
-    }
-    const int64_t capFrames = kMaxSoundMs * kEngineRate / 1000;
-
-    std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameCloser> frame(av_frame_alloc());
-    std::vector<int16_t> conv;
-    bool anyFrame = false;
-    bool tooLong = false;
-    int errors = 0;
-
-    auto drainFrames = [&]() -> bool {
-        for (;;) {
-            int r = avcodec_receive_frame(dec.get(), frame.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-            if (r < 0) {
-                ++errors;
-                return true;
-            }
-            anyFrame = true;
-            int maxOut = swr_get_out_samples(swr.get(), frame->nb_samples) + 16;
-            conv.resize(static_cast<size_t>(maxOut) * 2);
-            uint8_t* outPtr = reinterpret_cast<uint8_t*>(conv.data());
-            int got = swr_convert(swr.get(), &outPtr, maxOut,
-                                  const_cast<const uint8_t**>(frame->extended_data),
-                                  frame->nb_samples);
-            av_frame_unref(frame.get());
-            if (got > 0) sound->pcm.insert(sound->pcm.end(), conv.begin(), conv.begin() + got * 2);
-            if (static_cast<int64_t>(sound->pcm.size() / 2) > capFrames) {
-                tooLong = true;
-                return false;
-            }
-        }
-    };
-
-    while (true) {
-        if (opt.cancel && opt.cancel->load(std::memory_order_relaxed)) return kLoadCannotOpen;
-        int r = av_read_frame(fmt.get(), pkt.get());
-        if (r < 0) break;
-        if (pkt->stream_index == audioIndex) {
-            if (avcodec_send_packet(dec.get(), pkt.get()) < 0) ++errors;  // damaged frame: skipped
-            av_packet_unref(pkt.get());
-            if (!drainFrames()) break;
-        } else {
-            av_packet_unref(pkt.get());
-        }
-    }
-    if (tooLong) return kLoadTooLong;
-    avcodec_send_packet(dec.get(), nullptr);
-    drainFrames();
-    // Flush what the resampler still holds.
-    {
-        int maxOut = 4096;
-        conv.resize(static_cast<size_t>(maxOut) * 2);
-        uint8_t* outPtr = reinterpret_cast<uint8_t*>(conv.data());
-        int got = swr_convert(swr.get(), &outPtr, maxOut, nullptr, 0);
-        if (got > 0) sound->pcm.insert(sound->pcm.end(), conv.begin(), conv.begin() + got * 2);
-    }
-    if (!anyFrame) return kLoadUnsupported;
     if (opt.cancel && opt.cancel->load()) return kLoadCannotOpen;
-    int64_t frames = static_cast<int64_t>(sound->pcm.size() / 2);
-    sound->expectedFrames = frames;
-    sound->frames.store(frames, std::memory_order_release);
-    sound->complete.store(true, std::memory_order_release);
-    out = sound;
+    const bool window = opt.isStream || expected > kMaxInMemoryMs * kEngineRate / 1000;
+    auto s = std::make_shared<Sound>(window ? Sound::Kind::Window : Sound::Kind::Whole, opt.isStream);
+    s->path = target;
+    s->nativeRate = dec.NativeRate();
+    s->expected_.store(expected);
+    s->worker_ = std::make_unique<SoundWorker>(*s, std::move(dec));
+    s->worker_->Prime();
+    if (opt.cancel && opt.cancel->load()) return kLoadCannotOpen;
+    if (!s->worker_->AnyOutput()) return kLoadUnsupported;
+    out = s;
     return kLoadOk;
+}
+
+int DecodeToPcm(const std::string& path, const DecodeOptions& opt, DecodedPcm& out) {
+    Decoder dec;
+    int code = dec.Open(path, opt.isStream, opt.cancel);
+    if (code != kLoadOk) return code;
+    if (dec.VideoOnly()) return kLoadUnsupported;
+    const int64_t cap = opt.maxMs * kEngineRate / 1000;
+    if (dec.ContainerMsValue() > opt.maxMs) return kLoadTooLong;
+    out = DecodedPcm{};
+    out.nativeRate = dec.NativeRate();
+    if (dec.ContainerMsValue() > 0)
+        out.pcm.reserve(static_cast<size_t>(dec.ContainerMsValue() * kEngineRate / 1000 + kEngineRate) * 2);
+    bool tooLong = false;
+    while (dec.Next([&](int64_t pos, const int16_t* d, int n) {
+        if (pos > out.frames) out.pcm.resize(static_cast<size_t>(pos) * 2, 0);  // lost frames: silence
+        if (pos < out.frames) return true;
+        out.pcm.insert(out.pcm.end(), d, d + n * 2);
+        out.frames = pos + n;
+        if (out.frames > cap) {
+            tooLong = true;
+            return false;
+        }
+        return !(opt.cancel && opt.cancel->load(std::memory_order_relaxed));
+    })) {
+    }
+    if (opt.cancel && opt.cancel->load()) return kLoadCannotOpen;
+    if (tooLong) return kLoadTooLong;
+    if (!dec.AnyOutput()) return kLoadUnsupported;
+    out.frames = static_cast<int64_t>(out.pcm.size() / 2);
+    return kLoadOk;
+}
+
+bool ScanSoundFile(const std::string& path, int64_t fromFrame,
+                   const std::function<bool(int64_t, const int16_t*, int)>& sink) {
+    Decoder dec;
+    if (dec.Open(path, false, nullptr) != kLoadOk || dec.VideoOnly()) return false;
+    if (fromFrame > kPrerollFrames) {
+        // Two frames from the start fix where time zero lies before the seek.
+        int taken = 0;
+        while (taken < 2 && dec.Next([&](int64_t, const int16_t*, int) { return ++taken < 2; })) {
+        }
+        if (!dec.Seek(fromFrame - kPrerollFrames)) fromFrame = 0;
+    }
+    bool go = true;
+    while (go && dec.Next([&](int64_t pos, const int16_t* d, int n) {
+        if (pos + n <= fromFrame) return true;
+        if (pos < fromFrame) {
+            int k = static_cast<int>(fromFrame - pos);
+            d += 2 * k;
+            n -= k;
+            pos = fromFrame;
+        }
+        go = sink(pos, d, n);
+        return go;
+    })) {
+    }
+    return true;
 }
 
 int64_t ProbeMediaLength(const std::string& path, int* result) {
@@ -255,21 +975,6 @@ int64_t ProbeMediaLength(const std::string& path, int* result) {
     }
     if (result) *result = kLoadOk;
     return std::max<int64_t>(ms, 0);
-}
-
-float DetectBpm(const Sound& s) {
-    int64_t frames = s.frames.load(std::memory_order_acquire);
-    if (frames < kEngineRate * 2) return 0.0f;
-    soundtouch::BPMDetect bpm(2, kEngineRate);
-    // At most two minutes are enough for a stable figure.
-    int64_t limit = std::min<int64_t>(frames, int64_t{kEngineRate} * 120);
-    std::vector<float> buf(4096 * 2);
-    for (int64_t pos = 0; pos < limit; pos += 4096) {
-        int n = static_cast<int>(std::min<int64_t>(4096, limit - pos));
-        for (int i = 0; i < n * 2; ++i) buf[i] = s.pcm[static_cast<size_t>(pos * 2 + i)] / 32768.0f;
-        bpm.inputSamples(buf.data(), n);
-    }
-    return bpm.getBpm();
 }
 
 }  // namespace zv::platform

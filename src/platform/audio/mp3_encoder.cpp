@@ -97,13 +97,12 @@ void Mp3Encoder::StartFromFile(std::string input, Mp3Settings s, std::string pat
                            progress = std::move(progress)] {
         DecodeOptions opt;
         opt.cancel = &cancel_;
-        std::shared_ptr<Sound> sound;
-        if (DecodeSound(input, opt, sound) != kLoadOk) {
+        DecodedPcm sound;
+        if (DecodeToPcm(input, opt, sound) != kLoadOk) {
             result_ = cancel_.load() ? kMp3Cancelled : kMp3BadInput;
             return;
         }
-        result_ = EncodeMp3(sound->pcm.data(), sound->frames.load(), 2, kEngineRate, s, path,
-                            progress, &cancel_);
+        result_ = EncodeMp3(sound.pcm.data(), sound.frames, 2, kEngineRate, s, path, progress, &cancel_);
     });
 }
 
