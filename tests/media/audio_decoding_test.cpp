@@ -216,6 +216,36 @@ TEST(AudioDecoding, LongFilesKeepAWindowAroundThePlayer) {
     }
 }
 
+TEST(AudioDecoding, DamagedAndChangingStreamsDecodeSafely) {
+    TempDir dir;
+    // Frames that change from mono to stereo halfway (two files joined).
+    auto mono = MakePcm(kRate, 1, 1.0, [](int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 440 * i / kRate); });
+    auto stereo = MakePcm(kRate, 2, 1.0, [](int64_t i, int) { return 0.5 * std::sin(2 * M_PI * 660 * i / kRate); });
+    const std::string a = (dir / "a.mp3").string(), b = (dir / "b.mp3").string();
+    ASSERT_EQ(EncodeMp3(mono.data(), kRate, 1, kRate, {64, true}, a), kMp3Ok);
+    ASSERT_EQ(EncodeMp3(stereo.data(), kRate, 2, kRate, {128, false}, b), kMp3Ok);
+    const std::string joined = (dir / "joined.mp3").string();
+    std::ofstream(joined, std::ios::binary) << FileBytes(a) << FileBytes(b);
+    Engine e;
+    ASSERT_EQ(e.amp.Load(0, joined), kLoadOk);
+    e.amp.Play(0);
+    auto out = RenderUntil(e.amp, 3 * kRate, [&] { return e.log.Count(kEvEndOfSound, 0) > 0; });
+    EXPECT_NEAR(out.size() / 2.0 / kRate, 2.0, 0.1);
+    EXPECT_GT(ToneAmplitude(Channel(out, 0, kRate / 4, kRate * 3 / 4), 440), 0.1);
+    EXPECT_GT(ToneAmplitude(Channel(out, 1, kRate * 5 / 4, kRate * 7 / 4), 660), 0.1);
+
+    // A WAV whose chunk claims four gigabytes: refused, not allocated.
+    std::string wav = FileBytes(WriteSine(dir / "t.wav", 440, 0.1));
+    std::string list = "LIST";
+    const uint32_t huge = 0xFF00001Au;
+    for (int k = 0; k < 4; ++k) list.push_back(static_cast<char>(huge >> (8 * k)));
+    list += "INFOjunk";
+    wav.insert(36, list);  // before the data chunk
+    const std::string bad = (dir / "bad.wav").string();
+    std::ofstream(bad, std::ios::binary) << wav;
+    EXPECT_NE(e.amp.Load(1, bad), kLoadOk);
+}
+
 // ---- Streams ---------------------------------------------------------------
 
 // A one-connection-at-a-time HTTP server on 127.0.0.1; each request is

@@ -130,7 +130,11 @@ struct SlotRender {
     int64_t dryPos = 0;
     std::vector<float> xfadeBuf;  // processed tail when leaving the stretch
     int xfadeBufLen = 0;
-    float lastRatio = 1.0f;
+    // Time-stretch in SoundTouch (tempo only: its own rate changes would
+    // allocate), then our resampler for key, turntable and rate.
+    Varispeed speed;
+    float stretchTempo = 1.0f;  // what SoundTouch was last given
+    double speedRatio = 1.0;    // input frames per output frame of the resampler
     bool meter = false, meterZeroSent = true;
     float peakL = 0, peakR = 0;
     int meterCount = 0;
@@ -259,6 +263,8 @@ struct Amp3dj::Impl {
     void RenderBlock(int frames);
     void RenderSlot(int s, SlotRender& r, float* out, int frames);
     int PullSource(SlotRender& r, float* out, int frames);
+    int PullChain(SlotRender& r, float* out, int frames);
+    double ChainBuffered(const SlotRender& r) const;
     int ReadDry(SlotRender& r, int64_t& pos, float* out, int frames, bool advanceLoop);
     void UpdateStretch(SlotRender& r);
     void StartFadeIn(SlotRender& r, int ms);
@@ -298,6 +304,7 @@ void Amp3dj::Impl::Apply(const Command& c) {
     SlotRender& r = render[c.slot];
     auto resetStretch = [&]() {
         if (r.st) r.st->clear();
+        r.speed.Reset();
         r.stretchActive = false;
         r.srcEnded = false;
         r.xfadeLeft = 0;
@@ -521,39 +528,66 @@ int Amp3dj::Impl::ReadDry(SlotRender& r, int64_t& pos, float* out, int frames, b
     return done;
 }
 
+// Source frames still inside the chain (stretcher and resampler), as
+// source time.
+double Amp3dj::Impl::ChainBuffered(const SlotRender& r) const {
+    return r.st->numUnprocessedSamples() + (r.st->numSamples() + r.speed.BufferedInput()) * r.stretchTempo;
+}
+
 void Amp3dj::Impl::UpdateStretch(SlotRender& r) {
     const bool rt = realTime.load(std::memory_order_relaxed);
-    float tempo = rt ? r.tempo : 1.0f;
-    float rate = (rt ? r.turntable : 1.0f) * r.varispeed;
-    float pitch = rt ? r.pitch : 0.0f;
-    bool want = tempo != 1.0f || rate != 1.0f || pitch != 0.0f;
+    const double key = rt ? std::exp2(static_cast<double>(r.pitch) / 12.0) : 1.0;
+    // The resampler moves key and speed together; the stretcher restores
+    // the tempo asked for: speed x stretch = tempo x turntable x rate.
+    const double ratio = key * (rt ? r.turntable : 1.0f) * r.varispeed;
+    const float stretch = static_cast<float>((rt ? r.tempo : 1.0f) / key);
+    const bool want = ratio != 1.0 || stretch != 1.0f;
     if (want) {
         if (!r.st) return;  // no stretcher (not created): plays neutral
-        r.st->setTempo(tempo);
-        r.st->setRate(rate);
-        r.st->setPitchSemiTones(static_cast<double>(pitch));
         if (!r.stretchActive) {
             r.st->clear();
+            r.speed.Reset();
             r.stretchActive = true;
             r.srcEnded = false;
             r.dryPos = r.pos;
             r.xfadeLeft = r.playing && r.fade > 0 ? kStretchXfadeFrames : 0;
+            r.stretchTempo = 0;  // set both afresh
+            r.speedRatio = 0;
         }
-        r.lastRatio = static_cast<float>(r.st->getInputOutputSampleRatio());
+        if (stretch != r.stretchTempo) {
+            r.st->setTempo(stretch);
+            r.stretchTempo = stretch;
+        }
+        if (ratio != r.speedRatio) {
+            r.speed.SetRatio(ratio);
+            r.speedRatio = ratio;
+        }
     } else if (r.stretchActive) {
         // Back to the sound itself at the audible position, crossfading
-        // from what the stretcher still holds.
-        double buffered = r.st->numUnprocessedSamples() +
-                          r.st->numSamples() / std::max(1e-6, r.st->getInputOutputSampleRatio());
-        int64_t audible = std::max<int64_t>(0, r.pos - static_cast<int64_t>(buffered));
-        r.xfadeBufLen = static_cast<int>(r.st->receiveSamples(
-            r.xfadeBuf.data(), static_cast<unsigned>(kStretchXfadeFrames)));
+        // from what the chain still holds.
+        int64_t audible = std::max<int64_t>(0, r.pos - static_cast<int64_t>(ChainBuffered(r)));
+        r.xfadeBufLen = PullChain(r, r.xfadeBuf.data(), kStretchXfadeFrames);
         r.pos = audible;
         r.st->clear();
+        r.speed.Reset();
         r.stretchActive = false;
         r.xfadeLeft = 0;
-        r.lastRatio = 1.0f;
     }
+}
+
+int Amp3dj::Impl::PullChain(SlotRender& r, float* out, int frames) {
+    auto stretched = [&](float* buf, int n) {
+        while (r.st->numSamples() < static_cast<unsigned>(n) && !r.srcEnded) {
+            int got = ReadDry(r, r.pos, tmp.data(), kBlock, true);
+            if (got > 0) r.st->putSamples(tmp.data(), static_cast<unsigned>(got));
+            if (got < kBlock) {
+                r.st->flush();
+                r.srcEnded = true;
+            }
+        }
+        return static_cast<int>(r.st->receiveSamples(buf, static_cast<unsigned>(n)));
+    };
+    return r.speed.Process(out, frames, stretched);
 }
 
 int Amp3dj::Impl::PullSource(SlotRender& r, float* out, int frames) {
@@ -570,15 +604,7 @@ int Amp3dj::Impl::PullSource(SlotRender& r, float* out, int frames) {
         }
         return got;
     }
-    while (r.st->numSamples() < static_cast<unsigned>(frames) && !r.srcEnded) {
-        int n = ReadDry(r, r.pos, tmp.data(), kBlock, true);
-        if (n > 0) r.st->putSamples(tmp.data(), static_cast<unsigned>(n));
-        if (n < kBlock) {
-            r.st->flush();
-            r.srcEnded = true;
-        }
-    }
-    int got = static_cast<int>(r.st->receiveSamples(out, static_cast<unsigned>(frames)));
+    int got = PullChain(r, out, frames);
     if (r.xfadeLeft > 0) {
         int n = std::min(r.xfadeLeft, frames);
         ReadDry(r, r.dryPos, dryBuf.data(), n, true);
@@ -597,6 +623,7 @@ void Amp3dj::Impl::EndOfSound(int s, SlotRender& r) {
     r.pos = 0;
     r.stopping = SlotRender::kNone;
     if (r.st) r.st->clear();
+    r.speed.Reset();
     r.stretchActive = false;
     r.srcEnded = false;
     SlotShared& sh = shared[s];
@@ -613,10 +640,9 @@ void Amp3dj::Impl::PublishPosition(int s, SlotRender& r) {
     if (sh.gen.load(std::memory_order_acquire) != r.gen) return;  // a newer command spoke
     double pos = static_cast<double>(r.pos);
     if (r.stretchActive && r.st) {
-        double ratio = std::max(1e-6, r.st->getInputOutputSampleRatio());
-        pos -= r.st->numUnprocessedSamples() + r.st->numSamples() / ratio;
+        pos -= ChainBuffered(r);
         int64_t q = r.device < kMaxDevices ? queued[r.device].load(std::memory_order_relaxed) : 0;
-        pos -= q / ratio;
+        pos -= q * r.speedRatio * r.stretchTempo;
     } else {
         pos -= r.device < kMaxDevices ? queued[r.device].load(std::memory_order_relaxed) : 0;
     }
@@ -666,6 +692,7 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
             if (stop) {
                 r.pos = 0;
                 if (r.st) r.st->clear();
+                r.speed.Reset();
                 r.stretchActive = false;
             }
         } else if (got < frames && !r.looping) {
@@ -742,6 +769,7 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
             r.fx->reverb.ResetState();
         }
         if (r.st) r.st->clear();
+        r.speed.Reset();
         nonFinite.fetch_add(1, std::memory_order_relaxed);
     }
     // Level tap.
@@ -867,12 +895,36 @@ void Amp3dj::Impl::FreeRetired() {
 // ---------------------------------------------------------------------------
 // Construction
 
+namespace {
+// Fixed timing settings keep the stretcher's overlap buffers one size, and
+// running it once at both ends of the tempo range grows its queues to what
+// any tempo needs: later changes on the mixer thread never allocate.
+void PrimeStretcher(soundtouch::SoundTouch& st) {
+    st.setSetting(SETTING_SEQUENCE_MS, 40);
+    st.setSetting(SETTING_SEEKWINDOW_MS, 15);
+    st.setSetting(SETTING_OVERLAP_MS, 8);
+    std::vector<float> zeros(static_cast<size_t>(kBlock) * 2, 0.0f), out(static_cast<size_t>(kBlock) * 2);
+    for (float tempo : {8.0f, 0.025f}) {
+        st.setTempo(tempo);
+        for (int i = 0; i < 400; ++i) {
+            st.putSamples(zeros.data(), kBlock);
+            if (st.numSamples() >= static_cast<unsigned>(kBlock)) break;
+        }
+        while (st.receiveSamples(out.data(), kBlock) > 0) {
+        }
+        st.clear();
+    }
+    st.setTempo(1.0f);
+}
+}  // namespace
+
 Amp3dj::Amp3dj(AudioEngineConfig cfg) : d_(std::make_unique<Impl>(std::move(cfg))) {
     for (auto& b : d_->buses) b.assign(kBlock * 2, 0.0f);
     for (auto& r : d_->render) {
         r.st = std::make_unique<soundtouch::SoundTouch>();
         r.st->setChannels(2);
         r.st->setSampleRate(kEngineRate);
+        PrimeStretcher(*r.st);
         r.xfadeBuf.assign(kStretchXfadeFrames * 2, 0.0f);
         for (int i = 0; i < 5; ++i) {
             static constexpr int kNums[5] = {kEffectCompressor, kEffectEcho, kEffectFlanger,

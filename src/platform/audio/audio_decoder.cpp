@@ -15,6 +15,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -51,7 +52,12 @@ std::unique_ptr<AVFormatContext, FormatCloser> OpenInput(const std::string& targ
     if (!cancel) cancel = &kNever;
     // Damaged frames are decoded as silence; only real errors are logged.
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(quiet, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        // A damaged header can ask a demuxer for gigabytes; no real media
+        // needs one allocation this large (a 4K picture is a quarter of it).
+        av_max_alloc(128 << 20);
+    });
     AVFormatContext* fmt = avformat_alloc_context();
     if (!fmt) {
         *code = kLoadCannotOpen;
@@ -163,19 +169,7 @@ public:
         if (avcodec_open2(dec_.get(), codec, nullptr) < 0) return kLoadUnsupported;
         if (dec_->sample_rate < 8000 || dec_->sample_rate > 384000) return kLoadUnsupported;
         nativeRate_ = dec_->sample_rate;
-        AVChannelLayout inLayout;
-        if (dec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || dec_->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&inLayout, std::max(1, dec_->ch_layout.nb_channels));
-        else
-            av_channel_layout_copy(&inLayout, &dec_->ch_layout);
-        AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
-        SwrContext* swrRaw = nullptr;
-        int rc = swr_alloc_set_opts2(&swrRaw, &outLayout, AV_SAMPLE_FMT_S16, kEngineRate, &inLayout,
-                                     dec_->sample_fmt, dec_->sample_rate, 0, nullptr);
-        av_channel_layout_uninit(&inLayout);
-        if (rc < 0) return kLoadUnsupported;
-        swr_.reset(swrRaw);
-        if (swr_init(swr_.get()) < 0) return kLoadUnsupported;
+        if (!SetupResampler(dec_->ch_layout, dec_->sample_fmt, dec_->sample_rate)) return kLoadUnsupported;
         pkt_.reset(av_packet_alloc());
         frame_.reset(av_frame_alloc());
         return pkt_ && frame_ ? kLoadOk : kLoadCannotOpen;
@@ -244,6 +238,29 @@ public:
     }
 
 private:
+    // The resampler is made for one input format; a stream may change its
+    // channels, sample format or rate between frames.
+    bool SetupResampler(const AVChannelLayout& layout, int format, int rate) {
+        if (rate < 8000 || rate > 384000 || format < 0) return false;
+        AVChannelLayout inLayout;
+        if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0)
+            av_channel_layout_default(&inLayout, std::max(1, layout.nb_channels));
+        else if (av_channel_layout_copy(&inLayout, &layout) < 0)
+            return false;
+        AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* swrRaw = nullptr;
+        int rc = swr_alloc_set_opts2(&swrRaw, &outLayout, AV_SAMPLE_FMT_S16, kEngineRate, &inLayout,
+                                     static_cast<AVSampleFormat>(format), rate, 0, nullptr);
+        av_channel_layout_uninit(&inLayout);
+        if (rc < 0) return false;
+        swr_.reset(swrRaw);
+        if (swr_init(swr_.get()) < 0) return false;
+        swrFormat_ = format;
+        swrRate_ = rate;
+        swrChannels_ = layout.nb_channels;
+        return true;
+    }
+
     bool Drain(const Sink& sink) {
         for (;;) {
             int r = avcodec_receive_frame(dec_.get(), frame_.get());
@@ -269,6 +286,13 @@ private:
                 pos_ = seekTarget_;
             }
             resync_ = false;
+            if ((frame_->format != swrFormat_ || frame_->sample_rate != swrRate_ ||
+                 frame_->ch_layout.nb_channels != swrChannels_) &&
+                !SetupResampler(frame_->ch_layout, frame_->format, frame_->sample_rate)) {
+                ++errors_;  // a frame we cannot convert: dropped, its time becomes silence
+                av_frame_unref(frame_.get());
+                continue;
+            }
             int maxOut = swr_get_out_samples(swr_.get(), frame_->nb_samples) + 16;
             conv_.resize(static_cast<size_t>(maxOut) * 2);
             uint8_t* outPtr = reinterpret_cast<uint8_t*>(conv_.data());
@@ -307,6 +331,7 @@ private:
     int64_t origin_ = 0;
     int64_t containerMs_ = -1;
     int nativeRate_ = 0;
+    int swrFormat_ = -1, swrRate_ = 0, swrChannels_ = 0;
     bool videoOnly_ = false;
     int64_t pos_ = 0;
     int64_t seekTarget_ = 0;

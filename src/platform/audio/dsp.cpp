@@ -279,6 +279,10 @@ void Flanger::Process(float* lr, int frames) {
         double rp = pos_ - delay;
         while (rp < 0) rp += n;
         int i0 = static_cast<int>(rp);
+        if (i0 >= n) {  // a hair below zero rounds up to n
+            i0 -= n;
+            rp -= n;
+        }
         double frac = rp - i0;
         int i1 = (i0 + 1) % n;
         return static_cast<float>(buf[i0] * (1 - frac) + buf[i1] * frac);
@@ -372,6 +376,84 @@ void Reverb::ResetState() {
     combPos_.fill(0);
     apPos_.fill(0);
     combLp_.fill(0);
+}
+
+// ---------------------------------------------------------------------------
+// Varispeed
+
+Varispeed::Varispeed()
+    : coeffs_(static_cast<size_t>((kPhases + 1) * kTaps)), buf_(static_cast<size_t>(kCapacity) * 2) {
+    Design(0.475);
+    Reset();
+}
+
+void Varispeed::Reset() {
+    // History of silence: the first output is centred on the first input.
+    frames_ = kTaps / 2 - 1;
+    std::fill(buf_.begin(), buf_.begin() + frames_ * 2, 0.0f);
+    readPos_ = frames_;
+    ended_ = false;
+    realEnd_ = 0;
+}
+
+void Varispeed::SetRatio(double ratio) {
+    ratio_ = std::clamp(ratio, 0.01, 16.0);
+    // Below the input's own band when reading faster; a little margin.
+    const double cutoff = 0.475 * std::min(1.0, 1.0 / ratio_);
+    if (std::fabs(cutoff - cutoff_) > 1e-6) Design(cutoff);
+}
+
+void Varispeed::Design(double cutoff) {
+    cutoff_ = cutoff;
+    const double half = kTaps / 2.0;
+    for (int p = 0; p <= kPhases; ++p) {
+        const double frac = static_cast<double>(p) / kPhases;
+        float* c = coeffs_.data() + p * kTaps;
+        double sum = 0;
+        for (int t = 0; t < kTaps; ++t) {
+            const double x = t - (kTaps / 2 - 1) - frac;  // distance from the centre
+            const double arg = 2 * cutoff * x;
+            const double sinc = std::fabs(arg) < 1e-9 ? 1.0 : std::sin(kPi * arg) / (kPi * arg);
+            const double w = std::fabs(x) >= half ? 0.0
+                                                  : 0.42 + 0.5 * std::cos(kPi * x / half) + 0.08 * std::cos(2 * kPi * x / half);
+            c[t] = static_cast<float>(2 * cutoff * sinc * w);
+            sum += c[t];
+        }
+        // Unity at DC whatever the phase.
+        for (int t = 0; t < kTaps; ++t) c[t] = static_cast<float>(c[t] / sum);
+    }
+}
+
+void Varispeed::Compact() {
+    const int drop = static_cast<int>(readPos_) - (kTaps / 2 - 1);
+    if (drop < kCapacity / 2) return;
+    std::copy(buf_.begin() + drop * 2, buf_.begin() + frames_ * 2, buf_.begin());
+    frames_ -= drop;
+    readPos_ -= drop;
+    if (ended_) realEnd_ -= drop;
+}
+
+void Varispeed::Interpolate(float* lr) const {
+    const int base = static_cast<int>(readPos_);
+    const double phase = (readPos_ - base) * kPhases;
+    const int p0 = static_cast<int>(phase);
+    const float w = static_cast<float>(phase - p0);
+    const float* c0 = coeffs_.data() + p0 * kTaps;
+    const float* c1 = c0 + kTaps;
+    const float* x = buf_.data() + (base - (kTaps / 2 - 1)) * 2;
+    float l = 0, r = 0;
+    for (int t = 0; t < kTaps; ++t) {
+        const float k = c0[t] + (c1[t] - c0[t]) * w;
+        l += x[2 * t] * k;
+        r += x[2 * t + 1] * k;
+    }
+    lr[0] = l;
+    lr[1] = r;
+}
+
+double Varispeed::BufferedInput() const {
+    const int end = ended_ ? realEnd_ : frames_;
+    return std::max(0.0, end - readPos_);
 }
 
 }  // namespace zv::platform

@@ -43,6 +43,74 @@ struct Biquad {
     void SetHighPass(double rate, double hz, double q);
 };
 
+// Changes the speed of a stereo stream by a ratio, pitch and tempo moving
+// together as on a turntable, with a windowed-sinc interpolator whose band
+// follows the ratio, so a raised key does not alias. Coefficients are
+// redesigned in place when the band changes: nothing is allocated after
+// construction.
+class Varispeed {
+public:
+    Varispeed();
+    // Input frames consumed per output frame.
+    void SetRatio(double ratio);
+    void Reset();
+    // Writes up to `frames` output frames, pulling input through
+    // pull(float* lr, int n) -> frames given (fewer only at the end).
+    // Returns the frames written (fewer once the input ended and drained).
+    template <typename Pull>
+    int Process(float* out, int frames, Pull&& pull) {
+        for (int i = 0; i < frames; ++i) {
+            if (!Ensure(pull)) return i;
+            Interpolate(out + 2 * i);
+            readPos_ += ratio_;
+        }
+        return frames;
+    }
+    // Input frames taken in and not yet heard.
+    double BufferedInput() const;
+
+private:
+    static constexpr int kTaps = 32;
+    static constexpr int kPhases = 256;
+    static constexpr int kCapacity = 8192;  // frames
+    static constexpr int kPull = 256;       // input asked for at a time
+
+    // Input around the next output's centre; false once the input ended
+    // and its last frame was passed.
+    template <typename Pull>
+    bool Ensure(Pull& pull) {
+        if (ended_ && static_cast<int>(readPos_) >= realEnd_) return false;
+        if (static_cast<int>(readPos_) + kTaps / 2 + 1 <= frames_) return true;
+        Compact();
+        const int need = static_cast<int>(readPos_) + kTaps / 2 + 1;
+        while (frames_ < need) {
+            if (ended_) {
+                // Zeros after the end let the last input reach the centre.
+                std::fill(buf_.begin() + frames_ * 2, buf_.begin() + need * 2, 0.0f);
+                frames_ = need;
+                break;
+            }
+            const int room = std::min(kCapacity - frames_, kPull);
+            const int got = std::max(0, pull(buf_.data() + frames_ * 2, room));
+            frames_ += got;
+            if (got < room) {
+                ended_ = true;
+                realEnd_ = frames_;
+            }
+        }
+        return !(ended_ && static_cast<int>(readPos_) >= realEnd_);
+    }
+    void Compact();
+    void Interpolate(float* lr) const;
+    void Design(double cutoff);
+
+    std::vector<float> coeffs_;  // (kPhases + 1) x kTaps
+    std::vector<float> buf_;     // interleaved input
+    int frames_ = 0, realEnd_ = 0;
+    double readPos_ = 0, ratio_ = 1, cutoff_ = 0;
+    bool ended_ = false;
+};
+
 // Up to eight peaking bands, known by their centre.
 class EqualizerBank {
 public:
