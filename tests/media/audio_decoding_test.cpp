@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -244,6 +245,42 @@ TEST(AudioDecoding, DamagedAndChangingStreamsDecodeSafely) {
     const std::string bad = (dir / "bad.wav").string();
     std::ofstream(bad, std::ios::binary) << wav;
     EXPECT_NE(e.amp.Load(1, bad), kLoadOk);
+}
+
+TEST(AudioDecoding, DamagedFramesBecomeSilenceAndTooLongIsRefused) {
+    TempDir dir;
+    // 440 Hz for two seconds, then 660 Hz: a damaged stretch in the first
+    // part must not pull the second one earlier.
+    auto pcm = MakePcm(kRate, 2, 4.0, [](int64_t i, int) {
+        return 0.5 * std::sin(2 * M_PI * (i < 2 * kRate ? 440 : 660) * i / kRate);
+    });
+    const std::string mp3 = (dir / "d.mp3").string();
+    ASSERT_EQ(EncodeMp3(pcm.data(), 4 * kRate, 2, kRate, {128, false}, mp3), kMp3Ok);
+    std::string bytes = FileBytes(mp3);
+    for (size_t k = bytes.size() / 4; k < bytes.size() / 4 + 1500; ++k) bytes[k] = static_cast<char>(k * 7);
+    std::ofstream(mp3, std::ios::binary | std::ios::trunc) << bytes;
+    DecodedPcm d;
+    ASSERT_EQ(DecodeToPcm(mp3, {}, d), kLoadOk);
+    EXPECT_NEAR(d.frames / double(kRate), 4.0, 0.03);
+    // Where 660 Hz begins: the first 10 ms window where it dominates.
+    int64_t onset = -1;
+    for (int64_t w = kRate; w + 480 < d.frames && onset < 0; w += 48) {
+        std::vector<float> win;
+        for (int64_t i = w; i < w + 480; ++i) win.push_back(d.pcm[static_cast<size_t>(i * 2)] / 32768.0f);
+        if (ToneAmplitude(win, 660) > 0.3) onset = w;
+    }
+    EXPECT_NEAR(onset / double(kRate), 2.0, 0.03);
+
+    // Over two hours (silence compresses to next to nothing).
+    const std::string longFlac = (dir / "long.flac").string();
+    const std::string cmd = "ffmpeg -nostdin -loglevel error -f lavfi -i anullsrc=r=8000:cl=mono -t 7300 -c:a flac '" +
+                            longFlac + "'";
+    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg command not available";
+    Engine e;
+    EXPECT_EQ(e.amp.Load(0, longFlac), kLoadTooLong);
+    e.amp.DeliverEvents();
+    ASSERT_NE(e.log.Last(kEvLoaded), nullptr);
+    EXPECT_EQ(e.log.Last(kEvLoaded)->a, kLoadTooLong);
 }
 
 // ---- Streams ---------------------------------------------------------------

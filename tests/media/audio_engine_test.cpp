@@ -977,6 +977,25 @@ struct FakeSynth : ISynthRenderSource {
     void AllVoicesOff() override { ++voicesOff; }
 };
 
+TEST(AudioEngineSynthSlot, ANonFiniteBlockIsSilencedAndCounted) {
+    struct NanSynth : FakeSynth {
+        bool poison = true;
+        void Render(float* lr, int frames) override {
+            for (int i = 0; i < frames * 2; ++i) lr[i] += poison ? std::numeric_limits<float>::quiet_NaN() : 0.25f;
+        }
+    } synth;
+    OfflineEngine e;
+    e.amp.SetSynthSource(&synth);
+    std::vector<float> out(256 * 2, 1.0f);
+    e.amp.RenderOffline(out.data(), 256);
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+    EXPECT_EQ(e.amp.NonFiniteBlocks(), 1);
+    synth.poison = false;  // the slot plays on once its source recovers
+    e.amp.RenderOffline(out.data(), 256);
+    EXPECT_NEAR(out[100], 0.25f, 1e-6);
+    EXPECT_EQ(e.amp.NonFiniteBlocks(), 1);
+}
+
 TEST(AudioEngineSynthSlot, HostsTheGmPortThroughItsStream) {
     OfflineEngine e;
     FakeSynth synth;

@@ -1,6 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/ffmpeg_handles.h"
 
+#include <QtCore/QtGlobal>
 #include <soundtouch/BPMDetect.h>
 
 #include <algorithm>
@@ -213,10 +214,14 @@ public:
                 av_packet_unref(pkt_.get());
                 continue;
             }
+            const PacketNote note = NoteSkippedBytes();
+            const int errorsBefore = errors_;
             if (avcodec_send_packet(dec_.get(), pkt_.get()) < 0) ++errors_;  // damaged: skipped
             av_packet_unref(pkt_.get());
             int before = produced_;
-            if (!Drain(sink)) return false;
+            const bool more = Drain(sink);
+            AfterPacket(note, errors_ > errorsBefore);
+            if (!more) return false;
             if (produced_ != before) return true;
         }
     }
@@ -232,12 +237,58 @@ public:
         if (swr_init(swr_.get()) < 0) return false;
         resync_ = true;
         seeked_ = true;
+        lastEnd_ = -1;
+        ptsShift_ = 0;
+        steady_ = 0;
         flushed_ = false;
         seekTarget_ = frame;
         return true;
     }
 
 private:
+    // A raw stream (one stream, no container index) loses damaged frames
+    // without a trace in the time stamps: the parser just looks for the next
+    // frame. The bytes it skipped tell how long they would have played; the
+    // time stamps from here on are moved by that much, so the loss becomes
+    // silence of its length and later positions stay true.
+    struct PacketNote {
+        int size = 0;
+        int64_t duration = 0, suspect = 0;
+    };
+    PacketNote NoteSkippedBytes() {
+        AVPacket* p = pkt_.get();
+        PacketNote note{p->size, p->duration, 0};
+        if (fmt_->nb_streams != 1 || p->pos < 0) {
+            lastEnd_ = -1;
+            steady_ = 0;
+            return note;
+        }
+        if (lastEnd_ >= 0 && p->pos > lastEnd_ + 16 && lastDur_ > 0 && lastSize_ > 0) {
+            ptsShift_ += (p->pos - lastEnd_) * lastDur_ / lastSize_;
+            ++errors_;
+        }
+        lastEnd_ = p->pos + p->size;
+        // At a constant bit rate the parser may also hand damaged frames over
+        // as one long packet timed as a single frame; if it fails to decode,
+        // its extra length is time lost.
+        if (steady_ >= 8 && p->size > lastSize_ + lastSize_ / 2 && p->duration > 0)
+            note.suspect = (p->size - lastSize_) * p->duration / lastSize_;
+        if (ptsShift_ != 0) {
+            if (p->pts != AV_NOPTS_VALUE) p->pts += ptsShift_;
+            if (p->dts != AV_NOPTS_VALUE) p->dts += ptsShift_;
+        }
+        return note;
+    }
+    void AfterPacket(const PacketNote& note, bool damaged) {
+        if (note.suspect > 0 && damaged) {
+            ptsShift_ += note.suspect;
+            return;
+        }
+        steady_ = std::abs(note.size - lastSize_) <= 1 ? steady_ + 1 : 0;
+        lastSize_ = note.size;
+        lastDur_ = note.duration;
+    }
+
     // The resampler is made for one input format; a stream may change its
     // channels, sample format or rate between frames.
     bool SetupResampler(const AVChannelLayout& layout, int format, int rate) {
@@ -335,6 +386,8 @@ private:
     bool videoOnly_ = false;
     int64_t pos_ = 0;
     int64_t seekTarget_ = 0;
+    int64_t lastEnd_ = -1, lastDur_ = 0, lastSize_ = 0, ptsShift_ = 0;
+    int steady_ = 0;  // packets in a row of one size
     bool resync_ = false, seeked_ = false, flushed_ = false, anyOutput_ = false;
     int produced_ = 0, errors_ = 0;
 };
@@ -414,6 +467,10 @@ public:
             }
             if (atEof_) {
                 FinishBpm();
+                if (dec_.Errors() > 0 && !damageLogged_) {
+                    damageLogged_ = true;
+                    qWarning("audio: %d damaged frames in %s play as silence", dec_.Errors(), s_.path.c_str());
+                }
                 if (s_.kind() == Sound::Kind::Whole) {
                     int64_t c = FirstIncomplete();
                     if (c < 0) {
@@ -707,7 +764,7 @@ private:
     int landingTries_ = 0, repositions_ = 0;
     int64_t resumeAt_ = -1;
     std::map<int64_t, int> tries_;
-    bool atEof_ = false, fromStart_ = true, endReported_ = false;
+    bool atEof_ = false, fromStart_ = true, endReported_ = false, damageLogged_ = false;
     bool full_ = false, behind_ = false, cap_ = false, reseek_ = false, wantedWhileWaiting_ = false;
     soundtouch::BPMDetect bpm_{2, kEngineRate};
     std::vector<float> bpmBuf_;
