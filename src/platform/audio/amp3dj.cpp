@@ -7,6 +7,9 @@
 
 #include <soundtouch/SoundTouch.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -330,6 +333,8 @@ void Amp3dj::Impl::Apply(const Command& c) {
         case Cmd::SetSound:
             r.startDelay = 0;
             r.sound = static_cast<Sound*>(c.ptr);
+            // A fast load trades the stretcher's quality for its speed.
+            if (r.st) r.st->setSetting(SETTING_USE_QUICKSEEK, c.i != 0 ? 1 : 0);
             r.gen = c.gen;
             r.pos = 0;
             r.playing = false;
@@ -823,6 +828,10 @@ void Amp3dj::Impl::RenderBlock(int frames) {
 }
 
 void Amp3dj::Impl::MixerLoop() {
+    // Real-time priority where the system grants it; ordinary otherwise.
+    sched_param sp{};
+    sp.sched_priority = sched_get_priority_min(SCHED_FIFO) + 20;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
     IAudioClock& clock = *timeClock;
     const int64_t period = int64_t{kBlock} * 1000000000LL / kEngineRate;
     while (running.load(std::memory_order_acquire)) {
@@ -1108,6 +1117,7 @@ int Amp3dj::LoadImpl(int slot, const std::string& path, bool fast) {
     c.slot = static_cast<int8_t>(slot);
     c.gen = g;
     c.ptr = sound.get();
+    c.i = fast ? 1 : 0;
     d_->Push(c);
     StartSoundWorker(*d_, slot, *sound);
     return code;
