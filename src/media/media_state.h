@@ -18,6 +18,7 @@ namespace zv {
 
 class AudioHost;
 class IMediaLength;
+class IPlaybackDisplay;
 
 struct MediaState {
     // The component (Amp3dj in the program, a fake in tests).
@@ -30,6 +31,8 @@ struct MediaState {
     std::shared_ptr<AudioHost> host;
     // The header-only length probe other subsystems ask for media lengths.
     std::shared_ptr<IMediaLength> MediaLength;
+    // The main window and monitor as a stop leaves them (null: no windows).
+    std::shared_ptr<IPlaybackDisplay> display;
 
     int OutputMixerId = 0;
     bool SafeMode = false;  // real-time processing off

@@ -1,6 +1,8 @@
 #pragma once
 // The sequencer's hooks as the running program fills them: the steps of
-// stop and of the tick that belong to the fades and the locators.
+// play, stop and the tick that belong to the audio players, CD+G, video,
+// lyrics, fades and locators. The main window's own steps are added by
+// MainwSequencerHooks once the window exists.
 
 #include "editor/locators.h"
 
@@ -13,9 +15,22 @@ public:
     explicit AppSequencerHooks(App& app);
     void StopFade() override;
     void StopVideo() override;
+    void StopAudioPlayers() override;
+    void OpenCdg(const std::string& path) override;
+    void CloseCdg() override;
+    void PlayClickSample(int slot) override;
+    void SetAudioPosition(std::int32_t ms) override;
+    void StartSecondTrack() override;
+    void ClearPlaybackDisplay() override;
+    void MarkLyricRowsDirty() override;
+    void LoadBackgroundVideo() override;
+    void LoadLyricSheet() override;
+
+protected:
+    App& app_;
 
 private:
-    App& app_;
+    bool deckWasOpening_ = false;
 };
 
 // Installs AppSequencerHooks as the sequencer's hooks.

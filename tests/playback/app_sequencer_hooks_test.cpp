@@ -1,0 +1,145 @@
+// The sequencer's steps that belong to the audio players and the idle
+// display, as the running program fills them: Stop stops what sounds (not a
+// deck still opening), the metronome and the second track start through the
+// engine, and the display returns to idle by the options.
+
+#include "core/app.h"
+#include "media/playback_display.h"
+#include "playback/app_sequencer_hooks.h"
+#include "sequencer/sequencer.h"
+#include "tests/media/fake_audio_player.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zv {
+namespace seq_hooks_test {
+
+struct RecordingDisplay : IPlaybackDisplay {
+    std::vector<std::string> calls;
+    bool locked = false, mixer = false, monitor = false, sample = false;
+    bool ListLocked() override { return locked; }
+    void HideSongList() override { calls.push_back("HideSongList"); }
+    bool MixerFrameVisible() override { return mixer; }
+    void RedrawMixerFrame() override { calls.push_back("RedrawMixerFrame"); }
+    void ShowIdleLogo() override { calls.push_back("ShowIdleLogo"); }
+    void ClearMainPicture() override { calls.push_back("ClearMainPicture"); }
+    void HideCdgPicture() override { calls.push_back("HideCdgPicture"); }
+    void ClearCdgPicture() override { calls.push_back("ClearCdgPicture"); }
+    void HideBall() override { calls.push_back("HideBall"); }
+    void EnableRecordButton(bool on) override { calls.push_back(on ? "EnableRecord" : "DisableRecord"); }
+    void RefreshMainBackground() override { calls.push_back("RefreshMainBackground"); }
+    bool SamplePictureShown() override { return sample; }
+    bool MonitorShown() override { return monitor; }
+    void HideMonitorVideo() override { calls.push_back("HideMonitorVideo"); }
+    void ShowMonitorIdleLogo() override { calls.push_back("ShowMonitorIdleLogo"); }
+    void ClearMonitorPicture() override { calls.push_back("ClearMonitorPicture"); }
+    void ClearMonitorCdg() override { calls.push_back("ClearMonitorCdg"); }
+    void HideMonitorBall() override { calls.push_back("HideMonitorBall"); }
+    bool Has(const std::string& name) const {
+        for (const auto& c : calls)
+            if (c == name) return true;
+        return false;
+    }
+};
+
+struct SequencerHooksTest : ::testing::Test {
+    App app;
+    std::shared_ptr<test::FakeAudioPlayer> amp = std::make_shared<test::FakeAudioPlayer>();
+    std::shared_ptr<RecordingDisplay> display = std::make_shared<RecordingDisplay>();
+    void SetUp() override {
+        app.media.Amp3dj = amp;
+        app.media.display = display;
+        InstallAppSequencerHooks(app);
+    }
+};
+
+TEST_F(SequencerHooksTest, StopStopsTheSoundingDeckAndSecondTrackButNotAnOpeningOne) {
+    struct Case {
+        const char* name;
+        int deckState, trackState;
+        std::vector<std::string> stops;
+    } cases[] = {
+        {"playing", 1, 1, {"Stop(1)", "Stop(17)"}},
+        {"paused deck, idle track", 2, 0, {"Stop(1)", "Stop(17)"}},
+        {"deck opening", 3, 1, {"Stop(17)"}},
+        {"track opening", 1, 3, {"Stop(1)"}},
+    };
+    for (const auto& c : cases) {
+        app.media.CurrentDeck = 1;
+        amp->slots[1].state = c.deckState;
+        amp->slots[17].state = c.trackState;
+        amp->Clear();
+        StopSong(app);
+        EXPECT_EQ(amp->Texts("Stop("), c.stops) << c.name;
+    }
+    // During a crossfade the players are the crossfade's.
+    app.seq.peers.IsMixing = true;
+    amp->slots[1].state = 1;
+    amp->Clear();
+    StopSong(app);
+    EXPECT_TRUE(amp->Texts("Stop(").empty());
+}
+
+TEST_F(SequencerHooksTest, ClicksAndTheSecondTrackStartThroughTheEngine) {
+    auto& hooks = *app.seq.hooks;
+    hooks.PlayClickSample(16);
+    hooks.PlayClickSample(15);
+    EXPECT_EQ(amp->Texts("Play("), (std::vector<std::string>{"Play(16)", "Play(15)"}));
+    amp->Clear();
+    amp->slots[17].state = 1;
+    hooks.StartSecondTrack();  // already playing: left alone
+    amp->slots[17].state = 2;
+    hooks.StartSecondTrack();
+    EXPECT_EQ(amp->Texts("Play("), std::vector<std::string>{"Play(17)"});
+}
+
+TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
+    struct Case {
+        const char* name;
+        bool locked, keepList, logoHidden, monitor, fixedMonitor, cdg, ball;
+        std::vector<std::string> present, absent;
+    } cases[] = {
+        {"plain", false, false, false, false, false, false, false,
+         {"HideSongList", "ShowIdleLogo", "ClearMainPicture", "HideCdgPicture", "DisableRecord"},
+         {"ClearCdgPicture", "HideBall", "ShowMonitorIdleLogo"}},
+        {"list locked", true, false, false, false, false, false, false, {"ShowIdleLogo"}, {"HideSongList"}},
+        {"list kept by option", false, true, false, false, false, false, false, {}, {"HideSongList"}},
+        {"logo already hidden", false, false, true, true, false, false, false, {"HideCdgPicture"},
+         {"ShowIdleLogo", "ClearMainPicture", "ShowMonitorIdleLogo"}},
+        {"monitor", false, false, false, true, false, true, true,
+         {"HideMonitorVideo", "ShowMonitorIdleLogo", "ClearMonitorPicture", "ClearCdgPicture", "ClearMonitorCdg",
+          "HideBall", "HideMonitorBall"},
+         {}},
+        {"fixed monitor", false, false, false, true, true, false, false, {"HideMonitorVideo"},
+         {"ShowMonitorIdleLogo", "ClearMonitorPicture"}},
+    };
+    for (const auto& c : cases) {
+        display->calls.clear();
+        display->locked = c.locked;
+        display->monitor = c.monitor;
+        app.core.opt.KeepSongListVisible = c.keepList;
+        app.core.opt.FixedKarMonitor = c.fixedMonitor;
+        app.core.opt.BallBnc = c.ball;
+        app.play.LogoAlreadyHidden = c.logoHidden;
+        app.media.CdgPresent = c.cdg;
+        app.song.IsLoadingSong = 1;
+        app.seq.hooks->ClearPlaybackDisplay();
+        for (const auto& p : c.present) EXPECT_TRUE(display->Has(p)) << c.name << ": " << p;
+        for (const auto& a : c.absent) EXPECT_FALSE(display->Has(a)) << c.name << ": " << a;
+        EXPECT_EQ(app.song.IsLoadingSong, 0) << c.name;
+    }
+    // A sample picture stays, and the background comes back.
+    display->calls.clear();
+    display->sample = true;
+    app.play.LogoAlreadyHidden = false;
+    app.seq.hooks->ClearPlaybackDisplay();
+    EXPECT_FALSE(display->Has("ClearMainPicture"));
+    EXPECT_TRUE(display->Has("RefreshMainBackground"));
+}
+
+}  // namespace seq_hooks_test
+}  // namespace zv
