@@ -1,4 +1,5 @@
 #include "playback/ui/mainw_playback.h"
+#include "playback/ui/mainw_media_peers.h"
 
 #include "karaoke/monitor_layout.h"
 
@@ -282,6 +283,7 @@ void MainwPlaybackPeers::HideTabletButton() {
 void InstallMainwPlayback(App& app, shell::Mainw& w) {
     InstallAppPlaybackPeers(app);
     app.play.peers = std::make_shared<MainwPlaybackPeers>(app, w);
+    InstallMainwMediaPeers(app, w);
 
     // The main desk: its place and visibility live in the window's control table.
     if (auto* edit = qobject_cast<QTextEdit*>(w.control("LeggioRTF"))) {

@@ -65,5 +65,20 @@ TEST(SongRowControls, ImportButtonWithNoSongAsksForOne) {
     EXPECT_EQ(r.boxes->shown[0].icon, MsgIcon::Information);
 }
 
+TEST(SongRowControls, AudioSongLabelsAndViewFlagsReachTheAudioSongCode) {
+    SongRowRig r;
+    r.app.media.LabelTitle = "Volare";
+    r.app.media.LabelTotal = "3:07";
+    r.app.media.LabelTempo = "105%";
+    r.app.media.peers->ShowAudioSongLabels();
+    EXPECT_EQ(r.Label("LabelTitle")->text(), "Volare");
+    EXPECT_EQ(r.Label("TotMillsc")->text(), "3:07");
+    EXPECT_EQ(r.Label("LbLtempo2")->text(), "105%");
+    EXPECT_EQ(r.Label("LblTempo")->text(), "N/D");
+    EXPECT_FALSE(r.app.media.peers->VideoBackgroundActive());
+    r.w->shell().view().VideoBackgroundActive = true;
+    EXPECT_TRUE(r.app.media.peers->VideoBackgroundActive());
+}
+
 }  // namespace
 }  // namespace zv::shell
