@@ -8,6 +8,7 @@
 // Only the engine's public calls are used, so the fuzzer keeps working
 // whatever the decoder does inside.
 
+#include "tests/fuzz/fuzz_scratch_file.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/video/ffmpeg_log.h"
 
@@ -37,14 +38,7 @@ zv::platform::AudioEngineConfig OfflineConfig() {
     return cfg;
 }
 
-std::string ScratchPath() { return "/tmp/fuzz_audio_" + std::to_string(static_cast<long>(getpid())) + ".bin"; }
-
-bool WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
+std::string ScratchPath() { return zv::fuzz::ScratchPath("fuzz_audio", ".bin"); }
 
 void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_audio_decode: %s\n", what);
@@ -77,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Amp3dj amp(OfflineConfig());
 
     const std::string path = ScratchPath();
-    if (!WriteInput(path, data, size)) return 0;
+    if (!zv::fuzz::WriteInput(path, data, size)) return 0;
 
     std::int64_t seekRaw = 0;
     for (std::size_t i = 0; i < 3 && i < size; ++i) seekRaw = seekRaw << 8 | data[size - 1 - i];

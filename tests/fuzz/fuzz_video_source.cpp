@@ -5,6 +5,7 @@
 // backwards, every converted picture has the size asked for, the source never
 // queues more than it may. Each input gets at most two seconds of decoding.
 
+#include "tests/fuzz/fuzz_scratch_file.h"
 #include "platform/video/ffmpeg_frame_decoder.h"
 #include "platform/video/ffmpeg_log.h"
 #include "platform/video/video_source.h"
@@ -18,14 +19,7 @@
 
 namespace {
 
-std::string ScratchPath() { return "/tmp/fuzz_video_" + std::to_string(static_cast<long>(getpid())) + ".mp4"; }
-
-bool WriteInput(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
+std::string ScratchPath() { return zv::fuzz::ScratchPath("fuzz_video", ".mp4"); }
 
 void DecodeSome(zv::platform::FfmpegFrameDecoder& dec, int count, std::chrono::steady_clock::time_point deadline) {
     const QSize size(64, 36);
@@ -46,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (zv::platform::SetFfmpegMessages(false), true);
     (void)quiet;
     const std::string path = ScratchPath();
-    if (!WriteInput(path, data, size)) return 0;
+    if (!zv::fuzz::WriteInput(path, data, size)) return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::int64_t seekTo = 0;
     for (std::size_t i = 0; i < 3 && i < size; ++i) seekTo = seekTo << 8 | data[size - 1 - i];

@@ -392,6 +392,19 @@ private:
     int produced_ = 0, errors_ = 0;
 };
 
+// Drops the part of a decoded piece that lies before `from`; false when
+// nothing is left.
+bool TrimBefore(int64_t from, int64_t& pos, const int16_t*& d, int& n) {
+    if (pos + n <= from) return false;
+    if (pos < from) {
+        const int k = static_cast<int>(from - pos);
+        d += 2 * k;
+        n -= k;
+        pos = from;
+    }
+    return true;
+}
+
 // The exact length in engine frames from the packets' durations, less the
 // encoder's padding at both ends; -1 when the container does not say.
 int64_t CountFrames(const std::string& target, const std::atomic<bool>* cancel) {
@@ -556,13 +569,7 @@ private:
             landingTarget_ = -1;
         }
         if (!bpmDone_ && fromStart_) FeedBpm(pos, d, n);
-        if (pos + n <= writeFrom_) return true;
-        if (pos < writeFrom_) {
-            int k = static_cast<int>(writeFrom_ - pos);
-            d += 2 * k;
-            n -= k;
-            pos = writeFrom_;
-        }
+        if (!TrimBefore(writeFrom_, pos, d, n)) return true;
         while (n > 0) {
             int used = 0;
             WriteResult r = Write(pos, d, n, &used);
@@ -1024,13 +1031,7 @@ bool ScanSoundFile(const std::string& path, int64_t fromFrame,
     }
     bool go = true;
     while (go && dec.Next([&](int64_t pos, const int16_t* d, int n) {
-        if (pos + n <= fromFrame) return true;
-        if (pos < fromFrame) {
-            int k = static_cast<int>(fromFrame - pos);
-            d += 2 * k;
-            n -= k;
-            pos = fromFrame;
-        }
+        if (!TrimBefore(fromFrame, pos, d, n)) return true;
         go = sink(pos, d, n);
         return go;
     })) {
