@@ -21,6 +21,7 @@
 #include "playback/mix_peers.h"
 #include "playback/mix_presets.h"
 #include "playback/ui/mainw_playback.h"
+#include "playback/ui/mainw_stop_display.h"
 #include "playback/ui/mix_controls.h"
 #include "playback/ui/transport_controls.h"
 #include "playback/running_order.h"
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
         mainw.Load(a.core.args);
         // The parts that act on the window's named controls, once they exist.
         InstallMainwPlayback(a, mainw);
+        InstallMainwStopDisplay(a, mainw);  // the stop's idle display; the main window's sequencer steps
         InstallDisplayTick(mainw, a);
         ConnectTransportControls(a, mainw);
         InstallMixControls(a, mainw);

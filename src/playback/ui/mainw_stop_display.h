@@ -1,0 +1,88 @@
+#pragma once
+// The main window and the karaoke monitor under the idle display of a stop
+// and under the sequencer's main-window steps of play and stop.
+// InstallMainwStopDisplay is called once, after the main window's load.
+
+#include "media/playback_display.h"
+#include "playback/app_sequencer_hooks.h"
+
+#include <string>
+
+namespace zv {
+
+struct App;
+class KarMonitor;
+
+namespace shell {
+class Mainw;
+}
+
+// ClearPlaybackDisplay's view of the main window's control table, its lyric
+// surface (the window's picture and the ball) and the monitor window, which
+// is looked up on each use because it is made on first demand.
+class MainwPlaybackDisplay : public IPlaybackDisplay {
+public:
+    MainwPlaybackDisplay(App& app, shell::Mainw& w) : app_(app), w_(w) {}
+
+    bool ListLocked() override;
+    void HideSongList() override;
+    bool MixerFrameVisible() override;
+    void RedrawMixerFrame() override;
+    void ShowIdleLogo() override;
+    void ClearMainPicture() override;
+    void HideCdgPicture() override;
+    void ClearCdgPicture() override;
+    void HideBall() override;
+    void HidePreListen() override;
+    void ResetLevelMeters() override;
+    void Move_barraAccordi() override;
+    void ResetMelodyBar() override;
+    void EnableRecordButton(bool on) override;
+    void RefreshMainBackground() override;
+
+    bool MonitorShown() override;
+    void HideMonitorVideo() override;
+    void ShowMonitorIdleLogo() override;
+    void ClearMonitorPicture() override;
+    void ClearMonitorCdg() override;
+    void HideMonitorBall() override;
+
+private:
+    KarMonitor* Monitor() const;
+
+    App& app_;
+    shell::Mainw& w_;
+};
+
+// The program's sequencer hooks with the main window's steps filled in. The
+// clock thread calls some of them (the bar label, the count-in, the ball), so
+// every step does its widget work on the window's thread: at once when
+// called there, otherwise posted to it. The posted work holds no pointer to
+// the hooks, which may be replaced before it runs; it is dropped with the
+// window.
+class MainwSequencerHooks : public AppSequencerHooks {
+public:
+    MainwSequencerHooks(App& app, shell::Mainw& w) : AppSequencerHooks(app), app_(app), w_(w) {}
+
+    void ShowBarLabel(const std::string& text) override;
+    // The count-in counts down in the window's caption; the caption comes
+    // back with the next bar label or when the song's background is shown.
+    void ShowCountInCaption(const std::string& text) override;
+    void ShowStartDelay(const std::string& text) override;
+    void HideLogo() override;
+    void ShowCdgPicture() override;
+    void BallHidden() override;
+    void HideSongListFrame() override;
+    void FocusAfterStop() override;
+    void ShowBackgroundPicture() override;
+
+private:
+    App& app_;
+    shell::Mainw& w_;
+};
+
+// Sets MainwPlaybackDisplay as app.media.display and MainwSequencerHooks as
+// the sequencer's hooks.
+void InstallMainwStopDisplay(App& app, shell::Mainw& w);
+
+}  // namespace zv
