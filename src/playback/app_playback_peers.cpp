@@ -1,6 +1,7 @@
 #include "playback/app_playback_peers.h"
 
 #include "core/app.h"
+#include "karaoke/display_tick.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
 #include "media/video/video_engine.h"
@@ -11,6 +12,7 @@
 #include "sequencer/sequencer.h"
 #include "song/song_load.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace zv {
@@ -159,6 +161,34 @@ void PlaybackSongLoadHooks::SetMidiGroove() {
     app_.play.IsMidiGroove = true;
     app_.play.LoopAllowed = true;
 }
+
+void PlaybackSongLoadHooks::SetTimerLed(bool on) { SetTimerLedEnabled(app_, on); }
+
+void PlaybackSongLoadHooks::SetCdgPresent(bool present) { app_.seq.peers.CdgPresent = present; }
+
+// A database song shows its title; a plain file its name without the
+// extension, and becomes the current song's file.
+void PlaybackSongLoadHooks::ShowSongTitle(const std::string& path) {
+    SongEntry& song = app_.play.CurrentSong;
+    if (song.ID != 0) {
+        app_.play.peers->SetTitleCaption(song.Title);
+        return;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    app_.play.peers->SetTitleCaption(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string());
+    song.File = path;
+}
+
+void PlaybackSongLoadHooks::SetStartTick(int32_t tick) { app_.seq.StartTick = tick; }
+
+void PlaybackSongLoadHooks::SetSongPos(double ms) { app_.seq.SongPos = ms; }
+
+void PlaybackSongLoadHooks::SendChannelSetup() { zv::SendChannelSetup(app_); }
+
+void PlaybackSongLoadHooks::SendInitialControllers() { zv::SendInitialControllers(app_); }
+
+// Autostart: also how an audio-to-MIDI crossfade starts its incoming song.
+void PlaybackSongLoadHooks::StartPlayback() { app_.play.peers->PlaySong(); }
 
 void InstallAppPlaybackPeers(App& app) {
     app.play.peers = std::make_shared<AppPlaybackPeers>(app);

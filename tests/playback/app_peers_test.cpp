@@ -7,6 +7,7 @@
 #include "playback/app_playback_peers.h"
 #include "playback/running_order.h"
 #include "sequencer/sequencer.h"
+#include "song/song_load.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/playback/recording_desk.h"
 #include "tests/support/fake_services.h"
@@ -87,6 +88,31 @@ TEST_F(AppPeersTest, TextSheetShowsOnTheDeskUntilTheNextStop) {
     EXPECT_FALSE(desk->shown);
     EXPECT_EQ(app.play.SongKind, kKindMidi);
     std::filesystem::remove(path);
+}
+
+TEST_F(AppPeersTest, AMidiSongTakesItsOwnStartAndPlaysByAutostart) {
+    // A CD+G file beside the song is noticed.
+    const auto dir = std::filesystem::temp_directory_path() / ("zv_app_peers_cdg_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(ZV_TESTDATA_DIR "/midi/twinkle.kar", dir / "twinkle.kar",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "twinkle.cdg") << "";
+    struct Case {
+        int autostart;
+        bool running;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        app.core.opt.Autostart = c.autostart;
+        app.core.opt.StartAtFirstNote = 1;
+        app.seq.StartTick = 777;  // the last song's start
+        PlayFileByType(app, (dir / "twinkle.kar").string());
+        EXPECT_TRUE(app.seq.peers.CdgPresent.load()) << c.autostart;
+        EXPECT_EQ(app.seq.StartTick.load(), FirstNoteTick(app.song)) << c.autostart;
+        EXPECT_EQ(app.seq.ClockRunning.load(), c.running) << c.autostart;
+        StopSong(app);
+        EXPECT_FALSE(app.seq.ClockRunning.load());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(AppPeersPlayer, StatesAndPlayInTheRunningOrdersTerms) {
