@@ -50,6 +50,9 @@ void AppPlaybackPeers::StopSong() {
     HideReadingDesks(app_);
 }
 
+bool AppPlaybackPeers::SecondTrackIsAudio() { return app_.media.SecondTrackIsAudio; }
+bool AppPlaybackPeers::SecondTrackIsMidi() { return app_.media.SecondTrackIsMidi.load(); }
+
 bool AppPlaybackPeers::MelodyChannelMuted() { return app_.seq.ChMute[kMelodyChannel] != 0; }
 
 // ---- Sequencer ----------------------------------------------------------------

@@ -26,6 +26,8 @@ public:
     void LoadPictureDocument(const std::string& path) override;
     // Stops a running fade, every kind of playback, and hides the desks.
     void StopSong() override;
+    bool SecondTrackIsAudio() override;
+    bool SecondTrackIsMidi() override;
     void StopFade() override;
     void LoadVideoSong(const std::string& path, bool keepMedia) override;
     void ShowVideoOutputs(bool keep) override;

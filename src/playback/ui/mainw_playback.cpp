@@ -87,6 +87,8 @@ void MainwPlaybackPeers::SetCaption(const char* control, const std::string& capt
 
 bool MainwPlaybackPeers::MainWindowVisible() { return w_.isVisible(); }
 
+bool MainwPlaybackPeers::VideoBackgroundActive() { return w_.shell().view().VideoBackgroundActive; }
+
 bool MainwPlaybackPeers::LogoVisible() {
     const Controls& c = w_.shell().controls();
     return c.has("ImageLogo") && c.at("ImageLogo").visible;

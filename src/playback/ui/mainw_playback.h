@@ -44,6 +44,7 @@ public:
     MainwPlaybackPeers(App& app, shell::Mainw& w) : AppPlaybackPeers(app), app_(app), w_(w) {}
 
     bool MainWindowVisible() override;
+    bool VideoBackgroundActive() override;
     bool LogoVisible() override;
     void FocusPicture1() override;
     void Move_barraAccordi() override;
