@@ -1,12 +1,18 @@
 #include "playback/ui/mainw_media_peers.h"
 
 #include "core/app.h"
+#include "core/ui/wait_window.h"
 #include "playback/reading_desk.h"
 #include "shell/ui/mainw.h"
 
 #include <memory>
 
 namespace zv {
+
+// The audio restart's wait (its title and text, then hidden).
+void MainwMediaPeers::ShowWaitWindow(const std::string& title, const std::string& text, bool hide) {
+    zv::ShowWaitWindow(title, text, hide ? WaitWindowAction::Hide : WaitWindowAction::Show);
+}
 
 void MainwMediaPeers::ShowAudioSongLabels() {
     Controls& c = w_.shell().controls();

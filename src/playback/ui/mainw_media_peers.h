@@ -1,6 +1,7 @@
 #pragma once
 // The audio song code's neighbours once the main window exists: the song's
-// labels, the view flags the shell keeps, and the reading desk.
+// labels, the view flags the shell keeps, the reading desk and the waiting
+// window.
 
 #include "media/app_media_peers.h"
 
@@ -13,6 +14,7 @@ class Mainw;
 class MainwMediaPeers : public AppMediaPeers {
 public:
     MainwMediaPeers(App& app, shell::Mainw& w) : AppMediaPeers(app), app_(app), w_(w) {}
+    void ShowWaitWindow(const std::string& title, const std::string& text, bool hide) override;
     void ShowAudioSongLabels() override;
     bool VideoBackgroundActive() override;
     bool SyncTypingActive() override;
