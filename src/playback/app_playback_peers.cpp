@@ -50,6 +50,8 @@ void AppPlaybackPeers::StopSong() {
     HideReadingDesks(app_);
 }
 
+void AppPlaybackPeers::ClearLyrics() { app_.media.peers->ClearLyrics(); }
+
 bool AppPlaybackPeers::SecondTrackIsAudio() { return app_.media.SecondTrackIsAudio; }
 bool AppPlaybackPeers::SecondTrackIsMidi() { return app_.media.SecondTrackIsMidi.load(); }
 

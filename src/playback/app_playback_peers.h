@@ -26,6 +26,7 @@ public:
     void LoadPictureDocument(const std::string& path) override;
     // Stops a running fade, every kind of playback, and hides the desks.
     void StopSong() override;
+    void ClearLyrics() override;
     bool SecondTrackIsAudio() override;
     bool SecondTrackIsMidi() override;
     void StopFade() override;

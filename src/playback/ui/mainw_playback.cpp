@@ -1,5 +1,6 @@
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_media_peers.h"
+#include "playback/ui/mainw_stop_display.h"
 
 #include "karaoke/monitor_layout.h"
 
@@ -88,6 +89,10 @@ void MainwPlaybackPeers::SetCaption(const char* control, const std::string& capt
 bool MainwPlaybackPeers::MainWindowVisible() { return w_.isVisible(); }
 
 bool MainwPlaybackPeers::VideoBackgroundActive() { return w_.shell().view().VideoBackgroundActive; }
+
+// The surface stretches the picture over the window's inner area; the crop
+// margin of the older window has no counterpart there.
+void MainwPlaybackPeers::SetMainBackground(const std::string& path, int /*margin*/) { ShowMainPicture(app_, path); }
 
 bool MainwPlaybackPeers::LogoVisible() {
     const Controls& c = w_.shell().controls();

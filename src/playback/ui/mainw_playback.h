@@ -45,6 +45,7 @@ public:
 
     bool MainWindowVisible() override;
     bool VideoBackgroundActive() override;
+    void SetMainBackground(const std::string& path, int margin) override;
     bool LogoVisible() override;
     void FocusPicture1() override;
     void Move_barraAccordi() override;

@@ -99,6 +99,12 @@ void EndCountIn(shell::Mainw& w) {
 
 }  // namespace
 
+void ShowMainPicture(App& app, const std::string& path) {
+    platform::ILyricSurface* s = app.kar.MainSurface;
+    if (!s) return;
+    if (path.empty() || !s->SetBackgroundPicture(path)) ShowKaraokeBackground(app);
+}
+
 // --- the idle display ------------------------------------------------------------
 
 KarMonitor* MainwPlaybackDisplay::Monitor() const {

@@ -17,6 +17,11 @@ namespace shell {
 class Mainw;
 }
 
+// The main window's picture (the lyric surface's background, stretched over
+// it): the file given, or the karaoke background when there is none or it
+// cannot be read.
+void ShowMainPicture(App& app, const std::string& path);
+
 // ClearPlaybackDisplay's view of the main window's control table, its lyric
 // surface (the window's picture and the ball) and the monitor window, which
 // is looked up on each use because it is made on first demand.

@@ -6,6 +6,7 @@
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "media/playback_display.h"
+#include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_stop_display.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
@@ -249,6 +250,16 @@ TEST(MainwStopDisplay, BackgroundPictureAtTheStartOfPlay) {
         r.hooks().ShowBackgroundPicture();
         EXPECT_EQ(r.mainSurface.backgroundPicture, k.expected == "-" ? "before.jpg" : k.expected);
     }
+}
+
+TEST(MainwStopDisplay, PictureSongsAndTheirAbsenceOnTheMainPicture) {
+    Rig r;
+    InstallMainwPlayback(r.app, *r.w);
+    r.app.core.opt.ImageKar = "/pictures/kar.bmp";
+    r.app.play.peers->SetMainBackground("/pictures/song.jpg", 0);
+    EXPECT_EQ(r.mainSurface.backgroundPicture, "/pictures/song.jpg");
+    r.app.play.peers->SetMainBackground("", 0);
+    EXPECT_EQ(r.mainSurface.backgroundPicture, "/pictures/kar.bmp");
 }
 
 }  // namespace zv::mainw_stop_display_test
