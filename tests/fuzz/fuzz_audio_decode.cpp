@@ -8,7 +8,7 @@
 // Only the engine's public calls are used, so the fuzzer keeps working
 // whatever the decoder does inside.
 
-#include "tests/fuzz/fuzz_scratch_file.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/video/ffmpeg_log.h"
 
@@ -30,20 +30,9 @@ constexpr int kRate = 48000;
 constexpr int kMaxFrames = 10 * kRate;  // ten seconds of output at most
 constexpr int kAfterSeekFrames = kRate / 2;
 
-// Offline: no thread, no device; every other setting at its default (set
-// by field, so new settings leave the fuzzer alone).
-zv::platform::AudioEngineConfig OfflineConfig() {
-    zv::platform::AudioEngineConfig cfg;
-    cfg.offline = true;
-    return cfg;
-}
-
 std::string ScratchPath() { return zv::fuzz::ScratchPath("fuzz_audio", ".bin"); }
 
-void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz_audio_decode: %s\n", what);
-    std::abort();
-}
+void Fail(const char* what) { zv::fuzz::Fail("fuzz_audio_decode", what); }
 
 // Renders one block and insists on finite output.
 void RenderBlock(Amp3dj& amp) {
@@ -68,7 +57,7 @@ void PlayFor(Amp3dj& amp, int frames) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One engine for the whole run: every input ends with its slot closed,
     // the close applied by a render and the old sound released.
-    static Amp3dj amp(OfflineConfig());
+    static Amp3dj amp(zv::fuzz::OfflineAudioConfig());
 
     const std::string path = ScratchPath();
     if (!zv::fuzz::WriteInput(path, data, size)) return 0;

@@ -12,6 +12,7 @@
 // floats come from four input bytes each, or from a table of awkward values
 // when the selector byte says so.
 
+#include "tests/fuzz/fuzz_support.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_sink.h"
 #include "platform/audio/effect_params.h"
@@ -38,18 +39,7 @@ constexpr int kRate = 48000;
 constexpr int kMaxFramesPerInput = 3 * kRate;
 constexpr int kTailFrames = kRate / 2;
 
-// Offline: no thread, no device; every other setting at its default (set
-// by field, so new settings leave the fuzzer alone).
-zv::platform::AudioEngineConfig OfflineConfig() {
-    zv::platform::AudioEngineConfig cfg;
-    cfg.offline = true;
-    return cfg;
-}
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz_effect_params: %s\n", what);
-    std::abort();
-}
+void Fail(const char* what) { zv::fuzz::Fail("fuzz_effect_params", what); }
 
 // Half a second of a chord with some noise, loud enough to drive every
 // stage (the compressor over its threshold, the echo and reverb audibly).
@@ -216,7 +206,7 @@ public:
     }
 
 private:
-    Amp3dj amp_{OfflineConfig()};
+    Amp3dj amp_{zv::fuzz::OfflineAudioConfig()};
     std::array<float, Amp3dj::kBlockFrames * 2> lr_{};
     int rendered_ = 0;
     bool ok_ = false;

@@ -14,6 +14,7 @@
 // silence a non-finite block of the synthesizer.
 // Needs the small GM SoundFont; without it every input is skipped.
 
+#include "tests/fuzz/fuzz_support.h"
 #include "media/gm_port_source.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/midi/gm_synth_port.h"
@@ -42,18 +43,7 @@ constexpr int kMaxFramesPerInput = 2 * kRate;
 constexpr std::size_t kMaxSysEx = 300;
 constexpr int kSynthSlot = zv::platform::kSlotSynth;
 
-// Offline: no thread, no device; every other setting at its default (set
-// by field, so new settings leave the fuzzer alone).
-zv::platform::AudioEngineConfig OfflineConfig() {
-    zv::platform::AudioEngineConfig cfg;
-    cfg.offline = true;
-    return cfg;
-}
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "fuzz_gm_port: %s\n", what);
-    std::abort();
-}
+void Fail(const char* what) { zv::fuzz::Fail("fuzz_gm_port", what); }
 
 // FluidSynth's chatter about odd messages goes through Qt's log; a fuzzer
 // would drown in it.
@@ -68,7 +58,7 @@ struct Host {
     GmSynthPort port{GmSynthPort::Config{{kFont}, double(kRate), Amp3dj::kBlockFrames,
                                          GmSynthPort::Mode::Offline, true}};
     zv::GmPortSource source{port};
-    Amp3dj amp{OfflineConfig()};
+    Amp3dj amp{zv::fuzz::OfflineAudioConfig()};
     bool ok = false;
     bool retuned = false;
     std::vector<float> left = std::vector<float>(4096), right = std::vector<float>(4096);

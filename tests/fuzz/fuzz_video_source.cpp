@@ -5,7 +5,7 @@
 // backwards, every converted picture has the size asked for, the source never
 // queues more than it may. Each input gets at most two seconds of decoding.
 
-#include "tests/fuzz/fuzz_scratch_file.h"
+#include "tests/fuzz/fuzz_support.h"
 #include "platform/video/ffmpeg_frame_decoder.h"
 #include "platform/video/ffmpeg_log.h"
 #include "platform/video/video_source.h"

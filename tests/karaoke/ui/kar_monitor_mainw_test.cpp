@@ -5,7 +5,7 @@
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "shell/ui/mainw.h"
-#include "tests/shell/shell_fakes.h"
+#include "tests/shell/ui/mainw_fakes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -19,16 +19,10 @@ namespace zv::kar_monitor_mainw_test {
 
 struct Rig {
     App app;
-    test::CallLog log;
-    test::RecordingShellCalls calls{log};
-    test::RecordingMenuPresenter menus;
-    test::FakePointer pointer;
-    test::FakeMonotonicClock clock;
-    std::shared_ptr<test::ManualTimerService> timers = std::make_shared<test::ManualTimerService>(clock);
+    test::MainwFakes fakes;
     std::unique_ptr<shell::Mainw> w;
     Rig() {
-        app.core.services.timers = timers;
-        w = std::make_unique<shell::Mainw>(app, &calls, &menus, &pointer);
+        w = fakes.MakeMainw(app);
         InstallKaraokeEngine(app);
         InstallDisplayTick(*w, app);
     }
@@ -42,7 +36,7 @@ TEST(KarMonitorOnMainw, TickWritesTheMainWindowsControlsAndTheirTable) {
     PlaybackSnapshot::Values v;
     v.SongPos = 94850;
     r.app.seq.snapshot.publish(v);
-    r.timers->Advance(100);  // TimerLed runs at its design interval
+    r.fakes.timers->Advance(100);  // TimerLed runs at its design interval
     auto* time = qobject_cast<QLabel*>(r.w->control("labelTime"));
     ASSERT_NE(time, nullptr);
     EXPECT_EQ(time->text(), "1:35");

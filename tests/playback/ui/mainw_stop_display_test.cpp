@@ -9,7 +9,7 @@
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_stop_display.h"
 #include "shell/ui/mainw.h"
-#include "tests/shell/shell_fakes.h"
+#include "tests/shell/ui/mainw_fakes.h"
 #include "tests/support/recording_surface.h"
 
 #include <gtest/gtest.h>
@@ -31,19 +31,13 @@ using surface_test::RecordingSurface;
 
 struct Rig {
     App app;
-    test::CallLog log;
-    test::RecordingShellCalls calls{log};
-    test::RecordingMenuPresenter menus;
-    test::FakePointer pointer;
-    test::FakeMonotonicClock clock;
-    std::shared_ptr<test::ManualTimerService> timers = std::make_shared<test::ManualTimerService>(clock);
+    test::MainwFakes fakes;
     RecordingSurface mainSurface;
     RecordingSurface monitorSurface;
     std::unique_ptr<shell::Mainw> w;
 
     Rig() {
-        app.core.services.timers = timers;
-        w = std::make_unique<shell::Mainw>(app, &calls, &menus, &pointer);
+        w = fakes.MakeMainw(app);
         w->resize(1024, 600);
         w->show();
         app.kar.MainSurface = &mainSurface;

@@ -1,0 +1,27 @@
+#pragma once
+// A main window over recording fakes: shell calls, menus, pointer, and the
+// manual clock and timers installed as the application's timer service.
+
+#include "core/app.h"
+#include "shell/ui/mainw.h"
+#include "tests/shell/shell_fakes.h"
+
+#include <memory>
+
+namespace zv::test {
+
+struct MainwFakes {
+    CallLog log;
+    RecordingShellCalls calls{log};
+    RecordingMenuPresenter menus;
+    FakePointer pointer;
+    FakeMonotonicClock clock;
+    std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>(clock);
+
+    std::unique_ptr<shell::Mainw> MakeMainw(App& app) {
+        app.core.services.timers = timers;
+        return std::make_unique<shell::Mainw>(app, &calls, &menus, &pointer);
+    }
+};
+
+}  // namespace zv::test
