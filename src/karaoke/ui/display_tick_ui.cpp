@@ -3,6 +3,8 @@
 #include "core/app.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/main_display_view.h"
+#include "karaoke/main_layout.h"
+#include "karaoke/monitor_layout.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
@@ -10,6 +12,8 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QSlider>
+
+#include <filesystem>
 
 namespace zv {
 
@@ -113,6 +117,82 @@ private:
     App& app_;
 };
 
+// The main window as the lyric layout and the renderers see it: its client
+// area (the lyric stage covers it whole), its panels and view flags, and the
+// controls the layout places.
+class MainwLyricHost : public QObject, public MainLyricHost {
+public:
+    MainwLyricHost(Mainw& w, App& app) : QObject(&w), w_(w), app_(app) {
+        setObjectName("MainwLyricHost");
+        app_.kar.display.Host = this;
+    }
+    ~MainwLyricHost() override {
+        if (app_.kar.display.Host == this) app_.kar.display.Host = nullptr;
+    }
+
+    int ScaleWidth() const override { return w_.width(); }
+    int ScaleHeight() const override { return w_.height(); }
+    int OuterWidth() const override { return w_.frameGeometry().width(); }
+    bool WindowVisible() const override { return w_.isVisible(); }
+    bool MixerVisible() const override { return Shown("FrameMixer"); }
+    bool EditViewVisible() const override { return w_.shell().view().EditViewVisible; }
+    bool ChannelDetailVisible() const override { return w_.shell().view().ChannelDetailVisible; }
+    int IndicatorLeft() const override { return w_.shell().state().IndicatorLeft; }
+    bool ChordGridVisible() const override { return Shown("ChordFlex"); }
+    int ChordGridHeight() const override {
+        const Control* c = Table("ChordFlex");
+        return c ? c->height : 0;
+    }
+    int FrameListTop() const override {
+        const Control* c = Table("FrameList");
+        return c ? c->top : MainLyricHost::FrameListTop();
+    }
+    bool ImageLogoVisible() const override { return Shown("ImageLogo"); }
+    bool DjPanelVisible() const override { return w_.shell().view().DjPanelVisible; }
+    bool VideoBackgroundActive() const override { return w_.shell().view().VideoBackgroundActive; }
+    bool SongMediaExists() const override {
+        std::error_code ec;
+        const std::string& path = w_.shell().view().SongMediaPath;
+        return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    }
+    std::string SongTextFile() const override { return app_.media.SongTextFile; }
+    std::string LabelCurrentCaption() const override {
+        const Control* c = Table("LabelCurrent");
+        return c ? c->caption : std::string();
+    }
+    void PlaceImageCdg(int left, int width) override { Place("ImageCDG", left, width); }
+    void PlaceLyricSheet(int left, int width) override { Place("LeggioRTF", left, width); }
+    void FocusKeySink() override {
+        if (QWidget* p = w_.control("Picture1")) p->setFocus(Qt::OtherFocusReason);
+    }
+    void ShowTransientMessage(const std::string& text) override { w_.shell().ShowStatusMessage(text); }
+    void RefreshMainBackground() override { w_.RefreshMainBackground(); }
+    void LoadMonitorBackground() override { zv::LoadMonitorBackground(app_); }
+
+private:
+    const Control* Table(const std::string& name) const {
+        const Controls& c = w_.shell().controls();
+        return c.has(name) ? &c.at(name) : nullptr;
+    }
+    bool Shown(const std::string& name) const {
+        const Control* c = Table(name);
+        return c && c->visible;
+    }
+    // Moves a control in the table and on screen (the table keeps it for the
+    // next push).
+    void Place(const std::string& name, int left, int width) {
+        Controls& c = w_.shell().controls();
+        if (!c.has(name)) return;
+        Control& ctl = c.at(name);
+        ctl.left = left;
+        ctl.width = width;
+        if (QWidget* wgt = w_.control(name)) wgt->setGeometry(left, wgt->y(), width, wgt->height());
+    }
+
+    Mainw& w_;
+    App& app_;
+};
+
 // The main window as the monitor's host.
 class MainwMonitorHost : public QObject, public KarMonitorHost {
 public:
@@ -170,6 +250,12 @@ private:
 
 void InstallDisplayTick(Mainw& w, App& app) {
     if (!w.findChild<MainwDisplayView*>("MainwDisplayView")) app.kar.tick.view = new MainwDisplayView(w, app);
+    if (!w.findChild<MainwLyricHost*>("MainwLyricHost")) {
+        new MainwLyricHost(w, app);
+        // The lyric rows take their places in the window as it is now; every
+        // resize lays them out again through the shell's fixed layout.
+        ApplyCustomLyricFont(app);
+    }
     SetTimerLedEnabled(app, true);
 }
 

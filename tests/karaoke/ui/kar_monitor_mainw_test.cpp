@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/main_layout.h"
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "shell/ui/mainw.h"
@@ -27,6 +28,27 @@ struct Rig {
         InstallDisplayTick(*w, app);
     }
 };
+
+TEST(KarMonitorOnMainw, LyricRowsAreLaidOutInTheWindowAndFollowItsSize) {
+    Rig r;
+    ASSERT_NE(r.app.kar.display.Host, nullptr);
+    struct Size {
+        int width, height;
+    } sizes[] = {{1024, 600}, {1280, 720}};
+    for (const auto& z : sizes) {
+        r.w->resize(z.width, z.height);
+        ApplyCustomLyricFont(r.app);
+        const auto& rows = r.app.kar.display.LyricRowRect;
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_GT(rows[i].top, 0) << z.height << " row " << i;
+            EXPECT_LT(rows[i].bottom, z.height) << z.height << " row " << i;
+            EXPECT_EQ(rows[i].right, z.width) << z.height << " row " << i;
+        }
+        EXPECT_EQ(r.app.kar.display.LyricTextPos[0].Top, rows[1].top);
+    }
+    r.w.reset();
+    EXPECT_EQ(r.app.kar.display.Host, nullptr);
+}
 
 TEST(KarMonitorOnMainw, TickWritesTheMainWindowsControlsAndTheirTable) {
     Rig r;
