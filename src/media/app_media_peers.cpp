@@ -4,6 +4,7 @@
 #include "media/audio_song.h"
 #include "media/cdg/cdg.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_hooks.h"
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
 
@@ -93,5 +94,16 @@ void AppMediaPeers::ClearLyrics() {
 void AppMediaPeers::LoadAudioLyrics(const std::string& path) { zv::LoadAudioLyrics(app_, path); }
 
 void AppMediaPeers::MarkSongPlayed() { app_.seq.SongPlayed.insert(app_.play.CurrentSong.ID); }
+
+// The same window steps a MIDI song's start takes through the sequencer.
+void AppMediaPeers::ShowPlayDisplay(bool cdg) {
+    SequencerHooks* h = app_.seq.hooks.get();
+    if (!h) return;
+    h->HideLogo();
+    if (cdg) h->ShowCdgPicture();
+    h->ShowBackgroundPicture();
+    for (int row = 0; row < 4; ++row) SetKarRowDirty(app_.song.lyric, row, true);
+    h->HideSongListFrame();
+}
 
 }  // namespace zv

@@ -34,6 +34,7 @@ public:
     void ClearLyrics() override;
     void LoadAudioLyrics(const std::string& path) override;
     void MarkSongPlayed() override;
+    void ShowPlayDisplay(bool cdg) override;
 
 private:
     App& app_;

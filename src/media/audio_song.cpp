@@ -207,6 +207,8 @@ void PlayAudio(App& app) {
     LoadLyricSheet(app);
     // 17, 18.
     peers.ResetAudioLyrics(m.AudioStartMs);
+    // 9, 10 (the pictures), 15, 17 (the rows), 19.
+    peers.ShowPlayDisplay(m.CdgPresent);
     if (!o.SiaeDoNotInsert) peers.AppendSiaeLogEntry();
 }
 

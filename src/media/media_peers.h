@@ -71,6 +71,10 @@ public:
     // The reading desk (main window and karaoke monitor) shows a TXT or RTF sheet.
     virtual void LoadReadingDeskText(const std::string& path) { (void)path; }
     virtual void MarkSongPlayed() {}
+    // The main window's side of a start: the logo makes room, the CD+G
+    // picture shows when there is one, the song's background picture, the
+    // lyric rows to redraw, the song list out of the way.
+    virtual void ShowPlayDisplay(bool cdg) { (void)cdg; }
     virtual void AppendSiaeLogEntry() {}
 };
 

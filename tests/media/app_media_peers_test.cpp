@@ -7,6 +7,7 @@
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_hooks.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_services.h"
@@ -84,6 +85,22 @@ TEST(AppMediaPeers, LoadResetsTheSequencerAndPlayMarksTheSong) {
     PlayAudio(f.app);
     EXPECT_EQ(f.amp->Texts("Play(").size(), 1u);
     EXPECT_EQ(f.app.seq.SongPlayed.count(42), 1u);
+}
+
+TEST(AppMediaPeers, AStartClearsTheWayOnTheMainWindowLikeAMidiSongs) {
+    PeersFixture f;
+    auto hooks = std::make_shared<SequencerHooks>();  // records the window steps
+    f.app.seq.hooks = hooks;
+    LoadAudio(f.app, WriteSine(f.dir / "c.wav", 440, 0.2));
+    hooks->clearCalls();
+    f.app.song.lyric.KarRowDirty = {false, false, false, false};
+    PlayAudio(f.app);
+    EXPECT_EQ(hooks->names(), (std::vector<std::string>{"HideLogo", "ShowBackgroundPicture", "FrameList"}));
+    for (bool dirty : f.app.song.lyric.KarRowDirty) EXPECT_TRUE(dirty);
+    hooks->clearCalls();
+    f.app.media.peers->ShowPlayDisplay(true);
+    EXPECT_EQ(hooks->names(),
+              (std::vector<std::string>{"HideLogo", "ShowCdgPicture", "ShowBackgroundPicture", "FrameList"}));
 }
 
 TEST(AppMediaPeers, MidiSecondTrackLoadsAndFollowsTheDecksSeek) {
