@@ -175,13 +175,16 @@ void PlaybackSongLoadHooks::SetCdgPresent(bool present) { app_.seq.peers.CdgPres
 // extension, and becomes the current song's file.
 void PlaybackSongLoadHooks::ShowSongTitle(const std::string& path) {
     SongEntry& song = app_.play.CurrentSong;
-    if (song.ID != 0) {
-        app_.play.peers->SetTitleCaption(song.Title);
-        return;
+    IPlaybackPeers& p = *app_.play.peers;
+    std::string title = song.Title;
+    if (song.ID == 0) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        title = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+        song.File = path;
     }
-    const std::string name = std::filesystem::path(path).filename().string();
-    app_.play.peers->SetTitleCaption(name.size() > 4 ? name.substr(0, name.size() - 4) : std::string());
-    song.File = path;
+    p.SetTitleCaption(title);
+    // The song row shows it as an audio song's does.
+    p.SetCurrentCaption(title + " - " + p.InterpreterCaption());
 }
 
 void PlaybackSongLoadHooks::SetStartTick(int32_t tick) { app_.seq.StartTick = tick; }
