@@ -20,6 +20,19 @@ enum class MainLabel {
     LabelWatch,      // wall clock
 };
 
+// The name of the main window's control that shows a label.
+inline const char* MainLabelControl(MainLabel l) {
+    switch (l) {
+        case MainLabel::labelTime: return "labelTime";
+        case MainLabel::LabelCountDown: return "LabelCountDown";
+        case MainLabel::LabelBars: return "LabelBars";
+        case MainLabel::LblTempo: return "LblTempo";
+        case MainLabel::LabelTsig: return "LabelTsig";
+        case MainLabel::LabelWatch: return "LabelWatch";
+    }
+    return "";
+}
+
 // The shell's view flags as the lyric display reads them.
 struct MainViewFlags {
     bool EditViewVisible = false;

@@ -4,6 +4,7 @@
 #include "core/helpers.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_player.h"
+#include "playback/running_order.h"
 #include "playback/song_type_labels.h"
 
 #include <chrono>
@@ -180,13 +181,7 @@ void OnRenderFinished(App& app, int slot, int result) {
         reason = Reason(app, kUiTextTargetEmpty);
     }
     if (ok && !batch && p.DetectMidiLyricsKind(s.ExportSourceFile) != 0) {
-        s.CurrentSong.ID = 0;
-        s.LoadingNextSong = false;
-        s.PreloadedNextAudio = false;
-        s.NextIsStop = true;
-        p.SetNextTitleCaption(s.NextTitleCaption());
-        p.SetNextInterpreterCaption("");
-        p.SetNextAuthorCaption("");
+        StandAlone(app);
         const int autostart = app.core.opt.Autostart;
         app.core.opt.Autostart = 0;
         p.LoadAudio(s.ExportTargetFile);

@@ -50,16 +50,8 @@ bool GoesToQuickList(const std::string& code) {
 
 // The file becomes the current song outside the database, nothing follows it.
 void ResetForSingleFile(App& app) {
-    PlaybackState& s = app.play;
-    IPlaybackPeers& p = *s.peers;
-    s.CurrentSong.ID = 0;
-    s.CurrentSong.Type = "   ";
-    s.LoadingNextSong = false;
-    s.PreloadedNextAudio = false;
-    s.NextIsStop = true;
-    p.SetNextTitleCaption(s.NextTitleCaption());
-    p.SetNextInterpreterCaption("");
-    p.SetNextAuthorCaption("");
+    app.play.CurrentSong.Type = "   ";
+    StandAlone(app);
 }
 
 void RunLoader(App& app, DiskLoader loader, const std::string& path) {

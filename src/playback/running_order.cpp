@@ -164,6 +164,18 @@ void RunDeferredLoadNext(App& app) {
     if (app.play.LoadNextDeferred && !app.seq.TickLock.load()) LoadNextInList(app);
 }
 
+void StandAlone(App& app) {
+    PlaybackState& s = app.play;
+    IPlaybackPeers& p = *s.peers;
+    s.CurrentSong.ID = 0;
+    s.LoadingNextSong = false;
+    s.PreloadedNextAudio = false;
+    s.NextIsStop = true;
+    p.SetNextTitleCaption(s.NextTitleCaption());
+    p.SetNextInterpreterCaption("");
+    p.SetNextAuthorCaption("");
+}
+
 void PlayFileByType(App& app, const std::string& rawPath) {
     PlaybackState& s = app.play;
     if (s.IsMixing) return;

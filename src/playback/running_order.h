@@ -22,6 +22,9 @@ void RunDeferredLoadNext(App& app);
 // Loads a local file by its last three letters, outside every list; nothing
 // follows it. Nothing while a crossfade runs.
 void PlayFileByType(App& app, const std::string& path);
+// The current song stands outside the database and nothing follows it:
+// no load of the next song is pending and "STOP" is reserved.
+void StandAlone(App& app);
 
 // Reservation.
 void PrenotaSong(App& app, bool fromFile);

@@ -12,18 +12,6 @@
 
 namespace zv::main_view_test {
 
-inline const char* LabelName(MainLabel l) {
-    switch (l) {
-        case MainLabel::labelTime: return "labelTime";
-        case MainLabel::LabelCountDown: return "LabelCountDown";
-        case MainLabel::LabelBars: return "LabelBars";
-        case MainLabel::LblTempo: return "LblTempo";
-        case MainLabel::LabelTsig: return "LabelTsig";
-        case MainLabel::LabelWatch: return "LabelWatch";
-    }
-    return "?";
-}
-
 class RecordingMainView : public MainDisplayView {
 public:
     // The ordered log: "labelTime=1:02", "slider=40", "midiMeter=100", ...
@@ -59,7 +47,7 @@ public:
     MainViewFlags Flags() const override { return flags; }
     void SetLabel(MainLabel l, const std::string& text) override {
         labels[l] = text;
-        Note(std::string(LabelName(l)) + "=" + text);
+        Note(std::string(MainLabelControl(l)) + "=" + text);
     }
     void SetCountdownColor(uint32_t color) override {
         countdownColors.push_back(color);

@@ -21,18 +21,6 @@ using shell::Mainw;
 
 namespace {
 
-const char* LabelControl(MainLabel l) {
-    switch (l) {
-        case MainLabel::labelTime: return "labelTime";
-        case MainLabel::LabelCountDown: return "LabelCountDown";
-        case MainLabel::LabelBars: return "LabelBars";
-        case MainLabel::LblTempo: return "LblTempo";
-        case MainLabel::LabelTsig: return "LabelTsig";
-        case MainLabel::LabelWatch: return "LabelWatch";
-    }
-    return "";
-}
-
 QColor FromColorRef(uint32_t c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
@@ -68,7 +56,7 @@ public:
     }
 
     void SetLabel(MainLabel l, const std::string& text) override {
-        const char* name = LabelControl(l);
+        const char* name = MainLabelControl(l);
         if (Control* c = Table(name)) c->caption = text;
         if (auto* label = qobject_cast<QLabel*>(w_.control(name))) {
             const QString t = QString::fromStdString(text);
