@@ -74,7 +74,7 @@ struct MediaState {
     bool AudioOpening = false;
     bool IsAudioGroove = false;
     bool CdgPresent = false;
-    int CdgShown = 0;
+    int CdgShown = 0;  // -1 while CD+G graphics are on screen
     int SongKind = 0;
 
     // Labels of the main window for the loaded song.

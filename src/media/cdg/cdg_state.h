@@ -46,8 +46,6 @@ struct CdgFileCloser {
 struct CdgState {
     // Written by the song loaders: -1 when the loaded song has a ".cdg" companion.
     int CdgPresent = 0;
-    // -1 while CD+G graphics are on screen (the lyric renderers then draw nothing).
-    int CdgShown = 0;
 
     // Song time in ms up to which packets have been consumed; always a multiple
     // of 10. 64-bit so that any 32-bit song time, negative included, is safe.
