@@ -9,14 +9,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND ZV_WARNINGS -Wno-restrict)
 endif()
 
+# The checkout's folders reach only the files that include zv_paths.h, so
+# objects do not depend on where the checkout lies (ccache shares them).
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zv_paths.h.in ${CMAKE_BINARY_DIR}/generated/zv_paths.h @ONLY)
+
 # Every object library of ours gets the same flags.
 function(zv_common target)
   target_compile_options(${target} PRIVATE ${ZV_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC Qt6::Core Threads::Threads)
-  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS
-    ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    ZV_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  target_include_directories(${target} PUBLIC ${CMAKE_BINARY_DIR}/generated)
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
 # Engine sources of a folder: every .cpp except those below ui/.

@@ -1,6 +1,7 @@
 // Start-up time: from process start to the main window shown, with the
 // shipped pictures and language table and a fresh program folder. Reported,
 // not asserted. Run under a display (xvfb-run) or with QT_QPA_PLATFORM=offscreen.
+#include "zv_paths.h"
 #include "core/app.h"
 #include "core/options.h"
 #include "core/startup.h"

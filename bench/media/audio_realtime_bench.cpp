@@ -3,6 +3,7 @@
 // sounds, how much of each block the mixer needs with everything running,
 // and how fast a MIDI file exports. Numbers are reported, never asserted.
 
+#include "zv_paths.h"
 #include "media/gm_port_source.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_sink.h"

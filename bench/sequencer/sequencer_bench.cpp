@@ -3,6 +3,7 @@
 // allocations per tick, and how much faster than real time the export render
 // runs. Numbers only; nothing here fails.
 
+#include "zv_paths.h"
 #include "platform/midi/gm_synth_port.h"
 #include "platform/midi/midi_recorder.h"
 #include "sequencer/offline_render.h"

@@ -13,6 +13,7 @@
 // ZV_BENCH_CLOCK_SECONDS (default 60) sets the clock run; ZV_BENCH_SONG_SECONDS
 // (default: the whole song) caps each song run.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "platform/clock/playback_clock.h"
 #include "platform/midi/midi_recorder.h"

@@ -3,6 +3,7 @@
 // seek, the save, and the block search. Files come from ZV_BENCH_SONG_FILES
 // (colon-separated) or default to the big benchmark file and the real files.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "platform/midifile/midi_file.h"
 #include "song/file_search.h"

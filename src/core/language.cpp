@@ -1,3 +1,4 @@
+#include "zv_paths.h"
 #include "core/language.h"
 
 #include "core/app.h"

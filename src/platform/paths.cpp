@@ -1,3 +1,4 @@
+#include "zv_paths.h"
 #include "platform/paths.h"
 
 #include <QStandardPaths>

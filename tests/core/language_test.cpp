@@ -1,3 +1,4 @@
+#include "zv_paths.h"
 #include "core/app.h"
 #include "core/language.h"
 #include "platform/atomic_file.h"

@@ -2,6 +2,7 @@
 // tick every 100 ms: every syllable reaches the lyric engine at the first tick
 // whose published position has passed its time, never earlier or later.
 
+#include "zv_paths.h"
 #include "karaoke/display_tick.h"
 #include "tests/sequencer/seq_fixture.h"
 

@@ -2,6 +2,7 @@
 // the start delay on the program's wait and clock, the sequencer reset of a
 // load, and the played-songs mark.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "media/app_media_peers.h"
 #include "media/audio_controls.h"

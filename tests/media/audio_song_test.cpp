@@ -1,6 +1,7 @@
 // Loading and starting audio songs against the recording component and
 // recording neighbours.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "media/audio_controls.h"
 #include "media/audio_event_pump.h"

@@ -3,6 +3,7 @@
 // slot 13, slot 14 exports through the sequencer's renderer, and a missing
 // sound device leaves the program playing silently with one message.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "core/helpers.h"
 #include "media/audio_song.h"

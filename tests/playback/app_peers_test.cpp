@@ -2,6 +2,7 @@
 // reaches the song loader and the song kind follows; the audio player's
 // states come back in the running order's terms.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "platform/midi/midi_recorder.h"
 #include "playback/app_playback_peers.h"

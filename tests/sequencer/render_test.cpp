@@ -1,6 +1,7 @@
 // The export render: a MIDI file through the sequencer tick into a private
 // software GM port, written as a WAV file.
 
+#include "zv_paths.h"
 #include "sequencer/offline_render.h"
 
 #include "platform/atomic_file.h"

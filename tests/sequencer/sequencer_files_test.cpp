@@ -1,5 +1,6 @@
 // The shared MIDI test files played through the loader and the tick.
 
+#include "zv_paths.h"
 #include "tests/sequencer/seq_fixture.h"
 
 #include "platform/atomic_file.h"

@@ -2,6 +2,7 @@
 // file loaded through the song loader, played on the manual clock to the
 // recording device, then moved and transposed through the song model.
 
+#include "zv_paths.h"
 #include "tests/sequencer/seq_fixture.h"
 
 #include "playback/playback_state.h"

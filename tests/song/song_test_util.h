@@ -2,6 +2,7 @@
 // Byte-level builders for small MIDI-file fixtures, and recording versions of
 // the song model's hooks.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "song/song_hooks.h"
 #include "tests/support/fake_services.h"

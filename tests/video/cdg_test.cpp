@@ -1,3 +1,4 @@
+#include "zv_paths.h"
 #include "media/cdg/cdg.h"
 #include "tests/video/cdg_writer.h"
 

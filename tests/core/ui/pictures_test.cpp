@@ -1,3 +1,4 @@
+#include "zv_paths.h"
 #include "core/app.h"
 #include "core/ui/controls.h"
 #include "core/ui/pictures_ui.h"

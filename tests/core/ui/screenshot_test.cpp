@@ -1,6 +1,7 @@
 // Pictures of the splash and of the started window in each of the five
 // languages, written to <build dir>/artefacts/ for a person to look at (accents
 // and special letters must show as letters, not as stray symbols).
+#include "zv_paths.h"
 #include "core/app.h"
 #include "core/language.h"
 #include "core/options.h"

@@ -1,3 +1,4 @@
+#include "zv_paths.h"
 #include "core/app.h"
 #include "core/options.h"
 #include "core/startup.h"

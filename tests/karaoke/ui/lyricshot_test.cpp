@@ -1,6 +1,7 @@
 // The lyric picture tool on a real song: both pictures and their slot files
 // for every position, and the command line it refuses.
 
+#include "zv_paths.h"
 #include "tools/lyricshot/lyricshot.h"
 
 #include "platform/atomic_file.h"

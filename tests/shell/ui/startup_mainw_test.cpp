@@ -1,6 +1,7 @@
 // The whole start-up sequence with the player's main window installed, as
 // the program starts: the window that comes up is the player's, loaded.
 
+#include "zv_paths.h"
 #include "core/app.h"
 #include "core/options.h"
 #include "core/startup.h"
