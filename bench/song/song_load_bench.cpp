@@ -88,7 +88,33 @@ void BM_SearchFileBytes(benchmark::State& st) {
     std::filesystem::remove(path);
 }
 
+// A file just under the 64 MiB cap, one track of note pairs (about 16
+// million events): the loader reads only what the event table can hold.
+std::string HugeSmf() {
+    std::string track;
+    while (track.size() < 64u * 1024 * 1024 - 64) {
+        const char pair[] = {1, char(0x90), 60, 100, 0, char(0x80), 60, 0};
+        track.append(pair, sizeof pair);
+    }
+    track.append("\x00\xFF\x2F\x00", 4);
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    return std::string("MThd") + be32(6) + std::string("\x00\x00\x00\x01\x00\x60", 6) + "MTrk" +
+           be32(static_cast<uint32_t>(track.size())) + track;
+}
+
+void BM_LoadHugeFile(benchmark::State& st) {
+    const std::string bytes = HugeSmf();
+    auto song = std::make_unique<zv::SongModel>();
+    for (auto _ : st) {
+        zv::LoadReport r;
+        benchmark::DoNotOptimize(zv::LoadSongFromBytes(*song, bytes, {}, r));
+    }
+    st.counters["file_MiB"] = double(bytes.size()) / (1024 * 1024);
+    st.counters["events"] = song->EvCount;
+}
+
 int Register() {
+    benchmark::RegisterBenchmark("load/huge_64MiB", BM_LoadHugeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
     for (const auto& f : Files()) {
         std::string name = std::filesystem::path(f).filename().string();
         benchmark::RegisterBenchmark(("load/" + name).c_str(), BM_Load, f)->Unit(benchmark::kMillisecond)->MinTime(0.5);

@@ -103,16 +103,7 @@ bool ReadSyncBlockFromFile(const std::string& path, SyncSyllables& out) {
 bool ReadSyncBlock(App& app, const std::string& path) {
     SyncSyllables syl;
     if (!app.song.hooks.syncBlocks->ReadSyncBlock(path, syl)) return false;
-    LyricState& l = app.song.lyric;
-    for (auto& t : l.SyncText) t.clear();
-    std::fill(l.SyncTime.begin(), l.SyncTime.end(), 0);
-    int n = std::min<int>(static_cast<int>(syl.text.size()) - 1, kMaxSyllables);
-    for (int i = 1; i <= n; ++i) {
-        l.SyncText[i] = syl.text[i];
-        l.SyncTime[i] = i < static_cast<int>(syl.time.size()) ? syl.time[i] : 0;
-    }
-    l.SyncCount = std::max(n, 0);
-    l.SyncLoaded = -1;
+    InstallAudioSyllables(app, syl);
     return true;
 }
 
@@ -211,7 +202,7 @@ void LoadZtxSideFile(App& app, const std::string& audioPath) {
     std::string ztx = StorePath(app, audioPath, ".ztx");
     std::error_code ec;
     if (!std::filesystem::exists(ztx, ec)) return;
-    if (app.song.lyric.SyncLoaded == 0 && ReadSyncBlock(app, ztx)) RebuildAudioLines(app.song, app.core.opt.OFFSETKAR);
+    if (app.song.lyric.SyncLoaded == 0) ReadSyncBlock(app, ztx);
     if (app.song.ChordsLoaded == 0) app.song.ChordsLoaded = ReadChordBlock(app, ztx) ? -1 : 0;
 }
 
@@ -548,10 +539,7 @@ void InstallAudioSyllables(App& app, const SyncSyllables& syl) {
 }
 
 void ParseSyncLyrics(App& app, const std::string& path) {
-    if (ReadSyncBlock(app, path)) {
-        RebuildAudioLines(app.song, app.core.opt.OFFSETKAR);
-        return;
-    }
+    if (ReadSyncBlock(app, path)) return;
     SyncSyllables syl;
     std::string bytes = ReadAll(path);
     if (!bytes.empty() && ParseSyltSyllables(bytes, syl)) InstallAudioSyllables(app, syl);

@@ -16,7 +16,7 @@ struct SongModel;
 
 // "<ZV5SYNCT>" block of a file: syllables from entry 1, at most 4,096.
 bool ReadSyncBlockFromFile(const std::string& path, SyncSyllables& out);
-// Into the model (SyncText, SyncTime, SyncCount, SyncLoaded).
+// Into the model (SyncText, SyncTime, SyncCount, SyncLoaded) with the display lines rebuilt.
 bool ReadSyncBlock(App& app, const std::string& path);
 bool ReadChordBlock(App& app, const std::string& path);
 void ReadZtlFile(App& app, const std::string& path);

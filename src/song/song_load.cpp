@@ -263,7 +263,7 @@ double MsToTick(const SongModel& s, double ms) {
     return double(g.tick) + (ms - g.msAtTick) * 1000.0 * div / g.usPerQuarter;
 }
 
-void ConvertTicksToMs(SongModel& s, LoadReport& report) {
+void ConvertTicksToMs(SongModel& s) {
     const bool smpte = s.SmpteFps > 0;
     const int64_t div = smpte ? 0 : std::max(1, s.TicksPerQuarter);
     // Exact times: num / den ms, num accumulated per tempo segment, never per
@@ -350,10 +350,9 @@ void ConvertTicksToMs(SongModel& s, LoadReport& report) {
                 s.MelodyNoteOff[open + 1] = t;
                 open = -1;
             }
-            if (s.MelodyNoteCount >= kMaxMelodyNotes) {
-                report.partial = true;
-                continue;
-            }
+            // The melody line is a display aid: past its room it just ends,
+            // while every event of the song loaded and plays.
+            if (s.MelodyNoteCount >= kMaxMelodyNotes) continue;
             open = s.MelodyNoteCount++;
             s.MelodyNoteOn[open] = t > 0 ? t : 1;   // 0 reads as "no note"
             s.MelodyNotePitch[open] = s.EvData1[i];
@@ -515,10 +514,10 @@ void ExtractLyrics(App& app) {
 bool LoadSongFromBytes(SongModel& s, std::string_view bytes, const SongLoadOptions& opt, LoadReport& report,
                        bool markersToLocators) {
     platform::SmfFile f;
-    report.read = platform::ReadSmf(bytes, f);
+    report.read = platform::ReadSmf(bytes, f, kEvLastSlot + 1);
     if (!report.read.Loaded()) return false;
     ReadMidiFileEvents(s, f, opt, report);
-    ConvertTicksToMs(s, report);
+    ConvertTicksToMs(s);
     CollectLyricsAndChords(s, opt, report);
     if (markersToLocators) MarkersToLocators(s);
     return true;
@@ -687,6 +686,9 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     mf.ResetFlag = true;
     mf.Clear();
     mf.SetFileName(path);
+    // The table takes the first kEvLastSlot events by time, which lie among
+    // the first kEvLastSlot of each track: one more shows the overflow.
+    mf.SetEventLimitPerTrack(kEvLastSlot + 1);
     s.IsLoadingSong = -1;
     platform::SmfResult read = mf.SetMode(1);
     LoadReport report;
@@ -705,7 +707,7 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     {
         LockGuard g(lock);
         ReadMidiFileEvents(s, mf.File(), opt, report);
-        ConvertTicksToMs(s, report);
+        ConvertTicksToMs(s);
         CollectLyricsAndChords(s, opt, report);
         if (!s.LocatorsFromDatabase && !secondTrack) MarkersToLocators(s);
     }
@@ -760,7 +762,7 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
 uint8_t DetectMidiLyricsKind(App& app, const std::string& path) {
     platform::SmfFile f;
     try {
-        if (!platform::ReadSmfPath(path, f).Loaded()) return 0;
+        if (!platform::ReadSmfPath(path, f, kEvLastSlot + 1).Loaded()) return 0;
         SongModel tmp;
         LoadReport report;
         SongLoadOptions opt = ReadSongLoadOptions(app);

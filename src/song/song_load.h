@@ -41,7 +41,7 @@ bool ReadMidiFileEvents(SongModel& song, const platform::SmfFile& file, const So
                         LoadReport& report);
 // Converts EvTime from ticks to ms, fills the tempo map, the time signature,
 // the melody line.
-void ConvertTicksToMs(SongModel& song, LoadReport& report);
+void ConvertTicksToMs(SongModel& song);
 void MarkersToLocators(SongModel& song);
 // Chooses the lyric carrier, builds syllables, KarLines and the chord list.
 void CollectLyricsAndChords(SongModel& song, const SongLoadOptions& opt, LoadReport& report);

@@ -1,5 +1,7 @@
 #include "song/song_save.h"
 
+#include "platform/atomic_file.h"
+
 #include "core/app.h"
 #include "platform/midifile/midi_file.h"
 #include "song/song_hooks.h"
@@ -51,31 +53,21 @@ std::string SignatureBytes(std::string_view text) {
 
 bool IsNote(uint8_t st) { return (st & 0xF0) == 0x80 || (st & 0xF0) == 0x90; }
 
-// Writes bytes to a temporary file beside the target, flushes it and renames
-// it over the target; any failure removes the temporary file.
+// Writes the bytes through the platform's atomic writer: the target keeps its
+// mode, the folder is synced, any failure leaves the old file and no
+// temporary one.
 bool WriteBeside(const std::string& target, const std::string& bytes, SaveHooks& hooks) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path t(target);
     if (t.filename().empty() || fs::is_directory(t, ec)) return false;
-    fs::path dir = t.parent_path().empty() ? fs::path(".") : t.parent_path();
-    static thread_local std::mt19937 rng{std::random_device{}()};
-    fs::path tmp = dir / ("." + t.filename().string() + ".zvtmp" + std::to_string(rng() % 1000000));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+    platform::AtomicFileWriter w(t);
+    if (!w.Open() || !w.Write(bytes)) return false;
+    if (!hooks.BeforeRename()) {
+        w.Discard();
+        return false;
     }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && !hooks.BeforeRename()) ok = false;
-    if (ok && ::rename(tmp.c_str(), t.c_str()) != 0) ok = false;
-    if (!ok) fs::remove(tmp, ec);
-    return ok;
+    return w.Commit();
 }
 
 }  // namespace

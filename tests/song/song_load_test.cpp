@@ -1,6 +1,7 @@
 // The load pipeline: event table, times and tempo map, time signature, beat
 // table, melody line, lyric lines, chords and markers.
 
+#include "platform/midifile/midi_file.h"
 #include "platform/text_codec.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -204,6 +206,42 @@ TEST(EventTable, OverflowKeepsTheEarliestAndReports) {
     EXPECT_EQ(l.song->EvDelta[kEvLastSlot], 49999.0 + 1);
 }
 
+// The reader keeps only what the table can take of each track, yet the
+// table holds the same earliest events as a reading of the whole file.
+TEST(EventTable, AHugeFileIsReadOnlyAsFarAsTheTableReaches) {
+    // Track 1: a note-on every tick; track 2: one every third tick.
+    Track a, b;
+    for (int i = 0; i < 150000; ++i) a.Ev(i == 0 ? 0 : 1, {0x90, 60, 1});
+    a.End();
+    for (int i = 0; i < 50000; ++i) b.Ev(i == 0 ? 0 : 3, {0x91, 62, 1});
+    b.End();
+    const std::string bytes = Smf(1, 96, {a, b});
+
+    platform::SmfFile capped;
+    ASSERT_TRUE(platform::ReadSmf(bytes, capped, kEvLastSlot + 1).Loaded());
+    ASSERT_EQ(capped.tracks.size(), 2u);
+    EXPECT_EQ(capped.tracks[0].events.size(), size_t(kEvLastSlot + 1));
+    EXPECT_EQ(capped.tracks[1].events.size(), 50001u);   // all of it, end included
+
+    // The earliest 99,999 events of the whole file, track order on ties.
+    std::vector<std::pair<int64_t, int>> all;
+    for (int i = 0; i < 150000; ++i) all.push_back({i, 0});
+    for (int i = 0; i < 50000; ++i) all.push_back({3 * i, 1});
+    std::stable_sort(all.begin(), all.end(), [](auto x, auto y) { return x.first < y.first; });
+    all.resize(kEvLastSlot);
+    const auto second = std::count_if(all.begin(), all.end(), [](auto e) { return e.second == 1; });
+
+    Loaded l = LoadBytes(bytes);
+    ASSERT_TRUE(l.ok);
+    const SongModel& s = *l.song;
+    EXPECT_TRUE(l.report.partial);
+    ASSERT_EQ(s.EvCount, kEvLastSlot);
+    int fromSecond = 0;
+    for (int i = 1; i <= s.EvCount; ++i) fromSecond += s.EvStatus[i] == 0x91;
+    EXPECT_EQ(fromSecond, second);
+    EXPECT_EQ(s.EvDelta[kEvLastSlot], static_cast<double>(all.back().first));
+}
+
 // ------------------------------------------------------ times and tempo
 
 TEST(Times, TempoChangesConvertExactly) {
@@ -353,14 +391,16 @@ TEST(Melody, NotesOfChannelFour) {
     EXPECT_EQ(s.MelodyNoteOff[3], 2000);
 }
 
-TEST(Melody, StopsAt4096Notes) {
+TEST(Melody, StopsAt4096NotesWhileTheWholeSongLoads) {
     Track t;
     for (int i = 0; i < 5000; ++i) t.Ev(10, {0x93, 60, 90}).Ev(5, {0x83, 60, 0});
     t.End();
     Loaded l = LoadBytes(Smf(0, 96, {t}));
     const SongModel& s = *l.song;
     EXPECT_EQ(s.MelodyNoteCount, kMaxMelodyNotes);
-    EXPECT_TRUE(l.report.partial);
+    // Every event is in the table, so the song is not reported as cut.
+    EXPECT_EQ(s.EvCount, 10001);
+    EXPECT_FALSE(l.report.partial);
     EXPECT_GT(s.MelodyNoteOff[kMaxMelodyNotes], 0);
     EXPECT_EQ(s.MelodyNoteOn[kMaxMelodyNotes], 0);
 }

@@ -271,6 +271,18 @@ TEST_F(SaveFixture, ATargetThatCannotBeWrittenStaysAsItWas) {
     EXPECT_EQ(sa.boxes->shown.back().title, "Error!");
 }
 
+TEST_F(SaveFixture, SavingOverASongKeepsItsMode) {
+    test::TempDir dir;
+    std::string target = dir / "private.mid";
+    test::WriteFile(target, "original");
+    ::chmod(target.c_str(), 0600);
+    ASSERT_TRUE(SaveSongAsMidi(app, target, args));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(test::ReadFile(target), "original");
+}
+
 TEST_F(SaveFixture, FailuresLeaveTheTargetAndNoTemporaryFile) {
     test::TempDir dir;
     std::string target = dir / "song.mid";

@@ -101,6 +101,21 @@ TEST_F(VideoExport, Mp3AtQualitySixIs128kbit) {
     EXPECT_EQ(files, 2);  // the clip and the MP3
 }
 
+// An export over an existing file keeps that file's mode, for WAV and MP3.
+TEST_F(VideoExport, ExportingOverAFileKeepsItsMode) {
+    ASSERT_TRUE(QFile::exists(clip)) << "the ffmpeg command is needed for this test";
+    for (bool toMp3 : {false, true}) {
+        SCOPED_TRACE(toMp3 ? "mp3" : "wav");
+        const std::string target = Target(toMp3 ? "private.mp3" : "private.wav");
+        std::ofstream(target, std::ios::binary) << "older";
+        std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        ASSERT_TRUE(ExportVideo(app, clip.toStdString(), target, toMp3, ui));
+        EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_NE(Slurp(target), "older");
+    }
+}
+
 // A failing encoder, a missing source, or the source itself as the target:
 // false, the message, and the old target byte for byte.
 TEST_F(VideoExport, FailuresKeepTheOldTarget) {

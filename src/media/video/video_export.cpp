@@ -55,7 +55,9 @@ bool ExportVideo(App& app, const std::string& source, const std::string& target,
             if (toMp3) {
                 ui.SetWaitSubtitle(Ui(lang, kUiProgress) + " 50" + " %");
                 const platform::Mp3Settings preset = platform::Mp3QualityPreset(app.core.derived.Mp3ExportQuality);
-                // Encoded beside the target and renamed over it only when complete.
+                // Encoded into a scratch file beside the target, then put in
+                // place by the atomic writer (the target keeps its mode, the
+                // folder is synced, a failure leaves the old file).
                 const std::filesystem::path tmp =
                     dst.parent_path() / (dst.filename().string() + ".part" + std::to_string(std::random_device{}()));
                 const std::int64_t frames = static_cast<std::int64_t>(sound.pcm.size()) / sound.channels;
@@ -64,12 +66,14 @@ bool ExportVideo(App& app, const std::string& source, const std::string& target,
                 std::error_code ec;
                 if (rc != 0) {
                     error = "MP3 encoding failed (" + std::to_string(rc) + ")";
+                } else if (const auto bytes = platform::ReadFileBytes(tmp)) {
+                    std::string why;
+                    ok = platform::WriteFileAtomic(dst, *bytes, &why);
+                    if (!ok) error = why.empty() ? "cannot write the target" : why;
                 } else {
-                    std::filesystem::rename(tmp, dst, ec);
-                    if (ec) error = ec.message();
-                    else ok = true;
+                    error = "cannot read the encoded sound";
                 }
-                if (!ok) std::filesystem::remove(tmp, ec);
+                std::filesystem::remove(tmp, ec);
             } else {
                 ui.SetWaitSubtitle(Ui(lang, kUiProgress) + " 100" + " %");
                 std::string why;

@@ -39,6 +39,8 @@ struct TrackParser {
     SmfFile& file;
     SmfTrack& track;
     int64_t startTick;
+    std::size_t limit = kAllSmfEvents;
+    bool capped = false;   // stopped at `limit` events; the rest of the chunk is skipped
 
     // Returns Ok, or Truncated with the offset after the last complete event.
     SmfResult Run() {
@@ -83,6 +85,7 @@ struct TrackParser {
                 track.events.push_back(ev);
                 lastGood = pos;
                 if (type == 0x2F) break;
+                if (Full()) break;
                 continue;
             }
             if (st == 0xF0 || st == 0xF7) {
@@ -113,6 +116,7 @@ struct TrackParser {
                     }
                 }
                 lastGood = pos;
+                if (Full()) break;
                 continue;
             }
             // Channel message, with or without running status.
@@ -138,9 +142,16 @@ struct TrackParser {
             ev.data2 = d2;
             track.events.push_back(ev);
             lastGood = pos;
+            if (Full()) break;
         }
         SmfResult ok;
         return ok;
+    }
+
+    bool Full() {
+        if (track.events.size() < limit) return false;
+        capped = true;
+        return true;
     }
 
     bool ReadVlq(uint32_t* v, bool* ranOut) {
@@ -225,17 +236,17 @@ std::string SmfResult::Message() const {
 }
 
 namespace {
-SmfResult ReadSmfInto(std::string_view b, SmfFile& out);
+SmfResult ReadSmfInto(std::string_view b, SmfFile& out, std::size_t limit);
 }
 
-SmfResult ReadSmf(std::string_view b, SmfFile& out) {
-    SmfResult r = ReadSmfInto(b, out);
+SmfResult ReadSmf(std::string_view b, SmfFile& out, std::size_t maxEventsPerTrack) {
+    SmfResult r = ReadSmfInto(b, out, maxEventsPerTrack);
     if (!r.Loaded()) out = SmfFile{};   // a refused file leaves nothing half-read
     return r;
 }
 
 namespace {
-SmfResult ReadSmfInto(std::string_view b, SmfFile& out) {
+SmfResult ReadSmfInto(std::string_view b, SmfFile& out, std::size_t limit) {
     out = SmfFile{};
     SmfResult notSmf;
     notSmf.status = SmfStatus::NotSmf;
@@ -259,11 +270,16 @@ SmfResult ReadSmfInto(std::string_view b, SmfFile& out) {
         std::size_t end = cut ? b.size() : body + len;
         if (id == "MTrk") {
             out.tracks.emplace_back();
-            TrackParser p{b, body, end, cut, out, out.tracks.back(), out.format == 2 ? format2Start : 0};
+            TrackParser p{b, body, end, cut, out, out.tracks.back(), out.format == 2 ? format2Start : 0, limit};
             SmfResult r = p.Run();
             if (!r.Loaded()) return r;
             if (out.format == 2 && !out.tracks.back().events.empty())
                 format2Start = out.tracks.back().events.back().tick;
+            if (p.capped) {
+                // What follows in this track is never needed.
+                pos = end;
+                continue;
+            }
             if (r.status == SmfStatus::Truncated) {
                 result = r;
                 break;
@@ -286,7 +302,7 @@ SmfResult ReadSmfInto(std::string_view b, SmfFile& out) {
 }
 }  // namespace
 
-SmfResult ReadSmfPath(const std::filesystem::path& path, SmfFile& out) {
+SmfResult ReadSmfPath(const std::filesystem::path& path, SmfFile& out, std::size_t maxEventsPerTrack) {
     out = SmfFile{};
     SmfResult r;
     std::error_code ec;
@@ -315,7 +331,7 @@ SmfResult ReadSmfPath(const std::filesystem::path& path, SmfFile& out) {
         r.status = SmfStatus::Unreadable;
         return r;
     }
-    return ReadSmf(bytes, out);
+    return ReadSmf(bytes, out, maxEventsPerTrack);
 }
 
 namespace {
@@ -406,7 +422,7 @@ SmfResult MIDIFile::SetMode(int mode) {
     if (mode != 1) return last_;
     std::string name = fileName_;
     Clear();
-    last_ = ReadSmfPath(name, file_);
+    last_ = ReadSmfPath(name, file_, limit_);
     if (last_.Loaded()) Index();
     else file_ = SmfFile{};
     return last_;
@@ -414,7 +430,7 @@ SmfResult MIDIFile::SetMode(int mode) {
 
 SmfResult MIDIFile::ReadBuffer(std::string_view bytes) {
     Clear();
-    last_ = ReadSmf(bytes, file_);
+    last_ = ReadSmf(bytes, file_, limit_);
     if (last_.Loaded()) Index();
     else file_ = SmfFile{};
     return last_;

@@ -66,10 +66,16 @@ struct SmfResult {
     std::string Message() const;
 };
 
-SmfResult ReadSmf(std::string_view bytes, SmfFile& out);
+// A reader that keeps only the first events of each track can stop reading
+// a track there: a caller with a table of fixed size never needs more, and a
+// huge file then costs no more time or memory than that.
+inline constexpr std::size_t kAllSmfEvents = static_cast<std::size_t>(-1);
+
+SmfResult ReadSmf(std::string_view bytes, SmfFile& out, std::size_t maxEventsPerTrack = kAllSmfEvents);
 // Refuses, before reading, anything that is not a regular file, over 64 MiB
 // or unreadable.
-SmfResult ReadSmfPath(const std::filesystem::path& path, SmfFile& out);
+SmfResult ReadSmfPath(const std::filesystem::path& path, SmfFile& out,
+                      std::size_t maxEventsPerTrack = kAllSmfEvents);
 
 // Events of one track to write, absolute ticks, already in order.
 struct SmfWriteEvent {
@@ -106,6 +112,8 @@ public:
     // Mode 1 reads the named file at once; mode 2 ("done") releases it.
     SmfResult SetMode(int mode);
     SmfResult ReadBuffer(std::string_view bytes);
+    // Reads keep at most this many events of each track (all by default).
+    void SetEventLimitPerTrack(std::size_t n) { limit_ = n; }
     bool IsOpen() const { return open_; }
     const SmfFile& File() const { return file_; }
     SmfFile& MutableFile() { return file_; }
@@ -142,6 +150,7 @@ private:
     const SmfEvent* Find(int* trackOut, int* indexOut) const;
     void Index();
 
+    std::size_t limit_ = kAllSmfEvents;
     std::string fileName_;
     SmfFile file_;
     SmfResult last_;
