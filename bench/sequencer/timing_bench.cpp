@@ -9,6 +9,14 @@
 //       the recording device: lateness of every sent event against
 //       clock start + EvTime / TickFactor, drift as the least-squares slope of
 //       lateness over song time, and whether every note of the file was sent.
+//       The onsets (when the device plays each message: its due time plus the
+//       schedule latency) against the same schedule: their fixed latency
+//       (median) and their deviation from it (p50, p99, max).
+//   GmPortOnsets  a generated song of irregularly spaced notes played by clock
+//       kind 1 into the GM port, rendered block by block as an audio host
+//       would: where each note starts in the rendered audio against the
+//       schedule, as latency (median) and deviation from it.
+//       ZV_BENCH_ONSET_SECONDS (default 20) sets its length.
 //
 // ZV_BENCH_CLOCK_SECONDS (default 60) sets the clock run; ZV_BENCH_SONG_SECONDS
 // (default: the whole song) caps each song run.
@@ -16,6 +24,7 @@
 #include "zv_paths.h"
 #include "core/app.h"
 #include "platform/clock/playback_clock.h"
+#include "platform/midi/gm_synth_port.h"
 #include "platform/midi/midi_recorder.h"
 #include "sequencer/sequencer.h"
 #include "song/song_load.h"
@@ -24,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -123,19 +133,43 @@ std::string ReadFile(const std::string& path) {
     return ss.str();
 }
 
+// Onsets in ms after the schedule: the fixed latency is their median, and
+// what matters is how far each lies from it.
+void ReportOnsets(benchmark::State& state, std::vector<double> onsetMs) {
+    if (onsetMs.empty()) return;
+    std::vector<double> sorted = onsetMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double latency = Percentile(sorted, 50);
+    std::vector<double> dev;
+    dev.reserve(onsetMs.size());
+    for (double x : onsetMs) dev.push_back(std::abs(x - latency));
+    std::sort(dev.begin(), dev.end());
+    state.counters["onset_latency_ms"] = latency;
+    state.counters["onset_dev_p50_ms"] = Percentile(dev, 50);
+    state.counters["onset_dev_p99_ms"] = Percentile(dev, 99);
+    state.counters["onset_dev_max_ms"] = dev.back();
+    state.counters["onsets"] = static_cast<double>(onsetMs.size());
+}
+
+// A sequencer on clock kind 1 whose only output is `out`.
+std::unique_ptr<App> AppWithOneOutput(std::unique_ptr<platform::MidiOutDevice> out) {
+    auto app = std::make_unique<App>();
+    RefreshSequencerSettings(*app);
+    app->seq.settings.ClockKind = 1;
+    std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
+    devs.push_back(std::move(out));
+    InstallMidiOutDevices(app->seq, std::move(devs));
+    return app;
+}
+
 void EndToEnd(benchmark::State& state, const char* file) {
     const int capSeconds = EnvSeconds("ZV_BENCH_SONG_SECONDS", 0);
     for (auto _ : state) {
         platform::MidiRecorder rec(1 << 20, 1 << 22);
         rec.setClock(NowNs);
-        auto app = std::make_unique<App>();
+        auto app = AppWithOneOutput(std::make_unique<platform::RecordingMidiOut>(rec, 0, "Recorder"));
         SequencerState& s = app->seq;
         SongModel& song = app->song;
-        RefreshSequencerSettings(*app);
-        s.settings.ClockKind = 1;
-        std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
-        devs.push_back(std::make_unique<platform::RecordingMidiOut>(rec, 0, "Recorder"));
-        InstallMidiOutDevices(s, std::move(devs));
         s.outs.open(0);
 
         SongLoadOptions opt;
@@ -165,6 +199,7 @@ void EndToEnd(benchmark::State& state, const char* file) {
 
         std::vector<double> late;
         std::vector<double> at;
+        std::vector<double> onsets;
         int notesSent = 0;
         for (const auto& e : rec.entries()) {
             if (e.kind != platform::MidiRecorder::Kind::Short || e.ev < 0) continue;
@@ -172,8 +207,10 @@ void EndToEnd(benchmark::State& state, const char* file) {
             if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) ++notesSent;
             const double due = e.evTime / tickFactor;
             late.push_back(static_cast<double>(e.tNs - started) / 1e6 - due);
+            onsets.push_back(static_cast<double>(e.playNs - started) / 1e6 - due);
             at.push_back(due);
         }
+        ReportOnsets(state, onsets);
         // Least-squares slope of lateness over song time, in ms per minute.
         double slope = 0;
         if (at.size() > 1) {
@@ -203,6 +240,112 @@ void EndToEnd(benchmark::State& state, const char* file) {
 BENCHMARK_CAPTURE(EndToEnd, twinkle, "twinkle.kar")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(EndToEnd, lindaamiga, "lindaamiga.mid")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(EndToEnd, schubert, "Schubert_Standchen.mid")->Iterations(1)->Unit(benchmark::kSecond);
+
+void GmPortOnsets(benchmark::State& state) {
+    const char* font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    const int seconds = EnvSeconds("ZV_BENCH_ONSET_SECONDS", 20);
+    constexpr int kRate = 48000;
+    constexpr int kBlock = 256;
+    for (auto _ : state) {
+        platform::GmSynthPort::Config cfg;
+        cfg.fontCandidates = {font};
+        cfg.sampleRate = kRate;
+        cfg.blockFrames = kBlock;
+        cfg.externalRender = true;
+        auto owned = std::make_unique<platform::GmSynthPort>(cfg);
+        platform::GmSynthPort* port = owned.get();
+
+        // Block starts as the port saw them, and where each note began.
+        struct Start {
+            int note;
+            std::int64_t frame;
+        };
+        std::vector<Start> starts;
+        starts.reserve(static_cast<std::size_t>(seconds) * 200);
+        port->setApplyObserver([&](const std::uint8_t* b, std::size_t len, std::int64_t frame) {
+            if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0 && starts.size() < starts.capacity())
+                starts.push_back({b[1], frame});
+        });
+        auto app = AppWithOneOutput(std::move(owned));
+        SequencerState& s = app->seq;
+        SongModel& song = app->song;
+        if (!s.outs.open(0) || !port->waitReady()) {
+            state.SkipWithError("no SoundFont for the GM port");
+            return;
+        }
+        // Notes 7.3 ms apart cycling over twelve keys: every position within
+        // a clock period is met. Each note is released before the next.
+        std::vector<std::int32_t> noteTimes;
+        int k = 1;
+        for (double t = 20.0; t < seconds * 1000.0 && k + 2 < kEvLastSlot; t += 7.3) {
+            const auto at = static_cast<std::int32_t>(std::lround(t));
+            song.EvStatus[k] = 0x90;
+            song.EvData1[k] = static_cast<std::uint8_t>(60 + (k / 2) % 12);
+            song.EvData2[k] = 100;
+            song.EvTime[k] = at;
+            noteTimes.push_back(at);
+            ++k;
+            song.EvStatus[k] = 0x90;
+            song.EvData1[k] = song.EvData1[k - 1];
+            song.EvData2[k] = 0;
+            song.EvTime[k] = at + 5;
+            ++k;
+        }
+        song.EvCount = k - 1;
+        song.TempoCount = 1;
+        song.TempoBpm[0] = 120;
+        song.TempoMsPerQuarter[0] = 500.0;
+        song.BeatUnit = 1.0;
+        s.TicksPerPeriod = s.settings.ClockPeriod * s.TickFactor.load();
+        SeekToTick(s, song, 0, true);
+
+        // The audio host: one block per block period, at absolute deadlines.
+        std::vector<std::int64_t> blockStartNs;
+        blockStartNs.reserve(static_cast<std::size_t>(seconds + 2) * kRate / kBlock + 16);
+        std::atomic<bool> rendering{true};
+        std::thread host([&] {
+            std::vector<float> l(kBlock), r(kBlock);
+            const std::int64_t blockNs = static_cast<std::int64_t>(kBlock) * 1'000'000'000 / kRate;
+            std::int64_t next = NowNs();
+            while (rendering.load() && blockStartNs.size() < blockStartNs.capacity()) {
+                std::this_thread::sleep_until(
+                    std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next)));
+                blockStartNs.push_back(NowNs());
+                port->render(l.data(), r.data(), kBlock);
+                next += blockNs;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::int64_t started = NowNs();
+        if (!StartClockFor(s, song)) {
+            rendering = false;
+            host.join();
+            state.SkipWithError("the clock did not start");
+            return;
+        }
+        while (!s.SongEnded.load() && NowNs() - started < (seconds + 2) * 1'000'000'000LL)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        StopClock(s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rendering = false;
+        host.join();
+
+        std::vector<double> onsets;
+        const std::size_t n = std::min(starts.size(), noteTimes.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto block = static_cast<std::size_t>(starts[i].frame / kBlock);
+            if (block >= blockStartNs.size()) break;
+            const double soundNs = static_cast<double>(blockStartNs[block]) +
+                                   static_cast<double>(starts[i].frame % kBlock) * 1e9 / kRate;
+            onsets.push_back((soundNs - static_cast<double>(started)) / 1e6 - noteTimes[i]);
+        }
+        ReportOnsets(state, onsets);
+        state.counters["notes_in_song"] = static_cast<double>(noteTimes.size());
+        state.counters["schedule_latency_ms"] = static_cast<double>(s.outs.scheduleLatency()) / 1e6;
+        state.counters["port_latency_ms"] = static_cast<double>(port->latencyNs()) / 1e6;
+    }
+}
+BENCHMARK(GmPortOnsets)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace zv

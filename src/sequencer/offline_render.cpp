@@ -1,7 +1,7 @@
 // The export render. One sequencer tick per clock period of audio: the tick
-// sends into the private port (stamped with the port's own frame clock), then
-// that period's frames are rendered, so every message sounds one block after
-// its tick just as it does live.
+// sends into the private port (stamped with the port's own frame clock less
+// each message's lateness), then that period's frames are rendered; with the
+// block one period long, every message sounds at its own time in the song.
 
 #include "sequencer/offline_render.h"
 

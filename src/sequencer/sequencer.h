@@ -58,8 +58,8 @@ void SendPrivateSysEx(SequencerState& s);
 std::string ResetMessageText(int resetMode);  // "" for a mode with no message
 
 // ---- Devices -------------------------------------------------------------
-// The system's outputs: device 0 the software GM port, then every writable
-// ALSA sequencer port, then the recorder when ZAVORA_MIDI_RECORD names a file.
+// The system's outputs (platform::SystemMidiOuts) with the software GM port
+// as device 0.
 std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& app);
 // A SoundFont that fails to load closes device 0 and tells the performer,
 // on the UI thread.
@@ -78,6 +78,9 @@ void ReleaseChannelNotes(SequencerState& s, int channel);
 void ChannelNotesOff(SequencerState& s, int channel);
 void ReleaseAllNotes(SequencerState& s);
 void SilenceAll(SequencerState& s);
+// The silence of a stop: SilenceAll, then the sustain pedal lifted on every
+// channel whose notes it released or whose pedal is down.
+void SilenceForStop(SequencerState& s);
 void AllSoundOff(SequencerState& s);
 void ChannelSoundOff(SequencerState& s, int channel);
 void MidiPanic(App& app);
@@ -133,7 +136,16 @@ private:
 void AssertPlaybackLocked(const SequencerState& s);
 
 // ---- Tick ----------------------------------------------------------------
-void SequencerTick(SequencerState& s, SongModel& song);
+// `callLateNs`: how long after its scheduled time the clock made this call;
+// the due time of every message the tick sends counts back from that time.
+void SequencerTick(SequencerState& s, SongModel& song, std::int64_t callLateNs = 0);
+// The schedule latency the outputs get for a clock period: a message reaches
+// them at most one period (and a little wake-up delay) after it fell due.
+std::int64_t ScheduleLatencyNs(int clockPeriodMs);
+// How much later than the song position the MIDI outputs sound, in ms: the
+// audio second track of a MIDI song starts (and is placed) this much later
+// to stay in sync.
+int SecondTrackLagMs(const SequencerState& s);
 // One due event (the event at EvCursor). False when the event was abandoned.
 bool DispatchEvent(SequencerState& s, SongModel& song, int index);
 bool IsResetSysEx(std::string_view bytes);

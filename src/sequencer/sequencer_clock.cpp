@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 
+#include <algorithm>
 #include <cassert>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,15 @@ namespace zv {
 
 namespace {
 constexpr int kUiTextMultitaskingNotSupported = 823;  // "Multitasking mode not supported"
+}
+
+std::int64_t ScheduleLatencyNs(int clockPeriodMs) {
+    constexpr std::int64_t kWakeMarginNs = 2'000'000;
+    return static_cast<std::int64_t>(std::max(clockPeriodMs, 1)) * 1'000'000 + kWakeMarginNs;
+}
+
+int SecondTrackLagMs(const SequencerState& s) {
+    return static_cast<int>((s.outs.scheduleLatency() + 500'000) / 1'000'000);
 }
 
 bool StartClockFor(SequencerState& s, SongModel& song) {
@@ -31,7 +41,8 @@ bool StartClockFor(SequencerState& s, SongModel& song) {
     }
     SequencerState* sp = &s;
     SongModel* songp = &song;
-    clock->setTick([sp, songp] { SequencerTick(*sp, *songp); });
+    clock->setTick([sp, songp, clock] { SequencerTick(*sp, *songp, clock->callLateNs()); });
+    s.outs.setScheduleLatency(ScheduleLatencyNs(s.settings.ClockPeriod));
     // Set before the start: the first call may come before start() returns.
     s.ClockRunning.store(true);
     if (!clock->start(kind, s.settings.ClockPeriod, s.settings.ClockResolution)) {

@@ -81,7 +81,7 @@ void StopClockAndReset(App& app) {
             s.ChActive[ch] = 0;
             s.ChVolume[ch] = 127;
         }
-        SilenceAll(s);
+        SilenceForStop(s);
         s.peers.IsPaused = false;
         if (s.peers.BallBnc && s.hooks) s.hooks->BallHidden();
     }

@@ -6,6 +6,8 @@
 
 #include "core/app.h"
 
+#include <array>
+
 namespace zv {
 
 namespace {
@@ -71,6 +73,22 @@ void SilenceAll(SequencerState& s) {
     FlushPendingClicks(s);
     ReleaseAllNotes(s);
     if (s.settings.NoteOffMode != 0) AllSoundOff(s);
+}
+
+void SilenceForStop(SequencerState& s) {
+    std::array<bool, 17> lift{};
+    for (int row = 0; row < 16; ++row)
+        for (int note = 0; note <= 127 && !lift[static_cast<std::size_t>(row) + 1]; ++note)
+            lift[static_cast<std::size_t>(row) + 1] = s.outs.sounding(row, note + 32);
+    SilenceAll(s);
+    // A pedal left down would let the released notes ring on after the stop.
+    auto lock = s.outs.lock();
+    for (int ch = 1; ch <= 16; ++ch) {
+        if (ch == 10 && s.peers.DrummerRunning) continue;
+        if (!lift[static_cast<std::size_t>(ch)] && !s.ChSustainDown[ch]) continue;
+        SendLocked(s, 0xB0 + ch - 1, 64, 0);
+        s.ChSustainDown[ch] = 0;
+    }
 }
 
 void AllSoundOff(SequencerState& s) {

@@ -163,17 +163,29 @@ void RebuildTempoAndBeat(SequencerState& s, const SongModel& song) {
     }
 }
 
-void ChaseToTarget(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
-                   bool fromTick) {
-    if (target < 0) target = 0;
+namespace {
+
+// The forward walk every jump shares: each event from EvCursor + 1 up to the
+// target is counted for beats, then handed to `chase` (which keeps or sends
+// its state), and the beats left before the target are counted.
+template <class Chase>
+void WalkEventsBefore(SequencerState& s, SongModel& song, std::int32_t target, Chase chase) {
     const int count = EventCount(song);
     s.EvCursor = std::clamp(s.EvCursor.load(), 0, count);
     while (s.EvCursor + 1 <= count && song.EvTime[static_cast<std::size_t>(s.EvCursor + 1)] < target) {
         s.EvCursor = s.EvCursor + 1;
         CountBeatBefore(s, song, song.EvTime[static_cast<std::size_t>(s.EvCursor.load())]);
-        ChaseEvents(s, song, skipOtherControllers);
+        chase();
     }
     while (target > s.NextBeatTick) CountOneBeat(s, song);
+}
+
+}  // namespace
+
+void ChaseToTarget(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
+                   bool fromTick) {
+    if (target < 0) target = 0;
+    WalkEventsBefore(s, song, target, [&] { ChaseEvents(s, song, skipOtherControllers); });
     s.SongPos = static_cast<double>(target);
     RestoreChannelState(s);
     if (fromTick) s.SeekSerial.fetch_add(1);
@@ -271,12 +283,7 @@ void FastForwardToLocked(App& app, std::int32_t& target) {
     s.SongPos = static_cast<double>(target);
     SilenceAll(s);
     if (s.peers.SecondTrackIsAudio && s.hooks) s.hooks->SetAudioPosition(target);
-    while (s.EvCursor + 1 <= count && song.EvTime[static_cast<std::size_t>(s.EvCursor + 1)] < target) {
-        s.EvCursor = s.EvCursor + 1;
-        ChaseForward(s, song);
-        CountBeatBefore(s, song, song.EvTime[static_cast<std::size_t>(s.EvCursor.load())]);
-    }
-    while (target > s.NextBeatTick) CountOneBeat(s, song);
+    WalkEventsBefore(s, song, target, [&] { ChaseForward(s, song); });
     PublishSnapshot(s);
 }
 
@@ -297,18 +304,9 @@ void RewindToLocked(App& app, std::int32_t& target) {
     ClearLyricLineBuffers(song);
     ResetTempoAndBeat(s, song);
     if (s.peers.SecondTrackIsAudio && s.hooks) s.hooks->SetAudioPosition(target);
-    const int count = EventCount(song);
-    while (s.EvCursor + 1 <= count && song.EvTime[static_cast<std::size_t>(s.EvCursor + 1)] < target) {
-        s.EvCursor = s.EvCursor + 1;
-        CountBeatBefore(s, song, song.EvTime[static_cast<std::size_t>(s.EvCursor.load())]);
-        // The instruments of the new position are collected as a seek
-        // would, so the song does not play on with later programs.
-        ChaseEvents(s, song, true);
-    }
-    while (target > s.NextBeatTick) CountOneBeat(s, song);
-    s.SongPos = static_cast<double>(target);
-    RestoreChannelState(s);
-    PublishSnapshot(s);
+    // The instruments of the new position are collected as a seek would, so
+    // the song does not play on with later programs.
+    ChaseToTarget(s, song, target, true, false);
 }
 
 void RewindTo(App& app, std::int32_t& target) {

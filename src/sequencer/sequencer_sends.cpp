@@ -5,16 +5,14 @@
 #include "sequencer/ui_texts.h"
 
 #include "core/app.h"
-#include "platform/midi/alsa_seq_out.h"
 #include "platform/midi/gm_synth_port.h"
-#include "platform/midi/midi_recorder.h"
+#include "platform/midi/system_midi_outs.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 namespace zv {
 
@@ -24,6 +22,7 @@ bool ValidPort(int port) { return port >= 0 && port <= 31; }
 
 // The routing rule, with the send mutex held.
 bool RouteLocked(SequencerState& s, std::uint8_t st, std::uint8_t d1, std::uint8_t d2, bool live) {
+    if ((st & 0xF0) == 0xB0 && d1 == 64) s.ChSustainDown[(st & 0x0F) + 1] = d2 >= 64 ? -1 : 0;
     if (s.settings.UseZseSynth) {
         if (s.synth) {
             if (live)
@@ -187,22 +186,6 @@ void SendPrivateSysEx(SequencerState& s) {
 
 // ---- Devices ---------------------------------------------------------------
 
-namespace {
-
-// The recorder named by ZAVORA_MIDI_RECORD owns its log.
-class EnvRecorderOut : public platform::RecordingMidiOut {
-public:
-    EnvRecorderOut(std::unique_ptr<platform::MidiRecorder> rec, int dev, const std::string& path)
-        : platform::RecordingMidiOut(*rec, dev, "Recorder"), rec_(std::move(rec)) {
-        setJsonlPath(path);
-    }
-
-private:
-    std::unique_ptr<platform::MidiRecorder> rec_;
-};
-
-}  // namespace
-
 void WatchGmSoundFontLoad(App& app, platform::GmSynthPort& gm) {
     App* appPtr = &app;
     gm.setLoadFailedHandler([appPtr](const std::string&) {
@@ -217,22 +200,10 @@ void WatchGmSoundFontLoad(App& app, platform::GmSynthPort& gm) {
 }
 
 std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& app) {
-    std::vector<std::unique_ptr<platform::MidiOutDevice>> out;
     platform::GmSynthPort::Config cfg;
     auto gm = std::make_unique<platform::GmSynthPort>(cfg);
     WatchGmSoundFontLoad(app, *gm);
-    out.push_back(std::move(gm));
-    if (auto client = platform::AlsaSeqClient::Open()) {
-        for (const auto& p : client->listWritablePorts()) {
-            if (out.size() >= platform::kMaxMidiOuts) break;
-            out.push_back(std::make_unique<platform::AlsaSeqOut>(client, p));
-        }
-    }
-    if (const char* path = std::getenv("ZAVORA_MIDI_RECORD"); path && *path && out.size() < platform::kMaxMidiOuts) {
-        int dev = static_cast<int>(out.size());
-        out.push_back(std::make_unique<EnvRecorderOut>(std::make_unique<platform::MidiRecorder>(), dev, path));
-    }
-    return out;
+    return platform::SystemMidiOuts(std::move(gm));
 }
 
 void InstallMidiOutDevices(SequencerState& s, std::vector<std::unique_ptr<platform::MidiOutDevice>> devices) {

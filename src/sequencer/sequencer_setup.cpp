@@ -81,6 +81,8 @@ void RestoreChannelState(SequencerState& s) {
         if (seen[93]) SendMidiShort(s, cst, 93, s.ChChorus[ch]);
         if (seen[91]) SendMidiShort(s, cst, 91, s.ChReverb[ch]);
         for (int c : {1, 11, 8, 64, 65, 66}) cc(c);
+        // No pedal message before the target: the pedal is up there.
+        if (!seen[64] && s.ChSustainDown[ch]) SendMidiShort(s, cst, 64, 0);
         if (s.ChPitchBendSeen[ch]) SendMidiShort(s, 0xE0 + ch - 1, s.ChPitchBendLsb[ch], s.ChPitchBendMsb[ch]);
         cc(84);
         cc(94);

@@ -13,31 +13,34 @@ SequencerState::~SequencerState() {
     if (uiClock) uiClock->stop();
 }
 
+// A sequence lock without fences: each value is stored with release and
+// loaded with acquire, so a reader that sees any value of a write in progress
+// also sees the odd count stored before it, and the count check catches it.
 void PlaybackSnapshot::publish(const Values& v) {
-    std::uint32_t s = seq_.load(std::memory_order_relaxed);
+    constexpr auto rel = std::memory_order_release;
+    const std::uint32_t s = seq_.load(std::memory_order_relaxed);
     seq_.store(s + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    pos_.store(v.SongPos, std::memory_order_relaxed);
-    cursor_.store(v.EvCursor, std::memory_order_relaxed);
-    bar_.store(v.BarCounter, std::memory_order_relaxed);
-    beat_.store(v.BeatInBar, std::memory_order_relaxed);
-    bpm_.store(v.CurrentBpm, std::memory_order_relaxed);
-    serial_.store(v.SeekSerial, std::memory_order_relaxed);
-    seq_.store(s + 2, std::memory_order_release);
+    pos_.store(v.SongPos, rel);
+    cursor_.store(v.EvCursor, rel);
+    bar_.store(v.BarCounter, rel);
+    beat_.store(v.BeatInBar, rel);
+    bpm_.store(v.CurrentBpm, rel);
+    serial_.store(v.SeekSerial, rel);
+    seq_.store(s + 2, rel);
 }
 
 PlaybackSnapshot::Values PlaybackSnapshot::read() const {
+    constexpr auto acq = std::memory_order_acquire;
     Values v;
     for (;;) {
-        std::uint32_t a = seq_.load(std::memory_order_acquire);
+        const std::uint32_t a = seq_.load(acq);
         if (a & 1u) continue;
-        v.SongPos = pos_.load(std::memory_order_relaxed);
-        v.EvCursor = cursor_.load(std::memory_order_relaxed);
-        v.BarCounter = bar_.load(std::memory_order_relaxed);
-        v.BeatInBar = beat_.load(std::memory_order_relaxed);
-        v.CurrentBpm = bpm_.load(std::memory_order_relaxed);
-        v.SeekSerial = serial_.load(std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_acquire);
+        v.SongPos = pos_.load(acq);
+        v.EvCursor = cursor_.load(acq);
+        v.BarCounter = bar_.load(acq);
+        v.BeatInBar = beat_.load(acq);
+        v.CurrentBpm = bpm_.load(acq);
+        v.SeekSerial = serial_.load(acq);
         if (seq_.load(std::memory_order_relaxed) == a) return v;
     }
 }

@@ -191,6 +191,9 @@ struct SequencerState {
         ChRelease{}, ChDecay{}, ChModDepth{}, ChModRate{};
     ChTable<std::int16_t> ChPanByUser{}, ChReverbByUser{}, ChChorusByUser{};
     ChTable<std::int32_t> ChPortamento{};
+    // The sustain pedal as last sent on each channel (-1 down), so a stop and
+    // a jump know where a pedal is still held.
+    ChTable<std::int16_t> ChSustainDown{};
 
     // Seek chase state (channel 0..16 × controller 0..128).
     std::array<std::array<Relaxed<std::uint8_t>, 129>, 17> ChCtrlValue{};

@@ -1,5 +1,6 @@
 // One clock period of playback: advance, the end-of-song rules, the due
-// events, beats and bars. The same tick serves every clock kind.
+// events, beats and bars. Every clock kind runs this tick; kinds 3 and 4
+// dispatch with the lean rules of LeanDispatch.
 
 #include "sequencer/sequencer.h"
 
@@ -59,6 +60,19 @@ int OffsetAndCompress(const SequencerState& s, int ch, int v) {
     return std::clamp(v, 0, 127);
 }
 
+// Clock kinds 3 and 4 run a leaner dispatch: a transposed note below 0 is
+// dropped rather than raised to 0, a drum velocity is truncated rather than
+// rounded, and time signatures are ignored (the beat keeps the metre the
+// song started with).
+bool LeanDispatch(const SequencerState& s) {
+    const int kind = s.settings.ClockKind;
+    return kind == 3 || kind == 4;
+}
+
+long DrumVelocity(const SequencerState& s, double v) {
+    return LeanDispatch(s) ? static_cast<long>(v) : RoundHalfEven(v);
+}
+
 // The transposed note of a melodic channel; -1 drops the event.
 int TransposedNote(const SequencerState& s, int ch, int d1) {
     const bool own = s.ChNoTranspose[ch] != 0 || s.SysexDrumChannel == ch;
@@ -69,6 +83,7 @@ int TransposedNote(const SequencerState& s, int ch, int d1) {
         return (n < 0 || n > 127) ? -1 : n;
     }
     int n = d1 + s.SongTranspose + s.ChTranspose[ch];
+    if (n < 0 && LeanDispatch(s)) return -1;
     return std::clamp(n, 0, 127);
 }
 
@@ -113,9 +128,9 @@ bool DrumNote(SequencerState& s, int st, int d1, int d2) {
         return SendNoteMarked(s, 0x89, k, d2, 9, m + 32, false);
     }
     if (s.peers.DrummerRunning) return true;
-    long v = RoundHalfEven(d2 * s.ChVelScale[10] * s.DrumNoteLevel[d1] / 100.0);
+    long v = DrumVelocity(s, d2 * s.ChVelScale[10] * s.DrumNoteLevel[d1] / 100.0);
     if (v > 255 || v < 0) return false;
-    if (s.ChProgram[10] > 127) v = RoundHalfEven(s.KitNoteLevel[m] / 100.0 * static_cast<double>(v));
+    if (s.ChProgram[10] > 127) v = DrumVelocity(s, s.KitNoteLevel[m] / 100.0 * static_cast<double>(v));
     int vel = OffsetAndCompress(s, 10, static_cast<int>(std::min(v, 255L)));
     vel = std::min(127, vel * s.DrumGroupOn[static_cast<std::size_t>(DrumGroup(m))]);
     s.DrumNoteHit[static_cast<std::size_t>(d1)] = 255;
@@ -229,6 +244,9 @@ void ApplyTempoEvent(SequencerState& s, const SongModel& song, bool drummerRule,
 }
 
 bool ApplySignatureEvent(SequencerState& s, std::string_view text) {
+    // The seeks follow the tick here, so a jump does not bring in a metre
+    // that playing through would not.
+    if (LeanDispatch(s)) return true;
     int num = 0, den = 0;
     if (!ParseSignature(text, num, den)) return false;
     s.BeatsPerBar = static_cast<std::uint8_t>(num);
@@ -303,17 +321,33 @@ void PublishSnapshot(SequencerState& s) {
 
 namespace {
 
-void DispatchWhile(SequencerState& s, SongModel& song, double limit, bool inclusive) {
+// How long before this call's scheduled time a song position fell due: the
+// tick stands for the moment SongPos is reached, and song time runs at
+// TicksPerPeriod per clock period.
+std::int64_t LateNsOf(const SequencerState& s, double at, double pos, std::int64_t callLateNs) {
+    const double period = s.settings.ClockPeriod;
+    const double perPeriod = s.TicksPerPeriod.load(std::memory_order_relaxed);
+    const double songMsPerMs = period > 0 && perPeriod > 0 ? perPeriod / period : 1.0;
+    return callLateNs + static_cast<std::int64_t>(std::llround((pos - at) / songMsPerMs * 1e6));
+}
+
+// Each event goes out carrying its own due time, so an output that schedules
+// plays it where the song has it rather than at this call.
+void DispatchWhile(SequencerState& s, SongModel& song, double limit, bool inclusive, double pos,
+                   std::int64_t callLateNs) {
     const int count = std::clamp(song.EvCount, 0, kEvLastSlot);
+    auto& ctx = platform::CurrentSendContext();
     for (;;) {
-        if (s.TickLock.load()) return;
+        if (s.TickLock.load()) break;
         const int next = s.EvCursor.load(std::memory_order_relaxed) + 1;
-        if (next > count) return;
+        if (next > count) break;
         const double t = song.EvTime[static_cast<std::size_t>(next)];
-        if (inclusive ? t > limit : t >= limit) return;
+        if (inclusive ? t > limit : t >= limit) break;
         s.EvCursor.store(next, std::memory_order_relaxed);
+        ctx.lateNs = LateNsOf(s, t, pos, callLateNs);
         if (!DispatchEvent(s, song, next)) s.FailedEvents.fetch_add(1, std::memory_order_relaxed);
     }
+    ctx.lateNs = 0;
 }
 
 void CountDownClicks(SequencerState& s) {
@@ -325,7 +359,7 @@ void CountDownClicks(SequencerState& s) {
     }
 }
 
-void TickBody(SequencerState& s, SongModel& song) {
+void TickBody(SequencerState& s, SongModel& song, std::int64_t callLateNs) {
     if (s.TickLock.load()) return;
     const double pos = s.SongPos.load() + s.TicksPerPeriod.load();
     s.SongPos.store(pos);
@@ -338,9 +372,9 @@ void TickBody(SequencerState& s, SongModel& song) {
 
     if (p.IsMixing || p.SongEditorOpen || p.SecondTrackIsMidi) {
         if (pos > last) {
-            DispatchWhile(s, song, last, true);
+            DispatchWhile(s, song, last, true, pos, callLateNs);
             StopClock(s);
-            SilenceAll(s);
+            SilenceForStop(s);
             return;
         }
     } else {
@@ -353,17 +387,17 @@ void TickBody(SequencerState& s, SongModel& song) {
                 }
                 // The events of this last period go out before the stop
                 // (at most one period early) instead of being lost.
-                DispatchWhile(s, song, last, true);
+                DispatchWhile(s, song, last, true, pos, callLateNs);
                 StopClock(s);
-                SilenceAll(s);
+                SilenceForStop(s);
                 if (!p.IsMixing) s.SongEnded.store(true);
                 return;
             }
         } else if (endLoc > 0 && endLoc < kLocatorSlots) {
             const double at = song.SongLocators[static_cast<std::size_t>(endLoc)].Position.load();
             if (pos > at - period) {
-                DispatchWhile(s, song, at, false);
-                SilenceAll(s);
+                DispatchWhile(s, song, at, false, pos, callLateNs);
+                SilenceForStop(s);
                 s.SongEnded.store(true);
                 StopClock(s);
                 return;
@@ -372,7 +406,7 @@ void TickBody(SequencerState& s, SongModel& song) {
         if (song.SongHasLocators.load() && s.hooks) s.hooks->TrackSectionLocator(1);
     }
 
-    DispatchWhile(s, song, pos, false);
+    DispatchWhile(s, song, pos, false, pos, callLateNs);
 
     // Beats and bars: at most one per call.
     if (pos + s.settings.MetronomeShift >= s.NextBeatTick) {
@@ -398,7 +432,10 @@ void TickBody(SequencerState& s, SongModel& song) {
             }
             if (s.settings.CountInBars > 0 && !s.MetronomeButtonChecked.load()) s.MetronomeOn.store(0);
         }
+        // The click is due when the shifted position reaches the beat.
+        platform::CurrentSendContext().lateNs = LateNsOf(s, s.NextBeatTick - s.settings.MetronomeShift, pos, callLateNs);
         PlayMetronomeClick(s);
+        platform::CurrentSendContext().lateNs = 0;
         s.NextBeatTick = s.NextBeatTick + s.TicksPerBeat * song.BeatUnit;
     }
 }
@@ -427,9 +464,9 @@ void PlayMetronomeClick(SequencerState& s) {
     }
 }
 
-void SequencerTick(SequencerState& s, SongModel& song) {
+void SequencerTick(SequencerState& s, SongModel& song, std::int64_t callLateNs) {
     PlaybackLock g(s);
-    TickBody(s, song);
+    TickBody(s, song, callLateNs);
     PublishSnapshot(s);
     platform::CurrentSendContext().songPos = 0.0;
 }

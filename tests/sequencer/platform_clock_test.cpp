@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -71,6 +72,32 @@ TEST(ThreadClockTest, TickThatStopsItsOwnClockGetsNoFurtherCall) {
     ASSERT_TRUE(c.start(1, 1, 0));
     c.stop();
     EXPECT_GE(calls.load(), 1);
+}
+
+// The first call may come while start() is still storing the thread; a stop
+// made there must still end the clock (and report its lateness as a clock
+// with a schedule does).
+TEST(ThreadClockTest, StopFromTheFirstTickIsNeverLost) {
+    for (int run = 0; run < 20; ++run) {
+        ThreadClock c;
+        std::atomic<int> calls{0};
+        std::promise<void> second;
+        std::atomic<std::int64_t> late{-1};
+        c.setTick([&] {
+            const int n = calls.fetch_add(1);
+            if (n == 0) {
+                late = c.callLateNs();
+                c.stop();
+            } else if (n == 1) {
+                second.set_value();
+            }
+        });
+        ASSERT_TRUE(c.start(1, 1, 0));
+        const auto status = second.get_future().wait_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(status, std::future_status::timeout) << "a tick came after the stop, run " << run;
+        EXPECT_FALSE(c.running());
+        EXPECT_GE(late.load(), 0);
+    }
 }
 
 TEST(ThreadClockTest, StopFromAnotherThreadWaitsForTheRunningTick) {

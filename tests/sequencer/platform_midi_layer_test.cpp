@@ -5,11 +5,14 @@
 #include "platform/midi/alsa_seq_out.h"
 #include "platform/midi/midi_out_layer.h"
 #include "platform/midi/midi_recorder.h"
+#include "platform/midi/system_midi_outs.h"
 
 #include <gtest/gtest.h>
 
 #include <alsa/asoundlib.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +131,80 @@ TEST(MidiRecorder, CanFailAnOpen) {
     EXPECT_FALSE(layer.open(0));
     EXPECT_EQ(layer.openFlag(0), 0);
     EXPECT_EQ(rec.entries().back().kind, MidiRecorder::Kind::OpenFailed);
+}
+
+TEST(MidiOutLayer, ScheduleLatencyReachesEveryDeviceNowAndLater) {
+    MidiRecorder rec;
+    std::int64_t now = 1'000'000;
+    rec.setClock([&] { return now; });
+    MidiOutLayer layer;
+    layer.setDevices(Devices(rec, 2));
+    layer.setScheduleLatency(12'000'000);
+    layer.open(0);
+    layer.open(1);
+    {
+        ScopedSendEvent ev(3, 40.0, 4'000'000);  // fell due 4 ms before the send
+        layer.sendShort(0, 0x90, 60, 100);
+    }
+    layer.sendShort(1, 0x90, 61, 100);  // outside the tick: due now
+    ASSERT_EQ(rec.entries().size(), 4u);
+    EXPECT_EQ(rec.entries()[2].playNs, now - 4'000'000 + 12'000'000);
+    EXPECT_EQ(rec.entries()[3].playNs, now + 12'000'000);
+    // Devices set later get the latency in force.
+    layer.setDevices(Devices(rec, 1));
+    layer.open(0);
+    layer.sendShort(0, 0x90, 62, 100);
+    EXPECT_EQ(rec.entries().back().playNs, now + 12'000'000);
+}
+
+// The recording device joins the system's list when the environment names
+// its log, after the given device 0 and whatever ALSA offers.
+TEST(SystemMidiOutList, RecorderOnlyWhenTheEnvironmentNamesALog) {
+    const auto log = std::filesystem::temp_directory_path() / "zv_system_outs_test.jsonl";
+    ::unsetenv("ZAVORA_MIDI_RECORD");
+    MidiRecorder rec;
+    auto plain = SystemMidiOuts(std::make_unique<RecordingMidiOut>(rec, 0, "First"));
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain.front()->name(), "First");
+    EXPECT_NE(plain.back()->name(), "Recorder");
+    ::setenv("ZAVORA_MIDI_RECORD", log.c_str(), 1);
+    auto withLog = SystemMidiOuts(std::make_unique<RecordingMidiOut>(rec, 0, "First"));
+    ::unsetenv("ZAVORA_MIDI_RECORD");
+    ASSERT_EQ(withLog.size(), plain.size() + 1);
+    EXPECT_EQ(withLog.back()->name(), "Recorder");
+    ASSERT_TRUE(withLog.back()->open());
+    withLog.back()->close();
+    EXPECT_TRUE(std::filesystem::exists(log));
+    std::filesystem::remove(log);
+}
+
+TEST(AlsaSeqOut, ScheduledMessagesArriveAtTheirDueTimePlusTheLatency) {
+    auto client = AlsaSeqClient::Open();
+    if (!client) GTEST_SKIP() << "no ALSA sequencer on this machine";
+    snd_seq_t* in = nullptr;
+    ASSERT_GE(snd_seq_open(&in, "default", SND_SEQ_OPEN_INPUT, 0), 0);
+    int port = snd_seq_create_simple_port(in, "sink", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC);
+    ASSERT_GE(port, 0);
+    const int me = snd_seq_client_id(in);
+    AlsaSeqClient::PortInfo target;
+    for (auto& p : client->listWritablePorts())
+        if (p.client == me) target = p;
+    AlsaSeqOut out(client, target);
+    out.setScheduleLatency(60'000'000);
+    ASSERT_TRUE(out.open());
+    const std::uint8_t note[] = {0x90, 0x3C, 0x64};
+    const auto sent = std::chrono::steady_clock::now();
+    {
+        ScopedSendEvent ev(1, 0.0, 20'000'000);
+        EXPECT_TRUE(out.sendShort(note, 3));
+    }
+    snd_seq_event_t* ev = nullptr;
+    ASSERT_GE(snd_seq_event_input(in, &ev), 0);
+    const auto waited = std::chrono::steady_clock::now() - sent;
+    EXPECT_EQ(ev->type, SND_SEQ_EVENT_NOTEON);
+    EXPECT_GE(waited, std::chrono::milliseconds(35));  // 60 ms latency less 20 ms late
+    snd_seq_close(in);
 }
 
 TEST(AlsaSeqOut, OwnClientReceivesTheExactBytes) {

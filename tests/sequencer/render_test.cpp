@@ -134,14 +134,15 @@ TEST_F(Render, RealFilesBecomeNonSilentWavsOfTheSongsLength) {
     }
 }
 
-TEST_F(Render, ANoteSoundsOnePeriodAfterItsTimeAndTheTailFollowsTheEnd) {
+TEST_F(Render, ANoteSoundsAtItsTimeAndTheTailFollowsTheEnd) {
     r.setTailSeconds(1.0);
     std::vector<std::int16_t> pcm;
     ASSERT_EQ(r.RenderToPcm(OneNote(), pcm), kRenderOk);
-    // Dispatched by the tick that passes 1.000 s, heard one 10 ms block later.
+    // Dispatched by the tick that passes 1.000 s, carrying its due time: it
+    // starts at 1.000 s in the render (the rest is the piano's attack).
     const long on = Onset(pcm);
-    EXPECT_GE(on, 44100 * 1005 / 1000);
-    EXPECT_LE(on, 44100 * 1030 / 1000);
+    EXPECT_GE(on, 44100);
+    EXPECT_LE(on, 44100 * 1020 / 1000);
     // The song (2 s) plus the tail.
     EXPECT_NEAR(static_cast<double>(pcm.size() / 2) / 44100.0, 3.0, 0.015);
     // The note-off of the last period went out: the last half second is quiet.

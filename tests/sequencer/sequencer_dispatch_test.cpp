@@ -1,10 +1,12 @@
 // The per-event rules of the tick: velocity chain, drums, transposition,
 // controllers and programs the performer owns, SysEx filters. Every case runs
-// through the tick on two clock kinds, which must not differ.
+// through the tick on clock kinds 1, 3 and 4; kinds 3 and 4 differ only where
+// a case gives their own result (the lean dispatch).
 
 #include "tests/sequencer/seq_fixture.h"
 
 #include <functional>
+#include <optional>
 
 namespace zv::test {
 namespace {
@@ -20,7 +22,10 @@ struct Case {
     std::vector<std::string> expected;
     std::function<void(SequencerState&)> check = {};
     std::function<void(SequencerState&)> afterStart = {};
+    std::optional<std::vector<std::string>> leanExpected = {};  // kinds 3 and 4, when they differ
 };
+
+bool LeanKind(int kind) { return kind == 3 || kind == 4; }
 
 class DispatchTable : public SeqTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -66,7 +71,8 @@ std::vector<Case> Cases() {
          },
          {{0, 0x90, 60, 30}, {0, 0x90, 61, 120}, {0, 0x90, 62, 0}},
          {"90 3C 32", "90 3D 64", "90 3E 00"}},
-        {"drum level rounds", [](SequencerState& s) { s.DrumNoteLevel[36] = 50; }, {{0, 0x99, 36, 99}}, {"99 24 32"}},
+        {"drum level rounds (lean kinds truncate)", [](SequencerState& s) { s.DrumNoteLevel[36] = 50; },
+         {{0, 0x99, 36, 99}}, {"99 24 32"}, {}, {}, std::vector<std::string>{"99 24 31"}},
         {"silenced drum group",
          [](SequencerState& s) {
              s.DrumNoteMap[50] = 42;
@@ -80,7 +86,18 @@ std::vector<Case> Cases() {
              EXPECT_EQ(s.ChActive[10], 0);
          }},
         {"repeated drum note", nullptr, {{0, 0x99, 38, 100}, {10, 0x99, 38, 90}}, {"99 26 64", "99 26 00", "99 26 5A"}},
-        {"low note raised to 0", [](SequencerState& s) { s.SongTranspose = -5; }, {{0, 0x90, 2, 100}}, {"90 00 64"}},
+        {"low note raised to 0 (lean kinds drop it)", [](SequencerState& s) { s.SongTranspose = -5; },
+         {{0, 0x90, 2, 100}, {10, 0x90, 40, 100}}, {"90 00 64", "90 23 64"},
+         [](SequencerState& s) {
+             EXPECT_EQ(s.FailedEvents.load(), LeanKind(s.settings.ClockKind) ? 1 : 0);
+         },
+         {}, std::vector<std::string>{"90 23 64"}},
+        {"time signature (lean kinds ignore it)", nullptr, {{0, 0xFF, 88, 0, "3/8"}}, {},
+         [](SequencerState& s) {
+             const bool lean = LeanKind(s.settings.ClockKind);
+             EXPECT_EQ(s.BeatsPerBar, lean ? 4 : 3);
+             EXPECT_EQ(s.BeatUnitNote, lean ? 4 : 8);
+         }},
         {"drum part keeps its key", [](SequencerState& s) { s.SongTranspose = -5; },
          {{0, 0xF0, 0, 0, kGsDrum11}, {0, 0x9A, 2, 100}},
          {platform::MidiRecorder::Hex(reinterpret_cast<const std::uint8_t*>(kGsDrum11.data()), 11), "9A 02 64"}},
@@ -150,13 +167,14 @@ TEST_P(DispatchTable, EachCase) {
         app.seq.~SequencerState();
         new (&app.seq) SequencerState();
         Build(1);
-        EXPECT_EQ(Play(c), c.expected);
+        const auto& expected = LeanKind(GetParam()) && c.leanExpected ? *c.leanExpected : c.expected;
+        EXPECT_EQ(Play(c), expected);
         if (c.check) c.check(s);
         StopClock(s);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ClockKinds, DispatchTable, ::testing::Values(1, 4));
+INSTANTIATE_TEST_SUITE_P(ClockKinds, DispatchTable, ::testing::Values(1, 3, 4));
 
 TEST_F(SeqTest, FailingEventIsSkippedAndTheRestOfTheCallGoesOut) {
     SetSong({{0, 0x90, 60, 200},          // velocity × 1.5 = 300 > 255

@@ -2,6 +2,7 @@
 
 #include "tests/sequencer/seq_fixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -108,6 +109,53 @@ TEST_F(Release, MutesAndTransposesDuringPlaybackLeaveNothingHanging) {
     }
     for (auto& [k, v] : open) EXPECT_EQ(v, 0) << k;
     EXPECT_EQ(rec.overlaps(), 0);
+}
+
+// A stop lifts the pedal wherever it released notes and wherever the pedal
+// is down, so nothing the pedal holds rings on after it.
+TEST_F(Release, StopLiftsTheSustainPedal) {
+    struct Row {
+        const char* what;
+        std::vector<Ev> song;
+        int ticks;
+        std::vector<std::string> pedalOffs;
+    } rows[] = {
+        {"pedal down, note released under it",
+         {{0, 0xB0, 64, 127}, {5, 0x90, 60, 100}, {15, 0x80, 60, 0}, {5000, 0x90, 62, 1}},
+         3,
+         {"B0 40 00"}},
+        {"note sounding, no pedal",
+         {{5, 0x92, 60, 100}, {5000, 0x90, 62, 1}},
+         2,
+         {"B2 40 00"}},
+        {"pedal lifted again before the stop",
+         {{0, 0xB1, 64, 127}, {10, 0xB1, 64, 0}, {5000, 0x90, 62, 1}},
+         3,
+         {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (int ch = 1; ch <= 16; ++ch) s.ChSustainDown[ch] = 0;
+        SetSong(r.song);
+        StartAtZero();
+        clock->fire(r.ticks);
+        rec.clear();
+        StopClockAndReset(app);
+        std::vector<std::string> offs;
+        for (const auto& m : Msgs())
+            if (m.size() == 8 && m[0] == 'B' && m.substr(3) == "40 00") offs.push_back(m);
+        EXPECT_EQ(offs, r.pedalOffs);
+        for (int ch = 1; ch <= 16; ++ch) EXPECT_EQ(s.ChSustainDown[ch], 0) << ch;
+    }
+}
+
+TEST_F(Release, SongEndLiftsThePedal) {
+    SetSong({{0, 0xB3, 64, 100}, {5, 0x93, 60, 100}, {40, 0x83, 60, 0}});
+    StartAtZero();
+    clock->fire(10);
+    EXPECT_FALSE(s.ClockRunning.load());
+    const auto m = Msgs();
+    EXPECT_NE(std::find(m.begin(), m.end(), "B3 40 00"), m.end());
 }
 
 }  // namespace

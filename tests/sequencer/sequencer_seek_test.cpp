@@ -41,6 +41,40 @@ TEST_F(Seek, FastForwardSendsSkippedNonNoteEventsOnceInOrder) {
     EXPECT_EQ(s.SongPos.load(), pos);
 }
 
+// The chase leaves the pedal as the song has it at the target: up before the
+// song's first pedal message, down after a pedal-down.
+TEST_F(Seek, ChaseSetsTheSustainPedalToItsStateAtTheTarget) {
+    struct Row {
+        const char* what;
+        int playTicks;
+        int target;
+        std::vector<std::string> pedal;  // the pedal messages of the seek
+    } rows[] = {
+        {"back before the first pedal message, pedal down", 30, 100, {"B0 40 00"}},
+        {"back between pedal-down and pedal-up", 120, 300, {"B0 40 7F"}},
+        {"forward past the pedal-up", 30, 1200, {"B0 40 00"}},
+        {"before any pedal message, pedal never down", 5, 100, {}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (int ch = 1; ch <= 16; ++ch) s.ChSustainDown[ch] = 0;
+        SetSong({{50, 0x90, 60, 100},
+                 {200, 0xB0, 64, 127},
+                 {250, 0x80, 60, 0},
+                 {1000, 0xB0, 64, 0},
+                 {9000, 0x90, 62, 1}});
+        StartAtZero();
+        clock->fire(r.playTicks);
+        StopClock(s);
+        rec.clear();
+        SeekToTick(s, song, r.target, true);
+        std::vector<std::string> pedal;
+        for (const auto& m : Msgs())
+            if (m.size() == 8 && m.substr(0, 5) == "B0 40") pedal.push_back(m);
+        EXPECT_EQ(pedal, r.pedal);
+    }
+}
+
 TEST_F(Seek, RewindBeforeTheFirstEventRestartsWithoutBurst) {
     SetSong({{100, 0x90, 60, 100}, {200, 0xC0, 5, 0}, {400, 0x90, 62, 100}, {9000, 0x80, 62, 0}});
     StartAtZero();

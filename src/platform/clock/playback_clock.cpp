@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <pthread.h>
@@ -51,20 +52,22 @@ ScheduleStep NextSchedule(std::int64_t deadline, std::int64_t now, std::int64_t 
 }
 
 ThreadClock::~ThreadClock() {
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        if (thread_.get_id() != std::this_thread::get_id()) thread_.join();
-        else thread_.detach();
-    }
+    stopSource_.request_stop();
+    if (!thread_.joinable()) return;
+    if (tickThread_.load() == std::this_thread::get_id()) thread_.detach();
+    else thread_.join();
+}
+
+void ThreadClock::joinFinished() {
+    if (!thread_.joinable()) return;
+    stopSource_.request_stop();
+    thread_.join();
 }
 
 bool ThreadClock::start(int kind, int periodMs, int resolutionMs) {
     if (running_.load()) return true;
     // A stop made from inside the tick left the thread to finish on its own.
-    if (thread_.joinable()) {
-        thread_.request_stop();
-        thread_.join();
-    }
+    joinFinished();
     if (failNext_) {
         failNext_ = false;
         return false;
@@ -72,9 +75,10 @@ bool ThreadClock::start(int kind, int periodMs, int resolutionMs) {
     kind_ = kind;
     resolution_ = resolutionMs;  // recorded; the absolute deadlines need no resolution request
     const std::int64_t periodNs = static_cast<std::int64_t>(periodMs < 1 ? 1 : periodMs) * 1'000'000;
+    stopSource_ = std::stop_source();
     running_.store(true);
     try {
-        thread_ = std::jthread([this, periodNs](std::stop_token st) { run(st, periodNs); });
+        thread_ = std::thread([this, periodNs, st = stopSource_.get_token()] { run(st, periodNs); });
     } catch (const std::system_error&) {
         running_.store(false);
         return false;
@@ -99,8 +103,12 @@ void ThreadClock::run(std::stop_token st, std::int64_t periodNs) {
         ScheduleStep s = NextSchedule(deadline, MonotonicNs(), periodNs);
         if (s.slip) slips_.fetch_add(1);
         if (s.calls > 1) catchUps_.fetch_add(s.calls - 1);
-        for (int i = 0; i < s.calls && !st.stop_requested(); ++i)
+        for (int i = 0; i < s.calls && !st.stop_requested(); ++i) {
+            // Call i stands for deadline + i periods (after a slip, for now).
+            const std::int64_t due = s.slip ? s.nextDeadline - periodNs : deadline + i * periodNs;
+            callLateNs_.store(std::max<std::int64_t>(0, MonotonicNs() - due), std::memory_order_relaxed);
             if (tick_) tick_();
+        }
         deadline = s.nextDeadline;
     }
     tickThread_.store(std::thread::id{});
@@ -108,10 +116,10 @@ void ThreadClock::run(std::stop_token st, std::int64_t periodNs) {
 
 void ThreadClock::stop() {
     if (!running_.exchange(false)) return;
-    thread_.request_stop();
+    stopSource_.request_stop();
     // The tick stopping its own clock must not wait for itself; the thread
     // ends after this call and is joined by the next start or the destructor.
-    if (thread_.get_id() == std::this_thread::get_id()) return;
+    if (tickThread_.load() == std::this_thread::get_id()) return;
     if (thread_.joinable()) thread_.join();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -24,9 +25,13 @@ public:
     // later tick will start. From inside the tick: returns at once.
     virtual void stop() = 0;
     virtual bool running() const = 0;
+    // From inside the tick: how long after its scheduled time this call
+    // began (0 for a clock that keeps no schedule of its own).
+    std::int64_t callLateNs() const { return callLateNs_.load(std::memory_order_relaxed); }
 
 protected:
     std::function<void()> tick_;
+    std::atomic<std::int64_t> callLateNs_{0};
 };
 
 // One step of the thread clock's scheduling, kept pure so it can be tested
@@ -60,8 +65,12 @@ public:
 
 private:
     void run(std::stop_token st, std::int64_t periodNs);
+    void joinFinished();
 
-    std::jthread thread_;
+    // The stop source exists before the thread does, so a stop made by the
+    // first tick (while start() may still be storing the thread) is not lost.
+    std::stop_source stopSource_;
+    std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<std::thread::id> tickThread_{};
     std::atomic<long> slips_{0};

@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -9,6 +10,12 @@
 namespace zv::platform {
 
 namespace {
+std::int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
@@ -26,6 +33,11 @@ std::shared_ptr<AlsaSeqClient> AlsaSeqClient::Open() {
     c->srcPort_ = snd_seq_create_simple_port(seq, "out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
                                              SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (c->srcPort_ < 0) return nullptr;
+    // The queue's real-time clock runs from its start; events are scheduled
+    // relative to it. Without a queue the events go out directly.
+    c->queue_ = snd_seq_alloc_named_queue(seq, "Zavora");
+    if (c->queue_ >= 0 && snd_seq_start_queue(seq, c->queue_, nullptr) >= 0) snd_seq_drain_output(seq);
+    else c->queue_ = -1;
     if (snd_midi_event_new(16, &c->encoder_) < 0) return nullptr;
     snd_midi_event_no_status(c->encoder_, 1);
     return c;
@@ -33,6 +45,13 @@ std::shared_ptr<AlsaSeqClient> AlsaSeqClient::Open() {
 
 AlsaSeqClient::~AlsaSeqClient() {
     if (encoder_) snd_midi_event_free(encoder_);
+    if (seq_ && queue_ >= 0) {
+        // Freeing the queue drops what it still holds: let the last notes-off
+        // among it play out first (a schedule latency at most).
+        const std::int64_t left = std::min<std::int64_t>(lastPlayNs_ - SteadyNs(), 200'000'000);
+        if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+        snd_seq_free_queue(seq_, queue_);
+    }
     if (seq_) snd_seq_close(seq_);
 }
 
@@ -71,8 +90,20 @@ std::vector<AlsaSeqClient::PortInfo> AlsaSeqClient::listWritablePorts() const {
     return out;
 }
 
-bool AlsaSeqClient::output(void* evp) {
+bool AlsaSeqClient::output(void* evp, std::int64_t latencyNs) {
     auto* ev = static_cast<snd_seq_event_t*>(evp);
+    if (queue_ < 0) {
+        snd_seq_ev_set_direct(ev);
+    } else {
+        const std::int64_t now = SteadyNs();
+        const std::int64_t play = std::max(now - CurrentSendContext().lateNs + latencyNs, lastPlayNs_);
+        lastPlayNs_ = play;
+        const std::int64_t delay = std::max<std::int64_t>(0, play - now);
+        snd_seq_real_time_t rt;
+        rt.tv_sec = static_cast<unsigned>(delay / 1'000'000'000);
+        rt.tv_nsec = static_cast<unsigned>(delay % 1'000'000'000);
+        snd_seq_ev_schedule_real(ev, queue_, 1, &rt);
+    }
     // Non-blocking: a full pool is retried briefly, then the message is
     // dropped and counted rather than stalling the clock thread.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
@@ -87,7 +118,8 @@ bool AlsaSeqClient::output(void* evp) {
     }
 }
 
-bool AlsaSeqClient::sendShort(int client, int port, const std::uint8_t* bytes, std::size_t len) {
+bool AlsaSeqClient::sendShort(int client, int port, const std::uint8_t* bytes, std::size_t len,
+                              std::int64_t latencyNs) {
     std::lock_guard<std::mutex> g(mutex_);
     snd_seq_event_t ev;
     snd_seq_ev_clear(&ev);
@@ -96,11 +128,11 @@ bool AlsaSeqClient::sendShort(int client, int port, const std::uint8_t* bytes, s
     if (used <= 0 || ev.type == SND_SEQ_EVENT_NONE) return false;
     snd_seq_ev_set_source(&ev, srcPort_);
     snd_seq_ev_set_dest(&ev, client, port);
-    snd_seq_ev_set_direct(&ev);
-    return output(&ev);
+    return output(&ev, latencyNs);
 }
 
-bool AlsaSeqClient::sendSysEx(int client, int port, const std::uint8_t* bytes, std::size_t len) {
+bool AlsaSeqClient::sendSysEx(int client, int port, const std::uint8_t* bytes, std::size_t len,
+                              std::int64_t latencyNs) {
     std::lock_guard<std::mutex> g(mutex_);
     snd_seq_event_t ev;
     snd_seq_ev_clear(&ev);
@@ -109,8 +141,7 @@ bool AlsaSeqClient::sendSysEx(int client, int port, const std::uint8_t* bytes, s
     snd_seq_ev_set_sysex(&ev, static_cast<unsigned>(len), const_cast<std::uint8_t*>(bytes));
     snd_seq_ev_set_source(&ev, srcPort_);
     snd_seq_ev_set_dest(&ev, client, port);
-    snd_seq_ev_set_direct(&ev);
-    return output(&ev);
+    return output(&ev, latencyNs);
 }
 
 bool AlsaSeqOut::open() {
@@ -122,12 +153,12 @@ void AlsaSeqOut::close() { open_ = false; }
 
 bool AlsaSeqOut::sendShort(const std::uint8_t* bytes, std::size_t len) {
     if (!open_) return false;
-    return client_->sendShort(info_.client, info_.port, bytes, len);
+    return client_->sendShort(info_.client, info_.port, bytes, len, latencyNs_);
 }
 
 bool AlsaSeqOut::sendSysEx(std::span<const std::uint8_t> bytes) {
     if (!open_) return false;
-    return client_->sendSysEx(info_.client, info_.port, bytes.data(), bytes.size());
+    return client_->sendSysEx(info_.client, info_.port, bytes.data(), bytes.size(), latencyNs_);
 }
 
 }  // namespace zv::platform

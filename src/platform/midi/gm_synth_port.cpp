@@ -140,7 +140,7 @@ bool GmSynthPort::push(bool sysex, const std::uint8_t* b, std::size_t n) {
         return false;
     }
     Msg& m = ring_[tail % kQueue];
-    m.stampNs = nowNs();
+    m.stampNs = nowNs() - CurrentSendContext().lateNs;
     m.len = static_cast<std::uint16_t>(n);
     m.sysex = sysex;
     std::copy(b, b + n, m.bytes.begin());
@@ -241,11 +241,15 @@ void GmSynthPort::apply(const Msg& m) {
     }
 }
 
+std::int64_t GmSynthPort::latencyNs() const {
+    return static_cast<std::int64_t>(std::llround(cfg_.blockFrames * 1e9 / cfg_.sampleRate)) +
+           scheduleLatencyNs_.load();
+}
+
 void GmSynthPort::render(float* left, float* right, int frames) {
-    const double nsPerFrame = 1e9 / cfg_.sampleRate;
     const std::int64_t blockStart = nowNs();
-    const std::int64_t latency =
-        static_cast<std::int64_t>(std::llround(cfg_.blockFrames * nsPerFrame));
+    const std::int64_t latency = latencyNs();
+    const std::int64_t firstFrame = framesRendered_.load();
     int done = 0;
     while (done < frames) {
         std::size_t head = head_.load(std::memory_order_relaxed);
@@ -257,13 +261,15 @@ void GmSynthPort::render(float* left, float* right, int frames) {
         int until = frames;
         while (head != tail_.load(std::memory_order_acquire)) {
             const Msg& m = ring_[head % kQueue];
-            double due = static_cast<double>(m.stampNs + latency - blockStart) / nsPerFrame;
+            // Multiplied first: a time on a frame boundary gives that frame exactly.
+            const double due = static_cast<double>(m.stampNs + latency - blockStart) * cfg_.sampleRate / 1e9;
             int at = due <= 0 ? 0 : static_cast<int>(std::floor(due));
             if (at > done) {
                 until = std::min(at, frames);
                 break;
             }
             apply(m);
+            if (observer_) observer_(m.bytes.data(), m.len, firstFrame + done);
             ++head;
             head_.store(head, std::memory_order_release);
         }

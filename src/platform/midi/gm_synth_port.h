@@ -1,8 +1,10 @@
 #pragma once
 // Device 0: the software General MIDI port on FluidSynth, so the default port
 // sounds on a machine with no MIDI hardware. Messages enter a queue stamped
-// with their send time and take effect one audio block after it, which keeps
-// the latency constant whatever the block boundaries. The sound is pulled
+// with their due time (the send time less the sender's lateness) and take
+// effect at the sample one audio block plus the schedule latency after it,
+// which keeps the latency constant whatever the block boundaries and however
+// late within the schedule latency the sender was. The sound is pulled
 // through render(): by the audio engine's synthesizer slot, by FluidSynth's
 // own ALSA driver until that host exists, or by an offline renderer.
 
@@ -52,6 +54,14 @@ public:
     void close() override;
     bool sendShort(const std::uint8_t* bytes, std::size_t len) override;
     bool sendSysEx(std::span<const std::uint8_t> bytes) override;
+    void setScheduleLatency(std::int64_t ns) override { scheduleLatencyNs_.store(ns); }
+    // The whole delay from due time to sound: the schedule latency and one block.
+    std::int64_t latencyNs() const;
+
+    // For measurements: called on the rendering thread with every message as
+    // it takes effect and the frame (counted from the first render) it starts at.
+    using ApplyObserver = std::function<void(const std::uint8_t* bytes, std::size_t len, std::int64_t frame)>;
+    void setApplyObserver(ApplyObserver o) { observer_ = std::move(o); }
 
     // Blocks until the font loader has finished; true when a font is loaded.
     bool waitReady();
@@ -114,6 +124,8 @@ private:
     std::atomic<std::size_t> tail_{0};  // next to write
     std::atomic<std::size_t> dropUpTo_{0};
     std::atomic<std::int64_t> framesRendered_{0};
+    std::atomic<std::int64_t> scheduleLatencyNs_{0};
+    ApplyObserver observer_;
     std::atomic<long> overflow_{0};
     std::array<std::array<double, 12>, 16> tuning_{};
 };

@@ -19,6 +19,11 @@ public:
     // `len` is 1..3; data bytes are already checked to be below 80h.
     virtual bool sendShort(const std::uint8_t* bytes, std::size_t len) = 0;
     virtual bool sendSysEx(std::span<const std::uint8_t> bytes) = 0;
+    // The fixed delay from a message's due time to its sounding. A message
+    // reaches the device up to this long after it fell due (the sending
+    // context's lateNs says how long); the device plays it at due time plus
+    // this delay, so lateness within it changes nothing that is heard.
+    virtual void setScheduleLatency(std::int64_t ns) = 0;
 };
 
 // Number of bytes a short message with this status carries (program change
@@ -42,6 +47,9 @@ struct SendContext {
     long ev = -1;          // event index, -1 outside the tick's dispatch
     double evTime = 0.0;   // that event's EvTime
     double songPos = 0.0;  // SongPos at the send
+    // How long before the send the message fell due (negative: due later);
+    // 0 outside the tick, where a message is due when it is sent.
+    std::int64_t lateNs = 0;
 };
 
 // The calling thread's context: the dispatch sets it, sends read it.
@@ -54,9 +62,13 @@ public:
         CurrentSendContext().ev = ev;
         CurrentSendContext().evTime = evTime;
     }
+    ScopedSendEvent(long ev, double evTime, std::int64_t lateNs) : ScopedSendEvent(ev, evTime) {
+        CurrentSendContext().lateNs = lateNs;
+    }
     ~ScopedSendEvent() {
         CurrentSendContext().ev = saved_.ev;
         CurrentSendContext().evTime = saved_.evTime;
+        CurrentSendContext().lateNs = saved_.lateNs;
     }
     ScopedSendEvent(const ScopedSendEvent&) = delete;
     ScopedSendEvent& operator=(const ScopedSendEvent&) = delete;

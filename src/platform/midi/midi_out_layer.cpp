@@ -21,6 +21,13 @@ void MidiOutLayer::setDevices(std::vector<std::unique_ptr<MidiOutDevice>> device
     for (auto& f : openFlag_) f.store(0);
     if (devices.size() > kMaxMidiOuts) devices.resize(kMaxMidiOuts);
     devices_ = std::move(devices);
+    for (auto& d : devices_) d->setScheduleLatency(latencyNs_.load());
+}
+
+void MidiOutLayer::setScheduleLatency(std::int64_t ns) {
+    std::lock_guard<std::mutex> g(mutex_);
+    latencyNs_.store(ns);
+    for (auto& d : devices_) d->setScheduleLatency(ns);
 }
 
 int MidiOutLayer::count() const {

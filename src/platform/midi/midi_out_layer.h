@@ -31,6 +31,10 @@ public:
     std::string deviceName(int dev) const;  // "" when there is no such device
     MidiOutDevice* device(int dev);         // for back-end specific calls; may be null
 
+    // The schedule latency of every device, now and of devices set later.
+    void setScheduleLatency(std::int64_t ns);
+    std::int64_t scheduleLatency() const { return latencyNs_.load(); }
+
     // Open and close one device; an unknown number does nothing.
     bool open(int dev);
     void close(int dev);
@@ -63,6 +67,7 @@ private:
     std::vector<std::unique_ptr<MidiOutDevice>> devices_;
     std::array<std::atomic<std::uint8_t>, kMaxMidiOuts + 2> openFlag_{};
     std::array<std::array<std::atomic<bool>, kNoteSlots>, 16> sounding_{};
+    std::atomic<std::int64_t> latencyNs_{0};
     std::atomic<long> refused_{0};
     std::atomic<long> dropped_{0};
 };

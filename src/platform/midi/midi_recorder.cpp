@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 namespace zv::platform {
 
@@ -17,7 +18,7 @@ MidiRecorder::MidiRecorder(std::size_t reserveEntries, std::size_t reserveBytes)
     };
 }
 
-void MidiRecorder::record(int dev, Kind kind, const std::uint8_t* bytes, std::size_t len) {
+void MidiRecorder::record(int dev, Kind kind, const std::uint8_t* bytes, std::size_t len, std::int64_t latencyNs) {
     // Entering twice at once means the output layer failed to serialise its
     // sends; count it (tests check the count) rather than trust the data.
     if (inside_.exchange(true, std::memory_order_acq_rel)) {
@@ -28,6 +29,7 @@ void MidiRecorder::record(int dev, Kind kind, const std::uint8_t* bytes, std::si
     Entry e;
     e.seq = nextSeq_++;
     e.tNs = now_();
+    e.playNs = e.tNs - ctx.lateNs + latencyNs;
     e.dev = dev;
     e.kind = kind;
     e.offset = pool_.size();
@@ -82,6 +84,7 @@ std::string MidiRecorder::jsonLine(const Entry& e) const {
     std::string s = head;
     if (e.kind == Kind::Short || e.kind == Kind::SysEx)
         s += ",\"bytes\":\"" + Hex(pool_.data() + e.offset, e.len) + "\"";
+    if (e.playNs != e.tNs) s += ",\"play_ns\":" + std::to_string(e.playNs);
     char tail[120];
     if (e.ev >= 0) {
         std::snprintf(tail, sizeof tail, ",\"ev\":%ld,\"ev_ms\":%.10g", e.ev, e.evTime);
@@ -116,12 +119,12 @@ void RecordingMidiOut::close() {
 }
 
 bool RecordingMidiOut::sendShort(const std::uint8_t* bytes, std::size_t len) {
-    rec_.record(dev_, MidiRecorder::Kind::Short, bytes, len);
+    rec_.record(dev_, MidiRecorder::Kind::Short, bytes, len, latencyNs_);
     return true;
 }
 
 bool RecordingMidiOut::sendSysEx(std::span<const std::uint8_t> bytes) {
-    rec_.record(dev_, MidiRecorder::Kind::SysEx, bytes.data(), bytes.size());
+    rec_.record(dev_, MidiRecorder::Kind::SysEx, bytes.data(), bytes.size(), latencyNs_);
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The recording device: every open, close and message in order, with its send
-// time, target device and the dispatch context, so timing and content can be
+// time, the time it sounds, target device and the dispatch context, so timing and content can be
 // checked from outside. Storage is reserved up front so recording costs no
 // allocation on the send path until the reserve is used up.
 
@@ -20,6 +20,9 @@ public:
     struct Entry {
         std::uint64_t seq = 0;
         std::int64_t tNs = 0;
+        // When the message sounds: its due time (the send less the sender's
+        // lateness) plus the device's schedule latency.
+        std::int64_t playNs = 0;
         int dev = 0;
         Kind kind = Kind::Short;
         std::size_t offset = 0;  // into the byte pool
@@ -34,7 +37,7 @@ public:
     // Monotonic nanoseconds; defaults to the steady clock.
     void setClock(std::function<std::int64_t()> now) { now_ = std::move(now); }
 
-    void record(int dev, Kind kind, const std::uint8_t* bytes, std::size_t len);
+    void record(int dev, Kind kind, const std::uint8_t* bytes, std::size_t len, std::int64_t latencyNs = 0);
 
     const std::vector<Entry>& entries() const { return entries_; }
     std::vector<std::uint8_t> bytesOf(const Entry& e) const;
@@ -76,8 +79,10 @@ public:
     void close() override;
     bool sendShort(const std::uint8_t* bytes, std::size_t len) override;
     bool sendSysEx(std::span<const std::uint8_t> bytes) override;
+    void setScheduleLatency(std::int64_t ns) override { latencyNs_ = ns; }
 
 private:
+    std::int64_t latencyNs_ = 0;
     MidiRecorder& rec_;
     int dev_;
     std::string name_;
