@@ -73,6 +73,26 @@ bool AtomicFileWriter::Write(std::string_view bytes, std::string* error) {
     return true;
 }
 
+bool AtomicFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes, std::string* error) {
+    if (fd_ < 0) {
+        if (error) *error = "cannot write " + path_.string() + ": not open";
+        return false;
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, "cannot write " + path_.string());
+            Discard();
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool AtomicFileWriter::Commit(std::string* error) {
     if (fd_ < 0) {
         if (error) *error = "cannot write " + path_.string() + ": not open";
