@@ -5,6 +5,7 @@
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/mp3_encoder.h"
+#include "platform/audio/wav_file.h"
 #include "tests/media/audio_test_util.h"
 
 #include <gtest/gtest.h>
@@ -478,6 +479,84 @@ TEST(AudioEngineLevels, FileSinkWritesTheRateAsked) {
         auto left = Channel(out, 0, kRate / 10, kRate / 2);
         EXPECT_NEAR(MeasureFrequency(left), 1000.0, 1.0) << rate;
         EXPECT_NEAR(AmpToDb(Peak(left)), -6.0, 0.3) << rate;
+    }
+}
+
+// The regular files of a folder, with their sizes.
+std::vector<std::pair<std::string, uintmax_t>> FilesIn(const fs::path& dir) {
+    std::vector<std::pair<std::string, uintmax_t>> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files.emplace_back(e.path().filename().string(), e.file_size());
+    return files;
+}
+
+TEST(AudioEngineLevels, FileSinkStreamsToDiskAndPutsTheFileInPlaceWhenClosed) {
+    TempDir dir;
+    const std::string path = (dir / "long.wav").string();
+    std::vector<float> block(256 * 2);
+    for (int rate : {kRate, 44100}) {
+        SCOPED_TRACE(rate);
+        FileSink sink(path, rate);
+        int64_t written = 0;
+        for (int b = 0; b < 1000; ++b) {  // 5.3 s
+            for (int i = 0; i < 256; ++i) block[2 * i] = block[2 * i + 1] = 0.25f * std::sin(0.05 * (written + i));
+            ASSERT_TRUE(sink.Write(block.data(), 256));
+            written += 256;
+        }
+        // The samples are already on disk, beside the target, which does
+        // not exist yet.
+        EXPECT_FALSE(fs::exists(path));
+        auto files = FilesIn(dir.path());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_GT(files[0].second, static_cast<uintmax_t>(written * 4 * rate / kRate / 2));
+        ASSERT_TRUE(sink.Close());
+        files = FilesIn(dir.path());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].first, "long.wav");
+        auto bytes = ReadFileBytes(path);
+        ASSERT_TRUE(bytes);
+        auto le32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>((*bytes)[at + static_cast<size_t>(i)]);
+            return v;
+        };
+        EXPECT_EQ(le32(4), bytes->size() - 8);
+        EXPECT_EQ(le32(24), static_cast<uint32_t>(rate));
+        EXPECT_EQ(le32(40), bytes->size() - 44);
+        EXPECT_NEAR(static_cast<double>(le32(40)) / 4, static_cast<double>(written) * rate / kRate, 2.0);
+        fs::remove(path);
+    }
+    // A sink dropped without Close leaves nothing; one that cannot write
+    // says so and leaves nothing.
+    {
+        FileSink sink(path);
+        ASSERT_TRUE(sink.Write(block.data(), 256));
+    }
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+    FileSink lost((dir / "no" / "such.wav").string());
+    EXPECT_FALSE(lost.Write(block.data(), 256));
+    EXPECT_FALSE(lost.Close());
+    EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST(AudioEngineLevels, WavFilesInMemoryAndStreamedAreTheSameBytes) {
+    TempDir dir;
+    struct Case {
+        int channels, rate;
+        int64_t frames;
+    } cases[] = {{1, 48000, 0}, {1, 22050, 1}, {2, 44100, 100000}, {2, 48000, 12345}};
+    for (const auto& c : cases) {
+        std::vector<int16_t> pcm(static_cast<size_t>(c.frames * c.channels));
+        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(i * 7919 % 65536 - 32768);
+        const std::string whole = EncodeWav16(pcm.data(), c.frames, c.channels, c.rate);
+        ASSERT_EQ(whole.size(), 44 + pcm.size() * 2);
+        EXPECT_EQ(whole.substr(0, 44), WavHeader16(c.frames, c.channels, c.rate));
+        WavFileWriter w(dir / "w.wav", c.channels, c.rate);
+        ASSERT_TRUE(w.Open());
+        for (int64_t at = 0; at < c.frames; at += 1000)
+            ASSERT_TRUE(w.Write(pcm.data() + at * c.channels, std::min<int64_t>(1000, c.frames - at)));
+        ASSERT_TRUE(w.Commit());
+        EXPECT_EQ(ReadFileBytes(dir / "w.wav").value_or(""), whole) << c.frames;
     }
 }
 

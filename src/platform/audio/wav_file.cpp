@@ -8,7 +8,7 @@ namespace zv::platform {
 
 namespace {
 
-constexpr size_t kStageBytes = 256 * 1024;
+constexpr size_t kStageBytes = 64 * 1024;
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 36;  // RIFF sizes are 32-bit
 
 void PutLe(std::string& s, uint32_t v, int bytes) {
@@ -16,6 +16,7 @@ void PutLe(std::string& s, uint32_t v, int bytes) {
 }
 
 void AppendSamples(std::string& out, const int16_t* pcm, size_t samples) {
+    if (samples == 0) return;
     const size_t at = out.size();
     out.resize(at + samples * 2);
     if constexpr (std::endian::native == std::endian::little) {
