@@ -326,8 +326,9 @@ void Amp3dj::Impl::StartFadeIn(SlotRender& r, int ms) {
     } else {
         r.fade = 1.0f;
         r.fadeStep = 0.0f;
-        // From silence the sound rises over the de-click ramp.
-        if (!r.playing) r.declick = 0;
+        // From silence the sound rises over the de-click ramp, unless it is
+        // the sound's own start.
+        if (!r.playing) r.declick = r.pos > 0 ? 0 : kDeclickFrames;
     }
 }
 
@@ -380,15 +381,17 @@ void Amp3dj::Impl::Apply(const Command& c) {
         } else {
             // With no fade the slot stops at once; what it was about to play
             // rings out over the de-click ramp (at the level it sounds at).
+            // A pause resumes where the sound was heard, not after the tail.
+            const int64_t heard =
+                r.stretchActive ? std::max<int64_t>(0, r.pos - static_cast<int64_t>(ChainBuffered(r))) : r.pos;
             CaptureOutgoing(r, kDeclickFrames);
             const float a = r.fade * r.fade * Rise(r.declick, kDeclickFrames);
             for (int i = 0; i < kDeclickFrames * 2; ++i) r.xfadeBuf[static_cast<size_t>(i)] *= a;
             r.playing = false;
             r.stopping = SlotRender::kNone;
-            if (!pause) {
-                r.pos = 0;
-                resetStretch();
-            }
+            r.pos = pause ? heard : 0;
+            resetStretch();
+            if (r.sound) r.sound->SetReadPos(r.pos);
         }
         PostEvent(kEvStopped, c.slot);
     };
