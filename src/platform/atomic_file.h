@@ -38,6 +38,9 @@ public:
     void Discard();
 
 private:
+    // At the file position (at < 0) or at a given offset.
+    bool WriteBytes(std::string_view bytes, std::int64_t at, std::string* error);
+
     std::filesystem::path path_;
     std::string tmp_;
     int fd_ = -1;
