@@ -54,14 +54,22 @@ bool AtomicFileWriter::Open(std::string* error) {
     return true;
 }
 
-bool AtomicFileWriter::Write(std::string_view bytes, std::string* error) {
+bool AtomicFileWriter::Write(std::string_view bytes, std::string* error) { return WriteBytes(bytes, -1, error); }
+
+bool AtomicFileWriter::WriteAt(std::uint64_t offset, std::string_view bytes, std::string* error) {
+    return WriteBytes(bytes, static_cast<std::int64_t>(offset), error);
+}
+
+bool AtomicFileWriter::WriteBytes(std::string_view bytes, std::int64_t at, std::string* error) {
     if (fd_ < 0) {
         if (error) *error = "cannot write " + path_.string() + ": not open";
         return false;
     }
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = at < 0 ? ::write(fd_, bytes.data() + done, bytes.size() - done)
+                                 : ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                            static_cast<off_t>(at + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) continue;
             SetError(error, "cannot write " + path_.string());

@@ -4,6 +4,7 @@
 // disk, then renamed over the old one. A crash never leaves half a file and a
 // failed write never destroys the old one.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,10 +31,16 @@ public:
 
     bool Open(std::string* error = nullptr);
     bool Write(std::string_view bytes, std::string* error = nullptr);
+    // Overwrites bytes already written (a header whose sizes are known only
+    // at the end); the file position stays where it was.
+    bool WriteAt(std::uint64_t offset, std::string_view bytes, std::string* error = nullptr);
     bool Commit(std::string* error = nullptr);
     void Discard();
 
 private:
+    // At the file position (at < 0) or at a given offset.
+    bool WriteBytes(std::string_view bytes, std::int64_t at, std::string* error);
+
     std::filesystem::path path_;
     std::string tmp_;
     int fd_ = -1;

@@ -6,6 +6,8 @@
 #include "sequencer/offline_render.h"
 
 #include "platform/atomic_file.h"
+#include "platform/audio/audio_sink.h"
+#include "platform/audio/wav_file.h"
 #include "platform/midi/gm_synth_port.h"
 #include "sequencer/sequencer.h"
 #include "song/song_model.h"
@@ -15,19 +17,6 @@
 #include <memory>
 
 namespace zv {
-
-namespace {
-
-void PutLe(std::string& out, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
-std::int16_t ToPcm16(float x) {
-    const float c = std::clamp(x, -1.0f, 1.0f);
-    return static_cast<std::int16_t>(std::lrint(c * 32767.0f));
-}
-
-}  // namespace
 
 OfflineMidiRenderer::OfflineMidiRenderer(std::vector<std::string> fontCandidates)
     : fonts_(std::move(fontCandidates)) {}
@@ -67,6 +56,19 @@ void OfflineMidiRenderer::ApplyCaptured(SequencerState& s, const Captured& c) co
 int OfflineMidiRenderer::RenderToPcm(const std::string& midiPath, std::vector<std::int16_t>& pcm,
                                      const std::function<void(int)>& progress) {
     pcm.clear();
+    const int rc = Render(
+        midiPath,
+        [&](const std::int16_t* lr, int frames) {
+            pcm.insert(pcm.end(), lr, lr + static_cast<std::ptrdiff_t>(frames) * 2);
+            return true;
+        },
+        progress);
+    if (rc != kRenderOk) pcm.clear();
+    return rc;
+}
+
+int OfflineMidiRenderer::Render(const std::string& midiPath, const FrameSink& out,
+                                const std::function<void(int)>& progress) {
     Captured cap;
     {
         std::lock_guard<std::mutex> g(mutex_);
@@ -78,6 +80,12 @@ int OfflineMidiRenderer::RenderToPcm(const std::string& midiPath, std::vector<st
     auto song = std::make_unique<SongModel>();
     LoadReport report;
     if (!LoadSongFromBytes(*song, *bytes, cap.load, report, false) || song->EvCount < 2) return kRenderNotASong;
+    bytes.reset();
+    // A song longer than the limit is refused before the synthesizer even
+    // loads (the event times are in ms once loaded).
+    const int count = std::clamp(song->EvCount, 0, kEvLastSlot);
+    const double songMs = static_cast<double>(song->EvTime[static_cast<std::size_t>(count)]);
+    if (songMs > maxSeconds_ * 1000.0) return kRenderTooLong;
 
     auto s = std::make_unique<SequencerState>();
     ApplyCaptured(*s, cap);
@@ -122,38 +130,46 @@ int OfflineMidiRenderer::RenderToPcm(const std::string& midiPath, std::vector<st
     s->TicksPerPeriod.store(period * s->TickFactor.load());
     SeekToTick(*s, *song, 0, false);
 
-    const int count = std::clamp(song->EvCount, 0, kEvLastSlot);
-    const double last = std::max(1.0, static_cast<double>(song->EvTime[static_cast<std::size_t>(count)]));
+    const double last = std::max(1.0, songMs);
     const std::int64_t maxFrames = static_cast<std::int64_t>(maxSeconds_ * kSampleRate);
     const std::int64_t periodScaled = static_cast<std::int64_t>(period) * kSampleRate;  // frames × 1000
 
     std::vector<float> l, r;
+    std::vector<std::int16_t> lr;
     l.reserve(static_cast<std::size_t>(cfg.blockFrames + 1));
     r.reserve(static_cast<std::size_t>(cfg.blockFrames + 1));
+    lr.reserve(static_cast<std::size_t>(cfg.blockFrames + 1) * 2);
     std::int64_t done = 0;
     auto renderFrames = [&](int frames) {
         l.assign(static_cast<std::size_t>(frames), 0.0f);
         r.assign(static_cast<std::size_t>(frames), 0.0f);
         port->render(l.data(), r.data(), frames);
+        lr.resize(static_cast<std::size_t>(frames) * 2);
         for (std::size_t i = 0; i < static_cast<std::size_t>(frames); ++i) {
-            pcm.push_back(ToPcm16(l[i]));
-            pcm.push_back(ToPcm16(r[i]));
+            lr[2 * i] = platform::ToPcm16(l[i]);
+            lr[2 * i + 1] = platform::ToPcm16(r[i]);
         }
         done += frames;
+        return out(lr.data(), frames);
     };
 
     int lastPc = -1;
     s->ClockRunning = true;  // no clock: the loop below is the clock
     for (std::int64_t n = 0; s->ClockRunning.load(); ++n) {
+        // Still a guard: the performer's tempo can make a song play longer
+        // than its length.
         if (done > maxFrames) {
-            pcm.clear();
+            s->outs.close(0);
             return kRenderTooLong;
         }
         SequencerTick(*s, *song);
         // Period boundaries rounded from the start, so a period that is not a
         // whole number of frames does not drift.
         const std::int64_t end = ((n + 1) * periodScaled + 500) / 1000;
-        renderFrames(static_cast<int>(end - done));
+        if (!renderFrames(static_cast<int>(end - done))) {
+            s->outs.close(0);
+            return kRenderWriteFailed;
+        }
         const int pc = std::clamp(static_cast<int>(s->SongPos.load() / last * 100.0), 0, 99);
         if (progress && pc != lastPc) progress(pc);
         lastPc = pc;
@@ -161,7 +177,10 @@ int OfflineMidiRenderer::RenderToPcm(const std::string& midiPath, std::vector<st
     const std::int64_t tail = static_cast<std::int64_t>(tailSeconds_ * kSampleRate);
     for (std::int64_t left = tail; left > 0;) {
         const int n = static_cast<int>(std::min<std::int64_t>(left, cfg.blockFrames));
-        renderFrames(n);
+        if (!renderFrames(n)) {
+            s->outs.close(0);
+            return kRenderWriteFailed;
+        }
         left -= n;
     }
     s->outs.close(0);
@@ -171,32 +190,28 @@ int OfflineMidiRenderer::RenderToPcm(const std::string& midiPath, std::vector<st
 
 int OfflineMidiRenderer::RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath,
                                              const std::function<void(int)>& progress) {
-    std::vector<std::int16_t> pcm;
-    const int rc = RenderToPcm(midiPath, pcm, progress);
-    if (rc != kRenderOk) return rc;
     // Through a temporary file and a rename: a failed export leaves no half
-    // file and never destroys an older export of the same name.
-    return platform::WriteFileAtomic(wavPath, WavBytes(pcm)) ? kRenderOk : kRenderWriteFailed;
-}
-
-std::string OfflineMidiRenderer::WavBytes(const std::vector<std::int16_t>& pcm, int sampleRate) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
-    std::string out;
-    out.reserve(44 + dataBytes);
-    out += "RIFF";
-    PutLe(out, 36 + dataBytes, 4);
-    out += "WAVEfmt ";
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2);  // PCM
-    PutLe(out, 2, 2);  // stereo
-    PutLe(out, static_cast<std::uint32_t>(sampleRate), 4);
-    PutLe(out, static_cast<std::uint32_t>(sampleRate) * 4, 4);
-    PutLe(out, 4, 2);
-    PutLe(out, 16, 2);
-    out += "data";
-    PutLe(out, dataBytes, 4);
-    for (std::int16_t v : pcm) PutLe(out, static_cast<std::uint16_t>(v), 2);
-    return out;
+    // file and never destroys an older export of the same name. The file is
+    // opened only once the song is known to render, so a refused song never
+    // touches the folder.
+    platform::WavFileWriter wav(wavPath, 2, kSampleRate);
+    bool opened = false;
+    const int rc = Render(
+        midiPath,
+        [&](const std::int16_t* lr, int frames) {
+            if (!opened) {
+                opened = true;
+                if (!wav.Open()) return false;
+            }
+            return wav.Write(lr, frames);
+        },
+        progress);
+    if (rc != kRenderOk) {
+        wav.Discard();
+        return rc;
+    }
+    if (!opened && !wav.Open()) return kRenderWriteFailed;
+    return wav.Commit() ? kRenderOk : kRenderWriteFailed;
 }
 
 }  // namespace zv

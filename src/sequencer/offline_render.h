@@ -44,18 +44,18 @@ public:
     // Seconds rendered after the song's end so the last notes and the
     // reverb die away instead of being cut.
     void setTailSeconds(double s) { tailSeconds_ = s; }
-    // Longest song rendered (a corrupt tempo could otherwise run for hours).
+    // Longest song rendered (a corrupt tempo could otherwise run for hours):
+    // a longer song is refused from its length before anything is rendered.
     void setMaxSeconds(double s) { maxSeconds_ = s; }
 
     // Renders into memory: interleaved stereo 16-bit at kSampleRate.
     int RenderToPcm(const std::string& midiPath, std::vector<std::int16_t>& pcm,
                     const std::function<void(int)>& progress = {});
 
+    // Streams the sound to the file as it is rendered (memory stays flat
+    // whatever the length); the file appears only when complete.
     int RenderMidiFileToWav(const std::string& midiPath, const std::string& wavPath,
                             const std::function<void(int)>& progress) override;
-
-    // A canonical 44-byte-header PCM WAV of `pcm` (stereo, 16-bit).
-    static std::string WavBytes(const std::vector<std::int16_t>& pcm, int sampleRate = kSampleRate);
 
 private:
     struct Captured {
@@ -67,6 +67,10 @@ private:
         bool valid = false;
     };
     void ApplyCaptured(SequencerState& s, const Captured& c) const;
+    // Renders the song, handing each period's interleaved stereo frames to
+    // `out` (false from it ends the render as a write failure).
+    using FrameSink = std::function<bool(const std::int16_t* lr, int frames)>;
+    int Render(const std::string& midiPath, const FrameSink& out, const std::function<void(int)>& progress);
 
     std::vector<std::string> fonts_;
     double tailSeconds_ = 2.0;

@@ -4,7 +4,9 @@
 #include "platform/atomic_file.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_decoder.h"
+#include "platform/audio/dsp.h"
 #include "platform/audio/mp3_encoder.h"
+#include "platform/audio/wav_file.h"
 #include "tests/media/audio_test_util.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +365,99 @@ TEST(AudioEngineStretch, PositionIsSourceTimeUnderTempo) {
     EXPECT_NEAR(e.amp.GetPosition(0), 6400, 10);
 }
 
+TEST(AudioEngineStretch, LengthUnderTempoIsExactToAFrame) {
+    // A steady level with a slow ripple: its last loud frame is its end.
+    TempDir dir;
+    auto pcm = MakePcm(kRate, 2, 2.0, [](int64_t i, int) { return 0.5 + 0.1 * std::sin(2 * M_PI * 3 * i / kRate); });
+    const std::string f = WriteWav(dir / "level.wav", pcm, 2, kRate);
+    for (int tempo : {-25, -10, -3, 10, 25}) {
+        OfflineEngine e;
+        ASSERT_EQ(e.amp.Load(0, f), kLoadOk);
+        e.amp.SetTempo(0, static_cast<float>(tempo));
+        e.amp.Play(0);
+        std::vector<float> out;
+        ASSERT_GT(e.FramesUntilEnd(0, 4 * kRate, &out), 0) << tempo;
+        int64_t end = 0;
+        for (size_t i = 0; i < out.size() / 2; ++i)
+            if (out[2 * i] > 0.2f) end = static_cast<int64_t>(i) + 1;
+        const double exact = 2.0 * kRate / (1.0 + tempo / 100.0);
+        EXPECT_NEAR(static_cast<double>(end), exact, 1.0) << tempo;
+    }
+}
+
+// ---- Clicks ---------------------------------------------------------------
+
+// Largest sample-to-sample step of one channel.
+float MaxStep(const std::vector<float>& x) {
+    float m = 0;
+    for (size_t i = 1; i < x.size(); ++i) m = std::max(m, std::fabs(x[i] - x[i - 1]));
+    return m;
+}
+
+TEST(AudioEngineClicks, SwitchesStepNoMoreThanTheSignalItself) {
+    TempDir dir;
+    const double hz = 440, amp = DbToAmp(-6);
+    const std::string f = WriteSine(dir / "c.wav", hz, 4.0, -6);
+    // The sine's own largest step, with the 16-bit file's rounding.
+    const double own = amp * 2 * std::sin(M_PI * hz / kRate) + 2.0 / 32768;
+    // A crossfade between two phases of the sine adds at most the slope of
+    // its weight times their difference (raised cosine over 10 ms: 2.2 % of
+    // the peak); stops and starts from silence stay within the sine's own.
+    const double limit = own * 1.15;
+    struct Case {
+        const char* name;
+        std::function<void(Amp3dj&)> before, at, after;
+    } cases[] = {
+        {"key back to neutral", [](Amp3dj& a) { a.SetPitchSemitones(0, 2); }, [](Amp3dj& a) { a.SetPitchSemitones(0, 0); }, {}},
+        {"tempo back to neutral", [](Amp3dj& a) { a.SetTempo(0, -10); }, [](Amp3dj& a) { a.SetTempo(0, 0); }, {}},
+        {"seek while playing", {}, [](Amp3dj& a) { a.Seek(0, 1234); }, {}},
+        {"seek under a key change", [](Amp3dj& a) { a.SetPitchSemitones(0, -3); }, [](Amp3dj& a) { a.Seek(0, 1234); }, {}},
+        {"stop", {}, [](Amp3dj& a) { a.Stop(0); }, {}},
+        {"pause and resume", {}, [](Amp3dj& a) { a.Pause(0); }, [](Amp3dj& a) { a.Resume(0); }},
+        {"start after a seek", {}, [](Amp3dj& a) { a.Stop(0); a.Seek(0, 1234); }, [](Amp3dj& a) { a.Play(0); }},
+        {"restart while playing", {}, [](Amp3dj& a) { a.Play(0); }, {}},
+    };
+    for (const auto& c : cases) {
+        OfflineEngine e;
+        ASSERT_EQ(e.amp.Load(0, f), kLoadOk);
+        e.amp.Play(0);
+        auto out = RenderUntil(e.amp, kRate / 4);
+        if (c.before) c.before(e.amp);
+        auto more = RenderUntil(e.amp, kRate / 4 + 77);
+        out.insert(out.end(), more.begin(), more.end());
+        c.at(e.amp);
+        more = RenderUntil(e.amp, kRate / 4);
+        out.insert(out.end(), more.begin(), more.end());
+        if (c.after) c.after(e.amp);
+        more = RenderUntil(e.amp, kRate / 4);
+        out.insert(out.end(), more.begin(), more.end());
+        // From the first switch on (the start of a sine at 0 is no step).
+        const size_t from = kRate / 4 - 256;
+        for (int ch : {0, 1})
+            EXPECT_LE(MaxStep(Channel(out, ch, from, out.size() / 2)), limit) << c.name << " / own " << own;
+    }
+}
+
+TEST(AudioEngineClicks, AVolumeSetWhileStoppedActsAtOnce) {
+    // A deck that last played loud, given a low volume and started at once
+    // (the next song preloaded): nothing of the old volume is heard.
+    TempDir dir;
+    OfflineEngine e;
+    ASSERT_EQ(e.amp.Load(0, WriteSine(dir / "v.wav", 440, 2.0, -6)), kLoadOk);
+    e.amp.Play(0);
+    RenderUntil(e.amp, kRate / 10);
+    e.amp.Stop(0);
+    RenderUntil(e.amp, kRate / 10);
+    e.amp.SetVolume(0, 10, 0);
+    e.amp.Play(0);
+    auto out = RenderUntil(e.amp, kRate / 10);
+    EXPECT_LE(Peak(Channel(out, 0, 0, out.size() / 2)), DbToAmp(-6) * VolumeAmplitude(10) * 1.01);
+    // While playing, a volume change still ramps.
+    e.amp.SetVolume(0, 100, 0);
+    auto ramp = Channel(RenderUntil(e.amp, 256), 0, 0, 256);
+    EXPECT_LT(Peak(ramp), DbToAmp(-6) * 0.7);
+}
+
 // ---- Levels ---------------------------------------------------------------
 
 TEST(AudioEngineLevels, VolumeLawGainAndFades) {
@@ -478,6 +573,84 @@ TEST(AudioEngineLevels, FileSinkWritesTheRateAsked) {
         auto left = Channel(out, 0, kRate / 10, kRate / 2);
         EXPECT_NEAR(MeasureFrequency(left), 1000.0, 1.0) << rate;
         EXPECT_NEAR(AmpToDb(Peak(left)), -6.0, 0.3) << rate;
+    }
+}
+
+// The regular files of a folder, with their sizes.
+std::vector<std::pair<std::string, uintmax_t>> FilesIn(const fs::path& dir) {
+    std::vector<std::pair<std::string, uintmax_t>> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) files.emplace_back(e.path().filename().string(), e.file_size());
+    return files;
+}
+
+TEST(AudioEngineLevels, FileSinkStreamsToDiskAndPutsTheFileInPlaceWhenClosed) {
+    TempDir dir;
+    const std::string path = (dir / "long.wav").string();
+    std::vector<float> block(256 * 2);
+    for (int rate : {kRate, 44100}) {
+        SCOPED_TRACE(rate);
+        FileSink sink(path, rate);
+        int64_t written = 0;
+        for (int b = 0; b < 1000; ++b) {  // 5.3 s
+            for (int i = 0; i < 256; ++i) block[2 * i] = block[2 * i + 1] = 0.25f * std::sin(0.05 * (written + i));
+            ASSERT_TRUE(sink.Write(block.data(), 256));
+            written += 256;
+        }
+        // The samples are already on disk, beside the target, which does
+        // not exist yet.
+        EXPECT_FALSE(fs::exists(path));
+        auto files = FilesIn(dir.path());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_GT(files[0].second, static_cast<uintmax_t>(written * 4 * rate / kRate / 2));
+        ASSERT_TRUE(sink.Close());
+        files = FilesIn(dir.path());
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].first, "long.wav");
+        auto bytes = ReadFileBytes(path);
+        ASSERT_TRUE(bytes);
+        auto le32 = [&](size_t at) {
+            uint32_t v = 0;
+            for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>((*bytes)[at + static_cast<size_t>(i)]);
+            return v;
+        };
+        EXPECT_EQ(le32(4), bytes->size() - 8);
+        EXPECT_EQ(le32(24), static_cast<uint32_t>(rate));
+        EXPECT_EQ(le32(40), bytes->size() - 44);
+        EXPECT_NEAR(static_cast<double>(le32(40)) / 4, static_cast<double>(written) * rate / kRate, 2.0);
+        fs::remove(path);
+    }
+    // A sink dropped without Close leaves nothing; one that cannot write
+    // says so and leaves nothing.
+    {
+        FileSink sink(path);
+        ASSERT_TRUE(sink.Write(block.data(), 256));
+    }
+    EXPECT_TRUE(FilesIn(dir.path()).empty());
+    FileSink lost((dir / "no" / "such.wav").string());
+    EXPECT_FALSE(lost.Write(block.data(), 256));
+    EXPECT_FALSE(lost.Close());
+    EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST(AudioEngineLevels, WavFilesInMemoryAndStreamedAreTheSameBytes) {
+    TempDir dir;
+    struct Case {
+        int channels, rate;
+        int64_t frames;
+    } cases[] = {{1, 48000, 0}, {1, 22050, 1}, {2, 44100, 100000}, {2, 48000, 12345}};
+    for (const auto& c : cases) {
+        std::vector<int16_t> pcm(static_cast<size_t>(c.frames * c.channels));
+        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(i * 7919 % 65536 - 32768);
+        const std::string whole = EncodeWav16(pcm.data(), c.frames, c.channels, c.rate);
+        ASSERT_EQ(whole.size(), 44 + pcm.size() * 2);
+        EXPECT_EQ(whole.substr(0, 44), WavHeader16(c.frames, c.channels, c.rate));
+        WavFileWriter w(dir / "w.wav", c.channels, c.rate);
+        ASSERT_TRUE(w.Open());
+        for (int64_t at = 0; at < c.frames; at += 1000)
+            ASSERT_TRUE(w.Write(pcm.data() + at * c.channels, std::min<int64_t>(1000, c.frames - at)));
+        ASSERT_TRUE(w.Commit());
+        EXPECT_EQ(ReadFileBytes(dir / "w.wav").value_or(""), whole) << c.frames;
     }
 }
 

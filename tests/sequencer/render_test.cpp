@@ -237,11 +237,45 @@ TEST_F(Render, AFailedRenderKeepsAnOlderExport) {
     EXPECT_EQ(platform::ReadFileBytes(wav).value_or(""), "older export");
 }
 
-TEST_F(Render, ARunawaySongStopsAtTheLengthLimit) {
-    r.setMaxSeconds(0.5);
+TEST_F(Render, ASongOverTheLengthLimitIsRefusedBeforeRendering) {
+    r.setMaxSeconds(1.5);
     const auto wav = (dir / "long.wav").string();
-    EXPECT_EQ(r.RenderMidiFileToWav(OneNote(), wav, {}), kRenderTooLong);
+    int calls = 0;
+    EXPECT_EQ(r.RenderMidiFileToWav(OneNote(), wav, [&](int) { ++calls; }), kRenderTooLong);
+    EXPECT_EQ(calls, 0);  // not one period was rendered
     EXPECT_FALSE(fs::exists(wav));
+    std::vector<std::int16_t> pcm{1, 2};
+    EXPECT_EQ(r.RenderToPcm(OneNote(), pcm, [&](int) { ++calls; }), kRenderTooLong);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(pcm.empty());
+    // The limit is the song's own length; the tail does not count.
+    r.setMaxSeconds(2.01);
+    r.setTailSeconds(1.0);
+    EXPECT_EQ(r.RenderMidiFileToWav(OneNote(), wav, {}), kRenderOk);
+}
+
+TEST_F(Render, TheExportStreamsToDiskWhileRendering) {
+    // Half-way through, the sound rendered so far is in a temporary file
+    // beside the target; the target appears only when complete.
+    const auto wav = (dir / "out.wav").string();
+    const auto midi = OneNote();
+    std::uintmax_t midway = 0;
+    bool targetEarly = false;
+    ASSERT_EQ(r.RenderMidiFileToWav(midi, wav,
+                                    [&](int pc) {
+                                        if (pc != 60 || midway) return;
+                                        targetEarly = fs::exists(wav);
+                                        for (const auto& e : fs::directory_iterator(dir))
+                                            if (e.path().filename().string().rfind(".out.wav", 0) == 0)
+                                                midway = e.file_size();
+                                    }),
+              kRenderOk);
+    EXPECT_FALSE(targetEarly);
+    EXPECT_GT(midway, 44u + 2u * 44100u);  // more than half a second of sound
+    auto b = platform::ReadFileBytes(wav);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(Le(*b, 40, 4), b->size() - 44);
+    EXPECT_GT(b->size(), midway);
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ constexpr int kMaxDevices = 33;
 constexpr int kMixerAliasBase = 1000;
 constexpr int kMeterFrames = kEngineRate / 25;
 constexpr int kStretchXfadeFrames = kEngineRate / 100;  // 10 ms
+constexpr int kSeekXfadeFrames = kEngineRate / 200;     // 5 ms
+// Starts and stops with no fade still ramp over a few ms, so a cut in
+// mid-waveform never clicks; too short to be heard as a fade.
+constexpr int kDeclickFrames = kEngineRate / 200;  // 5 ms
+
+// Raised-cosine weight of step k of n (0 at 0, 1 at n): its slope is gentle
+// at both ends, so a crossfade or ramp adds no step of its own.
+inline float Rise(int k, int n) {
+    return 0.5f - 0.5f * std::cos(static_cast<float>(M_PI) * static_cast<float>(k) / static_cast<float>(n));
+}
 
 enum class Cmd : uint8_t {
     SetSound, Play, PlayLoop, Pause, Resume, Stop, LeaveLoop, Seek, Volume, Gain, EnableGain,
@@ -115,6 +125,9 @@ struct SlotRender {
     // Fades work in the per-cent domain; the amplitude is its square.
     float fade = 1.0f, fadeStep = 0.0f;
     int fadeInMs = 0, fadeOutMs = 0, playFadeInMs = 0;
+    // De-click ramp of a start from silence: frames into it
+    // (kDeclickFrames = full level).
+    int declick = kDeclickFrames;
     float vol = 1.0f, volTarget = 1.0f, volStep = 0.0f;
     bool gainOn = false;
     float gain = 1.0f, gainTarget = 1.0f, gainStep = 0.0f;
@@ -131,8 +144,15 @@ struct SlotRender {
     std::unique_ptr<soundtouch::SoundTouch> st;
     int xfadeLeft = 0;
     int64_t dryPos = 0;
-    std::vector<float> xfadeBuf;  // processed tail when leaving the stretch
-    int xfadeBufLen = 0;
+    // What was sounding before a jump (leaving the stretch, a seek, a
+    // restart), faded out over the next blocks while the new sound rises.
+    std::vector<float> xfadeBuf;
+    int xfadeBufLen = 0, xfadeBufAt = 0;
+    // The stretcher's output is cut at the exact length of its input at
+    // the tempos it was given.
+    double stExpected = 0;
+    int64_t stOut = 0;
+    int stPads = 0;
     // Time-stretch in SoundTouch (tempo only: its own rate changes would
     // allocate), then our resampler for key, turntable and rate.
     Varispeed speed;
@@ -186,8 +206,9 @@ struct Amp3dj::Impl {
     // Mixer scratch (allocated once).
     std::vector<float> slotBuf = std::vector<float>(kBlock * 2);
     std::vector<float> tmp = std::vector<float>(kBlock * 2);
-    std::vector<float> dryBuf = std::vector<float>(kBlock * 2);
+    std::vector<float> dryBuf = std::vector<float>(std::max(kBlock, kStretchXfadeFrames) * 2);
     std::vector<float> fxBuf = std::vector<float>(kBlock * 2);
+    std::vector<float> jumpBuf = std::vector<float>(std::max(kBlock, kStretchXfadeFrames) * 2);  // outgoing sound
     std::array<std::vector<float>, kMaxDevices> buses;
 
     // A start's call time, for the mixer to keep its distance exact; none
@@ -271,7 +292,11 @@ struct Amp3dj::Impl {
     int ReadDry(SlotRender& r, int64_t& pos, float* out, int frames, bool advanceLoop);
     void UpdateStretch(SlotRender& r);
     void StartFadeIn(SlotRender& r, int ms);
+    void CaptureOutgoing(SlotRender& r, int frames);
+    void MixOutgoing(SlotRender& r, float* out, int frames);
+    void RiseFromSilence(SlotRender& r, float* out, int frames);
     void EndOfSound(int s, SlotRender& r);
+    void ClearStretcher(SlotRender& r);
     void PublishPosition(int s, SlotRender& r);
     void MixerLoop();
     void NotifierLoop();
@@ -297,35 +322,76 @@ void Amp3dj::Impl::StartFadeIn(SlotRender& r, int ms) {
     if (ms > 0) {
         r.fade = 0.0f;
         r.fadeStep = 1000.0f / (ms * static_cast<float>(kEngineRate));
+        r.declick = kDeclickFrames;
     } else {
         r.fade = 1.0f;
         r.fadeStep = 0.0f;
+        // From silence the sound rises over the de-click ramp, unless it is
+        // the sound's own start.
+        if (!r.playing) r.declick = r.pos > 0 ? 0 : kDeclickFrames;
     }
+}
+
+// Keeps the next `frames` of what the slot would play, to fade out over the
+// sound that follows a jump.
+void Amp3dj::Impl::CaptureOutgoing(SlotRender& r, int frames) {
+    const int n = PullSource(r, jumpBuf.data(), frames);
+    std::fill(jumpBuf.begin() + n * 2, jumpBuf.begin() + frames * 2, 0.0f);
+    std::copy(jumpBuf.begin(), jumpBuf.begin() + frames * 2, r.xfadeBuf.begin());
+    r.xfadeBufLen = frames;
+    r.xfadeBufAt = 0;
+}
+
+void Amp3dj::Impl::RiseFromSilence(SlotRender& r, float* out, int frames) {
+    for (int i = 0; i < frames && r.declick < kDeclickFrames; ++i) {
+        const float a = Rise(r.declick++, kDeclickFrames);
+        out[2 * i] *= a;
+        out[2 * i + 1] *= a;
+    }
+}
+
+void Amp3dj::Impl::MixOutgoing(SlotRender& r, float* out, int frames) {
+    if (r.xfadeBufLen <= 0) return;
+    const int n = std::min(r.xfadeBufLen - r.xfadeBufAt, frames);
+    for (int i = 0; i < n; ++i) {
+        const int k = r.xfadeBufAt + i;
+        const float w = Rise(k + 1, r.xfadeBufLen);
+        out[2 * i] = out[2 * i] * w + r.xfadeBuf[2 * k] * (1 - w);
+        out[2 * i + 1] = out[2 * i + 1] * w + r.xfadeBuf[2 * k + 1] * (1 - w);
+    }
+    r.xfadeBufAt += n;
+    if (r.xfadeBufAt >= r.xfadeBufLen) r.xfadeBufLen = r.xfadeBufAt = 0;
 }
 
 void Amp3dj::Impl::Apply(const Command& c) {
     SlotRender& r = render[c.slot];
     auto resetStretch = [&]() {
-        if (r.st) r.st->clear();
-        r.speed.Reset();
+        // What still fades out (xfadeBuf) is sound already played: it
+        // goes on whatever the slot does next.
+        ClearStretcher(r);
         r.stretchActive = false;
-        r.srcEnded = false;
         r.xfadeLeft = 0;
-        r.xfadeBufLen = 0;
     };
     auto startStop = [&](bool pause) {
         r.startDelay = 0;
         if (!r.playing) return;
+        r.stopping = pause ? SlotRender::kPausing : SlotRender::kStopping;
         if (r.fadeOutMs > 0) {
-            r.stopping = pause ? SlotRender::kPausing : SlotRender::kStopping;
             r.fadeStep = -1000.0f / (r.fadeOutMs * static_cast<float>(kEngineRate));
         } else {
+            // With no fade the slot stops at once; what it was about to play
+            // rings out over the de-click ramp (at the level it sounds at).
+            // A pause resumes where the sound was heard, not after the tail.
+            const int64_t heard =
+                r.stretchActive ? std::max<int64_t>(0, r.pos - static_cast<int64_t>(ChainBuffered(r))) : r.pos;
+            CaptureOutgoing(r, kDeclickFrames);
+            const float a = r.fade * r.fade * Rise(r.declick, kDeclickFrames);
+            for (int i = 0; i < kDeclickFrames * 2; ++i) r.xfadeBuf[static_cast<size_t>(i)] *= a;
             r.playing = false;
             r.stopping = SlotRender::kNone;
-            if (!pause) {
-                r.pos = 0;
-                resetStretch();
-            }
+            r.pos = pause ? heard : 0;
+            resetStretch();
+            if (r.sound) r.sound->SetReadPos(r.pos);
         }
         PostEvent(kEvStopped, c.slot);
     };
@@ -349,8 +415,10 @@ void Amp3dj::Impl::Apply(const Command& c) {
             r.gen = c.gen;
             if (!r.sound) break;
             // A paused slot (c.i == 1) resumes where it stopped; a playing
-            // one restarts from the beginning.
-            if (c.i != 1 && r.playing) r.pos = 0;
+            // one restarts from the beginning, crossfading from where it was.
+            const bool restart = c.i != 1 && r.playing;
+            if (restart) CaptureOutgoing(r, kSeekXfadeFrames);
+            if (restart) r.pos = 0;
             // The start keeps its distance from the call exactly: one block
             // after it, wherever in the block before the call came.
             r.startDelay = 0;
@@ -358,11 +426,11 @@ void Amp3dj::Impl::Apply(const Command& c) {
                 r.startDelay = static_cast<int>(std::clamp<int64_t>(
                     (c.atNs - prevBlockNs) * kEngineRate / 1000000000LL, 0, kBlock - 1));
             r.looping = c.type == Cmd::PlayLoop;
-            r.playing = true;
             r.ended = false;
-            r.stopping = SlotRender::kNone;
             resetStretch();
             StartFadeIn(r, r.playFadeInMs > 0 && c.i != 1 ? r.playFadeInMs : r.fadeInMs);
+            r.playing = true;
+            r.stopping = SlotRender::kNone;
             r.meterZeroSent = false;
             PostEvent(kEvStarted, c.slot);
             break;
@@ -370,9 +438,9 @@ void Amp3dj::Impl::Apply(const Command& c) {
         case Cmd::Resume:
             r.gen = c.gen;
             if (!r.sound) break;
+            if (!r.playing || r.stopping != SlotRender::kNone) StartFadeIn(r, r.fadeInMs);
             r.playing = true;
             r.stopping = SlotRender::kNone;
-            StartFadeIn(r, r.fadeInMs);
             r.meterZeroSent = false;
             PostEvent(kEvStarted, c.slot);
             break;
@@ -395,6 +463,8 @@ void Amp3dj::Impl::Apply(const Command& c) {
             r.gen = c.gen;
             if (!r.sound) break;
             int64_t frames = r.sound->ExpectedFrames();
+            // A playing slot crossfades from what it was playing.
+            if (r.playing && r.stopping == SlotRender::kNone) CaptureOutgoing(r, kSeekXfadeFrames);
             r.pos = std::max<int64_t>(0, c.i * kEngineRate / 1000);
             if (frames >= 0) r.pos = std::min(r.pos, frames);
             // Beyond what is decoded: the worker serves this place first.
@@ -402,16 +472,19 @@ void Amp3dj::Impl::Apply(const Command& c) {
             if (r.sound->ReadPcm(r.pos, probe, 1) == 0) r.sound->Want(r.pos);
             r.sound->SetReadPos(r.pos);
             resetStretch();
-            if (r.playing) StartFadeIn(r, 5);  // short fade hides the jump
             break;
         }
         case Cmd::Volume:
             r.volTarget = c.f[0];
+            // Nothing sounds on a stopped deck: the next start is at the new
+            // volume from its first sample.
+            if (!r.playing && c.slot != kSlotSynth) r.vol = r.volTarget;
             r.volStep = std::fabs(r.volTarget - r.vol) /
                         std::max(1.0f, c.f[1] * kEngineRate / 1000.0f);
             break;
         case Cmd::Gain:
             r.gainTarget = c.f[0];
+            if (!r.playing && c.slot != kSlotSynth) r.gain = r.gainTarget;
             r.gainStep = std::fabs(r.gainTarget - r.gain) /
                          std::max(1.0f, c.f[1] * kEngineRate / 1000.0f);
             break;
@@ -550,10 +623,8 @@ void Amp3dj::Impl::UpdateStretch(SlotRender& r) {
     if (want) {
         if (!r.st) return;  // no stretcher (not created): plays neutral
         if (!r.stretchActive) {
-            r.st->clear();
-            r.speed.Reset();
+            ClearStretcher(r);
             r.stretchActive = true;
-            r.srcEnded = false;
             r.dryPos = r.pos;
             r.xfadeLeft = r.playing && r.fade > 0 ? kStretchXfadeFrames : 0;
             r.stretchTempo = 0;  // set both afresh
@@ -571,10 +642,9 @@ void Amp3dj::Impl::UpdateStretch(SlotRender& r) {
         // Back to the sound itself at the audible position, crossfading
         // from what the chain still holds.
         int64_t audible = std::max<int64_t>(0, r.pos - static_cast<int64_t>(ChainBuffered(r)));
-        r.xfadeBufLen = PullChain(r, r.xfadeBuf.data(), kStretchXfadeFrames);
+        CaptureOutgoing(r, kStretchXfadeFrames);
         r.pos = audible;
-        r.st->clear();
-        r.speed.Reset();
+        ClearStretcher(r);
         r.stretchActive = false;
         r.xfadeLeft = 0;
     }
@@ -582,15 +652,38 @@ void Amp3dj::Impl::UpdateStretch(SlotRender& r) {
 
 int Amp3dj::Impl::PullChain(SlotRender& r, float* out, int frames) {
     auto stretched = [&](float* buf, int n) {
-        while (r.st->numSamples() < static_cast<unsigned>(n) && !r.srcEnded) {
-            int got = ReadDry(r, r.pos, tmp.data(), kBlock, true);
-            if (got > 0) r.st->putSamples(tmp.data(), static_cast<unsigned>(got));
-            if (got < kBlock) {
-                r.st->flush();
-                r.srcEnded = true;
+        while (r.st->numSamples() < static_cast<unsigned>(n)) {
+            if (!r.srcEnded) {
+                int got = ReadDry(r, r.pos, tmp.data(), kBlock, true);
+                if (got > 0) {
+                    r.st->putSamples(tmp.data(), static_cast<unsigned>(got));
+                    r.stExpected += got / static_cast<double>(r.stretchTempo);
+                }
+                if (got < kBlock) r.srcEnded = true;
+                continue;
             }
+            // After the end the stretcher still holds the last few ms of
+            // its input (more the slower the tempo). The source's last
+            // block, mirrored, pushes them out without a step; the output
+            // is cut at the exact length below.
+            const int64_t left = std::llround(r.stExpected) - r.stOut;
+            if (static_cast<int64_t>(r.st->numSamples()) >= left || r.stPads >= 256) break;
+            const int64_t end = r.pos;
+            const int m = r.sound ? r.sound->Read(std::max<int64_t>(0, end - kBlock), tmp.data(),
+                                                  static_cast<int>(std::min<int64_t>(end, kBlock)))
+                                  : 0;
+            std::reverse(reinterpret_cast<std::array<float, 2>*>(tmp.data()),
+                         reinterpret_cast<std::array<float, 2>*>(tmp.data()) + m);
+            std::fill(tmp.begin() + m * 2, tmp.begin() + kBlock * 2, 0.0f);
+            r.st->putSamples(tmp.data(), kBlock);
+            ++r.stPads;
         }
-        return static_cast<int>(r.st->receiveSamples(buf, static_cast<unsigned>(n)));
+        unsigned want = static_cast<unsigned>(n);
+        if (r.srcEnded)
+            want = static_cast<unsigned>(std::clamp<int64_t>(std::llround(r.stExpected) - r.stOut, 0, n));
+        const int got = static_cast<int>(r.st->receiveSamples(buf, want));
+        r.stOut += got;
+        return got;
     };
     return r.speed.Process(out, frames, stretched);
 }
@@ -598,39 +691,43 @@ int Amp3dj::Impl::PullChain(SlotRender& r, float* out, int frames) {
 int Amp3dj::Impl::PullSource(SlotRender& r, float* out, int frames) {
     if (!r.stretchActive) {
         int got = ReadDry(r, r.pos, out, frames, true);
-        if (r.xfadeBufLen > 0) {
-            int n = std::min(r.xfadeBufLen, got);
-            for (int i = 0; i < n; ++i) {
-                float w = static_cast<float>(i) / r.xfadeBufLen;
-                out[2 * i] = out[2 * i] * w + r.xfadeBuf[2 * i] * (1 - w);
-                out[2 * i + 1] = out[2 * i + 1] * w + r.xfadeBuf[2 * i + 1] * (1 - w);
-            }
-            r.xfadeBufLen = 0;
-        }
+        std::fill(out + got * 2, out + frames * 2, 0.0f);
+        RiseFromSilence(r, out, frames);
+        MixOutgoing(r, out, frames);
         return got;
     }
     int got = PullChain(r, out, frames);
+    std::fill(out + got * 2, out + frames * 2, 0.0f);
     if (r.xfadeLeft > 0) {
         int n = std::min(r.xfadeLeft, frames);
         ReadDry(r, r.dryPos, dryBuf.data(), n, true);
         for (int i = 0; i < n; ++i) {
-            float w = 1.0f - static_cast<float>(r.xfadeLeft - i) / kStretchXfadeFrames;
+            float w = Rise(kStretchXfadeFrames - r.xfadeLeft + i + 1, kStretchXfadeFrames);
             out[2 * i] = out[2 * i] * w + dryBuf[2 * i] * (1 - w);
             out[2 * i + 1] = out[2 * i + 1] * w + dryBuf[2 * i + 1] * (1 - w);
         }
         r.xfadeLeft -= n;
     }
+    RiseFromSilence(r, out, frames);
+    MixOutgoing(r, out, frames);
     return got;
+}
+
+void Amp3dj::Impl::ClearStretcher(SlotRender& r) {
+    if (r.st) r.st->clear();
+    r.speed.Reset();
+    r.srcEnded = false;
+    r.stExpected = 0;
+    r.stOut = 0;
+    r.stPads = 0;
 }
 
 void Amp3dj::Impl::EndOfSound(int s, SlotRender& r) {
     r.playing = false;
     r.pos = 0;
     r.stopping = SlotRender::kNone;
-    if (r.st) r.st->clear();
-    r.speed.Reset();
+    ClearStretcher(r);
     r.stretchActive = false;
-    r.srcEnded = false;
     SlotShared& sh = shared[s];
     if (sh.gen.load(std::memory_order_acquire) == r.gen) {
         int expect = kStatePlaying;
@@ -665,6 +762,11 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
             sounding = true;
         }
     }
+    if (!r.playing && r.xfadeBufLen > 0) {
+        // A stop's or pause's de-click tail.
+        MixOutgoing(r, out, frames);
+        sounding = true;
+    }
     if (r.playing && r.sound) {
         UpdateStretch(r);
         std::vector<float>& own = slotBuf;
@@ -694,16 +796,17 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
             bool stop = r.stopping == SlotRender::kStopping;
             r.playing = false;
             r.stopping = SlotRender::kNone;
+            r.xfadeBufLen = r.xfadeBufAt = 0;  // faded to nothing
             if (stop) {
                 r.pos = 0;
-                if (r.st) r.st->clear();
-                r.speed.Reset();
+                ClearStretcher(r);
                 r.stretchActive = false;
             }
         } else if (got < frames && !r.looping) {
             EndOfSound(s, r);
         }
-        if (r.playing) PublishPosition(s, r);
+        // A stopping or pausing slot keeps the position its call showed.
+        if (r.playing && r.stopping == SlotRender::kNone) PublishPosition(s, r);
     }
     if (sounding) {
         if (rt) {
@@ -815,7 +918,7 @@ void Amp3dj::Impl::RenderBlock(int frames) {
     std::array<float, kBlock * 2> slotOut;
     for (int s = 0; s < kAudioSlotCount; ++s) {
         SlotRender& r = render[s];
-        bool active = r.playing || r.echoRing > 0 || r.reverbRing > 0 ||
+        bool active = r.playing || r.xfadeBufLen > 0 || r.echoRing > 0 || r.reverbRing > 0 ||
                       (r.fx && (r.fxOn[1] || r.fxOn[4] || !r.fxShare[1].Idle() ||
                                 !r.fxShare[4].Idle())) || (s == kSlotSynth && synth.load()) ||
                       (r.meter && !r.meterZeroSent) || r.vol != r.volTarget;

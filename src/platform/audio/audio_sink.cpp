@@ -34,10 +34,6 @@ public:
     }
 };
 
-void PutLe(std::string& s, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-
 class AlsaSink : public AudioSink {
 public:
     AlsaSink(snd_pcm_t* pcm, std::string name) : pcm_(pcm), name_(std::move(name)) {}
@@ -87,49 +83,39 @@ int16_t ToPcm16(float v) {
     return static_cast<int16_t>(std::lrint(s));
 }
 
-std::string EncodeWav16(const int16_t* pcm, int64_t frames, int channels, int rate) {
-    std::string s;
-    const uint32_t dataBytes = static_cast<uint32_t>(frames * channels * 2);
-    s.reserve(44 + dataBytes);
-    s += "RIFF";
-    PutLe(s, 36 + dataBytes, 4);
-    s += "WAVEfmt ";
-    PutLe(s, 16, 4);
-    PutLe(s, 1, 2);
-    PutLe(s, static_cast<uint32_t>(channels), 2);
-    PutLe(s, static_cast<uint32_t>(rate), 4);
-    PutLe(s, static_cast<uint32_t>(rate * channels * 2), 4);
-    PutLe(s, static_cast<uint32_t>(channels * 2), 2);
-    PutLe(s, 16, 2);
-    s += "data";
-    PutLe(s, dataBytes, 4);
-    s.append(reinterpret_cast<const char*>(pcm), dataBytes);  // little-endian host
-    return s;
-}
-
 bool MemorySink::Write(const float* lr, int frames) {
     samples.insert(samples.end(), lr, lr + frames * 2);
     return true;
 }
 
-FileSink::FileSink(std::string path, int rate) : path_(std::move(path)), rate_(rate) {
-    if (rate_ <= 0) rate_ = kEngineRate;
-    if (rate_ == kEngineRate) return;
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, rate_, &stereo, AV_SAMPLE_FMT_FLT, kEngineRate, 0,
-                            nullptr) < 0 ||
-        swr_init(swr_) < 0) {
-        swr_free(&swr_);
-        rate_ = kEngineRate;  // no resampler: the file keeps the engine's rate
+FileSink::FileSink(std::string path, int rate)
+    : path_(std::move(path)), rate_(rate > 0 ? rate : kEngineRate) {
+    if (rate_ != kEngineRate) {
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, rate_, &stereo, AV_SAMPLE_FMT_FLT, kEngineRate,
+                                0, nullptr) < 0 ||
+            swr_init(swr_) < 0) {
+            swr_free(&swr_);
+            rate_ = kEngineRate;  // no resampler: the file keeps the engine's rate
+        }
     }
+    file_.emplace(path_, 2, rate_);
+    ok_ = file_->Open();
 }
 
 FileSink::~FileSink() { swr_free(&swr_); }
 
+bool FileSink::Put(int frames) {
+    if (ok_ && frames > 0) ok_ = file_->Write(pcm_.data(), frames);
+    return ok_;
+}
+
 bool FileSink::Write(const float* lr, int frames) {
+    if (!ok_) return false;
     if (!swr_) {
-        for (int i = 0; i < frames * 2; ++i) pcm_.push_back(ToPcm16(lr[i]));
-        return true;
+        pcm_.resize(static_cast<size_t>(frames) * 2);
+        for (int i = 0; i < frames * 2; ++i) pcm_[static_cast<size_t>(i)] = ToPcm16(lr[i]);
+        return Put(frames);
     }
     clean_.resize(static_cast<size_t>(frames) * 2);
     for (int i = 0; i < frames * 2; ++i) {
@@ -137,28 +123,27 @@ bool FileSink::Write(const float* lr, int frames) {
         clean_[static_cast<size_t>(i)] = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
     }
     const int room = swr_get_out_samples(swr_, frames) + 16;
-    const size_t at = pcm_.size();
-    pcm_.resize(at + static_cast<size_t>(room) * 2);
-    auto* out = reinterpret_cast<uint8_t*>(pcm_.data() + at);
+    pcm_.resize(static_cast<size_t>(room) * 2);
+    auto* out = reinterpret_cast<uint8_t*>(pcm_.data());
     const auto* in = reinterpret_cast<const uint8_t*>(clean_.data());
-    const int got = swr_convert(swr_, &out, room, &in, frames);
-    pcm_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
-    return true;
+    return Put(swr_convert(swr_, &out, room, &in, frames));
 }
 
 bool FileSink::Close() {
     if (swr_) {
         // What the resampler still holds.
         const int room = swr_get_out_samples(swr_, 0) + 16;
-        const size_t at = pcm_.size();
-        pcm_.resize(at + static_cast<size_t>(room) * 2);
-        auto* out = reinterpret_cast<uint8_t*>(pcm_.data() + at);
-        const int got = swr_convert(swr_, &out, room, nullptr, 0);
-        pcm_.resize(at + static_cast<size_t>(std::max(got, 0)) * 2);
+        pcm_.resize(static_cast<size_t>(room) * 2);
+        auto* out = reinterpret_cast<uint8_t*>(pcm_.data());
+        Put(swr_convert(swr_, &out, room, nullptr, 0));
         swr_free(&swr_);
     }
-    std::string bytes = EncodeWav16(pcm_.data(), static_cast<int64_t>(pcm_.size() / 2), 2, rate_);
-    return WriteFileAtomic(path_, bytes);
+    if (!ok_) {
+        file_->Discard();
+        return false;
+    }
+    ok_ = false;
+    return file_->Commit();
 }
 
 NullSink::NullSink(std::shared_ptr<IAudioClock> clock) : clock_(std::move(clock)) {}

@@ -4,8 +4,11 @@
 // float blocks at the engine rate; a sink converts to its own format, clipping
 // (never wrapping) and turning anything non-finite into silence.
 
+#include "platform/audio/wav_file.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +41,6 @@ public:
 // Clips a float sample to 16 bits; non-finite input is silence.
 int16_t ToPcm16(float v);
 
-// 16-bit PCM WAV bytes.
-std::string EncodeWav16(const int16_t* interleaved, int64_t frames, int channels, int rate);
-
 // Collects the output in memory (tests, analysis).
 class MemorySink : public AudioSink {
 public:
@@ -50,9 +50,11 @@ public:
     std::vector<float> samples;  // interleaved L R
 };
 
-// Writes a 16-bit stereo WAV when closed; pulled as fast as the mixer
-// renders. The file has the engine's 48 kHz, or another rate (44.1 kHz for
-// CD and export files) to which the blocks are resampled as they come.
+// Writes a 16-bit stereo WAV, pulled as fast as the mixer renders. The
+// samples stream to a temporary file beside the target as they come (memory
+// stays flat whatever the length); Close() completes the header and puts the
+// file in place. The file has the engine's 48 kHz, or another rate (44.1 kHz
+// for CD and export files) to which the blocks are resampled as they come.
 class FileSink : public AudioSink {
 public:
     explicit FileSink(std::string path, int rate = 48000);
@@ -63,13 +65,17 @@ public:
     bool RealTime() const override { return false; }
     std::string Name() const override { return path_; }
     int Rate() const { return rate_; }
-    // Temporary file and rename; false when the file could not be written.
+    // False when the file could not be written (the target is then untouched).
     bool Close();
 
 private:
+    bool Put(int frames);
+
     std::string path_;
     int rate_;
-    std::vector<int16_t> pcm_;
+    std::optional<WavFileWriter> file_;
+    bool ok_ = false;
+    std::vector<int16_t> pcm_;        // one converted block
     std::vector<float> clean_;        // the block with non-finite samples silenced
     ::SwrContext* swr_ = nullptr;  // only when the rate differs
 };

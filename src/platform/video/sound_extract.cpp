@@ -1,4 +1,5 @@
 #include "platform/video/sound_extract.h"
+#include "platform/audio/wav_file.h"
 #include "platform/ffmpeg_handles.h"
 
 #include <cstring>
@@ -20,11 +21,6 @@ std::string AvError(int rc) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(rc, buf, sizeof buf);
     return buf;
-}
-
-
-void PutLe(std::string& s, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
 }
 
 }  // namespace
@@ -95,30 +91,8 @@ bool DecodeSoundTrack(const std::string& media, ExtractedSound& out, std::string
 }
 
 std::string WavBytes(const ExtractedSound& sound) {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(sound.pcm.size() * 2);
-    const int blockAlign = sound.channels * 2;
-    std::string s;
-    s.reserve(44 + dataBytes);
-    s += "RIFF";
-    PutLe(s, 36 + dataBytes, 4);
-    s += "WAVEfmt ";
-    PutLe(s, 16, 4);
-    PutLe(s, 1, 2);  // PCM
-    PutLe(s, static_cast<std::uint32_t>(sound.channels), 2);
-    PutLe(s, static_cast<std::uint32_t>(sound.rate), 4);
-    PutLe(s, static_cast<std::uint32_t>(sound.rate * blockAlign), 4);
-    PutLe(s, static_cast<std::uint32_t>(blockAlign), 2);
-    PutLe(s, 16, 2);
-    s += "data";
-    PutLe(s, dataBytes, 4);
-    const std::size_t at = s.size();
-    s.resize(at + dataBytes);
-    for (std::size_t i = 0; i < sound.pcm.size(); ++i) {  // little endian whatever the host
-        const auto v = static_cast<std::uint16_t>(sound.pcm[i]);
-        s[at + 2 * i] = static_cast<char>(v & 0xFF);
-        s[at + 2 * i + 1] = static_cast<char>(v >> 8);
-    }
-    return s;
+    const int64_t frames = sound.channels > 0 ? static_cast<int64_t>(sound.pcm.size()) / sound.channels : 0;
+    return EncodeWav16(sound.pcm.data(), frames, sound.channels, sound.rate);
 }
 
 }  // namespace zv::platform
