@@ -269,7 +269,7 @@ std::vector<Harness::Note> Harness::NotesOn() const {
     for (const auto& e : rec_.entries()) {
         if (e.kind != platform::MidiRecorder::Kind::Short || e.len < 3) continue;
         const std::vector<uint8_t> b = rec_.bytesOf(e);
-        if ((b[0] & 0xF0) == 0x90 && b[2] > 0) out.push_back({e.tNs, e.dev, b[0], b[1], b[2]});
+        if ((b[0] & 0xF0) == 0x90 && b[2] > 0) out.push_back({e.tNs, e.playNs, e.dev, b[0], b[1], b[2]});
     }
     return out;
 }

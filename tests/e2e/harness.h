@@ -103,7 +103,8 @@ public:
 
     // The note-ons (status 0x9n, velocity > 0) recorded, with their times.
     struct Note {
-        int64_t tNs;
+        int64_t tNs;       // when it was handed to the port
+        int64_t playNs;    // when the port sounds it (its due time plus the port's fixed latency)
         int dev;
         uint8_t status, key, velocity;
     };

@@ -36,10 +36,6 @@ int CountColour(const QImage& img, QRgb colour) {
     return n;
 }
 
-// How late a note may reach the port against the song's schedule: the
-// tick's period (10 ms) plus a margin for a loaded machine.
-constexpr int64_t kNoteToleranceNs = 15'000'000;
-
 QRgb FromOptionColour(int rgb) { return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 TEST(TwinkleFromTheCommandLine, EveryNoteOnTimeAndTheLyricsSungOnTheWindow) {
@@ -76,17 +72,17 @@ TEST(TwinkleFromTheCommandLine, EveryNoteOnTimeAndTheLyricsSungOnTheWindow) {
                            static_cast<int>(endMs) + 10000));
     const auto notes = h.NotesOn();
     ASSERT_EQ(notes.size(), due.size());
-    // The song's start on the wall clock is where the notes were least late.
+    // The song's start on the wall clock is where the notes sound earliest
+    // against their schedule; every note then sounds within 5 ms of its own
+    // time (the port's fixed latency is common to all and cancels out).
     int64_t start = INT64_MAX;
-    for (size_t i = 0; i < notes.size(); ++i) start = std::min(start, notes[i].tNs - int64_t(due[i]) * 1000000);
-    std::vector<int64_t> late;
+    for (size_t i = 0; i < notes.size(); ++i) start = std::min(start, notes[i].playNs - int64_t(due[i]) * 1000000);
+    int64_t worst = 0;
     for (size_t i = 0; i < notes.size(); ++i) {
         EXPECT_EQ(notes[i].dev, h.recorderDevice());
-        late.push_back(notes[i].tNs - int64_t(due[i]) * 1000000 - start);
+        worst = std::max(worst, notes[i].playNs - int64_t(due[i]) * 1000000 - start);
     }
-    std::sort(late.begin(), late.end());
-    const int64_t p90 = late[late.size() * 9 / 10];
-    EXPECT_LE(p90, kNoteToleranceNs) << "notes arrive " << p90 / 1e6 << " ms after their computed time (p90)";
+    EXPECT_LE(worst, 5'000'000) << "a note sounds " << worst / 1e6 << " ms after its computed time";
 }
 
 }  // namespace main_road
