@@ -18,7 +18,6 @@
 #include "playback/app_playback_peers.h"
 #include "playback/app_sequencer_hooks.h"
 #include "playback/crossfade.h"
-#include "playback/mix_peers.h"
 #include "playback/mix_presets.h"
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_stop_display.h"
@@ -134,8 +133,7 @@ int main(int argc, char** argv) {
     // Hand-offs from later starts arrive on the event loop; only a checked,
     // existing song file is passed on.
     App* appPtr = app.get();
-    InstallAppPlaybackPeers(*app);  // the running order reaches the real engines
-    app->mix.peers = std::make_shared<AppMixPeers>(*app);
+    InstallAppPlaybackPeers(*app);  // the song loader's steps reach the running order
     RegisterMixStartup(*app);
     InstallAppSequencerHooks(*app);  // stop ends a fade; bar-line locator jumps
     InstallKaraokeEngine(*app);      // lyric renderers, the reset observer, positions
