@@ -2,6 +2,7 @@
 // player, recording neighbours and timers driven by a manual clock.
 
 #include "core/app.h"
+#include "karaoke/display_tick.h"
 #include "playback/crossfade.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
