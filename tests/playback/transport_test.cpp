@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
+#include "sequencer/sequencer.h"
 #include "tests/playback/playback_fixture.h"
 
 #include <gmock/gmock.h>
