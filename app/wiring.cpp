@@ -20,7 +20,6 @@
 #include "playback/app_playback_peers.h"
 #include "playback/app_sequencer_hooks.h"
 #include "playback/crossfade.h"
-#include "playback/mix_peers.h"
 #include "playback/mix_presets.h"
 #include "playback/running_order.h"
 #include "playback/ui/mainw_playback.h"
@@ -39,8 +38,7 @@
 namespace zv {
 
 void WireEngines(App& app, const ProgramSetup& setup) {
-    InstallAppPlaybackPeers(app);  // the running order reaches the real engines
-    app.mix.peers = std::make_shared<AppMixPeers>(app);
+    InstallAppPlaybackPeers(app);  // the song loader's steps reach the running order
     RegisterMixStartup(app);
     InstallAppSequencerHooks(app);  // stop ends a fade; bar-line locator jumps
     InstallKaraokeEngine(app);      // lyric renderers, the reset observer, positions

@@ -137,21 +137,6 @@ void BM_PresetsSave(benchmark::State& state) {
 }
 BENCHMARK(BM_PresetsSave)->Unit(benchmark::kMicrosecond);
 
-// The running order's loader for the render: the next deck loads and plays.
-class DeckPeers : public zv::IPlaybackPeers {
-public:
-    explicit DeckPeers(zv::App& app) : app_(app) {}
-    void LoadAudio(const std::string& path) override {
-        const int deck = 1 - app_.play.CurrentDeck;
-        app_.media.Amp3dj->Load(deck, path);
-        app_.media.Amp3dj->Play(deck);
-        app_.play.CurrentDeck = deck;
-    }
-
-private:
-    zv::App& app_;
-};
-
 void BM_OfflineCrossfadeRender(benchmark::State& state) {
     const std::string a = SineWav("a.wav", 440, 5), b = SineWav("b.wav", 660, 5);
     double renderedSeconds = 0;
@@ -160,7 +145,6 @@ void BM_OfflineCrossfadeRender(benchmark::State& state) {
         Arm(app);
         auto engine = std::make_shared<zv::platform::Amp3dj>(zv::platform::AudioEngineConfig{true, nullptr, nullptr, nullptr});
         app.media.Amp3dj = engine;
-        app.play.peers = std::make_shared<DeckPeers>(app);
         app.core.opt.AudioMasterVolume = 100;
         app.play.NextSong.File = b;
         engine->Load(0, a);
@@ -289,10 +273,13 @@ BENCHMARK(BM_FadeShapeAgainstTheLaw)->Iterations(1)->Unit(benchmark::kMillisecon
 // ---- Real timers ---------------------------------------------------------------
 
 // Records when each step showed its message.
-class StepClock : public zv::IMixPeers {
+class StepClock : public zv::IMixWindow {
 public:
     std::vector<Clock::time_point> steps;
     void ShowMixMessage(const std::string&, bool) override { steps.push_back(Clock::now()); }
+    void CountdownYellow() override {}
+    void SetPresetCaption(const std::string&) override {}
+    void OpenMixingEditor() override {}
 };
 
 double P95Deviation(const std::vector<Clock::time_point>& t, double nominalMs) {
@@ -330,7 +317,7 @@ void RealMix(benchmark::State& state, int loadEveryMs) {
         Arm(app);
         app.core.services.timers = std::make_shared<zv::platform::QtTimerService>();
         auto steps = std::make_shared<StepClock>();
-        app.mix.peers = steps;
+        app.mix.window = steps;
         const auto start = Clock::now();
         zv::Mix_now(app, false);
         RunUntil([&] { return app.mix.MixEnding; }, loadEveryMs, 30);
@@ -358,7 +345,7 @@ void BM_RealFadeOutTimer(benchmark::State& state) {
         app.play.NextIsStop = true;
         app.core.services.timers = std::make_shared<zv::platform::QtTimerService>();
         auto steps = std::make_shared<StepClock>();
-        app.mix.peers = steps;
+        app.mix.window = steps;
         const auto start = Clock::now();
         zv::Fade_now(app);
         RunUntil([&] { return !zv::FadeRunning(app); }, 0, 0);

@@ -66,7 +66,7 @@ void AppSequencerHooks::MarkLyricRowsDirty() {
 
 void AppSequencerHooks::LoadBackgroundVideo() {
     if (!app_.media.peers->VideoBackgroundActive()) return;
-    const std::string path = app_.play.peers->SongMediaPath();
+    const std::string path = app_.play.window ? app_.play.window->SongMediaPath() : std::string();
     if (!path.empty()) LoadSongVideo(app_, path);
 }
 

@@ -1,9 +1,17 @@
 #include "playback/crossfade.h"
 
 #include "core/app.h"
+#include "karaoke/display_tick.h"
 #include "media/audio_controls.h"
+#include "media/audio_song.h"
+#include "media/video/video_object.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
+#include "playback/running_order.h"
+#include "playback/song_type_labels.h"
+#include "playback/transport.h"
+#include "sequencer/sequencer.h"
+#include "song/song_load.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +26,14 @@ namespace {
 constexpr int kSecondTrackPlayer = 17;
 
 platform::TimerService* Timers(App& app) { return app.core.services.timers.get(); }
+
+void PlayerStop(App& app, int slot) {
+    if (auto* amp = app.media.Amp3dj.get()) amp->Stop(slot);
+}
+
+void VideoStop(App& app, int slot) {
+    if (IVideoObject* video = app.video.videoObject) video->Stop(slot);
+}
 
 void StopTimer(App& app, platform::TimerId& id) {
     if (id)
@@ -40,15 +56,12 @@ void Guarded(App& app, const char* name, const std::function<void()>& run) {
 // "Mixed!": the display back to normal once the new song has settled.
 void FinishMix(App& app) {
     MixState& mix = app.mix;
-    IMixPeers& mp = *mix.peers;
-    IPlaybackPeers& pp = *app.play.peers;
     mix.IsManualMix = false;
     mix.MixEnding = false;
-    mp.ShowMixMessage(kMixedText, true);
-    if (app.play.SongKind == kKindAudio && mp.MelodyBarVisible()) mp.DrawMelodyBar();
-    mp.CountdownYellow();
-    if (app.core.opt.Frameskip) mp.SetTimerLed(true);
-    pp.ShowSongTypeLabels("");
+    ShowMixMessage(app, kMixedText, true);
+    if (mix.window) mix.window->CountdownYellow();
+    if (app.core.opt.Frameskip) SetTimerLedEnabled(app, true);
+    ShowSongTypeLabels(app, "");
 }
 
 void SettleOver(App& app) {
@@ -63,55 +76,51 @@ void SettleOver(App& app) {
 void EndStep(App& app) {
     MixState& mix = app.mix;
     PlaybackState& play = app.play;
-    IMixPeers& mp = *mix.peers;
-    IPlaybackPeers& pp = *play.peers;
     const int mode = play.MixMode;
     auto stopTest = [&] {
         if (play.NothingFollows())
-            pp.StopSong();
+            StopPlayback(app);
         else
             mix.MixRemainingMs = mix.MixTimeMs;
     };
     auto lyrics = [&] {
-        if (app.core.opt.Frameskip) mp.LoadAudioLyrics(app.media.AudioFilePath);
+        if (app.core.opt.Frameskip) LoadAudioLyrics(app, app.media.AudioFilePath);
     };
     switch (mode) {
     case kMixMidiMidi:
-        Guarded(app, "StopClock", [&] { pp.StopClock(); });
+        Guarded(app, "StopClock", [&] { StopClock(app.seq); });
         Guarded(app, "LoadNextInList", [&] {
             if (!play.NothingFollows()) {
-                mp.LoadNextInList();
+                LoadNextInList(app);
             } else {
-                pp.StopSong();
+                StopPlayback(app);
                 SetAllVelocityScales(app, 1.0);
             }
         });
         break;
     case kMixMidiAudio:
-        Guarded(app, "StopClockAndReset", [&] { mp.StopClockAndReset(); });
-        Guarded(app, "LoadPendingSecondTrackMidi", [&] { mp.LoadPendingSecondTrackMidi(); });
+        Guarded(app, "StopClockAndReset", [&] { StopClockAndReset(app); });
+        Guarded(app, "LoadPendingSecondTrackMidi", [&] { LoadPendingSecondTrackMidi(app); });
         Guarded(app, "STOP", stopTest);
-        Guarded(app, "BallSuppressed", [&] { mp.ClearBallSuppressed(); });
-        Guarded(app, "ReserveFollowingSong", [&] { mp.ReserveFollowingSong(); });
+        Guarded(app, "ReserveFollowingSong", [&] { ReserveFollowingSong(app); });
         Guarded(app, "LoadAudioLyrics", lyrics);
         break;
     case kMixAudioAudio: {
         const int outgoing = 1 - play.CurrentDeck;
         Guarded(app, "STOP", stopTest);
-        Guarded(app, "BallSuppressed", [&] { mp.ClearBallSuppressed(); });
         Guarded(app, "PlayerStop", [&] {
-            mp.PlayerStop(outgoing);
-            mp.VideoStop(outgoing);
+            PlayerStop(app, outgoing);
+            VideoStop(app, outgoing);
         });
-        Guarded(app, "LoadPendingSecondTrackMidi", [&] { mp.LoadPendingSecondTrackMidi(); });
-        Guarded(app, "ReserveFollowingSong", [&] { mp.ReserveFollowingSong(); });
+        Guarded(app, "LoadPendingSecondTrackMidi", [&] { LoadPendingSecondTrackMidi(app); });
+        Guarded(app, "ReserveFollowingSong", [&] { ReserveFollowingSong(app); });
         Guarded(app, "LoadAudioLyrics", lyrics);
         break;
     }
     case kMixAudioMidi:
-        Guarded(app, "PlayerStop", [&] { mp.PlayerStop(play.CurrentDeck); });
+        Guarded(app, "PlayerStop", [&] { PlayerStop(app, play.CurrentDeck); });
         Guarded(app, "STOP", stopTest);
-        Guarded(app, "ReserveFollowingSong", [&] { mp.ReserveFollowingSong(); });
+        Guarded(app, "ReserveFollowingSong", [&] { ReserveFollowingSong(app); });
         break;
     default: break;
     }
@@ -148,13 +157,11 @@ int MixProgress(double remainingMs, int totalMs) {
 void Mix_now(App& app, bool manual) {
     PlaybackState& play = app.play;
     MixState& mix = app.mix;
-    IMixPeers& mp = *mix.peers;
-    IPlaybackPeers& pp = *play.peers;
     const int kind = play.SongKind;
 
     // 1. Refusals.
     if (kind == kKindSheet || kind == kKindYoutube) return;
-    if (play.IsMixing || play.AudioOpening || mp.SongMediaIsVideo() || pp.VideoBackgroundActive()) return;
+    if (play.IsMixing || play.AudioOpening || (play.window && play.window->VideoBackgroundActive())) return;
     if (FadeRunning(app)) return;
     // 2. A video on either side fades instead.
     if (kind == kKindVideo || play.NextSongKind == kKindVideo) {
@@ -164,25 +171,20 @@ void Mix_now(App& app, bool manual) {
     // 3. Grooves end their pass and the ordinary song end loads the next one.
     if (play.IsMidiGroove) {
         play.LoopAllowed = false;
-        mp.ShowMixMessage(kGrooveExitText, false);
+        ShowMixMessage(app, kGrooveExitText, false);
         return;
     }
     if (play.IsAudioGroove) {
-        mp.PlayerLeaveLoop(play.CurrentDeck);
-        mp.ShowMixMessage(kGrooveExitText, false);
+        if (auto* amp = app.media.Amp3dj.get()) amp->LeaveLoop(play.CurrentDeck);
+        ShowMixMessage(app, kGrooveExitText, false);
         return;
     }
     // 4. Nothing to mix into, or paused: no side effect at all.
     if (play.NothingFollows() || play.IsPaused) return;
     const int mode = MixModeOf(kind, play.NextSongKind);
     if (mode == 0) return;
-    if (pp.SecondTrackIsAudio()) mp.PlayerStop(kSecondTrackPlayer);
+    if (app.media.SecondTrackIsAudio) PlayerStop(app, kSecondTrackPlayer);
     play.LoadingNextSong = true;
-    if (mp.PreListenActive()) {
-        mp.PreListenPlay();
-        mp.PreListenPausePlay();
-        mp.PreListenFinished();
-    }
     // 5. Pairing.
     mix.MixTimeMs = ValidMixTime(mix.MixTimeMs);
     play.MixMode = mode;
@@ -196,22 +198,21 @@ void Mix_now(App& app, bool manual) {
         const int before = ScaledDeckVolume(first, mix.OutgoingBase);
         SetPlayerVolume(app, 1 - play.CurrentDeck, before);
         play.CurrentSong = play.NextSong;
-        pp.LoadAudio(play.CurrentSong.File);
+        LoadAudio(app, play.CurrentSong.File);
         mix.IncomingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
         const int after = ScaledDeckVolume(first, mix.IncomingBase);
         if (after != before) SetPlayerVolume(app, play.CurrentDeck, after);
     } else if (mode == kMixAudioMidi) {
         play.CurrentSong = play.NextSong;
-        pp.LoadSong(play.CurrentSong.File, false, false);
+        LoadSong(app, play.CurrentSong.File, false, false);
     }
     // 6. Common tail.
-    if (app.core.opt.Frameskip) mp.SetTimerLed(false);
+    if (app.core.opt.Frameskip) SetTimerLedEnabled(app, false);
     if (!manual) {
         StopTimer(app, mix.MixingTimer);
         if (auto* t = Timers(app)) mix.MixingTimer = t->Start(kMixStepMs, true, [&app] { MixStep(app); });
     }
-    pp.ShowSongTypeLabels(play.CurrentSong.File);
-    if (pp.BacktrackActive()) pp.StopBacktrack();
+    ShowSongTypeLabels(app, play.CurrentSong.File);
 }
 
 void MixStep(App& app) {
@@ -226,7 +227,7 @@ void MixStep(App& app) {
     const int p = MixProgress(mix.MixRemainingMs, mix.MixTimeMs);
     const float in = static_cast<float>(MixInLevel(mix, static_cast<float>(p)));
     const float out = static_cast<float>(MixOutLevel(mix, static_cast<float>(p)));
-    mix.peers->ShowMixMessage(kMixingText + std::to_string(p) + "%", false);
+    ShowMixMessage(app, kMixingText + std::to_string(p) + "%", false);
     const int incomingVol = ScaledDeckVolume(std::floor(in), mix.IncomingBase);
     const int outgoingVol = ScaledDeckVolume(std::floor(out), mix.OutgoingBase);
     switch (play.MixMode) {
@@ -272,7 +273,7 @@ void CheckAutoMix(App& app) {
     default: return;
     }
     const long long left = -static_cast<long long>(app.kar.tick.RemainingMs);
-    if (left < app.mix.MixTimeMs && play.peers->MainWindowVisible()) Mix_now(app, false);
+    if (left < app.mix.MixTimeMs && play.window && play.window->MainWindowVisible()) Mix_now(app, false);
 }
 
 void vbkMix_Click(App& app) { Mix_now(app, false); }
@@ -280,8 +281,15 @@ void vbkMix_Click(App& app) { Mix_now(app, false); }
 void labelmixt_MouseDown(App& app, int button) {
     if (button == 1)
         SelectMixPreset(app, -1);
-    else if (button == 2)
-        app.mix.peers->OpenMixingEditor();
+    else if (button == 2 && app.mix.window)
+        app.mix.window->OpenMixingEditor();
+}
+
+void ShowMixMessage(App& app, const std::string& text, bool autoHide) {
+    if (app.mix.window)
+        app.mix.window->ShowMixMessage(text, autoHide);
+    else
+        ShowStatus(app.core.services, text);  // the status line hides it after 3 s
 }
 
 }  // namespace zv

@@ -5,6 +5,8 @@
 #include "media/audio_controls.h"
 #include "playback/crossfade.h"
 #include "playback/mix_presets.h"
+#include "playback/running_order.h"
+#include "playback/transport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +53,7 @@ void Fade_now(App& app) {
     MixState& mix = app.mix;
     const int kind = app.play.SongKind;
     if (kind == kKindSheet || kind == kKindYoutube) return;
-    if (app.play.IsMixing || mix.peers->SongMediaIsVideo()) return;
+    if (app.play.IsMixing) return;
     if (FadeRunning(app)) return;
     // A fade always runs over the whole time: a leftover from an earlier,
     // longer preset would start it past its end.
@@ -67,7 +69,7 @@ void FadeStep(App& app) {
     mix.IsFading = true;
     mix.MixRemainingMs -= kFadeStepMs;
     const int p = MixProgress(mix.MixRemainingMs, mix.MixTimeMs);
-    mix.peers->ShowMixMessage(kFadingText + std::to_string(p) + "%", false);
+    ShowMixMessage(app, kFadingText + std::to_string(p) + "%", false);
     switch (app.play.SongKind) {
     case kKindMidi: SetAllVelocityScales(app, 1.0 - p / 100.0); break;
     case kKindAudio:
@@ -83,14 +85,14 @@ void FadeStep(App& app) {
     if (p < 100) return;
     StopFadeTimer(app);
     if (!app.play.NothingFollows()) {
-        mix.peers->LoadNextInList();
+        LoadNextInList(app);
     } else {
-        app.play.peers->StopSong();
+        StopPlayback(app);
         // Played again, the song sounds at its own level.
         RestoreLevels(app);
     }
     mix.MixRemainingMs = mix.MixTimeMs;
-    mix.peers->ShowMixMessage(kFadedText, true);
+    ShowMixMessage(app, kFadedText, true);
     mix.IsFading = false;
 }
 

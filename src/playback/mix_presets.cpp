@@ -167,7 +167,7 @@ void SelectMixPreset(App& app, int index) {
     }
     mix.MixTimeMs = ValidMixTime(p.MixTimeMs);
     mix.PresetCaption = p.Name;
-    mix.peers->SetPresetCaption(p.Name);
+    if (mix.window) mix.window->SetPresetCaption(p.Name);
 }
 
 void ChangeMixTime(App& app, int ms) {

@@ -10,7 +10,7 @@
 
 #include "core/options.h"
 #include "platform/time/timer_service.h"
-#include "playback/mix_peers.h"
+#include "playback/mix_window.h"
 #include "sequencer/sequencer_state.h"
 
 #include <array>
@@ -72,8 +72,8 @@ struct MixState {
     platform::TimerId FadeOutTimer = 0;
     platform::TimerId SettleTimer = 0;
 
-    // Neighbours (do-nothing defaults until the application installs AppMixPeers).
-    std::shared_ptr<IMixPeers> peers = std::make_shared<IMixPeers>();
+    // The main window's side (none until the window installs it).
+    std::shared_ptr<IMixWindow> window;
 };
 
 }  // namespace zv

@@ -6,6 +6,9 @@
 #include "platform/audio/audio_player.h"
 #include "playback/running_order.h"
 #include "playback/song_type_labels.h"
+#include "playback/transport.h"
+#include "media/audio_song.h"
+#include "song/song_load.h"
 
 #include <chrono>
 #include <filesystem>
@@ -157,7 +160,6 @@ Mp3ExportResult RunCdHelper(App& app, const std::string& source, const std::stri
 
 void OnRenderFinished(App& app, int slot, int result) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = *s.peers;
     s.InRenderFinished = true;
     const bool batch = s.BatchRenderBusy;
     bool ok = result == 0;
@@ -165,7 +167,7 @@ void OnRenderFinished(App& app, int slot, int result) {
     std::string reason = ok ? std::string() : Reason(app, kUiTextRenderFailed) + " (" + std::to_string(result) + ")";
     const std::string wav = TempFilePath(app.core.paths, "temp_exp.wav").string();
     if (s.ExportToMp3) {
-        p.PlayerClose(kRenderSlot);
+        DeckClose(app, kRenderSlot);
         if (ok) {
             // A batch reports its failures itself.
             const Mp3ExportResult r = Encode(app, wav, s.ExportTargetFile, app.core.derived.Mp3ExportQuality, !batch);
@@ -180,22 +182,21 @@ void OnRenderFinished(App& app, int slot, int result) {
         ok = false;
         reason = Reason(app, kUiTextTargetEmpty);
     }
-    if (ok && !batch && p.DetectMidiLyricsKind(s.ExportSourceFile) != 0) {
+    if (ok && !batch && DetectMidiLyricsKind(app, s.ExportSourceFile) != 0) {
+        // The export with lyrics becomes the loaded song (its chords and
+        // lyrics join it once lyric synchronisation is built).
         StandAlone(app);
         const int autostart = app.core.opt.Autostart;
         app.core.opt.Autostart = 0;
-        p.LoadAudio(s.ExportTargetFile);
+        LoadAudio(app, s.ExportTargetFile);
         app.core.opt.Autostart = autostart;
-        p.ImportSyncFromMidi(s.ExportSourceFile, true);
-        p.ImportSyncFromMidi(s.ExportSourceFile, false);
-        p.CloseMidiFile();
         ShowSongTypeLabels(app, s.ExportTargetFile);
     }
     // The rendered MIDI copy goes at the end of every render.
     RemoveQuietly(s.ExportSourceFile);
     if (slot == kRenderSlot && !batch) {
-        p.ShowWaitWindow("", "", true);
-        p.PlayerClose(kRenderSlot);
+        if (s.window) s.window->ShowWaitWindow("", "", true);
+        DeckClose(app, kRenderSlot);
         if (ok)
             ShowMessage(app.core.services, "OK", Ui(app.core.lang, kUiTextSaved), MsgIcon::Information);
         else if (!errorShown)

@@ -1,8 +1,12 @@
 #include "playback/open_drop.h"
 
 #include "core/app.h"
+#include "media/audio_song.h"
+#include "media/video/video_songs.h"
+#include "playback/reading_desk.h"
 #include "playback/running_order.h"
 #include "playback/song_type_labels.h"
+#include "song/song_load.h"
 
 namespace zv {
 
@@ -55,15 +59,15 @@ void ResetForSingleFile(App& app) {
 }
 
 void RunLoader(App& app, DiskLoader loader, const std::string& path) {
-    IPlaybackPeers& p = *app.play.peers;
     switch (loader) {
-    case DiskLoader::Audio: p.LoadAudio(path); break;
-    case DiskLoader::CdgAudio: p.LoadAudio(AudioPathOfCdg(path)); break;
-    case DiskLoader::Song: p.LoadSong(path, false, false); break;
-    case DiskLoader::Video: p.LoadVideoSong(path, false); break;
-    case DiskLoader::Text: p.LoadTextDocument(path); break;
-    case DiskLoader::Picture: p.LoadPictureDocument(path); break;
-    case DiskLoader::Youtube: p.PlayYoutubeSong(p.ReadYtbVideoRef(path), "Youtube PLAY", path); break;
+    case DiskLoader::Audio: LoadAudio(app, path); break;
+    case DiskLoader::CdgAudio: LoadAudio(app, AudioPathOfCdg(path)); break;
+    case DiskLoader::Song: LoadSong(app, path, false, false); break;
+    case DiskLoader::Video: LoadVideoSong(app, path, false); break;
+    case DiskLoader::Text: LoadTextDocument(app, path); break;
+    case DiskLoader::Picture: LoadPictureDocument(app, path); break;
+    // An online item waits for the online service.
+    case DiskLoader::Youtube: break;
     case DiskLoader::None: break;
     }
 }
@@ -78,6 +82,7 @@ void LoadSingleFile(App& app, const std::string& rawPath, DiskLoader (*choose)(c
         ShowStatus(app.core.services, Ui(app.core.lang, kUiTextSupported) + accepted);
         return;
     }
+    if (loader == DiskLoader::Song && !CheckSongFile(app, path)) return;
     ResetForSingleFile(app);
     RunLoader(app, loader, path);
     ShowSongTypeLabels(app, path);
@@ -113,20 +118,21 @@ std::string OpenDialogFilter(App& app) {
 
 void CmdLOADFILE_Click(App& app) {
     // A direct load during a crossfade would leave two songs sounding.
-    if (app.play.IsMixing) return;
-    const std::string path = app.play.peers->ShowOpenDialog(OpenDialogFilter(app));
+    if (app.play.IsMixing || !app.play.window) return;
+    const std::string path = app.play.window->ShowOpenDialog(OpenDialogFilter(app));
     if (path.empty()) return;
     LoadSingleFile(app, path, DialogLoader, kDialogExtensions);
 }
 
 void DropFiles(App& app, const std::vector<std::string>& files) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = *s.peers;
     if (files.size() == 1) {
         if (s.IsMixing) return;
         LoadSingleFile(app, files.front(), DropLoader, kDropExtensions);
         return;
     }
+    if (!s.window) return;
+    IPlaybackWindow& p = *s.window;
     int added = 0;
     for (const std::string& raw : files) {
         const std::string path = NormalisePath(raw);
@@ -143,9 +149,7 @@ void CmdImport_Click(App& app) {
                     MsgIcon::Information);
         return;
     }
-    s.ExternalImportPending = true;
-    s.peers->ImportOneFile(s.CurrentSong.File);
-    s.ExternalImportPending = false;
+    // The import itself waits for the song database.
 }
 
 }  // namespace zv

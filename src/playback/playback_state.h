@@ -11,7 +11,7 @@
 
 #include "media/media_state.h"
 #include "playback/mp3_export.h"
-#include "playback/playback_peers.h"
+#include "playback/playback_window.h"
 #include "playback/reading_desk.h"
 #include "playback/song_entry.h"
 #include "playback/song_type_labels.h"
@@ -107,9 +107,6 @@ struct PlaybackState {
     // The MP3 encodings of exports (the engine's unless a test installs a fake).
     Mp3JobFactory MakeMp3Job;
 
-    // The database window is open for the import of the loaded song's file.
-    bool ExternalImportPending = false;
-
     // What the loaded and the next song's title labels and type badges show.
     SongTypeLabels Labels;
 
@@ -130,8 +127,9 @@ struct PlaybackState {
     std::shared_ptr<IReadingDesk> MainDesk;
     std::shared_ptr<IReadingDesk> MonitorDesk;
 
-    // Neighbours (do-nothing defaults until the application installs its adapter).
-    std::shared_ptr<IPlaybackPeers> peers = std::make_shared<IPlaybackPeers>();
+    // The main window's side (none until the window installs it: the running
+    // order then reads an empty grid and draws nothing).
+    std::shared_ptr<IPlaybackWindow> window;
 };
 
 }  // namespace zv

@@ -1,8 +1,13 @@
 #include "playback/running_order.h"
 
 #include "core/app.h"
+#include "media/audio_song.h"
+#include "media/video/video_songs.h"
 #include "platform/paths.h"
+#include "playback/reading_desk.h"
 #include "playback/song_type_labels.h"
+#include "playback/transport.h"
+#include "song/song_load.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +16,32 @@ namespace zv {
 
 namespace {
 
-IPlaybackPeers& Peers(App& app) { return *app.play.peers; }
-
 void Dispatch(App& app, const TypeCodeRow& row, const std::string& path) {
-    IPlaybackPeers& p = Peers(app);
     switch (row.loader) {
-    case Loader::Song: p.LoadSong(path, false, false); break;
-    case Loader::Audio: p.LoadAudio(path); break;
-    case Loader::Video: p.LoadVideoSong(path, false); break;
-    case Loader::Text: p.LoadTextDocument(path); break;
-    case Loader::Picture: p.LoadPictureDocument(path); break;
-    case Loader::Youtube: p.PlayYoutubeSong(path, app.play.CurrentSong.Title, ""); break;
+    case Loader::Song: LoadSong(app, path, false, false); break;
+    case Loader::Audio: LoadAudio(app, path); break;
+    case Loader::Video: LoadVideoSong(app, path, false); break;
+    case Loader::Text: LoadTextDocument(app, path); break;
+    case Loader::Picture: LoadPictureDocument(app, path); break;
+    // The online service is not built: an online item loads nothing.
+    case Loader::Youtube: break;
     case Loader::None: break;
     }
 }
 
-void ShowNextCaption(App& app) { Peers(app).SetNextTitleCaption(app.play.NextTitleCaption()); }
+void ShowNextCaption(App& app) {
+    if (IPlaybackWindow* w = app.play.window.get()) w->SetNextTitleCaption(app.play.NextTitleCaption());
+}
+
+void ClearNextInfoCaptions(IPlaybackWindow* w) {
+    if (!w) return;
+    w->SetNextInterpreterCaption("");
+    w->SetNextAuthorCaption("");
+}
+
+void FocusWhenVisible(IPlaybackWindow* w) {
+    if (w && w->MainWindowVisible()) w->FocusPicture1();
+}
 
 void ReserveStop(PlaybackState& s) {
     s.NextSong.Title = "STOP";
@@ -38,7 +53,8 @@ void ReserveStop(PlaybackState& s) {
 // (no such cell) chooses nothing.
 void ChooseFollowingEntry(App& app) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = Peers(app);
+    if (!s.window) return;
+    IPlaybackWindow& p = *s.window;
     const int rows = GridRowsPerColumn(app);
     const int cols = p.GridCols();
     if (app.core.opt.NextRandom) {
@@ -81,12 +97,12 @@ void ReservationStep(App& app) {
 }
 
 // Underlines the played songs with one repaint of the grid.
+// (The marks themselves wait for the song lists.)
 void PlayedMarks(App& app) {
-    IPlaybackPeers& p = Peers(app);
-    if (!p.ListFrameVisible() || p.LockListValue() != 1) return;
-    p.SetGridRedraw(false);
-    p.MarkPlayedEntries();
-    p.SetGridRedraw(true);
+    IPlaybackWindow* w = app.play.window.get();
+    if (!w || !w->ListFrameVisible() || w->LockListValue() != 1) return;
+    w->SetGridRedraw(false);
+    w->SetGridRedraw(true);
 }
 
 }  // namespace
@@ -105,19 +121,21 @@ std::string AudioPathOfCdg(const std::string& cdgPath) {
 
 int GridRowsPerColumn(App& app) {
     const int layout = app.core.opt.GridLayout;
-    const int rows = (layout != 0 && layout != 2) ? app.core.opt.RowsSlist : Peers(app).GridRows();
+    const int gridRows = app.play.window ? app.play.window->GridRows() : 0;
+    const int rows = (layout != 0 && layout != 2) ? app.core.opt.RowsSlist : gridRows;
     return std::max(1, rows);
 }
 
 void NoteSongFileFound(App& app) {
-    app.play.ListStopsAfterSong = Peers(app).CurrentListStops() || Peers(app).DjPanelVisible();
+    // (The DJ panel, which also stops the order, is not built.)
+    app.play.ListStopsAfterSong = app.play.window && app.play.window->CurrentListStops();
 }
 
 void loadFromList(App& app) {
     PlaybackState& s = app.play;
     // A direct load during a crossfade would leave two songs sounding.
-    if (s.IsMixing) return;
-    IPlaybackPeers& p = Peers(app);
+    if (s.IsMixing || !s.window) return;
+    IPlaybackWindow& p = *s.window;
     s.PreloadedNextAudio = false;
     s.LoadingNextSong = false;
     s.SongEnded.store(false);
@@ -131,7 +149,7 @@ void loadFromList(App& app) {
     ReservationStep(app);
     PlayedMarks(app);
     ShowSongTypeLabels(app, s.CurrentSong.File);
-    if (p.MainWindowVisible()) p.FocusPicture1();
+    FocusWhenVisible(s.window.get());
 }
 
 void LoadNextInList(App& app) {
@@ -143,18 +161,18 @@ void LoadNextInList(App& app) {
         return;
     }
     s.LoadNextDeferred = false;
-    IPlaybackPeers& p = Peers(app);
     s.LoadingNextSong = true;
     s.SongEnded.store(false);
-    if (!p.LogoVisible()) s.LogoAlreadyHidden = true;
+    if (!s.window || !s.window->LogoVisible()) s.LogoAlreadyHidden = true;
     if (const TypeCodeRow* row = FindTypeCode(s.NextSong.Type)) {
         s.CurrentSong = s.NextSong;
         s.CurrentSong.File = NormalisePath(s.CurrentSong.File);
         Dispatch(app, *row, s.CurrentSong.File);
     }
     ReservationStep(app);
-    p.SetNextInterpreterCaption(p.NextSongInterpreter());
-    p.SetNextAuthorCaption(p.NextSongAuthor());
+    // The next song's performer and author come from the per-song settings,
+    // which are not built: the labels are cleared.
+    ClearNextInfoCaptions(s.window.get());
     s.LogoAlreadyHidden = false;
     PlayedMarks(app);
     ShowSongTypeLabels(app, s.CurrentSong.File);
@@ -166,33 +184,33 @@ void RunDeferredLoadNext(App& app) {
 
 void StandAlone(App& app) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = *s.peers;
     s.CurrentSong.ID = 0;
     s.LoadingNextSong = false;
     s.PreloadedNextAudio = false;
     s.NextIsStop = true;
-    p.SetNextTitleCaption(s.NextTitleCaption());
-    p.SetNextInterpreterCaption("");
-    p.SetNextAuthorCaption("");
+    ShowNextCaption(app);
+    ClearNextInfoCaptions(s.window.get());
 }
 
 void PlayFileByType(App& app, const std::string& rawPath) {
     PlaybackState& s = app.play;
     if (s.IsMixing) return;
-    IPlaybackPeers& p = Peers(app);
+    const std::string path = NormalisePath(rawPath);
+    const std::string code = TypeCodeOfPath(path);
+    // A song file the loader refuses leaves the playing song and what
+    // follows it alone.
+    if ((code == "MID" || code == "KAR") && !CheckSongFile(app, path)) return;
     s.CurrentSong.ID = 0;
     s.CurrentSong.Type = "   ";
     s.LoadingNextSong = false;
     s.PreloadedNextAudio = false;
-    s.MelodyWasMuted = p.MelodyChannelMuted();
-    const std::string path = NormalisePath(rawPath);
-    const std::string code = TypeCodeOfPath(path);
+    s.MelodyWasMuted = MelodyChannelMuted(app);
     if (code == "MP3" || code == "WAV") {
-        p.LoadAudio(path);
+        LoadAudio(app, path);
     } else if (code == "CDG") {
-        p.LoadAudio(AudioPathOfCdg(path));
+        LoadAudio(app, AudioPathOfCdg(path));
     } else if (code == "MID" || code == "KAR") {
-        p.LoadSong(path, false, false);
+        LoadSong(app, path, false, false);
     } else if (code == "MGV" || code == "AGV" || code == "YTB") {
         // No grooves and no online items outside a list.
     } else if (const TypeCodeRow* row = FindTypeCode(code)) {
@@ -201,29 +219,26 @@ void PlayFileByType(App& app, const std::string& rawPath) {
     // Caption only: NextSong keeps the earlier reservation.
     s.NextIsStop = true;
     ShowNextCaption(app);
-    p.SetNextInterpreterCaption("");
-    p.SetNextAuthorCaption("");
+    ClearNextInfoCaptions(s.window.get());
     ShowSongTypeLabels(app, path);
 }
 
 void SelectFollowingEntry(App& app) {
-    IPlaybackPeers& p = Peers(app);
     ChooseFollowingEntry(app);
-    const int col = p.GridCol();
-    if (col > 2) p.SetGridLeftCol(col - 2);
-    const int row = p.GridRow();
-    p.SetGridTopRow(row - 1 > 0 ? row - 1 : 0);
-    p.ShowNextSongInfo(app.play.NextSong);
+    IPlaybackWindow* w = app.play.window.get();
+    if (!w) return;
+    const int col = w->GridCol();
+    if (col > 2) w->SetGridLeftCol(col - 2);
+    const int row = w->GridRow();
+    w->SetGridTopRow(row - 1 > 0 ? row - 1 : 0);
 }
 
 void ReserveFollowingSong(App& app) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = Peers(app);
     s.NextSong.Title.clear();
     if (app.core.opt.AutoNext && !s.ListStopsAfterSong) {
         s.LoadingNextSong = true;
         ChooseFollowingEntry(app);
-        p.ShowNextSongInfo(s.NextSong);
     } else {
         ReserveStop(s);
     }
@@ -235,8 +250,13 @@ void ReserveFollowingSong(App& app) {
 void PrenotaSong(App& app, bool fromFile) {
     PlaybackState& s = app.play;
     if (s.IsMixing) return;
-    IPlaybackPeers& p = Peers(app);
-    s.NextSong = fromFile ? s.ExplorerSong : p.GridEntry(p.GridCol(), p.GridRow());
+    IPlaybackWindow* w = s.window.get();
+    if (fromFile)
+        s.NextSong = s.ExplorerSong;
+    else if (w)
+        s.NextSong = w->GridEntry(w->GridCol(), w->GridRow());
+    else
+        s.NextSong = {};
     s.NextSong.File = NormalisePath(s.NextSong.File);
     // A chosen entry clears "STOP"; an empty cell still means nothing follows.
     s.NextIsStop = false;
@@ -244,10 +264,9 @@ void PrenotaSong(App& app, bool fromFile) {
     s.NextSongKind = KindOfTypeCode(s.NextSong.Type, s.NextSongKind);
     if (KindOfTypeCode(s.NextSong.Type, kKindNone) == kKindAudio && app.core.opt.PreloadAudio &&
         !s.NothingFollows())
-        p.QueueSong(s.NextSong.File);
-    if (p.MainWindowVisible()) p.FocusPicture1();
-    p.Move_barraAccordi();
-    p.ShowNextSongInfo(s.NextSong);
+        QueueSong(app, s.NextSong.File);
+    FocusWhenVisible(w);
+    if (w) w->Move_barraAccordi();
     ShowSongTypeLabels(app, "");
 }
 
@@ -258,21 +277,19 @@ void PlaybackPassedFileOpener::OpenPassedFile(const std::string& rawPath) {
     const std::string code = TypeCodeOfPath(path);
     const bool audio = code == "MP3" || code == "WAV";
     const bool midi = code == "MID" || code == "KAR";
-    const bool youtube = code == "YTB";
-    if (!audio && !midi && !youtube) return;
+    // An online item (".ytb") waits for the online service.
+    if (!audio && !midi) return;
+    if (midi && !CheckSongFile(app_, path)) return;
     s.CurrentSong.ID = 0;
     s.CurrentSong.Type = "   ";
     s.LoadingNextSong = false;
     s.PreloadedNextAudio = false;
     s.NextIsStop = true;
     ShowNextCaption(app_);
-    IPlaybackPeers& p = Peers(app_);
     if (audio)
-        p.LoadAudio(path);
-    else if (midi)
-        p.LoadSong(path, false, false);
+        LoadAudio(app_, path);
     else
-        p.PlayYoutubeSong(path, "", "");
+        LoadSong(app_, path, false, false);
 }
 
 }  // namespace zv

@@ -63,7 +63,7 @@ void ShowSongTypeLabels(App& app, const std::string& path) {
         l.TitleColor = o.VideoSongColor;
         l.Badge0 = "YTB";
     }
-    s.peers->ShowSongTypeLabels(path);
+    if (s.window) s.window->ShowSongTypeLabels(path);
 }
 
 }  // namespace zv

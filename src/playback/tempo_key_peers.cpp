@@ -14,9 +14,11 @@
 
 namespace zv {
 
-bool AppTransportControlsPeers::MainWindowVisible() { return app_.play.peers->MainWindowVisible(); }
-void AppTransportControlsPeers::FocusPicture1() { app_.play.peers->FocusPicture1(); }
-bool AppTransportControlsPeers::LogoVisible() { return app_.play.peers->LogoVisible(); }
+bool AppTransportControlsPeers::MainWindowVisible() { return app_.play.window && app_.play.window->MainWindowVisible(); }
+void AppTransportControlsPeers::FocusPicture1() {
+    if (app_.play.window) app_.play.window->FocusPicture1();
+}
+bool AppTransportControlsPeers::LogoVisible() { return app_.play.window && app_.play.window->LogoVisible(); }
 
 void AppTransportControlsPeers::PostToUi(std::function<void()> fn) {
     QCoreApplication* qapp = QCoreApplication::instance();

@@ -2,7 +2,10 @@
 #include "core/helpers.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
+#include "karaoke/monitor_layout.h"
 #include "playback/reading_desk.h"
+#include "playback/transport.h"
+#include "song/song_load.h"
 #include "song/song_text.h"
 
 #include <algorithm>
@@ -34,18 +37,24 @@ bool ReportMissing(App& app, const std::string& path) {
 
 // Steps shared by both loaders: the file becomes a silent current song.
 void BecomeSilentSong(App& app, const std::string& path, std::string& title) {
-    IPlaybackPeers& p = *app.play.peers;
+    IPlaybackWindow* w = app.play.window.get();
     app.media.AudioFilePath = path;
-    p.StopSong();
-    p.HideCdgPicture();
+    StopPlayback(app);
+    if (w) w->HideCdgPicture();
     app.media.CdgPresent = false;
     app.media.IsWavSong = false;
-    p.SetTempoCaption("N/D");
+    if (w) w->SetTempoCaption("N/D");
     app.media.AudioLengthMs = kSheetLengthMs;
     title = FileNameFromPath(path, false);
-    p.SetTitleCaption(title);
+    if (w) w->SetTitleCaption(title);
     app.play.CurrentSong.File = path;
-    p.EnableSaveSettings(false);
+    if (w) w->EnableSaveSettings(false);
+}
+
+// The main window's background and the monitor's follow the sheet.
+void ShowSheetBackground(App& app, const std::string& picture, int margin) {
+    if (IPlaybackWindow* w = app.play.window.get()) w->SetMainBackground(picture, margin);
+    if (app.kar.monitor.KarMonVisible) LoadMonitorBackground(app);
 }
 
 int CropMargin(App& app) {
@@ -114,52 +123,44 @@ bool ReadSheet(const std::string& path, int fontCharset, SheetContent& out) {
 void LoadTextDocument(App& app, const std::string& path) {
     if (ReportMissing(app, path)) return;
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = *s.peers;
+    IPlaybackWindow* w = s.window.get();
     const Settings& o = app.core.opt;
     std::string title;
     BecomeSilentSong(app, path, title);
-    std::string author, interpreter;
-    if (s.CurrentSong.ID != 0) {
-        const auto row = p.LoadMediaSongParameters(s.CurrentSong.ID);
-        author = row.author;
-        interpreter = row.interpreter;
-        p.SetSongMediaPath(row.mediaPath);
+    // A database song's author, performer and picture wait for the song
+    // database: every sheet shows none.
+    if (w) {
+        w->SetAuthorCaption("");
+        w->SetInterpreterCaption("");
+        w->SetCurrentCaption(title + " - ");
     }
-    p.SetAuthorCaption(author);
-    p.SetInterpreterCaption(interpreter);
-    p.SetCurrentCaption(title + " - " + interpreter);
-    p.ClearChordGrid();
     const std::string tail = UpperTail(path);
     if (tail == "TXT" || tail == "RTF") {
         s.SongKind = kKindSheet;
         LoadReadingDeskText(app, path);
     }
-    const std::string media = p.SongMediaPath();
+    const std::string media = w ? w->SongMediaPath() : std::string();
     if (FileExists(media) && (o.MediaImgMode == 0 || o.MediaImgMode == 2))
-        p.SetMainBackground(media, CropMargin(app));
+        ShowSheetBackground(app, media, CropMargin(app));
     else
-        p.SetMainBackground("", 0);
-    if (p.KarMonVisible()) p.LoadMonitorBackground();
-    if (!o.SiaeDoNotInsert) p.AppendSiaeLogEntry();
+        ShowSheetBackground(app, "", 0);
 }
 
 void LoadPictureDocument(App& app, const std::string& path) {
     if (ReportMissing(app, path)) return;
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = *s.peers;
-    const Settings& o = app.core.opt;
+    IPlaybackWindow* w = s.window.get();
     std::string title;
     BecomeSilentSong(app, path, title);
     // The performer label stays as the previous song left it.
-    p.SetCurrentCaption(title + " - " + p.InterpreterCaption());
-    p.ClearChordGrid();
-    p.ClearLyrics();
+    if (w) w->SetCurrentCaption(title + " - " + w->InterpreterCaption());
+    ClearLyrics(app.song);
     s.SongKind = kKindSheet;
-    p.SetSongMediaPath(path);
-    p.ShowLogo2();
-    p.SetMainBackground(path, CropMargin(app));
-    if (p.KarMonVisible()) p.LoadMonitorBackground();
-    if (!o.SiaeDoNotInsert) p.AppendSiaeLogEntry();
+    if (w) {
+        w->SetSongMediaPath(path);
+        w->ShowLogo2();
+    }
+    ShowSheetBackground(app, path, CropMargin(app));
 }
 
 void LoadReadingDeskText(App& app, const std::string& path) {
@@ -168,7 +169,7 @@ void LoadReadingDeskText(App& app, const std::string& path) {
     if (!desk) return;
     const Settings& o = app.core.opt;
     desk->SetDeskFont(FontOf(o));
-    const IPlaybackPeers::DeskArea a = s.peers->ReadingDeskArea();
+    const IPlaybackWindow::DeskArea a = s.window ? s.window->ReadingDeskArea() : IPlaybackWindow::DeskArea{};
     const int left = a.mixerVisible ? kMixerWidth : 0;
     desk->SetBounds(left, a.statusHeight, std::max(0, a.clientWidth - left),
                     std::max(0, a.clientHeight - a.bottomHeight - a.statusHeight));
@@ -182,7 +183,7 @@ void LoadReadingDeskText(App& app, const std::string& path) {
     desk->Load(sheet);
     FormatDesk(*desk, tail, o);
     desk->SetShown(true);
-    if (o.TabletPosMode != 2) s.peers->ShowTabletButton();
+    if (o.TabletPosMode != 2 && s.window) s.window->ShowTabletButton();
     if (!o.TextOnKarMonitor) return;
     IReadingDesk* twin = s.MonitorDesk.get();
     if (!twin) return;
@@ -209,7 +210,7 @@ void HideReadingDesks(App& app) {
     PlaybackState& s = app.play;
     if (s.MainDesk) s.MainDesk->SetShown(false);
     if (s.MonitorDesk) s.MonitorDesk->SetShown(false);
-    if (app.core.opt.TabletPosMode != 2) s.peers->HideTabletButton();
+    if (app.core.opt.TabletPosMode != 2 && s.window) s.window->HideTabletButton();
 }
 
 }  // namespace zv

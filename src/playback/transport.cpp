@@ -1,6 +1,13 @@
 #include "playback/transport.h"
 
 #include "core/app.h"
+#include "media/audio_controls.h"
+#include "media/audio_song.h"
+#include "media/video/video_engine.h"
+#include "media/video/video_object.h"
+#include "media/video/video_songs.h"
+#include "playback/fade.h"
+#include "playback/reading_desk.h"
 #include "playback/running_order.h"
 #include "sequencer/sequencer.h"
 
@@ -10,160 +17,191 @@ namespace zv {
 
 namespace {
 
-IPlaybackPeers& Peers(App& app) { return *app.play.peers; }
-
 // The audio player that plays an audio song's second track.
 constexpr int kSecondTrackPlayer = 17;
+// The melody part is carried on MIDI channel 4 by convention.
+constexpr int kMelodyChannel = 4;
+// The player's "opening in the background" state; callers treat it as idle.
+constexpr int kPlayerOpening = 3;
+constexpr int kPlayerPaused = 2;
 
-void FocusWhenVisible(IPlaybackPeers& p) {
-    if (p.MainWindowVisible()) p.FocusPicture1();
+bool LogoShown(App& app) { return app.play.window && app.play.window->LogoVisible(); }
+
+void FocusWhenVisible(App& app) {
+    IPlaybackWindow* w = app.play.window.get();
+    if (w && w->MainWindowVisible()) w->FocusPicture1();
+}
+
+void VideoPause(App& app, int slot) {
+    if (IVideoObject* video = app.video.videoObject) video->Pause(slot);
+}
+
+void VideoResume(App& app, int slot) {
+    if (IVideoObject* video = app.video.videoObject) video->Resume(slot);
 }
 
 // Four beats forward or back, the clock held still while the position moves.
 void WindMidi(App& app, bool forward) {
-    IPlaybackPeers& p = Peers(app);
-    const bool running = p.ClockRunning();
-    if (running) p.StopClock();
-    const double step = 4.0 * p.TicksPerBeat();
-    const double target = p.SongPos() + (forward ? step : -step);
-    const auto t = static_cast<int32_t>(RoundHalfEven(target));
+    const bool running = ClockRunning(app.seq);
+    if (running) StopClock(app.seq);
+    const double step = 4.0 * app.seq.TicksPerBeat;
+    const double target = app.seq.SongPos.load() + (forward ? step : -step);
+    // The sequencer may clamp the target in place.
+    auto t = static_cast<int32_t>(RoundHalfEven(target));
     if (forward)
-        p.FastForwardTo(t);
+        FastForwardTo(app, t);
     else
-        p.RewindTo(t);
-    if (running) p.StartClock();
+        RewindTo(app, t);
+    if (running) StartClock(app);
 }
 
 void Wind(App& app, bool forward) {
-    IPlaybackPeers& p = Peers(app);
-    if (p.LogoVisible()) return;
+    if (LogoShown(app)) return;
     switch (app.play.SongKind) {
     case kKindMidi: WindMidi(app, forward); break;
-    case kKindAudio: forward ? p.FastForwardAudio() : p.RewindAudio(); break;
-    case kKindVideo: forward ? p.VideoForward() : p.VideoRewind(); break;
+    case kKindAudio: forward ? FastForwardAudio(app) : RewindAudio(app); break;
+    case kKindVideo: forward ? VideoForward(app) : VideoRewind(app); break;
     default: break;
     }
-    FocusWhenVisible(p);
+    FocusWhenVisible(app);
 }
 
-void ToggleBackgroundVideo(IPlaybackPeers& p) {
-    if (!p.VideoBackgroundActive()) return;
-    if (p.VideoOnDirectX()) {
-        const int state = p.GetVideoGraphState();
+void ToggleBackgroundVideo(App& app) {
+    if (!app.play.window || !app.play.window->VideoBackgroundActive()) return;
+    if (app.core.opt.VideoOnDirectX) {
+        const int state = GetVideoGraphState(app);
         if (state == 0)
-            p.RunVideoGraphs();
+            RunVideoGraphs(app, true, true);
         else if (state == 2)
-            p.StopVideoGraphs();
+            StopVideoGraphs(app, true, true);
         return;
     }
-    const int state = p.PlayerState(0);
+    const int state = DeckState(app, 0);
     if (state == 1)
-        p.VideoPause(0);
+        VideoPause(app, 0);
     else if (state == 2)
-        p.VideoResume(0);
+        VideoResume(app, 0);
 }
 
 }  // namespace
 
+void StopPlayback(App& app) {
+    StopFade(app);
+    StopSong(app);
+    HideReadingDesks(app);
+}
+
+int DeckState(App& app, int slot) {
+    platform::IAudioPlayer* player = app.media.Amp3dj.get();
+    if (!player) return 0;
+    const int state = player->GetState(slot);
+    return state == kPlayerOpening ? 0 : state;
+}
+
+void DeckPlay(App& app, int slot) {
+    platform::IAudioPlayer* player = app.media.Amp3dj.get();
+    if (!player) return;
+    if (player->GetState(slot) == kPlayerPaused)
+        player->Resume(slot);
+    else
+        player->Play(slot);
+}
+
+void DeckPause(App& app, int slot) {
+    if (platform::IAudioPlayer* player = app.media.Amp3dj.get()) player->Pause(slot);
+}
+
+void DeckClose(App& app, int slot) {
+    if (platform::IAudioPlayer* player = app.media.Amp3dj.get()) player->Close(slot);
+}
+
+bool MelodyChannelMuted(const App& app) { return app.seq.ChMute[kMelodyChannel] != 0; }
+
 void vbkPlay_Click(App& app) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = Peers(app);
     const int kind = s.SongKind;
-    if (kind == kKindAudio && p.SongEditorOpen()) {
-        p.EditTestKar();
-        p.SeekAudio(0, false);
-        pause_resume(app);
-        return;
-    }
     if (kind == kKindMidi) {
-        if (p.SongEditorOpen()) p.EditTestKar();
         // Play restarts a paused song from its start; resuming first would let
         // a few ticks of the paused position and of player 17 sound.
         s.IsPaused = false;
-        p.PlaySong();
+        PlaySong(app);
     } else if (kind == kKindAudio) {
-        p.PlayAudio();
+        PlayAudio(app);
     } else if (kind == kKindVideo) {
-        if (app.video.VideoStateFlags[1] != 0) p.LoadVideoSong(s.CurrentSong.File, true);
-        p.ShowVideoOutputs(false);
-    } else if (kind == kKindYoutube) {
-        p.PlayYoutubeSong(s.CurrentSong.File, "Youtube PLAY", "");
+        if (app.video.VideoStateFlags[1] != 0) LoadVideoSong(app, s.CurrentSong.File, true);
+        ShowVideoOutputs(app, 0);
     }
     app.video.VideoStateFlags[1] = -1;
-    if (p.BacktrackActive()) p.StopBacktrack();
-    FocusWhenVisible(p);
+    FocusWhenVisible(app);
 }
 
 void vbkPause_Click(App& app) {
     pause_resume(app);
-    Peers(app).FocusPicture1();
+    if (app.play.window) app.play.window->FocusPicture1();
 }
 
 void pause_resume(App& app) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = Peers(app);
+    const bool secondAudio = app.media.SecondTrackIsAudio;
+    const bool secondMidi = app.media.SecondTrackIsMidi.load();
     const int deck = s.CurrentDeck;
     switch (s.SongKind) {
     case kKindMidi:
-        if (p.LogoVisible()) break;
-        if (p.ClockRunning()) {
-            if (p.SecondTrackIsAudio()) p.PlayerPause(kSecondTrackPlayer);
-            p.StopClock();
+        if (LogoShown(app)) break;
+        if (ClockRunning(app.seq)) {
+            if (secondAudio) DeckPause(app, kSecondTrackPlayer);
+            StopClock(app.seq);
             s.IsPaused = true;
-            p.SilenceAll();
+            SilenceAll(app.seq);
         } else {
-            p.StartClock();
-            if (p.SecondTrackIsAudio()) p.PlayerPlay(kSecondTrackPlayer);
+            StartClock(app);
+            if (secondAudio) DeckPlay(app, kSecondTrackPlayer);
             s.IsPaused = false;
         }
         break;
     case kKindAudio: {
-        const int state = p.PlayerState(deck);
+        const int state = DeckState(app, deck);
         if (state == 1) {
-            p.PlayerPause(deck);
+            DeckPause(app, deck);
             s.IsPaused = true;
-            if (p.SecondTrackIsAudio()) p.PlayerPause(kSecondTrackPlayer);
-            if (p.SecondTrackIsMidi()) {
-                p.StopClock();
-                p.SilenceAll();
+            if (secondAudio) DeckPause(app, kSecondTrackPlayer);
+            if (secondMidi) {
+                StopClock(app.seq);
+                SilenceAll(app.seq);
             }
         } else if (state == 2) {
-            p.PlayerPlay(deck);
+            DeckPlay(app, deck);
             s.IsPaused = false;
-            if (p.SecondTrackIsAudio()) p.PlayerPlay(kSecondTrackPlayer);
-            if (p.SecondTrackIsMidi()) p.StartClock();
+            if (secondAudio) DeckPlay(app, kSecondTrackPlayer);
+            if (secondMidi) StartClock(app);
         }
         break;
     }
     case kKindVideo: {
-        const int state = p.PlayerState(deck);
+        const int state = DeckState(app, deck);
         if (state == 1) {
-            if (p.VideoOnDirectX()) p.StopVideoGraphs();
-            p.VideoPause(deck);
+            if (app.core.opt.VideoOnDirectX) StopVideoGraphs(app, true, true);
+            VideoPause(app, deck);
             s.IsPaused = true;
         } else if (state == 2) {
-            p.VideoResume(deck);
+            VideoResume(app, deck);
             s.IsPaused = false;
-            if (p.VideoOnDirectX()) p.RunVideoGraphs();
+            if (app.core.opt.VideoOnDirectX) RunVideoGraphs(app, true, true);
         }
         break;
     }
     default: break;
     }
-    ToggleBackgroundVideo(p);
+    ToggleBackgroundVideo(app);
 }
 
-void vbkSTOP_Click(App& app) {
-    IPlaybackPeers& p = Peers(app);
-    p.StopSong();
-    if (p.DrummerVisible()) p.DrummerCommand(99);
-}
+void vbkSTOP_Click(App& app) { StopPlayback(app); }
 
 void vbkNext_Click(App& app) {
     // A direct load during a crossfade would leave two songs sounding.
     if (app.play.IsMixing) return;
     if (app.play.NothingFollows())
-        Peers(app).StopSong();
+        StopPlayback(app);
     else
         LoadNextInList(app);
 }
@@ -172,32 +210,27 @@ void vbkFF_Click(App& app) { Wind(app, true); }
 void vbkRw_Click(App& app) { Wind(app, false); }
 
 bool IsAnythingPlaying(App& app) {
-    IPlaybackPeers& p = Peers(app);
-    const bool deck0 = p.PlayerState(0) == 1;
-    const bool clock = p.ClockRunning();
-    const bool deck1 = p.PlayerState(1) == 1;
-    return deck0 || clock || deck1;
+    return DeckState(app, 0) == 1 || ClockRunning(app.seq) || DeckState(app, 1) == 1;
 }
 
 void PauseAllPlayback(App& app) {
     PlaybackState& s = app.play;
-    IPlaybackPeers& p = Peers(app);
     const int deck = s.CurrentDeck;
     switch (s.SongKind) {
     case kKindMidi:
-        if (!p.ClockRunning()) break;
-        p.SilenceAll();
-        p.StopClock();
+        if (!ClockRunning(app.seq)) break;
+        SilenceAll(app.seq);
+        StopClock(app.seq);
         s.IsPaused = true;
         break;
     case kKindAudio:
-        if (p.PlayerState(deck) != 1) break;
-        p.PlayerPause(deck);
+        if (DeckState(app, deck) != 1) break;
+        DeckPause(app, deck);
         s.IsPaused = true;
         break;
     case kKindVideo:
-        if (p.PlayerState(deck) != 1) break;
-        p.VideoPause(deck);
+        if (DeckState(app, deck) != 1) break;
+        VideoPause(app, deck);
         s.IsPaused = true;
         break;
     default: break;

@@ -624,20 +624,34 @@ bool CdgBeside(const std::string& path) {
     return false;
 }
 
-// State of a refused file: nothing half-filled is left behind.
-void ResetAfterRefusal(SongModel& s) {
-    ClearSongEvents(s);
-    ClearLyrics(s);
-    for (int r = 0; r < 4; ++r) SetKarRowDirty(s.lyric, r, true);
-    ClearMelody(s);
-    ResetTempoMap(s);
-    s.BeatTimes[0] = 0;
-}
-
 }  // namespace
 
 namespace {
 void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondTrack, bool takeLock);
+
+// Reads the file into a reader of its own; false, with the status message,
+// when it is missing or refused.
+bool ReadSongFile(App& app, const std::string& path, platform::MIDIFile& reader, platform::SmfResult& read) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        ShowStatus(app.core.services, Ui(app.core.lang, 149) + " -" + path);
+        return false;
+    }
+    reader.SetFileName(path);
+    // The table takes the first kEvLastSlot events by time, which lie among
+    // the first kEvLastSlot of each track: one more shows the overflow.
+    reader.SetEventLimitPerTrack(kEvLastSlot + 1);
+    read = reader.SetMode(1);
+    if (read.Loaded()) return true;
+    ShowStatus(app.core.services, read.Message() + " -" + path);
+    return false;
+}
+}  // namespace
+
+bool CheckSongFile(App& app, const std::string& path) {
+    platform::MIDIFile reader;
+    platform::SmfResult read;
+    return ReadSongFile(app, path, reader, read);
 }
 
 void LoadSong(App& app, const std::string& path, bool loadOnly, bool secondTrack) {
@@ -661,11 +675,11 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
         s.IsLoadingSong = 0;
         return;
     }
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        ShowStatus(sv, Ui(app.core.lang, 149) + " -" + path);
-        return;
-    }
+    // The file is read before anything changes: a file that is refused
+    // leaves the playing song playing and only says why.
+    auto fresh = std::make_unique<platform::MIDIFile>();
+    platform::SmfResult read;
+    if (!ReadSongFile(app, path, *fresh, read)) return;
     const SongLoadOptions opt = ReadSongLoadOptions(app);
     h.ClearLocatorJumpPending();
     h.SetSysexDrumChannel(0);
@@ -682,28 +696,12 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     h.MixingTimerOffForMixMode1();
     if (!loadOnly && !secondTrack) h.SetCdgPresent(CdgBeside(path));
 
+    s.handleMidi.MIDIFile1 = std::move(fresh);
     platform::MIDIFile& mf = *s.handleMidi.MIDIFile1;
     mf.ResetFlag = true;
-    mf.Clear();
-    mf.SetFileName(path);
-    // The table takes the first kEvLastSlot events by time, which lie among
-    // the first kEvLastSlot of each track: one more shows the overflow.
-    mf.SetEventLimitPerTrack(kEvLastSlot + 1);
     s.IsLoadingSong = -1;
-    platform::SmfResult read = mf.SetMode(1);
     LoadReport report;
     report.read = read;
-    if (!read.Loaded()) {
-        {
-            LockGuard g(lock);
-            ResetAfterRefusal(s);
-        }
-        s.IsLoadingSong = 0;
-        h.SetSongKindNone();
-        ShowStatus(sv, read.Message() + " -" + path);
-        h.SetTimerLed(true);
-        return;
-    }
     {
         LockGuard g(lock);
         ReadMidiFileEvents(s, mf.File(), opt, report);

@@ -74,6 +74,12 @@ void ReloadMidiFileForm(App& app);
 void LoadSong(App& app, const std::string& path, bool loadOnly, bool secondTrack);
 void LoadSongLocked(App& app, const std::string& path, bool loadOnly, bool secondTrack);
 
+// Reads a song file as LoadSong does, before anything changes: false, with
+// the loader's own message in the status line ("File Not Found. -<path>",
+// "Not a Standard MIDI File -<path>", "Damaged MIDI file (...) -<path>"),
+// when LoadSong would refuse it.
+bool CheckSongFile(App& app, const std::string& path);
+
 // 0 none, 1 lyric events, 2 text events (at least five lines).
 uint8_t DetectMidiLyricsKind(App& app, const std::string& path);
 

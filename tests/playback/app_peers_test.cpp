@@ -6,17 +6,20 @@
 #include "core/app.h"
 #include "platform/midi/midi_recorder.h"
 #include "playback/app_playback_peers.h"
+#include "playback/open_drop.h"
 #include "playback/running_order.h"
+#include "playback/transport.h"
 #include "sequencer/sequencer.h"
 #include "song/song_load.h"
 #include "tests/media/fake_audio_player.h"
-#include "tests/playback/recording_desk.h"
+#include "tests/support/recording_desk.h"
 #include "tests/support/fake_services.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
@@ -116,11 +119,55 @@ TEST_F(AppPeersTest, AMidiSongTakesItsOwnStartAndPlaysByAutostart) {
     std::filesystem::remove_all(dir);
 }
 
+// A file the song loader refuses, handed over, dropped or given by type
+// while a song plays: the song plays on and the status line says why.
+TEST_F(AppPeersTest, ABadSongNeverStopsAGoodOne) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zv_app_peers_bad_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string empty = (dir / "empty.mid").string(), text = (dir / "words.kar").string();
+    std::ofstream(empty).flush();
+    std::ofstream(text) << "Twinkle twinkle little star\n";
+    const std::string missing = (dir / "gone.mid").string();
+    auto desk = std::make_shared<test::desk::RecordingDesk>();
+    app.play.MainDesk = desk;
+
+    app.core.opt.Autostart = 1;
+    PlayFileByType(app, ZV_TESTDATA_DIR "/midi/twinkle.kar");
+    ASSERT_TRUE(app.seq.ClockRunning.load());
+    const int events = app.song.EvCount;
+    const std::string firstLine = app.song.lyric.KarLines[0];
+    status->messages.clear();
+
+    PlaybackPassedFileOpener opener(app);
+    const struct {
+        std::function<void()> open;
+        std::string message;
+    } cases[] = {
+        {[&] { opener.OpenPassedFile(empty); }, "Not a Standard MIDI File -" + empty},
+        {[&] { opener.OpenPassedFile(text); }, "Not a Standard MIDI File -" + text},
+        {[&] { DropFiles(app, {empty}); }, "Not a Standard MIDI File -" + empty},
+        {[&] { PlayFileByType(app, text); }, "Not a Standard MIDI File -" + text},
+        {[&] { opener.OpenPassedFile(missing); }, "File Not Found. -" + missing},
+    };
+    for (const auto& c : cases) {
+        c.open();
+        ASSERT_FALSE(status->messages.empty());
+        EXPECT_EQ(status->messages.back(), c.message);
+        EXPECT_TRUE(app.seq.ClockRunning.load()) << c.message;
+        EXPECT_EQ(app.song.EvCount, events) << c.message;
+        EXPECT_EQ(app.song.lyric.KarLines[0], firstLine) << c.message;
+        EXPECT_EQ(app.play.SongKind, kKindMidi) << c.message;
+        EXPECT_TRUE(desk->log.empty()) << c.message;  // no stop hid the desk
+    }
+    StopSong(app);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(AppPeersPlayer, StatesAndPlayInTheRunningOrdersTerms) {
     struct Case {
         int engineState;
         int wantState;      // what the running order sees
-        const char* play;   // the engine call PlayerPlay makes
+        const char* play;   // the engine call DeckPlay makes
     };
     const Case cases[] = {
         {0, 0, "Play"},
@@ -133,12 +180,11 @@ TEST(AppPeersPlayer, StatesAndPlayInTheRunningOrdersTerms) {
         App app;
         auto player = std::make_shared<test::FakeAudioPlayer>();
         app.media.Amp3dj = player;
-        AppPlaybackPeers peers(app);
         player->slots[1].path = "deck.mp3";
         player->slots[1].state = c.engineState;
 
-        EXPECT_EQ(peers.PlayerState(1), c.wantState);
-        peers.PlayerPlay(1);
+        EXPECT_EQ(DeckState(app, 1), c.wantState);
+        DeckPlay(app, 1);
         EXPECT_EQ(player->Texts("Play").size() + player->Texts("Resume").size(), 1u);
         EXPECT_EQ(player->Texts(c.play).size(), 1u);
     }
@@ -147,11 +193,10 @@ TEST(AppPeersPlayer, StatesAndPlayInTheRunningOrdersTerms) {
 TEST(AppPeersPlayer, NoPlayerMeansIdleAndNoCrash) {
     App app;
     app.media.Amp3dj.reset();
-    AppPlaybackPeers peers(app);
-    EXPECT_EQ(peers.PlayerState(0), 0);
-    peers.PlayerPlay(0);
-    peers.PlayerPause(0);
-    peers.PlayerAnalyzeWave(0);
+    EXPECT_EQ(DeckState(app, 0), 0);
+    DeckPlay(app, 0);
+    DeckPause(app, 0);
+    DeckClose(app, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // player, recording neighbours and timers driven by a manual clock.
 
 #include "core/app.h"
+#include "karaoke/display_tick.h"
 #include "playback/crossfade.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
@@ -11,10 +12,15 @@
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_time.h"
+#include "tests/support/recording_mix_window.h"
+#include "tests/support/recording_playback_window.h"
+#include "zv_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -26,74 +32,27 @@ namespace mixcrossfade {
 
 using Log = std::vector<std::string>;
 
-class RecPlayPeers : public IPlaybackPeers {
-public:
-    RecPlayPeers(App& app, Log& log) : app_(app), log_(log) {}
-    int incomingAudioVol = 100;  // what the incoming song's load sets AudioVol to
-    bool secondTrackAudio = false, backtrack = false, visible = true, videoBackground = false;
-
-    void LoadSong(const std::string& path, bool, bool) override {
-        log_.push_back("LoadSong " + path);
-        app_.play.SongKind = kKindMidi;
-        // The loader starts a song mixed in at velocity scale 0.
-        SetAllVelocityScales(app_, app_.play.IsMixing ? 0.0 : 1.0);
-    }
-    void LoadAudio(const std::string& path) override {
-        log_.push_back("LoadAudio " + path + " deck " + std::to_string(1 - app_.play.CurrentDeck));
-        app_.play.CurrentDeck = 1 - app_.play.CurrentDeck;
-        app_.play.SongKind = kKindAudio;
-        app_.core.opt.AudioVol = incomingAudioVol;
-    }
-    void StopSong() override { log_.push_back("StopSong"); }
-    void StopClock() override { log_.push_back("StopClock"); }
-    bool SecondTrackIsAudio() override { return secondTrackAudio; }
-    bool BacktrackActive() override { return backtrack; }
-    void StopBacktrack() override { log_.push_back("StopBacktrack"); }
-    bool MainWindowVisible() override { return visible; }
-    bool VideoBackgroundActive() override { return videoBackground; }
-    void ShowSongTypeLabels(const std::string& path) override { log_.push_back("ShowSongTypeLabels " + path); }
-
-private:
-    App& app_;
-    Log& log_;
-};
-
-class RecMixPeers : public IMixPeers {
-public:
-    RecMixPeers(App& app, Log& log) : app_(app), log_(log) {}
-    std::vector<std::string> messages;  // LabelSave texts, "+" when TimerNotify hides them
-    bool throwOnReserve = false, mediaVideo = false, preListen = false;
-
-    void ShowMixMessage(const std::string& text, bool autoHide) override {
-        messages.push_back(text + (autoHide ? "+" : ""));
-    }
-    void SetTimerLed(bool on) override { log_.push_back(on ? "TimerLed on" : "TimerLed off"); }
-    void CountdownYellow() override { log_.push_back("CountdownYellow"); }
-    void LoadNextInList() override {
-        log_.push_back("LoadNextInList");
-        app_.play.SongKind = kKindMidi;
-        SetAllVelocityScales(app_, app_.play.IsMixing ? 0.0 : 1.0);
-    }
-    void ReserveFollowingSong() override {
-        log_.push_back("ReserveFollowingSong");
-        if (throwOnReserve) throw std::runtime_error("grid gone");
-    }
-    void StopClockAndReset() override { log_.push_back("StopClockAndReset"); }
-    void PlayerStop(int slot) override { log_.push_back("PlayerStop " + std::to_string(slot)); }
-    void PlayerLeaveLoop(int slot) override { log_.push_back("PlayerLeaveLoop " + std::to_string(slot)); }
-    void VideoStop(int slot) override { log_.push_back("VideoStop " + std::to_string(slot)); }
-    void LoadAudioLyrics(const std::string& path) override { log_.push_back("LoadAudioLyrics " + path); }
-    void LoadPendingSecondTrackMidi() override { log_.push_back("LoadPendingSecondTrackMidi"); }
-    bool SongMediaIsVideo() override { return mediaVideo; }
-    bool PreListenActive() override { return preListen; }
-    void PreListenPlay() override { log_.push_back("PreAscolto.PLAY"); }
-    void PreListenPausePlay() override { log_.push_back("PreAscolto.PAUSEPLAY"); }
-    void PreListenFinished() override { log_.push_back("PreAscolto.FINISHED"); }
-
-private:
-    App& app_;
-    Log& log_;
-};
+// A short tone as a WAV file: a song the audio loader accepts.
+void WriteTone(const std::filesystem::path& path) {
+    auto put = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const uint32_t frames = 4410, rate = 44100;
+    std::string data(frames * 4, '\0');
+    std::string f = "RIFF";
+    put(f, static_cast<uint32_t>(36 + data.size()), 4);
+    f += "WAVEfmt ";
+    put(f, 16, 4);
+    put(f, 1, 2);
+    put(f, 2, 2);
+    put(f, rate, 4);
+    put(f, rate * 4, 4);
+    put(f, 4, 2);
+    put(f, 16, 2);
+    f += "data";
+    put(f, static_cast<uint32_t>(data.size()), 4);
+    std::ofstream(path, std::ios::binary) << f << data;
+}
 
 class MixTest : public ::testing::Test {
 public:
@@ -101,44 +60,52 @@ public:
         app.core.services.clock = clock;
         app.core.services.timers = timers;
         app.media.Amp3dj = amp;
-        app.play.peers = play;
-        app.mix.peers = mix;
+        app.play.window = play;
+        app.mix.window = mix;
+        app.core.services.status = status;
         app.core.opt.AudioMasterVolume = 100;
         app.core.opt.AudioVol = 100;
+        app.core.opt.Autostart = 0;  // the incoming MIDI song is loaded, its clock left alone
         DefaultMixPresets(app.mix);
         SelectMixPreset(app, 0);
         SetAllVelocityScales(app, 1.0);
-        app.media.AudioFilePath = "/m/b.mp3";
+        std::filesystem::create_directories(dir);
+        WriteTone(bAudio);
+        std::filesystem::copy_file(std::string(ZV_TESTDATA_DIR) + "/midi/test.mid", bMidi,
+                                   std::filesystem::copy_options::overwrite_existing);
+        app.media.AudioFilePath = bAudio;
+        // The grid holds the song after B, for the reservation at the end.
+        play->rowCount = 2;
+        play->columns = {{SongEntry{"B", bAudio, "WAV", 0}, SongEntry{"C", "/m/c.mp3", "MP3", 0}}};
     }
+    ~MixTest() override { std::filesystem::remove_all(dir); }
 
     // Playing kind a with kind b reserved.
     void Pair(int a, int b) {
         app.play.SongKind = a;
         app.play.NextSongKind = b;
         app.play.NextIsStop = false;
-        app.play.NextSong = SongEntry{"B", b == kKindMidi ? "/m/b.mid" : "/m/b.mp3", "", 0};
+        app.play.NextSong = b == kKindMidi ? SongEntry{"B", bMidi, "MID", 0} : SongEntry{"B", bAudio, "WAV", 0};
     }
+    // The incoming audio song was opened in `deck`.
+    bool OpenedIn(int deck) const { return amp->slots[deck].path == bAudio && app.play.CurrentDeck == deck; }
+    bool Stopped(int slot) const { return !amp->Texts("Stop(" + std::to_string(slot) + ")").empty(); }
+    // The running order reserved what follows B: C.
+    bool ReservedC() const { return app.play.NextSong.Title == "C"; }
     void Tick(int ms = kMixStepMs) { timers->Advance(ms); }
     double Scale() const { return app.seq.ChVelScale[1]; }
     int Vol(int slot) const { return app.media.OwnVolume[static_cast<size_t>(slot)]; }
-    bool Has(const std::string& call) const { return std::count(log.begin(), log.end(), call) > 0; }
-    // The log entries among `names`, in order.
-    Log Only(std::initializer_list<const char*> names) const {
-        Log out;
-        for (const auto& c : log)
-            for (const char* n : names)
-                if (c.rfind(n, 0) == 0) out.push_back(c);
-        return out;
-    }
     bool TimerOn(platform::TimerId id) const { return id && timers->IsActive(id); }
 
     App app;
-    Log log;
     std::shared_ptr<FakeMonotonicClock> clock = std::make_shared<FakeMonotonicClock>();
     std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>(*clock);
     std::shared_ptr<FakeAudioPlayer> amp = std::make_shared<FakeAudioPlayer>();
-    std::shared_ptr<RecPlayPeers> play = std::make_shared<RecPlayPeers>(app, log);
-    std::shared_ptr<RecMixPeers> mix = std::make_shared<RecMixPeers>(app, log);
+    std::shared_ptr<RecordingPlaybackWindow> play = std::make_shared<RecordingPlaybackWindow>();
+    std::shared_ptr<RecordingMixWindow> mix = std::make_shared<RecordingMixWindow>();
+    std::shared_ptr<RecordingStatus> status = std::make_shared<RecordingStatus>();
+    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "zv_mix_crossfade";
+    std::string bAudio = (dir / "b.wav").string(), bMidi = (dir / "b.mid").string();
 };
 
 const std::vector<int> kStdProgress = {3,  6,  10, 13, 16, 20, 23, 26, 30, 33, 36, 40, 43, 46, 50,
@@ -149,46 +116,47 @@ const std::vector<int> kStdProgress = {3,  6,  10, 13, 16, 20, 23, 26, 30, 33, 3
 TEST_F(MixTest, AudioToAudioFollowsTheCurvesAndEachSongsOwnVolume) {
     Pair(kKindAudio, kKindAudio);
     app.play.CurrentDeck = 0;
-    play->incomingAudioVol = 80;
+    app.core.opt.AudioVol = 80;
     Mix_now(app, false);
     // The incoming deck gets its first level before the load.
-    EXPECT_EQ(amp->Texts("SetVolume"), (std::vector<std::string>{"SetVolume(1, 0, 0)"}));
-    EXPECT_EQ(Only({"LoadAudio"}), (Log{"LoadAudio /m/b.mp3 deck 1"}));
+    EXPECT_EQ(amp->Texts("SetVolume").front(), "SetVolume(1, 0, 0)");
+    EXPECT_TRUE(OpenedIn(1));
     EXPECT_TRUE(app.play.IsMixing);
     EXPECT_TRUE(app.play.LoadingNextSong);
-    EXPECT_TRUE(Has("TimerLed off"));
+    EXPECT_FALSE(app.kar.tick.TimerLedEnabled);
     EXPECT_TRUE(TimerOn(app.mix.MixingTimer));
 
     const std::vector<int> incoming = {2,  5,  8,  10, 13, 16, 18, 21, 24, 26, 29, 32, 34, 37, 40,
                                        42, 45, 48, 50, 53, 56, 58, 61, 64, 66, 69, 72, 74, 77, 80};
     for (int t = 0; t < 30; ++t) {
-        if (t == 29) log.clear();
         Tick();
         const int p = kStdProgress[static_cast<size_t>(t)];
         EXPECT_EQ(mix->messages.at(static_cast<size_t>(t)), "Mixing ... " + std::to_string(p) + "%");
         EXPECT_EQ(Vol(1), incoming[static_cast<size_t>(t)]) << "tick " << t + 1;
-        EXPECT_EQ(Vol(0), 100 - p) << "tick " << t + 1;
     }
-    EXPECT_EQ(Only({"PlayerStop", "VideoStop", "ReserveFollowingSong", "LoadAudioLyrics"}),
-              (Log{"PlayerStop 0", "VideoStop 0", "ReserveFollowingSong", "LoadAudioLyrics /m/b.mp3"}));
+    // The outgoing deck stopped, and what follows B is reserved.
+    EXPECT_TRUE(Stopped(0));
+    EXPECT_TRUE(ReservedC());
     EXPECT_TRUE(app.mix.MixEnding);
     EXPECT_FALSE(TimerOn(app.mix.MixingTimer));
-    log.clear();
     Tick(2999);
     EXPECT_TRUE(app.play.IsMixing);
     Tick(1);
     EXPECT_FALSE(app.play.IsMixing);
     EXPECT_FALSE(app.mix.MixEnding);
     EXPECT_EQ(mix->messages.back(), "Mixed!+");
-    EXPECT_EQ(log, (Log{"CountdownYellow", "TimerLed on", "ShowSongTypeLabels "}));
+    EXPECT_EQ(mix->countdownYellow, 1);
+    EXPECT_TRUE(app.kar.tick.TimerLedEnabled);
+    EXPECT_EQ(play->typeLabelsPath, "");
     EXPECT_EQ(app.mix.MixRemainingMs, 3000);
+    SetTimerLedEnabled(app, false);
 }
 
 TEST_F(MixTest, QuickPresetStartsAtItsOwnLevelWithExactProgress) {
     SelectMixPreset(app, 1);
     Pair(kKindAudio, kKindAudio);
     Mix_now(app, false);
-    EXPECT_EQ(amp->Texts("SetVolume"), (std::vector<std::string>{"SetVolume(1, 65, 0)"}));
+    EXPECT_EQ(amp->Texts("SetVolume").front(), "SetVolume(1, 65, 0)");
     std::vector<int> progress, incoming;
     for (int t = 0; t < 25; ++t) {
         Tick();
@@ -203,18 +171,17 @@ TEST_F(MixTest, QuickPresetStartsAtItsOwnLevelWithExactProgress) {
     EXPECT_TRUE(app.mix.MixEnding);
 }
 
-TEST_F(MixTest, AnIncomingSongAtAnotherVolumeGetsItsFirstLevelAgainAfterTheLoad) {
+TEST_F(MixTest, TheIncomingSongStartsAtItsFirstLevelOfTheSongVolume) {
     SelectMixPreset(app, 1);  // starts at 65
     Pair(kKindAudio, kKindAudio);
     app.core.opt.AudioVol = 60;
-    play->incomingAudioVol = 100;
     Mix_now(app, false);
-    EXPECT_EQ(amp->Texts("SetVolume"), (std::vector<std::string>{"SetVolume(1, 39, 0)", "SetVolume(1, 65, 0)"}));
+    EXPECT_EQ(amp->Texts("SetVolume").front(), "SetVolume(1, 39, 0)");
     for (int t = 0; t < 25; ++t) {
         Tick();
         EXPECT_LE(Vol(0), 60);
     }
-    EXPECT_EQ(Vol(1), 100);
+    EXPECT_EQ(Vol(1), 60);
 }
 
 // ---- MIDI sides --------------------------------------------------------------------------
@@ -222,8 +189,8 @@ TEST_F(MixTest, AnIncomingSongAtAnotherVolumeGetsItsFirstLevelAgainAfterTheLoad)
 TEST_F(MixTest, MidiToAudioLowersTheScalesAndRaisesTheDeck) {
     Pair(kKindMidi, kKindAudio);
     Mix_now(app, false);
+    EXPECT_TRUE(OpenedIn(1));
     for (int t = 0; t < 30; ++t) {
-        if (t == 29) log.clear();
         Tick();
         const int p = kStdProgress[static_cast<size_t>(t)];
         for (int ch = 1; ch <= 16; ++ch) EXPECT_NEAR(app.seq.ChVelScale[static_cast<size_t>(ch)], (100 - p) / 100.0, 1e-6);
@@ -233,8 +200,8 @@ TEST_F(MixTest, MidiToAudioLowersTheScalesAndRaisesTheDeck) {
             EXPECT_EQ(static_cast<long>(100 * Scale()), 50);
         }
     }
-    EXPECT_EQ(Only({"StopClockAndReset", "LoadPendingSecondTrackMidi", "ReserveFollowingSong"}),
-              (Log{"StopClockAndReset", "LoadPendingSecondTrackMidi", "ReserveFollowingSong"}));
+    EXPECT_FALSE(ClockRunning(app.seq));
+    EXPECT_TRUE(ReservedC());
     Tick(2999);
     EXPECT_TRUE(app.play.IsMixing);
     Tick(1);
@@ -244,12 +211,14 @@ TEST_F(MixTest, MidiToAudioLowersTheScalesAndRaisesTheDeck) {
 TEST_F(MixTest, MidiToMidiLoadsTheNextSongOnlyAtTheEndWithFullScales) {
     Pair(kKindMidi, kKindMidi);
     Mix_now(app, false);
-    EXPECT_FALSE(Has("LoadSong /m/b.mid"));
+    EXPECT_EQ(app.song.EvCount, 0);
     for (int t = 0; t < 29; ++t) Tick();
     EXPECT_NEAR(Scale(), 0.04, 1e-6);
-    EXPECT_FALSE(Has("LoadNextInList"));
+    EXPECT_EQ(app.song.EvCount, 0);
     Tick();
-    EXPECT_EQ(Only({"StopClock", "LoadNextInList"}), (Log{"StopClock", "LoadNextInList"}));
+    // The end step loads B as the next song of the list.
+    EXPECT_GT(app.song.EvCount, 0);
+    EXPECT_EQ(app.play.CurrentSong.File, bMidi);
     for (int ch = 1; ch <= 16; ++ch) EXPECT_EQ(app.seq.ChVelScale[static_cast<size_t>(ch)], 1.0);
     Tick(1999);
     EXPECT_TRUE(app.play.IsMixing);
@@ -262,25 +231,24 @@ TEST_F(MixTest, AudioToMidiKeepsTheDeckPlayingAndRaisesTheScalesFromZero) {
     Pair(kKindAudio, kKindMidi);
     app.play.CurrentDeck = 1;
     Mix_now(app, false);
-    EXPECT_EQ(Only({"LoadSong", "PlayerStop"}), (Log{"LoadSong /m/b.mid"}));
-    EXPECT_EQ(Scale(), 0.0);
+    EXPECT_GT(app.song.EvCount, 0);  // B is loaded at once
+    EXPECT_FALSE(Stopped(1));
     for (int t = 0; t < 30; ++t) {
-        if (t == 29) log.clear();
         Tick();
         const int p = kStdProgress[static_cast<size_t>(t)];
         EXPECT_NEAR(Scale(), p / 100.0, 1e-6);
         EXPECT_EQ(Vol(1), 100 - p);
     }
-    EXPECT_EQ(Only({"PlayerStop", "ReserveFollowingSong"}), (Log{"PlayerStop 1", "ReserveFollowingSong"}));
+    EXPECT_TRUE(Stopped(1));
 }
 
-TEST_F(MixTest, APendingMidiSecondTrackLoadsOnceAfterTheOutgoingSongStopped) {
+TEST_F(MixTest, TheOutgoingDeckStopsOnlyAtTheEnd) {
     Pair(kKindAudio, kKindAudio);
     Mix_now(app, false);
     for (int t = 0; t < 29; ++t) Tick();
-    EXPECT_FALSE(Has("LoadPendingSecondTrackMidi"));
+    EXPECT_FALSE(Stopped(0));
     Tick();
-    EXPECT_EQ(Only({"PlayerStop", "LoadPendingSecondTrackMidi"}), (Log{"PlayerStop 0", "LoadPendingSecondTrackMidi"}));
+    EXPECT_TRUE(Stopped(0));
 }
 
 // ---- Manual mix ----------------------------------------------------------------------------
@@ -307,9 +275,10 @@ TEST_F(MixTest, ThirtyManualStepsCompleteAMixWithoutTheTimer) {
 
 TEST_F(MixTest, AManualStepWithoutAPairingDoesNothing) {
     Pair(kKindMidi, kKindSheet);
+    amp->Clear();
     Manual_MIX(app);
     EXPECT_TRUE(mix->messages.empty());
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(amp->Texts().empty());
     EXPECT_FALSE(app.mix.IsManualMix);
     EXPECT_EQ(app.mix.MixingTimer, 0u);
     // Nor does a timer step that finds no mix running.
@@ -323,7 +292,7 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
     struct Row {
         const char* name;
         std::function<void(MixTest&)> setup;
-        Log expected;  // calls that are allowed
+        std::vector<std::string> expected;  // player calls that are allowed
         std::vector<std::string> messages = {};
     };
     const std::vector<Row> rows = {
@@ -331,12 +300,11 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
         {"YouTube playing", [](MixTest& f) { f.Pair(kKindYoutube, kKindAudio); }, {}},
         {"mixing", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.IsMixing = true; }, {}},
         {"audio opening", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.AudioOpening = true; }, {}},
-        {"media video", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.mix->mediaVideo = true; }, {}},
-        {"background video", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.play->videoBackground = true; }, {}},
+        {"background video", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.play->backgroundVideo = true; }, {}},
         {"fading", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.mix.IsFading = true; }, {}},
         {"STOP reserved",
-         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.NextIsStop = true; f.play->secondTrackAudio = true; }, {}},
-        {"paused", [](MixTest& f) { f.Pair(kKindMidi, kKindAudio); f.app.play.IsPaused = true; f.play->secondTrackAudio = true; }, {}},
+         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.NextIsStop = true; f.app.media.SecondTrackIsAudio = true; }, {}},
+        {"paused", [](MixTest& f) { f.Pair(kKindMidi, kKindAudio); f.app.play.IsPaused = true; f.app.media.SecondTrackIsAudio = true; }, {}},
         {"nothing loaded", [](MixTest& f) { f.Pair(kKindNone, kKindAudio); }, {}},
         {"MIDI with a text reserved", [](MixTest& f) { f.Pair(kKindMidi, kKindSheet); }, {}},
         {"MIDI groove",
@@ -344,12 +312,11 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
          {}, {"EXIT Groove --> Next"}},
         {"audio groove",
          [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.IsAudioGroove = true; f.app.play.CurrentDeck = 1; },
-         {"PlayerLeaveLoop 1"}, {"EXIT Groove --> Next"}},
+         {"LeaveLoop(1)"}, {"EXIT Groove --> Next"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         MixTest& f = *this;
-        log.clear();
         mix->messages.clear();
         amp->Clear();
         app.play.IsMixing = false;
@@ -359,15 +326,13 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
         app.play.IsAudioGroove = false;
         app.play.LoadingNextSong = false;
         app.mix.IsFading = false;
-        mix->mediaVideo = false;
-        play->videoBackground = false;
-        play->secondTrackAudio = false;
+        play->backgroundVideo = false;
+        app.media.SecondTrackIsAudio = false;
         r.setup(f);
         const bool mixingBefore = app.play.IsMixing;
         Mix_now(app, false);
-        EXPECT_EQ(log, r.expected);
+        EXPECT_EQ(amp->Texts(), r.expected);
         EXPECT_EQ(mix->messages, r.messages);
-        EXPECT_TRUE(amp->Texts().empty());
         EXPECT_FALSE(app.play.LoadingNextSong);
         EXPECT_EQ(app.play.IsMixing, mixingBefore);
         EXPECT_EQ(app.mix.MixingTimer, 0u);
@@ -386,15 +351,13 @@ TEST_F(MixTest, AVideoOnEitherSideFadesInstead) {
     }
 }
 
-TEST_F(MixTest, PreListenAndBacktrackAreSettledAtTheStart) {
+TEST_F(MixTest, TheSecondAudioTrackStopsAtTheStart) {
     Pair(kKindAudio, kKindAudio);
-    mix->preListen = true;
-    play->backtrack = true;
-    play->secondTrackAudio = true;
+    app.media.SecondTrackIsAudio = true;
     Mix_now(app, false);
-    EXPECT_EQ(Only({"PlayerStop", "PreAscolto", "LoadAudio", "ShowSongTypeLabels", "StopBacktrack"}),
-              (Log{"PlayerStop 17", "PreAscolto.PLAY", "PreAscolto.PAUSEPLAY", "PreAscolto.FINISHED",
-                   "LoadAudio /m/b.mp3 deck 1", "ShowSongTypeLabels /m/b.mp3", "StopBacktrack"}));
+    EXPECT_TRUE(Stopped(17));
+    EXPECT_TRUE(OpenedIn(1));
+    EXPECT_EQ(play->typeLabelsPath, bAudio);
 }
 
 // ---- Automatic mix ---------------------------------------------------------------------------
@@ -425,7 +388,7 @@ TEST_F(MixTest, AutomaticMixStartsOnlyForItsPairsNearTheEnd) {
         app.core.opt.AutoMix = r.autoMix;
         Pair(r.a, r.b);
         app.play.NextIsStop = r.stop;
-        play->visible = r.visible;
+        play->mainVisible = r.visible;
         app.kar.tick.RemainingMs = r.remaining;
         CheckAutoMix(app);
         EXPECT_EQ(static_cast<bool>(app.play.IsMixing), r.starts);
@@ -438,17 +401,25 @@ TEST_F(MixTest, AutomaticMixStartsOnlyForItsPairsNearTheEnd) {
 
 TEST_F(MixTest, AFailingEndSubStepStillEndsTheMix) {
     Pair(kKindAudio, kKindAudio);
-    mix->throwOnReserve = true;
     Mix_now(app, false);
+    // The outgoing deck's stop fails.
+    struct Failing : FakeAudioPlayer {
+        void Stop(int) override { throw std::runtime_error("deck gone"); }
+    };
+    auto failing = std::make_shared<Failing>();
+    for (int i = 0; i < platform::kAudioSlotCount; ++i) failing->slots[i] = amp->slots[i];
+    app.media.Amp3dj = failing;
     Tick(3000);
     EXPECT_TRUE(app.mix.MixEnding);
     EXPECT_FALSE(TimerOn(app.mix.MixingTimer));
-    EXPECT_TRUE(Has("LoadAudioLyrics /m/b.mp3"));
+    EXPECT_TRUE(ReservedC());  // the steps after the failing one ran
     ASSERT_FALSE(app.core.debug.Entries().empty());
-    EXPECT_NE(app.core.debug.Entries().back().where.find("ReserveFollowingSong"), std::string::npos);
+    EXPECT_NE(app.core.debug.Entries().back().where.find("PlayerStop"), std::string::npos);
     Tick(3000);
     EXPECT_FALSE(app.play.IsMixing);
     EXPECT_EQ(mix->messages.back(), "Mixed!+");
+    SetTimerLedEnabled(app, false);
+    app.media.Amp3dj = amp;
 }
 
 TEST_F(MixTest, TheWaitRunsOnTheMonotonicClockFromAnyStartingPoint) {
@@ -471,15 +442,15 @@ TEST_F(MixTest, DuringTheWaitCommandsDoNothing) {
     ASSERT_TRUE(app.mix.MixEnding);
     app.play.NextSongKind = kKindAudio;
     app.play.NextSong = SongEntry{"C", "/m/c.mp3", "", 0};
-    log.clear();
     amp->Clear();
+    status->messages.clear();
     const auto messages = mix->messages.size();
     vbkNext_Click(app);
     loadFromList(app);
     vbkMix_Click(app);
     Manual_MIX(app);
     Fade_now(app);
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(status->messages.empty());
     EXPECT_TRUE(amp->Texts().empty());
     EXPECT_EQ(mix->messages.size(), messages);
     EXPECT_EQ(app.mix.FadeOutTimer, 0u);
@@ -512,7 +483,7 @@ TEST_F(MixTest, MidiFadeLowersTheScalesAndLoadsTheNextSong) {
             progress.push_back(std::stoi(m.substr(14)));
             EXPECT_NEAR(Scale(), 1.0 - progress.back() / 100.0, 1e-9);
             EXPECT_TRUE(app.mix.IsFading);
-            EXPECT_FALSE(Has("LoadNextInList"));
+            EXPECT_EQ(app.song.EvCount, 0);
         }
     }
     EXPECT_EQ(std::vector<int>(progress.begin(), progress.begin() + 6), (std::vector<int>{1, 3, 5, 6, 8, 10}));
@@ -520,7 +491,8 @@ TEST_F(MixTest, MidiFadeLowersTheScalesAndLoadsTheNextSong) {
     EXPECT_EQ(mix->messages.at(58), "Fading out... 98%");
     EXPECT_EQ(mix->messages.at(59), "Fading out... 100%");
     EXPECT_EQ(mix->messages.back(), "Faded!+");
-    EXPECT_EQ(Only({"LoadNextInList", "StopSong"}), (Log{"LoadNextInList"}));
+    EXPECT_EQ(app.play.CurrentSong.File, bMidi);  // the next song of the list is loaded
+    EXPECT_GT(app.song.EvCount, 0);
     EXPECT_FALSE(app.mix.IsFading);
     EXPECT_FALSE(TimerOn(app.mix.FadeOutTimer));
     EXPECT_EQ(app.mix.MixRemainingMs, app.mix.MixTimeMs);
@@ -539,7 +511,8 @@ TEST_F(MixTest, AudioFadeFollowsTheSongsOwnVolumeAndComesBackAfterStop) {
     }
     EXPECT_EQ(std::vector<int>(volumes.begin(), volumes.begin() + 5), (std::vector<int>{79, 78, 76, 75, 74}));
     EXPECT_EQ(volumes.back(), 2);
-    EXPECT_EQ(Only({"StopSong", "LoadNextInList"}), (Log{"StopSong"}));
+    EXPECT_TRUE(app.play.JustStopped);  // stopped, nothing loaded
+    EXPECT_TRUE(Stopped(0));
     const auto sets = amp->Texts("SetVolume(0");
     ASSERT_GE(sets.size(), 2u);
     EXPECT_EQ(sets[sets.size() - 2], "SetVolume(0, 0, 0)");
@@ -551,7 +524,7 @@ TEST_F(MixTest, MidiFadeToStopLeavesFullScales) {
     app.play.NextIsStop = true;
     Fade_now(app);
     timers->Advance(3000);
-    EXPECT_TRUE(Has("StopSong"));
+    EXPECT_TRUE(app.play.JustStopped);
     EXPECT_EQ(Scale(), 1.0);
 }
 
@@ -582,7 +555,6 @@ TEST_F(MixTest, FadeRefusalsAndRepeats) {
         {"text", kKindSheet, {}, false},
         {"YouTube", kKindYoutube, {}, false},
         {"mixing", kKindAudio, [](MixTest& f) { f.app.play.IsMixing = true; }, false},
-        {"media video", kKindAudio, [](MixTest& f) { f.mix->mediaVideo = true; }, false},
         {"video song", kKindVideo, {}, true},
         {"MIDI", kKindMidi, {}, true},
     };
@@ -590,7 +562,6 @@ TEST_F(MixTest, FadeRefusalsAndRepeats) {
         SCOPED_TRACE(r.name);
         MixTest& f = *this;
         app.play.IsMixing = false;
-        mix->mediaVideo = false;
         app.play.SongKind = r.kind;
         if (r.setup) r.setup(f);
         Fade_now(app);

@@ -44,23 +44,6 @@ std::string WriteSineWav(const fs::path& path, double hz, double seconds) {
     return path.string();
 }
 
-// The running order's loader as far as this test needs it: the next deck
-// loads and plays the file.
-class DeckPeers : public IPlaybackPeers {
-public:
-    explicit DeckPeers(App& app) : app_(app) {}
-    void LoadAudio(const std::string& path) override {
-        const int deck = 1 - app_.play.CurrentDeck;
-        app_.media.Amp3dj->Load(deck, path);
-        app_.media.Amp3dj->Play(deck);
-        app_.play.CurrentDeck = deck;
-        app_.play.SongKind = kKindAudio;
-    }
-
-private:
-    App& app_;
-};
-
 class MixRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,8 +52,6 @@ protected:
         app.core.services.clock = clock;
         app.core.services.timers = timers;
         app.media.Amp3dj = engine;
-        app.play.peers = std::make_shared<DeckPeers>(app);
-        app.mix.peers = std::make_shared<AppMixPeers>(app);
         app.core.opt.AudioMasterVolume = 100;
         app.core.opt.AudioVol = 100;
         DefaultMixPresets(app.mix);

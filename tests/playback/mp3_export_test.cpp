@@ -7,7 +7,9 @@
 #include "platform/audio/audio_player.h"
 #include "playback/mp3_export.h"
 #include "playback/player_events.h"
-#include "tests/playback/fake_playback_peers.h"
+#include "tests/playback/playback_fixture.h"
+#include "tests/support/scripted_mp3_job.h"
+#include "zv_paths.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_time.h"
 
@@ -26,7 +28,6 @@
 namespace zv {
 namespace {
 
-using test::FakePlaybackPeers;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -103,41 +104,9 @@ double Rms(const std::vector<int16_t>& pcm, size_t from, size_t to) {
     return std::sqrt(sum / double(to - from));
 }
 
-// An encoder that takes `runMs` of the fake clock and then writes `bytes`.
-class ScriptedJob : public IMp3Job {
-public:
-    ScriptedJob(test::FakeMonotonicClock& clock, int64_t runMs, int result, std::vector<std::string>& log)
-        : clock_(clock), runMs_(runMs), result_(result), log_(log) {}
-    void Start(const std::string& source, const platform::Mp3Settings& s, const std::string& target) override {
-        start_ = clock_.now;
-        target_ = target;
-        log_.push_back("Start " + source + " " + std::to_string(s.bitrateKbps));
-    }
-    bool Done() const override { return clock_.now - start_ >= runMs_; }
-    void Cancel() override {
-        cancelled_ = true;
-        log_.push_back("Cancel");
-    }
-    int Finish() override {
-        if (cancelled_) return platform::kMp3Cancelled;
-        if (result_ == platform::kMp3Ok) std::ofstream(target_, std::ios::binary) << "mp3 bytes";
-        return result_;
-    }
-
-private:
-    test::FakeMonotonicClock& clock_;
-    int64_t runMs_;
-    int result_;
-    std::vector<std::string>& log_;
-    int64_t start_ = 0;
-    std::string target_;
-    bool cancelled_ = false;
-};
-
-class Mp3Export : public ::testing::Test {
+class Mp3Export : public ::testing::Test, public playback_test::PlaybackRig {
 protected:
-    Mp3Export() : peers(std::make_shared<FakePlaybackPeers>(app)) {
-        app.play.peers = peers;
+    Mp3Export() {
         LoadLanguageStrings(app, "EN");
         app.core.services.messages = boxes;
         fs::create_directories(dir);
@@ -150,12 +119,11 @@ protected:
         wait->clock = clock.get();
         app.core.services.wait = wait;
         app.play.MakeMp3Job = [this, runMs, result] {
-            return std::make_unique<ScriptedJob>(*clock, runMs, result, jobLog);
+            return std::make_unique<test::ScriptedMp3Job>(*clock, runMs, result, jobLog);
         };
     }
 
-    App app;
-    std::shared_ptr<FakePlaybackPeers> peers;
+    std::shared_ptr<test::RecordingPlaybackWindow>& peers = win;
     std::shared_ptr<test::ScriptedMessageBox> boxes = std::make_shared<test::ScriptedMessageBox>();
     std::shared_ptr<test::FakeMonotonicClock> clock = std::make_shared<test::FakeMonotonicClock>();
     std::shared_ptr<test::RecordingBlockingWait> wait = std::make_shared<test::RecordingBlockingWait>();
@@ -255,14 +223,20 @@ protected:
         wav = TempFilePath(app.core.paths, "temp_exp.wav").string();
         mid = TempFilePath(app.core.paths, "temp_exp.mid").string();
         WriteToneWav(wav, 0.5);
-        std::ofstream(mid) << "MThd";
+        // The rendered copy of a karaoke song (its lyric events make it one).
+        fs::copy_file(std::string(ZV_TESTDATA_DIR) + "/midi/twinkle.kar", mid, fs::copy_options::overwrite_existing);
         app.play.ExportToMp3 = true;
         app.play.ExportTargetFile = (dir / "out.mp3").string();
         app.play.ExportSourceFile = mid;
         app.play.NextSong = {"next", "/m/next.mp3", "MP3", 3};
         app.play.NextIsStop = false;
         app.play.CurrentSong = {"song", "/m/song.kar", "KAR", 9};
-        peers->lyricsKind = 1;
+    }
+    // The audio loader opened the export in a deck.
+    bool ExportLoaded() const {
+        for (const auto& slot : amp->slots)
+            if (slot.path == app.play.ExportTargetFile) return true;
+        return false;
     }
     void Fire(int result) { OnPlayerEvent(app, {platform::kEvRenderDone, 14, result}); }
     std::string wav, mid;
@@ -271,9 +245,8 @@ protected:
 TEST_F(RenderFinished, KaraokeExportBecomesTheCurrentSongWithItsSync) {
     app.core.opt.Autostart = 1;
     Fire(0);
-    EXPECT_THAT(peers->Calls("LoadAudio"), ElementsAre("LoadAudio " + app.play.ExportTargetFile));
-    EXPECT_THAT(peers->Calls("ImportSyncFromMidi"),
-                ElementsAre("ImportSyncFromMidi " + mid + " chords", "ImportSyncFromMidi " + mid + " lyrics"));
+    EXPECT_TRUE(ExportLoaded());
+    EXPECT_EQ(app.media.AudioFilePath, app.play.ExportTargetFile);
     EXPECT_EQ(peers->nextCaption, "STOP");
     EXPECT_TRUE(app.play.NothingFollows());
     EXPECT_EQ(app.play.CurrentSong.ID, 0);
@@ -284,7 +257,8 @@ TEST_F(RenderFinished, KaraokeExportBecomesTheCurrentSongWithItsSync) {
     ASSERT_EQ(boxes->shown.size(), 1u);
     EXPECT_EQ(boxes->shown[0].title, "OK");
     EXPECT_EQ(boxes->shown[0].text, "File has been saved correctly");
-    EXPECT_THAT(peers->Calls("PlayerClose"), ElementsAre("PlayerClose 14", "PlayerClose 14"));
+    EXPECT_THAT(amp->Texts("Close"), ElementsAre("Close(14)", "Close(14)"));
+    EXPECT_FALSE(peers->waitShown);
     EXPECT_FALSE(app.play.ExportToMp3);
     EXPECT_FALSE(app.play.InRenderFinished);
 }
@@ -292,7 +266,7 @@ TEST_F(RenderFinished, KaraokeExportBecomesTheCurrentSongWithItsSync) {
 TEST_F(RenderFinished, FailedEncodingShowsTheErrorAndLoadsNothing) {
     UseScriptedJob(0, platform::kMp3EncoderFailed);
     Fire(0);
-    EXPECT_THAT(peers->Calls("LoadAudio"), IsEmpty());
+    EXPECT_FALSE(ExportLoaded());
     ASSERT_EQ(boxes->shown.size(), 1u);
     EXPECT_EQ(boxes->shown[0].title, "Error!");
     EXPECT_THAT(boxes->shown[0].text, HasSubstr("Error in module " + wav + "*"));
@@ -303,7 +277,7 @@ TEST_F(RenderFinished, FailedEncodingShowsTheErrorAndLoadsNothing) {
 
 TEST_F(RenderFinished, FailedRenderIsNeverReportedAsSaved) {
     Fire(3);
-    EXPECT_THAT(peers->Calls("LoadAudio"), IsEmpty());
+    EXPECT_FALSE(ExportLoaded());
     ASSERT_EQ(boxes->shown.size(), 1u);
     EXPECT_EQ(boxes->shown[0].title, "Error!");
     EXPECT_FALSE(fs::exists(wav));
@@ -313,7 +287,7 @@ TEST_F(RenderFinished, FailedRenderIsNeverReportedAsSaved) {
 TEST_F(RenderFinished, BatchModeShowsNothingLoadsNothingAndFreesTheBatch) {
     app.play.BatchRenderBusy = true;
     Fire(0);
-    EXPECT_THAT(peers->Calls("LoadAudio"), IsEmpty());
+    EXPECT_FALSE(ExportLoaded());
     EXPECT_THAT(boxes->shown, IsEmpty());
     EXPECT_FALSE(app.play.BatchRenderBusy);
     EXPECT_TRUE(app.play.BatchRenderError.empty());
@@ -329,9 +303,9 @@ TEST_F(RenderFinished, BatchModeShowsNothingLoadsNothingAndFreesTheBatch) {
 }
 
 TEST_F(RenderFinished, WithoutLyricsTheMp3IsStillMadeButNotLoaded) {
-    peers->lyricsKind = 0;
+    std::ofstream(mid) << "MThd";  // no lyrics to be found
     Fire(0);
-    EXPECT_THAT(peers->Calls("LoadAudio"), IsEmpty());
+    EXPECT_FALSE(ExportLoaded());
     EXPECT_TRUE(fs::exists(app.play.ExportTargetFile));
     EXPECT_FALSE(fs::exists(wav));
     ASSERT_EQ(boxes->shown.size(), 1u);

@@ -3,8 +3,9 @@
 #include "core/app.h"
 #include "core/language.h"
 #include "playback/open_drop.h"
-#include "tests/playback/fake_playback_peers.h"
-#include "tests/support/fake_services.h"
+#include "playback/running_order.h"
+#include "tests/playback/playback_fixture.h"
+#include "zv_paths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,16 +18,13 @@
 namespace zv {
 namespace {
 
-using test::FakePlaybackPeers;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class OpenDrop : public ::testing::Test {
+class OpenDrop : public ::testing::Test, public playback_test::PlaybackRig {
 protected:
-    OpenDrop() : peers(std::make_shared<FakePlaybackPeers>(app)) {
-        app.play.peers = peers;
+    OpenDrop() {
         LoadLanguageStrings(app, "EN");
-        app.core.services.status = status;
         app.core.services.messages = boxes;
         // A database song playing with a queued next song.
         app.play.CurrentSong = {"old", "/m/old.mp3", "AGV", 42};
@@ -57,16 +55,9 @@ protected:
         // NextSong keeps its earlier entry.
         EXPECT_EQ(app.play.NextSong.File, "/m/next.mp3");
     }
-    std::vector<std::string> Loads() const {
-        std::vector<std::string> out;
-        for (const auto& e : peers->log)
-            if (e.rfind("Load", 0) == 0 || e.rfind("PlayYoutube", 0) == 0) out.push_back(e);
-        return out;
-    }
+    std::vector<std::string> Loads() const { return Loaded(); }
 
-    App app;
-    std::shared_ptr<FakePlaybackPeers> peers;
-    std::shared_ptr<test::RecordingStatus> status = std::make_shared<test::RecordingStatus>();
+    std::shared_ptr<test::RecordingPlaybackWindow>& peers = win;
     std::shared_ptr<test::ScriptedMessageBox> boxes = std::make_shared<test::ScriptedMessageBox>();
 };
 
@@ -93,24 +84,34 @@ TEST_F(OpenDrop, DialogLoadsByExtension) {
         const char* path;
         const char* load;
     } cases[] = {
-        {"/d/x.mp3", "LoadAudio /d/x.mp3"},
-        {"/d/x.WAV", "LoadAudio /d/x.WAV"},
-        {"/d/x.cdg", "LoadAudio /d/x.mp3"},
-        {"/d/x.Kar", "LoadSong /d/x.Kar"},
-        {"/d/x.mid", "LoadSong /d/x.mid"},
-        {"/d/x.wmv", "LoadVideoSong /d/x.wmv"},
-        {"/d/x.mp4", "LoadVideoSong /d/x.mp4"},
-        {"/d/x.txt", "LoadTextDocument /d/x.txt"},
-        {"/d/x.rtf", "LoadTextDocument /d/x.rtf"},
-        {"/d/x.gif", "LoadPictureDocument /d/x.gif"},
-        {"/d/x.ytb", "PlayYoutubeSong ref:/d/x.ytb|Youtube PLAY|/d/x.ytb"},
-        {"D:\\d\\x.mid", "LoadSong D:/d/x.mid"},
+        {"/d/x.mp3", "/d/x.mp3"},
+        {"/d/x.WAV", "/d/x.WAV"},
+        {"/d/x.cdg", "/d/x.mp3"},
+        {"/d/x.Kar", "/d/x.Kar"},  // refused as missing before anything changes
+        {"/d/x.mid", "/d/x.mid"},
+        {"/d/x.wmv", "/d/x.wmv"},
+        {"/d/x.mp4", "/d/x.mp4"},
+        {"/d/x.txt", "/d/x.txt"},
+        {"/d/x.rtf", "/d/x.rtf"},
+        {"/d/x.gif", "/d/x.gif"},
+        {"/d/x.ytb", ""},  // an online item waits for the online service
+        {"D:\\d\\x.mid", "D:/d/x.mid"},
     };
     for (const auto& c : cases) {
         peers->log.clear();
+        status->messages.clear();
         peers->dialogAnswer = c.path;
         CmdLOADFILE_Click(app);
-        EXPECT_THAT(Loads(), ElementsAre(c.load)) << c.path;
+        if (*c.load)
+            EXPECT_THAT(Loads(), ElementsAre(c.load)) << c.path;
+        else
+            EXPECT_THAT(Loads(), IsEmpty()) << c.path;
+        const std::string code = TypeCodeOfPath(NormalisePath(c.path));
+        if (code == "MID" || code == "KAR") {
+            // A song file the loader refuses changes nothing, not even the labels.
+            EXPECT_THAT(peers->Calls("ShowSongTypeLabels"), IsEmpty()) << c.path;
+            continue;
+        }
         ExpectReset();
         // The labels follow the path chosen (the ".cdg" path for a CD+G song).
         EXPECT_EQ(peers->Calls("ShowSongTypeLabels").size(), 1u) << c.path;
@@ -124,16 +125,18 @@ TEST_F(OpenDrop, DialogCdgFindsItsMp3RegardlessOfCase) {
     std::ofstream(dir / "Song.MP3") << "x";
     peers->dialogAnswer = (dir / "Song.cdg").string();
     CmdLOADFILE_Click(app);
-    EXPECT_THAT(Loads(), ElementsAre("LoadAudio " + (dir / "Song.MP3").string()));
+    // The sibling is found and handed to the audio loader.
+    ASSERT_FALSE(status->messages.empty());
+    EXPECT_TRUE(status->messages.back().ends_with(" -" + (dir / "Song.MP3").string())) << status->messages.back();
     std::filesystem::remove_all(dir);
 }
 
 TEST_F(OpenDrop, AfterAGrooveAMidiFromTheDialogLoadsAsPlainMidi) {
     app.play.CurrentSong.Type = "MGV";
-    peers->dialogAnswer = "/d/x.mid";
+    peers->dialogAnswer = ZV_TESTDATA_DIR "/midi/twinkle.kar";
     CmdLOADFILE_Click(app);
     EXPECT_EQ(app.play.CurrentSong.Type, "   ");
-    EXPECT_THAT(Loads(), ElementsAre("LoadSong /d/x.mid"));
+    EXPECT_GT(app.song.EvCount, 0);
 }
 
 TEST_F(OpenDrop, UnrecognisedFileResetsNothingAndSaysWhatIsAccepted) {
@@ -157,7 +160,7 @@ TEST_F(OpenDrop, SingleDropRefusesCdgAndWmvAndLoadsTheRest) {
     }
     DropFiles(app, {"/d/x.mp3"});
     ExpectReset();
-    EXPECT_THAT(Loads(), ElementsAre("LoadAudio /d/x.mp3"));
+    EXPECT_THAT(Loads(), ElementsAre("/d/x.mp3"));
     EXPECT_THAT(peers->Calls("ShowSongTypeLabels"), ElementsAre("ShowSongTypeLabels /d/x.mp3"));
 }
 
@@ -210,12 +213,10 @@ TEST_F(OpenDrop, ImportNeedsALoadedSong) {
     EXPECT_EQ(boxes->shown[0].title, "Info");
     EXPECT_EQ(boxes->shown[0].text, "Select one song at least");
     EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Information);
-    EXPECT_THAT(peers->Calls("ImportOneFile"), IsEmpty());
 
     app.play.CurrentSong.File = "/m/song.mid";
     CmdImport_Click(app);
-    EXPECT_THAT(peers->Calls("ImportOneFile"), ElementsAre("ImportOneFile /m/song.mid pending"));
-    EXPECT_FALSE(app.play.ExternalImportPending);
+    EXPECT_EQ(boxes->shown.size(), 1u);
 }
 
 }  // namespace

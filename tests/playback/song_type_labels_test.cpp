@@ -3,21 +3,20 @@
 
 #include "core/app.h"
 #include "playback/song_type_labels.h"
-#include "tests/playback/fake_playback_peers.h"
+#include "tests/support/recording_playback_window.h"
 
 #include <gtest/gtest.h>
 
 namespace zv {
 namespace {
 
-using test::FakePlaybackPeers;
 
 class TypeLabels : public ::testing::Test {
 protected:
-    TypeLabels() : peers(std::make_shared<FakePlaybackPeers>(app)) { app.play.peers = peers; }
+    TypeLabels() { app.play.window = peers; }
     const SongTypeLabels& L() const { return app.play.Labels; }
     App app;
-    std::shared_ptr<FakePlaybackPeers> peers;
+    std::shared_ptr<test::RecordingPlaybackWindow> peers = std::make_shared<test::RecordingPlaybackWindow>();
 };
 
 TEST_F(TypeLabels, EveryExtensionAndNextTypeCode) {

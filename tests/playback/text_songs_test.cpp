@@ -4,9 +4,8 @@
 #include "core/app.h"
 #include "core/language.h"
 #include "playback/reading_desk.h"
-#include "tests/playback/fake_playback_peers.h"
-#include "tests/playback/recording_desk.h"
-#include "tests/support/fake_services.h"
+#include "tests/playback/playback_fixture.h"
+#include "tests/support/recording_desk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,20 +18,17 @@
 namespace zv {
 namespace {
 
-using test::FakePlaybackPeers;
 using test::desk::RecordingDesk;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace fs = std::filesystem;
 
-class SheetSongs : public ::testing::Test {
+class SheetSongs : public ::testing::Test, public playback_test::PlaybackRig {
 protected:
-    SheetSongs() : peers(std::make_shared<FakePlaybackPeers>(app)) {
-        app.play.peers = peers;
+    SheetSongs() {
         app.play.MainDesk = desk;
         app.play.MonitorDesk = twin;
-        app.core.services.status = status;
         LoadLanguageStrings(app, "EN");
         fs::create_directories(dir);
     }
@@ -43,17 +39,16 @@ protected:
         return p.string();
     }
 
-    App app;
-    std::shared_ptr<FakePlaybackPeers> peers;
+    std::shared_ptr<test::RecordingPlaybackWindow>& peers = win;
     std::shared_ptr<RecordingDesk> desk = std::make_shared<RecordingDesk>();
     std::shared_ptr<RecordingDesk> twin = std::make_shared<RecordingDesk>();
-    std::shared_ptr<test::RecordingStatus> status = std::make_shared<test::RecordingStatus>();
     fs::path dir = fs::temp_directory_path() / ("zv_sheets_" + std::to_string(::getpid()));
 };
 
 TEST_F(SheetSongs, TxtSheetWithDefaultsBecomesASilentSongOnBothDesks) {
     const std::string path = Write("Moon River.txt", "line one\r\nline two\n");
     app.play.SongKind = kKindMidi;
+    app.seq.ClockRunning = true;  // a MIDI song plays
     LoadTextDocument(app, path);
 
     EXPECT_EQ(app.play.SongKind, kKindSheet);
@@ -65,38 +60,36 @@ TEST_F(SheetSongs, TxtSheetWithDefaultsBecomesASilentSongOnBothDesks) {
     EXPECT_FALSE(peers->saveEnabled);
     EXPECT_EQ(peers->titleCaption, "Moon River");
     EXPECT_EQ(peers->currentCaption, "Moon River - ");
-    EXPECT_THAT(peers->Calls("StopSong"), ElementsAre("StopSong"));
-    EXPECT_THAT(peers->Calls("LoadMediaSongParameters"), IsEmpty());  // not a database song
+    EXPECT_FALSE(app.seq.ClockRunning.load());  // the playing song stopped
 
     EXPECT_EQ(desk->font.name, "arial");
     EXPECT_EQ(desk->font.size, 16);
     EXPECT_FALSE(desk->sheet.rtf);
     EXPECT_EQ(desk->sheet.text, "line one\nline two\n");
-    // Black on white, left-aligned, caret at the start.
-    EXPECT_THAT(desk->log, ElementsAre("Load", "Back 16777215", "Color 0 999999 0", "Select 0 0", "Show"));
+    // The stop hides both desks; then black on white, left-aligned, caret at the start.
+    EXPECT_THAT(desk->log, ElementsAre("Hide", "Load", "Back 16777215", "Color 0 999999 0", "Select 0 0", "Show"));
     EXPECT_TRUE(twin->shown);
-    EXPECT_THAT(twin->log, ElementsAre("Load", "Show", "Back 16777215", "Color 0 999999 0", "Select 0 0"));
-    EXPECT_THAT(peers->Calls("ShowTabletButton"), ElementsAre("ShowTabletButton"));
+    EXPECT_THAT(twin->log, ElementsAre("Hide", "Load", "Show", "Back 16777215", "Color 0 999999 0", "Select 0 0"));
+    EXPECT_TRUE(peers->tabletShown);
     EXPECT_EQ(peers->background, "|0");  // the karaoke background
-    EXPECT_THAT(peers->Calls("AppendSiaeLogEntry"), ElementsAre("AppendSiaeLogEntry"));
 }
 
 TEST_F(SheetSongs, CentringOptionsAndRtfBackground) {
     app.core.opt.TxtCustomColors = true;
     app.core.opt.RtfBackColor = Rgb(1, 2, 3);
     LoadTextDocument(app, Write("a.txt", "x"));
-    EXPECT_THAT(desk->log, ElementsAre("Load", "Back 16777215", "Color 0 999999 0", "Center 0 999999", "Select 0 0",
-                                       "Show"));
+    EXPECT_THAT(desk->log, ElementsAre("Hide", "Load", "Back 16777215", "Color 0 999999 0", "Center 0 999999",
+                                       "Select 0 0", "Show"));
     desk->log.clear();
     LoadTextDocument(app, Write("b.rtf", "{\\rtf1\\qr right\\par}"));
     // An RTF sheet keeps its own alignment and colours.
-    EXPECT_THAT(desk->log, ElementsAre("Load", "Back 197121", "Select 0 0", "Show"));
+    EXPECT_THAT(desk->log, ElementsAre("Hide", "Load", "Back 197121", "Select 0 0", "Show"));
     ASSERT_TRUE(desk->sheet.rtf);
     EXPECT_EQ(desk->sheet.doc.paragraphs.at(0).align, RtfAlign::Right);
     desk->log.clear();
     app.core.opt.RtfCustomColors = true;
     LoadTextDocument(app, Write("b.rtf", "{\\rtf1 x}"));
-    EXPECT_THAT(desk->log, ElementsAre("Load", "Back 197121", "Center 0 999999", "Select 0 0", "Show"));
+    EXPECT_THAT(desk->log, ElementsAre("Hide", "Load", "Back 197121", "Center 0 999999", "Select 0 0", "Show"));
 }
 
 TEST_F(SheetSongs, DeskSitsBesideTheMixerInTheClientArea) {
@@ -116,7 +109,7 @@ TEST_F(SheetSongs, MonitorOptionDecidesWhichDesksFillAndScroll) {
     app.core.opt.TextOnKarMonitor = false;
     LoadTextDocument(app, Write("a.txt", "x"));
     EXPECT_FALSE(twin->shown);
-    EXPECT_THAT(twin->log, IsEmpty());
+    EXPECT_THAT(twin->log, ElementsAre("Hide"));
     ScrollDeskDown(app, true);
     ScrollDeskUp(app, false);
     EXPECT_THAT(desk->scrolls, ElementsAre(kDeskPageDown, kDeskLineUp));
@@ -143,8 +136,7 @@ TEST_F(SheetSongs, MissingSheetOrPictureLeavesThePlayingSong) {
     }
     EXPECT_EQ(app.play.SongKind, kKindAudio);
     EXPECT_EQ(app.play.CurrentSong.File, "/m/playing.mp3");
-    EXPECT_THAT(peers->Calls("StopSong"), IsEmpty());
-    EXPECT_THAT(desk->log, IsEmpty());
+    EXPECT_THAT(desk->log, IsEmpty());  // nothing stopped
 }
 
 TEST_F(SheetSongs, UnreadableRtfLeavesTheDeskHiddenWithTheErrorText) {
@@ -152,7 +144,7 @@ TEST_F(SheetSongs, UnreadableRtfLeavesTheDeskHiddenWithTheErrorText) {
     LoadTextDocument(app, path);
     EXPECT_EQ(desk->plain, "error while reading - :" + path);
     EXPECT_FALSE(desk->shown);
-    EXPECT_THAT(twin->log, IsEmpty());
+    EXPECT_THAT(twin->log, ElementsAre("Hide"));
     EXPECT_EQ(app.play.SongKind, kKindSheet);
 }
 
@@ -177,33 +169,31 @@ TEST_F(SheetSongs, EmptyTxtShowsAnEmptyDesk) {
     EXPECT_EQ(desk->sheet.text, "");
 }
 
-TEST_F(SheetSongs, DatabaseTextSongShowsItsPictureByMediaMode) {
+TEST_F(SheetSongs, TextSongShowsTheSongPictureByMediaMode) {
     const std::string picture = Write("pic.jpg", "not really a jpeg");
-    app.play.CurrentSong.ID = 7;
-    peers->mediaRow = {"the author", "the singer", picture};
+    peers->songMediaPath = picture;
     app.core.opt.ImageCrop = 1;
     for (int mode : {0, 1, 2}) {
         app.core.opt.MediaImgMode = mode;
         LoadTextDocument(app, Write("a.txt", "x"));
         EXPECT_EQ(peers->background, mode == 1 ? "|0" : picture + "|53") << mode;
     }
-    EXPECT_EQ(peers->authorCaption, "the author");
-    EXPECT_EQ(peers->interpreterCaption, "the singer");
-    EXPECT_EQ(peers->currentCaption, "a - the singer");
+    EXPECT_EQ(peers->authorCaption, "");
+    EXPECT_EQ(peers->interpreterCaption, "");
+    EXPECT_EQ(peers->currentCaption, "a - ");
 }
 
 TEST_F(SheetSongs, PictureSongFillsTheWindowAndKeepsThePreviousSinger) {
     const std::string picture = Write("Beach.jpg", "x");
     app.core.opt.MediaImgMode = 2;
-    peers->karMonVisible = true;
+    app.song.lyric.KarLineCount = 3;
     LoadPictureDocument(app, picture);
     EXPECT_EQ(app.play.SongKind, kKindSheet);
     EXPECT_EQ(peers->songMediaPath, picture);
     EXPECT_EQ(peers->background, picture + "|53");
     EXPECT_TRUE(peers->logo2);
     EXPECT_EQ(peers->currentCaption, "Beach - old singer");
-    EXPECT_THAT(peers->Calls("LoadMonitorBackground"), ElementsAre("LoadMonitorBackground"));
-    EXPECT_THAT(peers->Calls("Clear"), ElementsAre("ClearChordGrid", "ClearLyrics"));
+    EXPECT_EQ(app.song.lyric.KarLineCount, 0);  // the lyrics are cleared
     EXPECT_FALSE(desk->shown);
 }
 
@@ -212,10 +202,11 @@ TEST_F(SheetSongs, StopHidesBothDesksAndTheTabletButtonUnlessItsPlaceIsFixed) {
     HideReadingDesks(app);
     EXPECT_FALSE(desk->shown);
     EXPECT_FALSE(twin->shown);
-    EXPECT_THAT(peers->Calls("HideTabletButton"), ElementsAre("HideTabletButton"));
+    EXPECT_FALSE(peers->tabletShown);
     app.core.opt.TabletPosMode = 2;
+    peers->tabletShown = true;
     HideReadingDesks(app);
-    EXPECT_EQ(peers->Calls("HideTabletButton").size(), 1u);
+    EXPECT_TRUE(peers->tabletShown);
 }
 
 }  // namespace

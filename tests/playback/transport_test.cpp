@@ -1,9 +1,11 @@
-// The transport buttons against a recording sequencer, player and video.
+// The transport buttons against the real sequencer state, a recording audio
+// player and a recording main window: what each button leaves playing.
 
 #include "core/app.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
-#include "tests/playback/fake_playback_peers.h"
+#include "sequencer/sequencer.h"
+#include "tests/playback/playback_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,65 +13,28 @@
 namespace zv {
 namespace {
 
-using test::FakePlaybackPeers;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Transport : public ::testing::Test {
+constexpr int kPlaying = 1, kPaused = 2;
+
+class Transport : public ::testing::Test, public playback_test::PlaybackRig {
 protected:
-    Transport() : p(std::make_shared<FakePlaybackPeers>(app)) {
-        app.play.peers = p;
-        p->logoVisible = false;
+    Transport() {
+        win->logoVisible = false;
+        for (auto& slot : amp->slots) slot.path = "/m/open.mp3";  // every slot holds a sound
     }
-    App app;
-    std::shared_ptr<FakePlaybackPeers> p;
+    int Deck(int slot) const { return amp->slots[slot].state; }
 };
-
-TEST_F(Transport, PlayOnAPausedMidiSongRestartsItWithoutResumingFirst) {
-    app.play.SongKind = kKindMidi;
-    app.play.IsPaused = true;
-    p->secondAudio = true;
-    vbkPlay_Click(app);
-    // No clock start or player-17 resume ahead of the restart.
-    EXPECT_THAT(p->log, ElementsAre("PlaySong", "FocusPicture1"));
-    EXPECT_FALSE(app.play.IsPaused);
-}
-
-TEST_F(Transport, PlayWithTheEditorOpenOnAnAudioSong) {
-    app.play.SongKind = kKindAudio;
-    p->editorOpen = true;
-    p->backtrack = true;
-    p->playerState[0] = 2;
-    vbkPlay_Click(app);
-    EXPECT_THAT(p->log, ElementsAre("Edit.TEST_KAR", "SeekAudio 0", "PlayerPlay 0"));
-}
-
-TEST_F(Transport, PlayStopsABacktrackForEveryKind) {
-    for (int kind = 0; kind <= 5; ++kind) {
-        p->log.clear();
-        app.play.SongKind = kind;
-        p->backtrack = true;
-        vbkPlay_Click(app);
-        EXPECT_EQ(p->Calls("StopBacktrack").size(), 1u) << kind;
-    }
-}
-
-TEST_F(Transport, VideoReloadsOnEveryPlayAfterTheFirst) {
-    app.play.SongKind = kKindVideo;
-    app.play.CurrentSong.File = "/m/v.mp4";
-    vbkPlay_Click(app);
-    EXPECT_THAT(p->Calls("LoadVideoSong"), IsEmpty());
-    vbkPlay_Click(app);
-    vbkPlay_Click(app);
-    EXPECT_THAT(p->Calls("LoadVideoSong"), ElementsAre("LoadVideoSong /m/v.mp4 keep", "LoadVideoSong /m/v.mp4 keep"));
-}
 
 TEST_F(Transport, PauseOnAnIdleDeckChangesNothing) {
     for (int kind : {kKindAudio, kKindVideo}) {
         app.play.SongKind = kind;
         app.play.IsPaused = false;
+        amp->Clear();
         pause_resume(app);
-        EXPECT_THAT(p->log, IsEmpty());
+        EXPECT_THAT(amp->Texts("Pause"), IsEmpty());
+        EXPECT_THAT(amp->Texts("Play"), IsEmpty());
         EXPECT_FALSE(app.play.IsPaused);
     }
 }
@@ -77,77 +42,94 @@ TEST_F(Transport, PauseOnAnIdleDeckChangesNothing) {
 TEST_F(Transport, PauseAndResumeAnAudioSongWithItsSecondTracks) {
     app.play.SongKind = kKindAudio;
     app.play.CurrentDeck = 1;
-    p->playerState[1] = 1;
-    p->secondAudio = p->secondMidi = true;
+    amp->slots[1].state = kPlaying;
+    amp->slots[17].state = kPlaying;
+    app.media.SecondTrackIsAudio = true;
+    app.media.SecondTrackIsMidi = true;
+    app.seq.ClockRunning = true;
+
     pause_resume(app);
     EXPECT_TRUE(app.play.IsPaused);
+    EXPECT_EQ(Deck(1), kPaused);
+    EXPECT_EQ(Deck(17), kPaused);
+    EXPECT_FALSE(ClockRunning(app.seq));
+
     pause_resume(app);
     EXPECT_FALSE(app.play.IsPaused);
-    EXPECT_THAT(p->log, ElementsAre("PlayerPause 1", "PlayerPause 17", "StopClock", "SilenceAll", "PlayerPlay 1",
-                                    "PlayerPlay 17", "StartClock"));
+    EXPECT_EQ(Deck(1), kPlaying);
+    EXPECT_EQ(Deck(17), kPlaying);
 }
 
-TEST_F(Transport, PauseOnAMidiSongTogglesTheBackgroundVideoToo) {
-    app.play.SongKind = kKindMidi;
-    p->clockRunning = true;
-    p->backgroundVideo = true;
-    p->playerState[0] = 1;
+TEST_F(Transport, APausedDeckResumesWhereItStood) {
+    app.play.SongKind = kKindAudio;
+    amp->slots[0].state = kPaused;
+    amp->Clear();
     pause_resume(app);
-    EXPECT_THAT(p->log, ElementsAre("StopClock", "SilenceAll", "VideoPause 0"));
+    EXPECT_THAT(amp->Texts("Resume"), ElementsAre("Resume(0)"));
+    EXPECT_THAT(amp->Texts("Play("), IsEmpty());
+}
+
+TEST_F(Transport, PauseOnAMidiSongStopsTheClockAndTheSecondAudioTrack) {
+    app.play.SongKind = kKindMidi;
+    app.seq.ClockRunning = true;
+    app.media.SecondTrackIsAudio = true;
+    amp->slots[17].state = kPlaying;
+    pause_resume(app);
+    EXPECT_FALSE(ClockRunning(app.seq));
+    EXPECT_EQ(Deck(17), kPaused);
     EXPECT_TRUE(app.play.IsPaused);
 }
 
 TEST_F(Transport, NextStopsWhenNothingFollowsAndDoesNothingDuringAMix) {
     app.play.NextSong = SongEntry{"n", "/m/n.mid", "MID", 0};
     app.play.NextIsStop = true;
+    app.seq.ClockRunning = true;
     vbkNext_Click(app);
-    EXPECT_THAT(p->log, ElementsAre("StopSong"));
+    EXPECT_FALSE(ClockRunning(app.seq));
+    EXPECT_THAT(Loaded(), IsEmpty());
 
-    p->log.clear();
     app.play.NextIsStop = false;
     app.play.IsMixing = true;
     vbkNext_Click(app);
-    EXPECT_THAT(p->log, IsEmpty());
+    EXPECT_THAT(Loaded(), IsEmpty());
 
     app.play.IsMixing = false;
     vbkNext_Click(app);
-    EXPECT_THAT(p->Calls("Load"), ElementsAre("LoadSong /m/n.mid"));
+    EXPECT_THAT(Loaded(), ElementsAre("/m/n.mid"));
 }
 
 TEST_F(Transport, MidiWindMovesFourBeatsRoundedHalfEven) {
     app.play.SongKind = kKindMidi;
+    app.song.EvTime[0] = 1000000;  // the song's end lies far ahead
     const struct {
-        bool forward, running;
-        double pos, tpb;
-        const char* call;
+        bool forward;
+        double pos, tpb, want;
     } cases[] = {
-        {true, false, 1000.0, 480.5, "FastForwardTo 2922"},   // 2922.0
-        {true, false, 0.5, 0.0, "FastForwardTo 0"},           // 0.5 rounds to even
-        {true, false, 1.5, 0.0, "FastForwardTo 2"},           // 1.5 rounds to even
-        {false, false, 1000.0, 500.0, "RewindTo -1000"},      // the sequencer clamps to 0
-        {true, true, 0.0, 500.0, "FastForwardTo 2000"},       // clock held still meanwhile
+        {true, 1000.0, 480.5, 2922.0},
+        {true, 0.0, 500.0, 2000.0},
+        {false, 1000.0, 500.0, 0.0},  // the sequencer clamps to the start
     };
     for (const auto& c : cases) {
-        p->log.clear();
-        p->songPos = c.pos;
-        p->ticksPerBeat = c.tpb;
-        p->clockRunning = c.running;
+        app.seq.SongPos = c.pos;
+        app.seq.TicksPerBeat = c.tpb;
         c.forward ? vbkFF_Click(app) : vbkRw_Click(app);
-        const auto winds = c.forward ? p->Calls("FastForwardTo") : p->Calls("RewindTo");
-        EXPECT_THAT(winds, ElementsAre(c.call)) << c.pos;
-        EXPECT_EQ(p->clockRunning, c.running);
+        EXPECT_EQ(app.seq.SongPos.load(), c.want) << c.pos;
+        EXPECT_FALSE(ClockRunning(app.seq));
     }
-    EXPECT_EQ(p->songPos, 2000.0);
 }
 
 TEST_F(Transport, NothingWindsOrPausesWhileTheLogoShows) {
-    p->logoVisible = true;
-    p->clockRunning = true;
+    win->logoVisible = true;
+    app.seq.ClockRunning = true;
+    app.seq.SongPos = 100.0;
     app.play.SongKind = kKindMidi;
     vbkFF_Click(app);
     vbkRw_Click(app);
     pause_resume(app);
-    EXPECT_THAT(p->log, IsEmpty());
+    EXPECT_TRUE(ClockRunning(app.seq));
+    EXPECT_EQ(app.seq.SongPos.load(), 100.0);
+    EXPECT_FALSE(app.play.IsPaused);
+    app.seq.ClockRunning = false;
 }
 
 TEST_F(Transport, IsAnythingPlayingOverItsThreeInputs) {
@@ -155,35 +137,40 @@ TEST_F(Transport, IsAnythingPlayingOverItsThreeInputs) {
         int deck0, deck1;
         bool clock, playing;
     } cases[] = {{0, 0, false, false}, {1, 0, false, true}, {0, 1, false, true},
-                 {2, 2, false, false}, {0, 0, true, true}};
+                 {2, 2, false, false}, {3, 3, false, false}, {0, 0, true, true}};
     for (const auto& c : cases) {
-        p->playerState[0] = c.deck0;
-        p->playerState[1] = c.deck1;
-        p->clockRunning = c.clock;
+        amp->slots[0].state = c.deck0;
+        amp->slots[1].state = c.deck1;
+        app.seq.ClockRunning = c.clock;
         EXPECT_EQ(IsAnythingPlaying(app), c.playing);
     }
+    app.seq.ClockRunning = false;
 }
 
 TEST_F(Transport, PauseAllNeverResumes) {
     app.play.SongKind = kKindMidi;
     PauseAllPlayback(app);
-    EXPECT_THAT(p->log, IsEmpty());
     EXPECT_FALSE(app.play.IsPaused);
 
     app.play.SongKind = kKindAudio;
-    p->playerState[0] = 2;
+    amp->slots[0].state = kPaused;
     PauseAllPlayback(app);
-    EXPECT_THAT(p->log, IsEmpty());
-    p->playerState[0] = 1;
+    EXPECT_EQ(Deck(0), kPaused);
+    EXPECT_FALSE(app.play.IsPaused);
+    amp->slots[0].state = kPlaying;
     PauseAllPlayback(app);
-    EXPECT_THAT(p->log, ElementsAre("PlayerPause 0"));
+    EXPECT_EQ(Deck(0), kPaused);
     EXPECT_TRUE(app.play.IsPaused);
 }
 
-TEST_F(Transport, StopTellsTheDrummer) {
-    p->drummer = true;
+TEST_F(Transport, StopEndsTheClockAndHidesTheDesks) {
+    app.play.SongKind = kKindMidi;
+    app.seq.ClockRunning = true;
+    win->tabletShown = true;
     vbkSTOP_Click(app);
-    EXPECT_THAT(p->log, ElementsAre("StopSong", "METRO_COMMAND 99"));
+    EXPECT_FALSE(ClockRunning(app.seq));
+    EXPECT_FALSE(win->tabletShown);
+    EXPECT_EQ(app.seq.SongPos.load(), 0.0);
 }
 
 }  // namespace

@@ -180,29 +180,42 @@ TEST_F(LoadFixture, ReentryOnlyReloadsTheReader) {
     EXPECT_EQ(app.song.EvCount, 0);
 }
 
-TEST_F(LoadFixture, ARefusedFileAfterAGoodSongClearsEverything) {
+// A file the reader refuses is found out before anything stops: the loaded
+// song, its lyrics and its playback stay as they were, and the status line
+// says why.
+TEST_F(LoadFixture, ARefusedFileLeavesTheLoadedSongAlone) {
     LoadSong(app, song, false, false);
-    ASSERT_GT(app.song.EvCount, 0);
+    ASSERT_EQ(app.song.EvCount, 6);
     BuildBeatTable(app.song);
-    std::string bad = dir / "bad.mid";
-    test::WriteFile(bad, "RIFF....RMID");
-    log.calls.clear();
-    EXPECT_NO_THROW(LoadSong(app, bad, false, false));
-    const SongModel& s = app.song;
-    EXPECT_EQ(s.EvCount, 0);
-    EXPECT_EQ(s.ChordCount, 0);
-    EXPECT_EQ(s.lyric.KarLineCount, 0);
-    EXPECT_EQ(s.lyric.KarLines[0], "");
-    EXPECT_TRUE(s.lyric.KarRowDirty[0]);
-    EXPECT_EQ(s.MelodyNoteCount, 0);
-    EXPECT_EQ(s.TempoBpm[0], 120);
-    EXPECT_EQ(s.BeatTimes[0], 0);
-    EXPECT_EQ(s.IsLoadingSong, 0);
-    EXPECT_EQ(sa.status->messages.back(), "Not a Standard MIDI File -" + bad);
-    EXPECT_TRUE(log.Has("SongKind 0"));
-    EXPECT_FALSE(log.Has("SendChannelSetup"));
-    EXPECT_FALSE(log.Has("StartPlayback"));
-    EXPECT_EQ(log.calls.back(), "TimerLed on");
+    const std::string firstLine = app.song.lyric.KarLines[0];
+    const platform::MIDIFile* reader = app.song.handleMidi.MIDIFile1.get();
+    std::string damaged = test::ReadFile(song);
+    damaged[12] = damaged[13] = 0;  // a division of 0
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"empty.mid", "", "Not a Standard MIDI File -"},
+        {"text.kar", "la la la\nla la\n", "Not a Standard MIDI File -"},
+        {"riff.mid", "RIFF....RMID", "Not a Standard MIDI File -"},
+        {"damaged.mid", damaged, "Damaged MIDI file ("},
+    };
+    for (const auto& c : cases) {
+        const std::string bad = dir / c.name;
+        test::WriteFile(bad, c.bytes);
+        log.calls.clear();
+        EXPECT_NO_THROW(LoadSong(app, bad, false, false));
+        EXPECT_TRUE(log.calls.empty()) << c.name << ": " << ::testing::PrintToString(log.calls);
+        const std::string& shown = sa.status->messages.back();
+        EXPECT_EQ(shown.rfind(c.message, 0), 0u) << shown;
+        EXPECT_TRUE(shown.ends_with(" -" + bad)) << shown;
+        EXPECT_EQ(app.song.EvCount, 6) << c.name;
+        EXPECT_EQ(app.song.ChordCount, 1) << c.name;
+        EXPECT_EQ(app.song.lyric.KarLines[0], firstLine) << c.name;
+        EXPECT_EQ(app.song.handleMidi.MIDIFile1.get(), reader) << c.name;
+        EXPECT_EQ(app.song.IsLoadingSong, 0) << c.name;
+    }
 }
 
 TEST_F(LoadFixture, ACutFileLoadsWhatItHasAndSaysSo) {

@@ -35,22 +35,12 @@ private:
     Log& log_;
 };
 
-class LogPlaybackPeers : public IPlaybackPeers {
-public:
-    explicit LogPlaybackPeers(Log& log) : log_(log) {}
-    bool listStops = false;
-    void StopSong() override { log_.push_back("StopSong"); }
-    bool CurrentListStops() override { return listStops; }
-
-private:
-    Log& log_;
-};
-
 class LogLoadSteps : public SongLoadHooks {
 public:
     explicit LogLoadSteps(Log& log) : log_(log) {}
     bool melody = false;
     bool SongListMelody() override { return melody; }
+    void StopSong() override { log_.push_back("StopSong"); }
     void ClearChordGrid() override { log_.push_back("ClearChordGrid"); }
     void ShowLocatorButtons() override { log_.push_back("ShowLocatorButtons"); }
     void InitEditorIfShown() override { log_.push_back("InitEditorIfShown"); }
@@ -102,7 +92,6 @@ protected:
     test::ScriptedSoundSlot slot;
     test::FakeMonotonicClock clock;
     std::shared_ptr<test::FakeVideoSource::Log> sourceLog = std::make_shared<test::FakeVideoSource::Log>();
-    std::shared_ptr<LogPlaybackPeers> playPeers = std::make_shared<LogPlaybackPeers>(log);
     std::shared_ptr<LogLoadSteps> loadSteps = std::make_shared<LogLoadSteps>(log);
     std::shared_ptr<LogMediaPeers> mediaPeers = std::make_shared<LogMediaPeers>(log);
     QTemporaryDir dir;
@@ -123,7 +112,6 @@ protected:
         v.clock = &clock;
         v.peers = std::make_shared<LogVideoPeers>(log);
         v.makeSource = [this] { return std::make_unique<test::FakeVideoSource>(test::FakeVideoScript{}, sourceLog); };
-        app.play.peers = playPeers;
         app.song.hooks.load = loadSteps;
         app.media.peers = mediaPeers;
         app.core.services.status = std::make_shared<LogStatus>(log);

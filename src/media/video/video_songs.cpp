@@ -199,13 +199,13 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         SongLoadHooks& steps = *app.song.hooks.load;
         IVideoObject* vo = v.videoObject;
         // 2.
-        app.play.ListStopsAfterSong = app.play.peers->CurrentListStops() || app.play.peers->DjPanelVisible();
+        steps.UpdateListStopsAfterSong();
         app.song.MuteMelodyChannel = steps.SongListMelody() ? -1 : 0;
         // 3. The stop of the playing song sees kind 3, so it marks this one
         // for loading again before its play.
         app.play.SongKind = kKindVideo;
         if (o.DoubleBuffer) main.ClearExtendedStyles();
-        app.play.peers->StopSong();
+        steps.StopSong();
         app.play.CurrentDeck = 0;
         if (MonitorSide(app).KarMonVisible()) MonitorSide(app).ShowPictureVideo();
         // 4.

@@ -28,7 +28,7 @@ struct VideoGraph {
 // display). Each call has a do-nothing default, the behaviour while the
 // neighbour is not there; the application installs an adapter. The running
 // order, the song loader's steps and the audio song's calls are reached
-// through their own peers (play.peers, song.hooks.load, media.peers).
+// through their own peers (song.hooks.load, media.peers).
 class IVideoSongPeers {
 public:
     virtual ~IVideoSongPeers() = default;

@@ -5,6 +5,8 @@
 #include "karaoke/monitor_layout.h"
 
 #include "core/app.h"
+#include "core/ui/wait_window.h"
+#include "playback/app_playback_peers.h"
 #include "playback/open_drop.h"
 #include "playback/running_order.h"
 #include "playback/ui/reading_desk_widget.h"
@@ -12,6 +14,7 @@
 #include "shell/ui/song_grid.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
@@ -121,8 +124,6 @@ int MainwPlaybackPeers::LockListValue() {
     return c.has("CheckLockList") ? c.at("CheckLockList").value : 0;
 }
 
-bool MainwPlaybackPeers::DjPanelVisible() { return w_.shell().state().view.DjControlVisible; }
-
 bool MainwPlaybackPeers::MediaExplorerVisible() { return w_.shell().state().view.MediaExplorerVisible; }
 
 bool MainwPlaybackPeers::Picture1Visible() {
@@ -135,6 +136,20 @@ void MainwPlaybackPeers::HideLabelSave() {
     if (!c.has("LabelSave")) return;
     c.at("LabelSave").visible = false;
     Changed();
+}
+
+void MainwPlaybackPeers::DefaultMousePointer() { w_.unsetCursor(); }
+
+// The program's one wait window.
+void MainwPlaybackPeers::ShowWaitWindow(const std::string& title, const std::string& subtitle, bool hide) {
+    zv::ShowWaitWindow(title, subtitle, hide ? WaitWindowAction::Hide : WaitWindowAction::Show);
+}
+
+void MainwPlaybackPeers::SetWaitSubtitle(const std::string& subtitle) {
+    WaitingW* wait = FindWaitingW();
+    if (!wait) return;
+    wait->SUBTITLE->setText(QString::fromStdString(subtitle));
+    wait->SUBTITLE->repaint();
 }
 
 void MainwPlaybackPeers::ShowSongTypeLabels(const std::string& path) {
@@ -216,6 +231,11 @@ bool MainwPlaybackPeers::AddToQuickList(const std::string& path) {
 
 int MainwPlaybackPeers::CurrentSongList() { return w_.shell().state().view.CurrentSongList; }
 
+bool MainwPlaybackPeers::CurrentListStops() {
+    const int list = CurrentSongList();
+    return list >= 0 && list < kSongListCount && lists_.SongListStop[static_cast<size_t>(list)];
+}
+
 void MainwPlaybackPeers::OpenSongList(int list) {
     if (list != kQuickList) return;  // the other lists are read by the song-list work
     lists_.RowsPerColumn = std::max(1, w_.grid().Rows());
@@ -261,7 +281,7 @@ void MainwPlaybackPeers::ShowLogo2() {
     Changed();
 }
 
-IPlaybackPeers::DeskArea MainwPlaybackPeers::ReadingDeskArea() {
+IPlaybackWindow::DeskArea MainwPlaybackPeers::ReadingDeskArea() {
     const Controls& c = w_.shell().controls();
     DeskArea a;
     a.mixerVisible = c.has("FrameMixer") && c.at("FrameMixer").visible;
@@ -289,7 +309,10 @@ void MainwPlaybackPeers::HideTabletButton() {
 
 void InstallMainwPlayback(App& app, shell::Mainw& w) {
     InstallAppPlaybackPeers(app);
-    app.play.peers = std::make_shared<MainwPlaybackPeers>(app, w);
+    app.play.window = std::make_shared<MainwPlaybackPeers>(app, w);
+    // The next song's label as the running order draws it ("STOP" while
+    // nothing follows).
+    app.play.window->SetNextTitleCaption(app.play.NextTitleCaption());
     InstallMainwMediaPeers(app, w);
 
     // The main desk: its place and visibility live in the window's control table.
@@ -322,9 +345,5 @@ void InstallMainwPlayback(App& app, shell::Mainw& w) {
             c->installEventFilter(drops);
         }
 }
-
-// The audience monitor's side of a load.
-bool MainwPlaybackPeers::KarMonVisible() { return app_.kar.monitor.KarMonVisible; }
-void MainwPlaybackPeers::LoadMonitorBackground() { zv::LoadMonitorBackground(app_); }
 
 }  // namespace zv

@@ -3,7 +3,7 @@
 // it reads and moves, the reading desk, the open dialog and file drops.
 // InstallMainwPlayback is called once, after the main window's load.
 
-#include "playback/app_playback_peers.h"
+#include "playback/playback_window.h"
 #include "songlists/song_grid.h"
 
 #include <QObject>
@@ -39,9 +39,12 @@ private:
     int filterIndex_ = 0;
 };
 
-class MainwPlaybackPeers : public AppPlaybackPeers {
+struct App;
+
+// The running order's side of the main window.
+class MainwPlaybackPeers : public IPlaybackWindow {
 public:
-    MainwPlaybackPeers(App& app, shell::Mainw& w) : AppPlaybackPeers(app), app_(app), w_(w) {}
+    MainwPlaybackPeers(App& app, shell::Mainw& w) : app_(app), w_(w) {}
 
     bool MainWindowVisible() override;
     bool VideoBackgroundActive() override;
@@ -54,7 +57,6 @@ public:
     void SetNextAuthorCaption(const std::string& caption) override;
     bool ListFrameVisible() override;
     int LockListValue() override;
-    bool DjPanelVisible() override;
     void ShowSongTypeLabels(const std::string& path) override;
 
     SongEntry GridEntry(int col, int row) override;
@@ -74,12 +76,14 @@ public:
     bool Picture1Visible() override;
     bool MediaExplorerVisible() override;
     void HideLabelSave() override;
-    bool KarMonVisible() override;
-    void LoadMonitorBackground() override;
+    void DefaultMousePointer() override;
+    void ShowWaitWindow(const std::string& title, const std::string& subtitle, bool hide) override;
+    void SetWaitSubtitle(const std::string& subtitle) override;
 
     std::string ShowOpenDialog(const std::string& filter) override;
     bool AddToQuickList(const std::string& path) override;
     int CurrentSongList() override;
+    bool CurrentListStops() override;
     void OpenSongList(int list) override;
 
     void SetTitleCaption(const std::string& caption) override;

@@ -307,8 +307,7 @@ void MainwSequencerHooks::ShowBackgroundPicture() {
     shell::Mainw& w = w_;
     OnWindowThread(w, [&app, &w] {
         EndCountIn(w);
-        const bool videoBackground =
-            (app.play.peers && app.play.peers->VideoBackgroundActive()) || w.shell().state().view.VideoBackgroundActive;
+        const bool videoBackground = w.shell().state().view.VideoBackgroundActive;
         if (videoBackground) return;
         const std::string media = w.shell().state().view.SongMediaPath;
         const std::filesystem::path found = media.empty() ? std::filesystem::path() : FindFileIgnoringCase(media);

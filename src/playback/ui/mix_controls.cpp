@@ -1,9 +1,8 @@
 #include "playback/ui/mix_controls.h"
 
 #include "core/app.h"
-#include "karaoke/display_tick.h"
 #include "playback/crossfade.h"
-#include "playback/mix_peers.h"
+#include "playback/mix_window.h"
 #include "playback/ui/form_mixing.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
@@ -21,12 +20,14 @@ namespace {
 // RGB as the options store it (red in the low byte): yellow.
 constexpr int kYellow = 0x00FFFF;
 
-class MainwMixPeers : public AppMixPeers {
+// The crossfade's side of the main window; it outlives the window only as
+// long as the crossfade's state holds it, and then shows nothing.
+class MainwMixWindow : public IMixWindow {
 public:
-    MainwMixPeers(App& app, shell::Mainw& w) : AppMixPeers(app), w_(&w) {}
+    MainwMixWindow(App& app, shell::Mainw& w) : app_(app), w_(&w) {}
 
     void ShowMixMessage(const std::string& text, bool autoHide) override {
-        if (!w_) return AppMixPeers::ShowMixMessage(text, autoHide);
+        if (!w_) return;
         if (autoHide) {
             w_->shell().ShowStatusMessage(text);
             return;
@@ -36,7 +37,6 @@ public:
         label.visible = true;
         w_->PushControls();
     }
-    void SetTimerLed(bool on) override { SetTimerLedEnabled(app_, on); }
     void CountdownYellow() override {
         if (!w_) return;
         w_->shell().controls().at("LabelCountDown").foreColor = kYellow;
@@ -55,12 +55,9 @@ public:
         editor->setAttribute(Qt::WA_DeleteOnClose);
         editor->open();
     }
-    bool MelodyBarVisible() override {
-        QWidget* bar = w_ ? w_->control("MelodyBarPICALL") : nullptr;
-        return bar && bar->isVisible();
-    }
 
 private:
+    App& app_;
     QPointer<shell::Mainw> w_;
 };
 
@@ -87,8 +84,9 @@ private:
 }  // namespace
 
 void InstallMixControls(App& app, shell::Mainw& mainw) {
-    app.mix.peers = std::make_shared<MainwMixPeers>(app, mainw);
-    QObject::connect(&mainw, &QObject::destroyed, [&app] { app.mix.peers = std::make_shared<AppMixPeers>(app); });
+    app.mix.window = std::make_shared<MainwMixWindow>(app, mainw);
+    // Without the window the crossfade's messages go to the status line.
+    QObject::connect(&mainw, &QObject::destroyed, [&app] { app.mix.window.reset(); });
     if (auto* mix = qobject_cast<QAbstractButton*>(mainw.control("vbkMix"))) {
         QObject::connect(mix, &QAbstractButton::clicked, mix, [&app, mix] {
             // The shell's table keeps the button's state; a click only mixes.

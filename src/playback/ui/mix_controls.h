@@ -12,8 +12,8 @@ class Mainw;
 }
 
 // Called once after the main window's load. Until the window is destroyed
-// the crossfade shows itself on it; afterwards it falls back to the plain
-// application neighbours.
+// the crossfade shows itself on it; afterwards its messages go to the status
+// line.
 void InstallMixControls(App& app, shell::Mainw& mainw);
 
 }  // namespace zv

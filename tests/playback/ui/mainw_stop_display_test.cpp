@@ -250,9 +250,9 @@ TEST(MainwStopDisplay, PictureSongsAndTheirAbsenceOnTheMainPicture) {
     Rig r;
     InstallMainwPlayback(r.app, *r.w);
     r.app.core.opt.ImageKar = "/pictures/kar.bmp";
-    r.app.play.peers->SetMainBackground("/pictures/song.jpg", 0);
+    r.app.play.window->SetMainBackground("/pictures/song.jpg", 0);
     EXPECT_EQ(r.mainSurface.backgroundPicture, "/pictures/song.jpg");
-    r.app.play.peers->SetMainBackground("", 0);
+    r.app.play.window->SetMainBackground("", 0);
     EXPECT_EQ(r.mainSurface.backgroundPicture, "/pictures/kar.bmp");
 }
 
