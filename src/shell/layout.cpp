@@ -60,16 +60,18 @@ Controls DesignControls() {
     const std::string st = "FrameStatus";
     c.add("BarPic", At(0, 0, 15360, 795, true, st));
     c.add("Line8", Line(0, 780, 15360, 780, st));
-    c.add("Label5", At(120, 60, 600, 300, true, st, " File"));
-    c.add("Label7", At(780, 60, 700, 300, true, st, "Tools"));
-    c.add("Label11", At(1500, 60, 1500, 300, true, st, "Visualizzazione"));
-    c.add("LabelDatabase", At(3060, 60, 1000, 300, true, st, "Database"));
-    c.add("LabelExtra", At(4100, 60, 700, 300, true, st, "Extra"));
-    c.add("LabelSongs", At(4850, 60, 1100, 300, true, st, "Demo Songs"));
+    // The menu-bar labels are wide enough for their longest translation
+    // ("Herramientas", "Visualizzazione").
+    c.add("Label5", At(120, 60, 780, 300, true, st, " File"));
+    c.add("Label7", At(960, 60, 1400, 300, true, st, "Tools"));
+    c.add("Label11", At(2420, 60, 1620, 300, true, st, "Visualizzazione"));
+    c.add("LabelDatabase", At(4100, 60, 990, 300, true, st, "Database"));
+    c.add("LabelExtra", At(5150, 60, 570, 300, true, st, "Extra"));
+    c.add("LabelSongs", At(5780, 60, 1290, 300, true, st, "Demo Songs"));
     // The list name and the loaded song end where the key, tempo and time
     // labels begin, so they never lie over them or the window buttons.
-    c.add("LbList", At(6000, 60, 3040, 300, true, st));
-    c.add("LabelCurrent", At(6600, 400, 2440, 300, true, st));
+    c.add("LbList", At(7130, 60, 1910, 300, true, st));
+    c.add("LabelCurrent", At(7090, 400, 1950, 300, true, st));
     c.add("LabelTitle", At(6000, 60, 3000, 300, false, st));
     c.add("LabelInterpreter", At(6000, 400, 1500, 300, false, st));
     c.add("LabelAuthor", At(7500, 400, 1500, 300, false, st));
@@ -98,8 +100,9 @@ Controls DesignControls() {
     c.add("ButtonSongOnline", At(4480, 420, 330, 330, true, st));
     c.add("CmdSampler", At(4830, 420, 330, 330, true, st));
     c.add("CmdSaveVirtually", At(5180, 420, 330, 330, true, st));
-    c.add("ButtonBackgr", At(5530, 420, 1000, 330, true, st, "Background"));
-    c.add("CmdBacktrack", At(5530, 420, 1000, 330, false, st, "Background ON"));
+    c.add("ButtonBackgr", At(5530, 420, 1500, 330, true, st, "Background"));
+    c.add("CmdBacktrack", At(5530, 420, 1500, 330, false, st, "Background ON"));
+    c.at("ButtonBackgr").fontSize = c.at("CmdBacktrack").fontSize = 7;
     // --- window-level panels (pixels) ----------------------------------------
     c.add("Logo2", At(904, 53, 120, 40, false));
     c.add("ImageNotify", At(992, 60, 32, 32, false));

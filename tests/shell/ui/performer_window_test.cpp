@@ -138,6 +138,15 @@ TEST(PerformerWindow, CaptionsAndToolTipsAreTheInterfaceLanguagesTexts) {
         EXPECT_EQ(button("vbkFF")->toolTip().toStdString(), Ui(lang, 848));
         EXPECT_EQ(button("vbkRw")->toolTip().toStdString(), Ui(lang, 849));
         EXPECT_EQ(r.c("LabelClose")->toolTip().toStdString(), Ui(lang, 114));
+        // Every caption fits its control.
+        for (const char* n : {"Label5", "Label7", "Label11", "LabelDatabase", "LabelExtra", "LabelSongs"}) {
+            auto* l = qobject_cast<QLabel*>(r.c(n));
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->width()) << n;
+        }
+        for (const char* n : {"ButtonBackgr", "CmdBacktrack"}) {
+            QAbstractButton* b = button(n);
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width() - 8) << n;
+        }
         const QImage img = Grab(*r.w, TestName() + "_" + std::string(code));
         bars[std::string(code)] = img.copy(0, 0, img.width(), 53);
     }
