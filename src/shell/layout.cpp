@@ -95,11 +95,9 @@ Controls DesignControls() {
     // The command buttons follow the position slider on the second row, left
     // of the loaded song's line. The backtrack button, shown while the
     // background-song player is loaded, takes the place of the one that loads it.
-    c.add("Command8", At(3780, 420, 330, 330, true, st));
-    c.add("CmdYTBSearch", At(4130, 420, 330, 330, true, st));
-    c.add("ButtonSongOnline", At(4480, 420, 330, 330, true, st));
-    c.add("CmdSampler", At(4830, 420, 330, 330, true, st));
-    c.add("CmdSaveVirtually", At(5180, 420, 330, 330, true, st));
+    static const char* commands[5] = {"Command8", "CmdYTBSearch", "ButtonSongOnline", "CmdSampler",
+                                      "CmdSaveVirtually"};
+    for (int i = 0; i < 5; ++i) c.add(commands[i], At(3780 + 350.0 * i, 420, 330, 330, true, st));
     c.add("ButtonBackgr", At(5530, 420, 1500, 330, true, st, "Background"));
     c.add("CmdBacktrack", At(5530, 420, 1500, 330, false, st, "Background ON"));
     c.at("ButtonBackgr").fontSize = c.at("CmdBacktrack").fontSize = 7;
