@@ -231,6 +231,13 @@ void Mainw::CreateControls() {
     Make("LyricStage", design.at("LyricStage"));
     // Frames before their children.
     for (const std::string& f : FramePanels()) Make(f, design.at(f));
+    // The bars are dark: the labels on them read in a light colour unless
+    // the table gives one of their own.
+    for (const char* bar : {"FrameStatus", "FrameBottom"}) {
+        QPalette p = control(bar)->palette();
+        p.setColor(QPalette::WindowText, QColor(230, 232, 238));
+        control(bar)->setPalette(p);
+    }
     Make("MelodyBarPICALL", design.at("MelodyBarPICALL"));
     for (const auto& [name, c] : design.all())
         if (!control(name)) Make(name, c);
@@ -482,9 +489,15 @@ void Mainw::ApplyStartPictures() {
     for (const char* meter : {"ProgressControl1", "ProgressControl2"})
         if (auto* m = qobject_cast<ProgressControl*>(control(meter))) m->SetBackPicture(pics.PicMbkv);
     QPalette p = palette();
-    p.setColor(QPalette::Window, ColorFromRgb(app_.core.opt.BackgroundColor));
+    const QColor back = ColorFromRgb(app_.core.opt.BackgroundColor);
+    p.setColor(QPalette::Window, back);
     setPalette(p);
     setAutoFillBackground(true);
+    // The song rows lie on the window's own colour: their text takes the
+    // light or the dark ink, whichever reads on it.
+    QPalette rows = control("FrameBottom")->palette();
+    rows.setColor(QPalette::WindowText, back.lightnessF() < 0.5 ? QColor(230, 232, 238) : QColor(16, 16, 20));
+    control("FrameBottom")->setPalette(rows);
 }
 
 // --- events --------------------------------------------------------------------------

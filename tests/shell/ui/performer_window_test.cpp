@@ -89,8 +89,9 @@ struct WindowRig {
     std::shared_ptr<zv::test::ScriptedMessageBox> boxes = std::make_shared<zv::test::ScriptedMessageBox>();
     std::unique_ptr<Mainw> w;
 
-    explicit WindowRig(const char* language = "EN", int width = 1024, int height = 600) {
+    explicit WindowRig(const char* language = "EN", int width = 1024, int height = 600, int background = -1) {
         app.core.paths.ResFolder = std::filesystem::path(ZV_SOURCE_DIR) / "res";
+        if (background >= 0) app.core.opt.BackgroundColor = background;
         LoadLanguageStrings(app, language);
         LoadInterfacePictures(app);
         app.core.services.timers = timers;
@@ -288,6 +289,20 @@ TEST(PerformerWindow, NoButtonCoversANamedLabel) {
         EXPECT_LT(r.OnWindow(r.c("LabelCurrent")).right(), r.OnWindow(r.c("LabelKey2")).left());
         for (const char* row : {"CmdLoc1", "CmdLoc2"})
             EXPECT_EQ(qobject_cast<QAbstractButton*>(r.c(row))->text(), QStringLiteral("1")) << row;
+    }
+}
+
+TEST(PerformerWindow, SongRowTextReadsOnTheWindowsColour) {
+    for (const int colour : {0x000000, 0xFFFFFF, 0x402010}) {
+        SCOPED_TRACE(colour);
+        WindowRig r("EN", 1024, 600, colour);
+        Control& label = r.w->shell().controls().at("LabelInterpreter2");
+        label.caption = "WWWWWWWWWWWWWWWWWW";
+        r.w->PushControls();
+        QWidget* rows = r.c("FrameBottom");
+        const QImage grab = Grab(*rows, TestName() + "_" + std::to_string(colour));
+        const QWidget* l = r.c("LabelInterpreter2");
+        EXPECT_GE(StatusContrast(grab, l->geometry()), 4.5);
     }
 }
 
