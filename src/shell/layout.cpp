@@ -1,5 +1,6 @@
 #include "shell/layout.h"
 
+#include "core/language.h"
 #include "core/options.h"
 #include "core/rounding.h"
 #include "shell/shell_state.h"
@@ -11,6 +12,11 @@ namespace zv {
 
 std::string ArrayName(const std::string& base, int index) {
     return base + "(" + std::to_string(index) + ")";
+}
+
+const std::vector<std::string>& TransportButtonNames() {
+    static const std::vector<std::string> names = {"vbkRw", "vbkPlay", "vbkFF", "vbkPause", "vbkSTOP", "vbkNext"};
+    return names;
 }
 
 const std::vector<std::string>& FramePanels() {
@@ -54,14 +60,18 @@ Controls DesignControls() {
     const std::string st = "FrameStatus";
     c.add("BarPic", At(0, 0, 15360, 795, true, st));
     c.add("Line8", Line(0, 780, 15360, 780, st));
-    c.add("Label5", At(120, 60, 600, 300, true, st, " File"));
-    c.add("Label7", At(780, 60, 700, 300, true, st, "Tools"));
-    c.add("Label11", At(1500, 60, 1500, 300, true, st, "Visualizzazione"));
-    c.add("LabelDatabase", At(3060, 60, 1000, 300, true, st, "Database"));
-    c.add("LabelExtra", At(4100, 60, 700, 300, true, st, "Extra"));
-    c.add("LabelSongs", At(4850, 60, 1100, 300, true, st, "Demo Songs"));
-    c.add("LbList", At(6000, 60, 3000, 300, true, st));
-    c.add("LabelCurrent", At(6000, 400, 3000, 300, true, st));
+    // The menu-bar labels are wide enough for their longest translation
+    // ("Herramientas", "Visualizzazione").
+    c.add("Label5", At(120, 60, 780, 300, true, st, " File"));
+    c.add("Label7", At(960, 60, 1400, 300, true, st, "Tools"));
+    c.add("Label11", At(2420, 60, 1620, 300, true, st, "Visualizzazione"));
+    c.add("LabelDatabase", At(4100, 60, 990, 300, true, st, "Database"));
+    c.add("LabelExtra", At(5150, 60, 570, 300, true, st, "Extra"));
+    c.add("LabelSongs", At(5780, 60, 1290, 300, true, st, "Demo Songs"));
+    // The list name and the loaded song end where the key, tempo and time
+    // labels begin, so they never lie over them or the window buttons.
+    c.add("LbList", At(7130, 60, 1910, 300, true, st));
+    c.add("LabelCurrent", At(7090, 400, 1950, 300, true, st));
     c.add("LabelTitle", At(6000, 60, 3000, 300, false, st));
     c.add("LabelInterpreter", At(6000, 400, 1500, 300, false, st));
     c.add("LabelAuthor", At(7500, 400, 1500, 300, false, st));
@@ -82,14 +92,15 @@ Controls DesignControls() {
     c.add("LabelClose", At(14945, 60, 360, 360, true, st, "x"));
     c.add("LabelRemote", At(12050, 60, 780, 300, false, st, "Remote"));
     c.add("LabelYouTubeShow", At(11200, 400, 800, 300, false, st, "YouTube"));
-    c.add("Command8", At(5950, 420, 300, 330, true, st));
-    c.add("CmdYTBSearch", At(6300, 420, 300, 330, true, st));
-    c.add("ButtonSongOnline", At(6650, 420, 300, 330, true, st));
-    c.add("CmdSampler", At(7000, 420, 300, 330, true, st));
-    c.add("CmdSaveVirtually", At(7350, 420, 300, 330, true, st));
-    c.add("ButtonBackgr", At(7700, 420, 300, 330, true, st));
-    c.add("CmdBacktrack", At(8050, 420, 300, 330, false, st));
-
+    // The command buttons follow the position slider on the second row, left
+    // of the loaded song's line. The backtrack button, shown while the
+    // background-song player is loaded, takes the place of the one that loads it.
+    static const char* commands[5] = {"Command8", "CmdYTBSearch", "ButtonSongOnline", "CmdSampler",
+                                      "CmdSaveVirtually"};
+    for (int i = 0; i < 5; ++i) c.add(commands[i], At(3780 + 350.0 * i, 420, 330, 330, true, st));
+    c.add("ButtonBackgr", At(5530, 420, 1500, 330, true, st, "Background"));
+    c.add("CmdBacktrack", At(5530, 420, 1500, 330, false, st, "Background ON"));
+    c.at("ButtonBackgr").fontSize = c.at("CmdBacktrack").fontSize = 7;
     // --- window-level panels (pixels) ----------------------------------------
     c.add("Logo2", At(904, 53, 120, 40, false));
     c.add("ImageNotify", At(992, 60, 32, 32, false));
@@ -112,39 +123,48 @@ Controls DesignControls() {
                                        "KMN", "DBS", "EDT", "MDB", "PNO", "CHD"};
         c.add(ArrayName("quickIco", i), At(15510 + 570.0 * i, 240, 570, 555, false, fb, caps[i]));
     }
-    c.add("LabelSong1", At(120, 60, 300, 300, true, fb, "1"));
-    c.add("LabelSong2", At(120, 420, 300, 300, true, fb, "2"));
-    c.add("CmdLoc1", At(480, 60, 600, 330, true, fb));
-    c.add("CmdLoc2", At(480, 420, 600, 330, true, fb));
-    c.add("labelTitleNext", At(1140, 420, 3600, 300, true, fb));
-    c.add("LabelBars", At(1140, 60, 1200, 300, true, fb));
-    c.add("LabelSongListName", At(2400, 60, 2340, 300, true, fb));
+    // Each song row, left to right: the transport block (three buttons on
+    // each row, acting on the loaded song), the row's number, its ten locator
+    // buttons, then its labels, the level meters and the tempo and key steps.
+    for (std::size_t i = 0; i < TransportButtonNames().size(); ++i)
+        c.add(TransportButtonNames()[i], At(60 + 350.0 * (i % 3), i < 3 ? 60 : 420, 330, 330, true, fb));
+    c.add("LabelSong1", At(1110, 60, 240, 300, true, fb, "1"));
+    c.add("LabelSong2", At(1110, 420, 240, 300, true, fb, "2"));
+    // The first locator button of a row; the window adds the other nine to
+    // its right, each as wide as this one.
+    c.add("CmdLoc1", At(1380, 60, 330, 330, true, fb, "1"));
+    c.add("CmdLoc2", At(1380, 420, 330, 330, true, fb, "1"));
+    constexpr double afterLocators = 1380 + 330.0 * 10 + 60;  // 4740
+    c.add("LabelBars", At(afterLocators, 60, 900, 300, true, fb));
+    c.add("LabelSongListName", At(afterLocators + 960, 60, 1800, 300, true, fb));
+    c.add("labelTitleNext", At(afterLocators, 420, 2760, 300, true, fb));
     // The kind badges close the two song rows: the loaded song on the first,
     // the reserved one on the second.
-    c.add(ArrayName("LabelType", 0), At(4740, 60, 400, 300, true, fb, "-"));
-    c.add(ArrayName("LabelType", 1), At(4740, 420, 400, 300, true, fb, "-"));
-    c.add("LabelInterpreter2", At(5200, 60, 1800, 300, true, fb));
-    c.add("LabelAuthor2", At(5200, 420, 1800, 300, true, fb));
-    c.add("LblTempo_2", At(7050, 60, 800, 300, true, fb));
-    c.add("LblTempo2_2", At(7050, 420, 800, 300, true, fb));
-    c.add("Labeltonalita2", At(7900, 60, 800, 300, true, fb));
-    c.add("ProgressControl1", At(8800, 60, 1500, 180, true, fb));
-    c.add("ProgressControl2", At(8800, 300, 1500, 180, true, fb));
-    c.add("LabelLevelL", At(10400, 60, 1500, 120, true, fb));
-    c.add("LabelLevelR", At(10400, 240, 1500, 120, true, fb));
+    c.add(ArrayName("LabelType", 0), At(7560, 60, 400, 300, true, fb, "-"));
+    c.add(ArrayName("LabelType", 1), At(7560, 420, 400, 300, true, fb, "-"));
+    c.add("LabelInterpreter2", At(8020, 60, 1500, 300, true, fb));
+    c.add("LabelAuthor2", At(8020, 420, 1500, 300, true, fb));
+    c.add("LblTempo_2", At(9580, 60, 700, 300, true, fb));
+    c.add("LblTempo2_2", At(9580, 420, 700, 300, true, fb));
+    c.add("Labeltonalita2", At(10340, 60, 500, 300, true, fb));
+    // The audio (1) and MIDI (2) level meters share a column, one per row.
+    c.add("ProgressControl1", At(10900, 120, 1140, 180, true, fb));
+    c.add("ProgressControl2", At(10900, 480, 1140, 180, true, fb));
+    c.add("LabelLevelL", At(10900, 60, 1140, 60, false, fb));
+    c.add("LabelLevelR", At(10900, 420, 1140, 60, false, fb));
     // Tempo and key steps, on the row of the song they change: the loaded
     // song on the first row, the reserved one on the second. They lie clear
     // of the quick icons, which start further right.
-    c.add("TempoDown", At(11960, 60, 330, 330, true, fb));
-    c.add("TempoUp", At(12310, 60, 330, 330, true, fb));
-    c.add("ButtonToneM", At(12700, 60, 330, 330, true, fb));
-    c.add("ButtonToneP", At(13050, 60, 330, 330, true, fb));
-    c.add("TempoDown2", At(11960, 420, 330, 330, true, fb));
-    c.add("TempoUp2", At(12310, 420, 330, 330, true, fb));
-    c.add("ButtonToneM2", At(12700, 420, 330, 330, true, fb));
-    c.add("ButtonToneP2", At(13050, 420, 330, 330, true, fb));
+    c.add("TempoDown", At(12100, 60, 330, 330, true, fb));
+    c.add("TempoUp", At(12450, 60, 330, 330, true, fb));
+    c.add("ButtonToneM", At(12800, 60, 330, 330, true, fb));
+    c.add("ButtonToneP", At(13150, 60, 330, 330, true, fb));
+    c.add("TempoDown2", At(12100, 420, 330, 330, true, fb));
+    c.add("TempoUp2", At(12450, 420, 330, 330, true, fb));
+    c.add("ButtonToneM2", At(12800, 420, 330, 330, true, fb));
+    c.add("ButtonToneP2", At(13150, 420, 330, 330, true, fb));
     // Imports the playing web video; shown only with the video frame.
-    c.add("CmdImport", At(13500, 60, 330, 330, false, fb));
+    c.add("CmdImport", At(13540, 60, 330, 330, false, fb));
 
     // --- panels anchored to the bottom or spanning the height (pixels) -------
     c.add("PreAscolto1", At(0, 483, 520, 62, false));
@@ -159,20 +179,20 @@ Controls DesignControls() {
     c.add("SliderCHGain", At(60, 1200, 3600, 300, false, fm));
     c.add("SoundFrev", At(60, 1560, 3600, 300, true, fm));
     c.add("SoundFCho", At(60, 1920, 3600, 300, true, fm));
-    c.add("vbkMic", At(60, 2280, 900, 330, true, fm));
-    c.add("CheckComp", At(1020, 2280, 900, 330, true, fm));
+    c.add("vbkMic", At(60, 2280, 900, 330, true, fm, "MIC"));
+    c.add("CheckComp", At(1020, 2280, 900, 330, true, fm, "COMP"));
     c.add("Slider2ndTrk", At(60, 2700, 3600, 300, true, fm));
     c.add("SliderAudioVol", At(60, 3060, 3600, 300, true, fm));
     c.add("SliderMidiVol", At(60, 3420, 3600, 300, true, fm));
     c.add("labelmixt", At(60, 3780, 1800, 300, true, fm));
-    c.add("vbkMix", At(1920, 3780, 900, 330, true, fm));
+    c.add("vbkMix", At(1920, 3780, 900, 330, true, fm, "MIX"));
     c.add("ComboCover", At(60, 4200, 3600, 315, true, fm));
     c.add("ImageCDG", At(0, 0, 1024, 600, false));
 
     // --- tablet keypad (children in twips) -----------------------------------
     c.add("FrameTablet", At(104, 53, 920, 105, false));
     const std::string ft = "FrameTablet";
-    static const char* tcaps[9] = {"Esc", "Start", "", "M", "    +      F10  ", "    -      F10  ",
+    static const char* tcaps[9] = {"Esc", "Start", "Space", "M", "    +      F10  ", "    -      F10  ",
                                    "<", ">", "Mix"};
     for (int i = 0; i < 9; ++i)
         c.add(ArrayName("TButton", i), At(60 + 1140.0 * i, 60, 1080, 720, true, ft, tcaps[i]));
@@ -187,7 +207,7 @@ Controls DesignControls() {
 
     // --- centre and overlays (pixels) ----------------------------------------
     c.add("ImageLogo", At(362, 225, 300, 150, true));
-    c.add("LabelSave", At(312, 60, 400, 30, false));
+    c.add("LabelSave", At(232, 60, 560, 30, false));
     c.add("ImageIndicator", At(1, 53, 6, 60, true));
     c.add("MelodyBarPICALL", At(0, 485, 1024, 60, false));
     c.add("LineMelody", Line(0, 0, 0, 60, "MelodyBarPICALL"));
@@ -203,6 +223,54 @@ Controls DesignControls() {
     c.add("antvideo", At(0, 0, 1024, 600, false));
     c.add("LyricStage", At(0, 0, 1024, 600, true));
     return c;
+}
+
+void ApplyMainCaptions(Controls& c, const LanguageState& lang) {
+    auto text = [&lang](int slot) { return Ui(lang, slot); };
+    c.at("Label5").caption = text(105);
+    c.at("Label7").caption = text(106);
+    c.at("Label11").caption = text(108);
+    c.at("LabelRemote").caption = text(698);
+    c.at("ButtonBackgr").caption = text(711);
+    c.at("ButtonBackgr").toolTip = text(710);
+    c.at("CmdBacktrack").caption = text(711) + " ON";
+    c.at("CmdBacktrack").toolTip = text(710);
+    c.at("LabelYouTubeShow").caption = text(720);
+
+    // Tool tips of the buttons that show a picture or a short caption.
+    const std::pair<const char*, int> tips[] = {
+        {"vbkPlay", 845},          {"vbkPause", 497},        {"vbkSTOP", 846},
+        {"vbkNext", 847},          {"vbkFF", 848},           {"vbkRw", 849},
+        {"LabelClose", 114},       {"Labelminimize", 113},   {"LabelMaximize", 289},
+        {"CmdYTBSearch", 715},     {"ButtonSongOnline", 687}, {"CmdSaveVirtually", 241},
+        {"CmdImport", 161},        {"CheckLockList", 647},   {"closeTbl", 114},
+        {"CheckComp", 344},        {"vbkMix", 383},          {"TButton(2)", 281},
+    };
+    for (const auto& [name, slot] : tips) c.at(name).toolTip = text(slot);
+    for (int row = 1; row <= 2; ++row) {
+        // The locator row of the loaded song, then of the reserved one.
+        c.at("CmdLoc" + std::to_string(row)).toolTip = text(226);
+    }
+    // Names that read the same in every interface language.
+    c.at("Command8").toolTip = "Folder  F11 / F12";
+    c.at("CmdSampler").toolTip = "Sampler";
+    for (const char* n : {"TempoDown", "TempoDown2"}) c.at(n).toolTip = "Tempo -";
+    for (const char* n : {"TempoUp", "TempoUp2"}) c.at(n).toolTip = "Tempo +";
+    for (const char* n : {"ButtonToneM", "ButtonToneM2"}) c.at(n).toolTip = "\u266D -1";
+    for (const char* n : {"ButtonToneP", "ButtonToneP2"}) c.at(n).toolTip = "\u266F +1";
+    c.at("vbkMic").toolTip = "MIC";
+    c.at("CmdFrameMixerMove").toolTip = "\u2195";
+    // The keypad's keys are named by their captions.
+    for (int i = 0; i < 9; ++i) {
+        Control& key = c.at(ArrayName("TButton", i));
+        if (key.toolTip.empty()) key.toolTip = key.caption;
+    }
+    for (int i = 0; i < 10; ++i) c.at(ArrayName("TSlist", i)).toolTip = c.at(ArrayName("TSlist", i)).caption;
+    for (const char* n : {"CheckTSh", "CheckTCtrl"}) c.at(n).toolTip = c.at(n).caption;
+    static const char* quickTips[12] = {"Performance", "Media Explorer",   "Rimbeat",  "Zavora Dj Control",
+                                        "CD player",   "BackGround Songs", "Karaoke monitor", "Database",
+                                        "Edit Mode",   "Melody Bar",       "Piano / Keyboard", "Chord Bar"};
+    for (int i = 0; i < 12; ++i) c.at(ArrayName("quickIco", i)).toolTip = quickTips[i];
 }
 
 LayoutSize ClampedSize(double W, double H, double OW) {
@@ -409,8 +477,12 @@ void PlaceResizeLabels(Controls& c, const LayoutSize& s) {
     c.at("ImageStdNotify").left = OW - 1640;
     c.at("LabelWatch").left = OW - 2500;
     Control& lb = c.at("LbList");
-    if (OW > lb.width) lb.width = OW - lb.left;
-    c.at("LabelCurrent").width = lb.width;
+    // The list name and the loaded song stretch up to the key, tempo and
+    // time labels, never over them or the window buttons at the right.
+    const double end = std::min(OW, c.at("LabelKey1").left - 60);
+    if (OW > lb.width) lb.width = std::max(0.0, end - lb.left);
+    Control& current = c.at("LabelCurrent");
+    current.width = std::max(0.0, end - current.left);
     Control& save = c.at("LabelSave");
     save.left = W / 2 - save.width / 2;
 }

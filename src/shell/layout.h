@@ -17,6 +17,7 @@
 
 namespace zv {
 
+struct LanguageState;
 struct Settings;
 struct ShellViewFlags;
 
@@ -29,6 +30,7 @@ struct Control {
     bool visible = true;
     bool enabled = true;
     std::string caption;
+    std::string toolTip;
     int value = 0;       // check buttons 0/1, sliders
     double fontSize = 0; // 0: the widget's own
     int foreColor = -1;  // RGB as stored in options (red low byte), -1 own
@@ -55,6 +57,14 @@ private:
 
 // Every control of the main window with its design extent and parent.
 Controls DesignControls();
+
+// The transport buttons of the loaded song's row, in the order they stand.
+const std::vector<std::string>& TransportButtonNames();
+
+// The captions and tool tips of the window's labels and buttons in the
+// interface language: the menu-bar labels, the remote, background-song and
+// YouTube controls, the transport buttons and every picture button.
+void ApplyMainCaptions(Controls& c, const LanguageState& lang);
 
 // The frame panels that hold twip-measured children.
 const std::vector<std::string>& FramePanels();

@@ -118,7 +118,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         calls_.SaveOptions();
         calls_.DBSalvaOpzioni();
     });
-    add("3 captions", [this] { calls_.ApplyMainCaptions(); });
+    add("3 captions", [this] { zv::ApplyMainCaptions(c_, app_.core.lang); });
     add("4 transparency", [splash] { splash(30, "Check Trasparency"); });
     add("5 fonts", [this] {
         view_.ApplyMainFont();

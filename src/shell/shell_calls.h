@@ -15,7 +15,7 @@ namespace zv {
 #define ZV_SHELL_VOID_CALLS(X)                                                                   \
     /* start-up */                                                                              \
     X(HookRemoteMessages) X(RealTimeProcessingOff) X(DBOpzioniDefault) X(DBSalvaOpzioni)        \
-    X(ApplyMainCaptions) X(ApplyMainFonts) X(ApplyMainLayout) X(RecreateSongGrid) X(ResetChannelParameters)         \
+    X(ApplyMainFonts) X(ApplyMainLayout) X(RecreateSongGrid) X(ResetChannelParameters)         \
     X(cambiaDB) X(MIDIFile_ResetFlag) X(ClearLyricLines) X(LoadHandleMidi) X(InitAudioPlayers)  \
     X(FillCoverCombo) X(FillEffectCombos) X(InitKeySignatureNames) X(ListMidiOutDevices)         \
     X(BuildVoiceNameTables) X(LoadFavoriteFolders) X(SetupVideoWindows) X(LoadChannelDevices)    \

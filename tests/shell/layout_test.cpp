@@ -147,7 +147,10 @@ TEST_F(Layout, StatusBarLabelsFromTheRightAndCentredLogo) {
     EXPECT_EQ(logo.top + logo.height / 2, 300);
     const Control& save = c.at("LabelSave");
     EXPECT_EQ(save.left + save.width / 2, 512);
-    EXPECT_EQ(c.at("LabelCurrent").width, c.at("LbList").width);
+    // The list name and the loaded song end where the key label begins.
+    const double keyLeft = c.at("LabelKey1").left;
+    EXPECT_LT(c.at("LbList").left + c.at("LbList").width, keyLeft);
+    EXPECT_LT(c.at("LabelCurrent").left + c.at("LabelCurrent").width, keyLeft);
 }
 
 TEST_F(Layout, QuickIconsShowAsTheWindowWidens) {

@@ -35,7 +35,7 @@ TEST(Load, CallsAndSplashStepsInOrder) {
     o.Fps = 1;
     r.s().Load({});
     const CallLog expected = {
-        "HookRemoteMessages", "ApplyMainCaptions", "Splash(30,Check Trasparency)", "ApplyMainFonts",
+        "HookRemoteMessages", "Splash(30,Check Trasparency)", "ApplyMainFonts",
         "ApplyMainLayout", "Splash(35,Sizing Windows)", "Splash(45,Sizing Windows)", "RecreateSongGrid",
         "ResetChannelParameters", "percDATABASE", "FileExists(/db/zavora.mdb)", "SelectMixPreset(2)",
         "Splash(50,Sizing Windows)", "MIDIFile_ResetFlag", "ClearLyricLines", "Splash(55,Check Upgrades)",
@@ -183,7 +183,7 @@ TEST(Load, SafeModeNoBacksUpAndWritesDefaultsBeforeCaptions) {
     EXPECT_LT(pos("SetDefaultOptions"), pos("DBOpzioniDefault"));
     EXPECT_LT(pos("DBOpzioniDefault"), pos("SaveOptions"));
     EXPECT_LT(pos("SaveOptions"), pos("DBSalvaOpzioni"));
-    EXPECT_LT(pos("DBSalvaOpzioni"), pos("ApplyMainCaptions"));
+    EXPECT_LT(pos("DBSalvaOpzioni"), pos("ApplyMainFonts"));
 }
 
 TEST(Load, MissingDatabaseAsksOnceAndGoesOn) {

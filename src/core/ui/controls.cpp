@@ -85,4 +85,40 @@ void ProgressControl::paintEvent(QPaintEvent*) {
     }
 }
 
+StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
+    QFont f = font();
+    f.setBold(true);
+    setFont(f);
+}
+
+QString StatusLine::ShownText() const {
+    const int room = std::max(0, width() - 16);
+    return fontMetrics().elidedText(text(), Qt::ElideRight, room);
+}
+
+void StatusLine::SetMessage(const QString& message) {
+    if (text() != message) setText(message);
+    UpdateTip();
+}
+
+void StatusLine::UpdateTip() {
+    const QString tip = ShownText() == text() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void StatusLine::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    UpdateTip();
+}
+
+void StatusLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), FaceColor);
+    p.setPen(EdgeColor);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(TextColor);
+    p.setFont(font());
+    p.drawText(rect().adjusted(8, 0, -8, 0), Qt::AlignCenter | Qt::TextSingleLine, ShownText());
+}
+
 }  // namespace zv

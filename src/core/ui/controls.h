@@ -1,11 +1,12 @@
 #pragma once
-// The program's own small controls: the flat button vbkFlat and the
-// picture-backed bar ProgressControl.
+// The program's own small controls: the flat button vbkFlat, the
+// picture-backed bar ProgressControl and the status line.
 
 #include "core/pictures.h"
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QWidget>
 
 namespace zv {
@@ -63,6 +64,31 @@ protected:
 private:
     Picture back_;
     int position_ = 0;
+};
+
+// The status line: a message on a face of its own, so it reads the same over
+// the logo, the lyrics, a song's picture or a video. A message longer than
+// the line ends in "…"; the whole text is its tool tip then.
+class StatusLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit StatusLine(QWidget* parent = nullptr);
+
+    QColor FaceColor{16, 18, 26};
+    QColor TextColor{255, 214, 110};
+    QColor EdgeColor{255, 150, 30};
+
+    // Shows a message (the tool tip follows whether it fits).
+    void SetMessage(const QString& text);
+    // The text as drawn in the present width.
+    QString ShownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void UpdateTip();
 };
 
 }  // namespace zv

@@ -1,6 +1,7 @@
 #include "karaoke/ui/display_tick_ui.h"
 
 #include "core/app.h"
+#include "core/ui/controls.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/main_layout.h"
@@ -10,7 +11,6 @@
 #include "shell/ui/mainw.h"
 
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QProgressBar>
 #include <QtWidgets/QSlider>
 
 #include <filesystem>
@@ -96,8 +96,8 @@ private:
         QWidget* wgt = w_.control(name);
         if (auto* s = qobject_cast<QSlider*>(wgt)) {
             if (s->value() != value) s->setValue(value);
-        } else if (auto* b = qobject_cast<QProgressBar*>(wgt)) {
-            if (b->value() != value) b->setValue(value);
+        } else if (auto* m = qobject_cast<ProgressControl*>(wgt)) {
+            m->SetPosition(value);
         }
     }
 

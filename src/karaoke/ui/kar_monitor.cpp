@@ -166,6 +166,7 @@ KarMonitor::KarMonitor(App& app, KarMonitorHost& host, QWidget* parent)
     staff_->hide();
     labelTitleNext_ = Label("labelTitleNext", false);
     labelTitleNext_->setText("STOP");
+    labelTitleNext_->hide();  // shown by the tick once a next song is reserved
     labelTitleNext_->setAlignment(Qt::AlignCenter);
     labelTitleNext_->setFrameShape(QFrame::Box);
     labelTitleNext_->setAutoFillBackground(true);
@@ -353,7 +354,9 @@ void KarMonitor::RSTimer1_Tick() {
     m.KarMonVisible = isVisible();
     if (o.SongListOnMonitor && !host_.FrameListVisible()) songGrid_->hide();
     const std::string caption = host_.NextTitleCaption();
-    if (caption != "STOP" && o.ShowNextSongOnMonitor) {
+    // Nothing reserved: the main window's label reads "STOP", or nothing yet.
+    const bool reserved = !caption.empty() && caption != "STOP";
+    if (reserved && o.ShowNextSongOnMonitor) {
         labelTitleNext_->show();
         const QString c = QString::fromStdString(caption);
         if (labelTitleNext_->text() != c) labelTitleNext_->setText(c);
@@ -472,10 +475,27 @@ bool KarMonitor::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// An opening monitor lying over its owner's menu bar moves just below it;
+// one the performer has put anywhere else (another screen) stays there.
+void KeepBelowMenuBar(KarMonitor& monitor) {
+    QWidget* owner = monitor.parentWidget();
+    if (!owner) return;
+    const QWidget* bar = owner->findChild<QWidget*>(QStringLiteral("FrameStatus"));
+    const int barBottom = bar && !bar->isHidden() ? bar->geometry().bottom() + 1 : 0;
+    const QRect barOnScreen(owner->mapToGlobal(QPoint(0, 0)), QSize(owner->width(), barBottom));
+    if (barBottom > 0 && !monitor.frameGeometry().intersects(barOnScreen)) return;
+    monitor.move(owner->mapToGlobal(QPoint(0, barBottom)));
+}
+
+}  // namespace
+
 void ToggleKarMonitor(KarMonitor& monitor, KarMonitorHost& host) {
     if (monitor.isVisible()) {
         monitor.close();
     } else {
+        KeepBelowMenuBar(monitor);
         monitor.show();
     }
     host.SetMonitorMenuChecks(monitor.isVisible());

@@ -1,9 +1,11 @@
 #include "playback/ui/transport_controls.h"
 
 #include "core/app.h"
+#include "core/ui/controls.h"
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
 #include "playback/tempo_key_peers.h"
+#include "playback/transport.h"
 #include "shell/layout.h"
 #include "shell/ui/mainw.h"
 
@@ -144,7 +146,7 @@ std::array<QPointer<QAbstractButton>, kLocatorButtons> WireLocatorRow(App& app, 
     if (!first) return buttons;
     buttons[0] = first;
     for (int i = 1; i < kLocatorButtons; ++i) {
-        auto* b = new QPushButton(first->parentWidget());
+        auto* b = new vbkFlat(first->parentWidget(), i);
         b->setObjectName(QString::fromStdString(LocatorButtonName(row, i)));
         b->setFocusPolicy(Qt::NoFocus);
         b->setVisible(!first->isHidden());
@@ -153,6 +155,7 @@ std::array<QPointer<QAbstractButton>, kLocatorButtons> WireLocatorRow(App& app, 
     for (int i = 0; i < kLocatorButtons; ++i) {
         QAbstractButton* b = buttons[static_cast<std::size_t>(i)];
         b->setText(QString::number(i + 1));
+        b->setToolTip(first->toolTip());
         b->installEventFilter(new LocatorPressFilter(b, app, i, handler));
     }
     new RowFollower(first, buttons);
@@ -214,6 +217,12 @@ void ConnectTransportControls(App& app, shell::Mainw& window) {
     WireLocatorRow(app, window, "CmdLoc2", CmdLoc2_MouseDown);
     app.controls.peers = peers;
     WireSlider(app, window);
+    WireButton(app, window, "vbkPlay", vbkPlay_Click);
+    WireButton(app, window, "vbkPause", vbkPause_Click);
+    WireButton(app, window, "vbkSTOP", vbkSTOP_Click);
+    WireButton(app, window, "vbkNext", vbkNext_Click);
+    WireButton(app, window, "vbkFF", vbkFF_Click);
+    WireButton(app, window, "vbkRw", vbkRw_Click);
     WireButton(app, window, "TempoDown", TempoDown_Click);
     WireButton(app, window, "TempoUp", TempoUp_Click);
     WireButton(app, window, "TempoDown2", TempoDown2_Click);

@@ -1,5 +1,6 @@
 #pragma once
-// Wires the main window's tempo and key buttons, the position slider
+// Wires the main window's transport buttons (play, pause, stop, next, fast
+// forward, rewind), its tempo and key buttons, the position slider
 // SliderTime and the two rows of locator buttons (CmdLoc1, CmdLoc2) to their
 // handlers, and installs the controls' neighbours over the real engines and
 // this window's widgets.

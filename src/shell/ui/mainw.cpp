@@ -5,10 +5,14 @@
 #include "core/rounding.h"
 #include "platform/keys.h"
 #include "shell/ui/app_shell_calls.h"
+#include "core/ui/controls.h"
+#include "karaoke/ui/display_tick_ui.h"
 #include "shell/ui/browsew.h"
+#include "shell/ui/button_pictures.h"
 #include "shell/ui/song_grid.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
@@ -55,7 +59,7 @@ bool IsCheckButton(const std::string& n) {
 }
 
 bool IsButton(const std::string& n) {
-    return StartsWith(n, "quickIco(") || StartsWith(n, "TButton(") || StartsWith(n, "TSlist(") ||
+    return StartsWith(n, "vbk") || StartsWith(n, "quickIco(") || StartsWith(n, "TButton(") || StartsWith(n, "TSlist(") ||
            StartsWith(n, "Cmd") || n == "Command8" || n == "closeTbl" || n == "ButtonBackgr" ||
            StartsWith(n, "Tempo") || StartsWith(n, "ButtonTone");
 }
@@ -182,15 +186,18 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
         t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         w = t;
-    } else if (IsCheckButton(name)) {
-        auto* b = new QPushButton(parent);
-        b->setCheckable(true);
-        b->setFocusPolicy(Qt::NoFocus);
+    } else if (IsCheckButton(name) || IsButton(name) || name == "CommandTablet") {
+        // The program's flat buttons: a dark face under a light picture or
+        // caption, the key sink keeping the focus.
+        auto* b = new vbkFlat(parent);
+        b->setCheckable(IsCheckButton(name));
+        const QIcon picture = ButtonPicture(name);
+        if (!picture.isNull()) b->setIcon(picture);
         w = b;
-    } else if (IsButton(name) || name == "CommandTablet") {
-        auto* b = new QPushButton(parent);
-        b->setFocusPolicy(Qt::NoFocus);
-        w = b;
+    } else if (StartsWith(name, "ProgressControl")) {
+        w = new ProgressControl(parent);
+    } else if (name == "LabelSave") {
+        w = new StatusLine(parent);
     } else if (StartsWith(name, "Slider") || name == "SoundFrev" || name == "SoundFCho") {
         auto* s = new QSlider(Qt::Horizontal, parent);
         s->setRange(0, 127);
@@ -224,6 +231,13 @@ void Mainw::CreateControls() {
     Make("LyricStage", design.at("LyricStage"));
     // Frames before their children.
     for (const std::string& f : FramePanels()) Make(f, design.at(f));
+    // The bars are dark: the labels on them read in a light colour unless
+    // the table gives one of their own.
+    for (const char* bar : {"FrameStatus", "FrameBottom"}) {
+        QPalette p = control(bar)->palette();
+        p.setColor(QPalette::WindowText, QColor(230, 232, 238));
+        control(bar)->setPalette(p);
+    }
     Make("MelodyBarPICALL", design.at("MelodyBarPICALL"));
     for (const auto& [name, c] : design.all())
         if (!control(name)) Make(name, c);
@@ -231,6 +245,9 @@ void Mainw::CreateControls() {
     for (const char* top : {"FrameStatus", "FrameBottom", "FrameTablet", "ImageTablet", "CommandTablet",
                             "LabelSave", "ImageIndicator", "FrameNotifications"})
         control(top)->raise();
+    // The window's own buttons answer clicks whatever label stretches
+    // across the status bar.
+    for (const char* n : {"ImageStdNotify", "Labelminimize", "LabelMaximize", "LabelClose"}) control(n)->raise();
     for (const char* n : {"ImageCDG", "ImageLogo", "antvideo", "ImageIndicator", "Label5", "Label7", "Label11",
                           "LabelDatabase", "LabelExtra", "LabelSongs", "LabelClose", "LabelMaximize",
                           "Labelminimize", "LabelYouTubeShow", "LabelRemote", "Picture1", "LeggioRTF",
@@ -282,6 +299,10 @@ void Mainw::Connect() {
     on("CmdSampler", [s] { s->CmdSampler_Click(); });
     on("CmdSaveVirtually", [s] { s->CmdSaveVirtually_Click(); });
     on("CommandTablet", [s] { s->OpenTablet(); });
+    // The View menu's monitor item opens and closes the karaoke monitor, as
+    // the quick icon does (which a narrow window does not show).
+    if (QAction* monitor = browse_->item("PopKarMon"))
+        connect(monitor, &QAction::triggered, this, [this] { ToggleKarMonitor(*this, app_); });
     grid_->onSelChange = nullptr;
 }
 
@@ -305,16 +326,29 @@ void Mainw::PushControls() {
         } else {
             r = QRect(Px(c.left / k), Px(c.top / k), std::max(0, Px(c.width / k)), std::max(0, Px(c.height / k)));
         }
-        if (w->geometry() != r) w->setGeometry(r);
+        if (w->geometry() != r) {
+            w->setGeometry(r);
+            // A picture fills its button but a small margin.
+            if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->icon().isNull()) {
+                const int side = std::max(8, std::min(r.width(), r.height()) - 6);
+                b->setIconSize(QSize(side, side));
+            }
+        }
+        const QString tip = QString::fromStdString(c.toolTip);
+        if (w->toolTip() != tip) w->setToolTip(tip);
         if (w->isHidden() == c.visible) w->setVisible(c.visible);
         const QString caption = QString::fromStdString(c.caption);
-        if (auto* l = qobject_cast<QLabel*>(w)) {
+        if (auto* line = qobject_cast<StatusLine*>(w)) {
+            line->SetMessage(caption);
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text() != caption) l->setText(caption);
         } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             if (b->text() != caption) b->setText(caption);
             if (b->isCheckable() && b->isChecked() != (c.value != 0)) b->setChecked(c.value != 0);
         } else if (auto* sl = qobject_cast<QSlider*>(w)) {
             if (sl->value() != c.value) sl->setValue(c.value);
+        } else if (auto* meter = qobject_cast<ProgressControl*>(w)) {
+            meter->SetPosition(c.value);
         }
         if (c.fontSize > 0 && w->font().pointSizeF() != c.fontSize) {
             QFont f = w->font();
@@ -451,10 +485,19 @@ void Mainw::ApplyStartPictures() {
     };
     show("BarPic", pics.PicBottomBar);
     show("ImageLogo", pics.PicLog);
+    show("LabelMaximize", app_.core.derived.MainWindowMaximized ? pics.PicWindowed : pics.PicMaximized);
+    for (const char* meter : {"ProgressControl1", "ProgressControl2"})
+        if (auto* m = qobject_cast<ProgressControl*>(control(meter))) m->SetBackPicture(pics.PicMbkv);
     QPalette p = palette();
-    p.setColor(QPalette::Window, ColorFromRgb(app_.core.opt.BackgroundColor));
+    const QColor back = ColorFromRgb(app_.core.opt.BackgroundColor);
+    p.setColor(QPalette::Window, back);
     setPalette(p);
     setAutoFillBackground(true);
+    // The song rows lie on the window's own colour: their text takes the
+    // light or the dark ink, whichever reads on it.
+    QPalette rows = control("FrameBottom")->palette();
+    rows.setColor(QPalette::WindowText, back.lightnessF() < 0.5 ? QColor(230, 232, 238) : QColor(16, 16, 20));
+    control("FrameBottom")->setPalette(rows);
 }
 
 // --- events --------------------------------------------------------------------------
