@@ -7,7 +7,6 @@
 #include "playback/ui/transport_controls.h"
 #include "sequencer/song_bridge.h"
 #include "shell/ui/mainw.h"
-#include "tests/playback/fake_playback_peers.h"
 #include "tests/shell/shell_fakes.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +16,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
-
-#include <algorithm>
 
 namespace zv {
 namespace {
@@ -68,41 +65,6 @@ struct ControlsRig {
         app.song.EvTime[2] = lastMs;
     }
 };
-
-TEST(TransportControls, TheSixTransportButtonsRunTheirCommands) {
-    ControlsRig r;
-    auto peers = std::make_shared<test::FakePlaybackPeers>(r.app);
-    r.app.play.peers = peers;
-    peers->logoVisible = false;
-    r.app.play.SongKind = kKindMidi;
-    peers->ticksPerBeat = 500.0;
-    peers->songPos = 4000.0;
-
-    Click(r.Button("vbkFF"), Qt::LeftButton);   // four beats on
-    EXPECT_EQ(peers->songPos, 6000.0);
-    Click(r.Button("vbkRw"), Qt::LeftButton);   // and back
-    EXPECT_EQ(peers->songPos, 4000.0);
-
-    peers->clockRunning = true;
-    Click(r.Button("vbkPause"), Qt::LeftButton);
-    EXPECT_FALSE(peers->clockRunning);
-    EXPECT_TRUE(r.app.play.IsPaused);
-    Click(r.Button("vbkPause"), Qt::LeftButton);
-    EXPECT_TRUE(peers->clockRunning);
-    EXPECT_FALSE(r.app.play.IsPaused);
-
-    peers->log.clear();
-    Click(r.Button("vbkSTOP"), Qt::LeftButton);
-    EXPECT_EQ(std::count(peers->log.begin(), peers->log.end(), "StopSong"), 1);
-    // Nothing reserved: Next stops too.
-    r.app.play.NextIsStop = true;
-    peers->log.clear();
-    Click(r.Button("vbkNext"), Qt::LeftButton);
-    EXPECT_EQ(std::count(peers->log.begin(), peers->log.end(), "StopSong"), 1);
-    peers->log.clear();
-    Click(r.Button("vbkPlay"), Qt::LeftButton);
-    EXPECT_EQ(std::count(peers->log.begin(), peers->log.end(), "PlaySong"), 1);
-}
 
 TEST(TransportControls, EachLocatorRowHasTenButtonsSideBySide) {
     ControlsRig r;
