@@ -120,7 +120,7 @@ int64_t ContainerMs(const AVFormatContext* fmt) {
 // a reader that saw it change drops what it copied.
 
 struct SoundChunk {
-    std::atomic<uint32_t> version{0};
+    mutable std::atomic<uint32_t> version{0};  // readers check it with a read-modify-write
     std::atomic<int64_t> index{-1};
     std::atomic<int32_t> filled{0};
     int16_t pcm[kChunkFrames * 2];
@@ -293,7 +293,7 @@ private:
     // channels, sample format or rate between frames.
     bool SetupResampler(const AVChannelLayout& layout, int format, int rate) {
         if (rate < 8000 || rate > 384000 || format < 0) return false;
-        AVChannelLayout inLayout;
+        AVChannelLayout inLayout{};  // the copy below frees what this holds first
         if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0)
             av_channel_layout_default(&inLayout, std::max(1, layout.nb_channels));
         else if (av_channel_layout_copy(&inLayout, &layout) < 0)
@@ -661,9 +661,9 @@ private:
         SoundChunk* c = fresh(slot);
         if (c->index.load(std::memory_order_relaxed) != ci) {
             // Reuse for another second: readers see the version change.
-            uint32_t v = c->version.load(std::memory_order_relaxed);
-            c->version.store(v + 1, std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_release);
+            // The odd version comes first: acquire keeps the stores below
+            // from being seen before it.
+            const uint32_t v = c->version.fetch_add(1, std::memory_order_acquire);
             c->index.store(ci, std::memory_order_relaxed);
             c->filled.store(0, std::memory_order_relaxed);
             c->version.store(v + 2, std::memory_order_release);
@@ -842,8 +842,10 @@ int Sound::Copy(int64_t pos, T* out, int frames, Convert conv) const {
         const int16_t* src = c->pcm + off * 2;
         T* dst = out + done * 2;
         for (int i = 0; i < n * 2; ++i) dst[i] = conv(LoadSample(src[i]));
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (c->version.load(std::memory_order_relaxed) != v) break;  // reused meanwhile
+        // A release read-modify-write reads the latest version and keeps the
+        // copy above from being moved after it: a reuse that began meanwhile
+        // is always seen.
+        if (c->version.fetch_add(0, std::memory_order_release) != v) break;  // reused meanwhile
         done += n;
         pos += n;
     }
