@@ -196,18 +196,6 @@ TEST(AudioDamage, MarkersAfterTheDamageKeepTheirPlaceAndTheLengthHolds) {
     }
 }
 
-struct Engine {
-    Engine() : amp(Config()) { amp.SetEventReceiver(&log); }
-    static AudioEngineConfig Config() {
-        AudioEngineConfig c;
-        c.offline = true;
-        c.offlineWaitsForDecoding = true;
-        return c;
-    }
-    Amp3dj amp;
-    EventLog log;
-};
-
 // A player that jumps ahead first and then plays the song through: every
 // run gives the same samples, in order, with the markers in place.
 TEST(AudioDamage, RendersOfADamagedFileAreTheSameOnEveryRun) {
@@ -218,15 +206,20 @@ TEST(AudioDamage, RendersOfADamagedFileAreTheSameOnEveryRun) {
             SCOPED_TRACE(std::string(c.name) + (fast ? " (fast load)" : ""));
             std::vector<float> first;
             for (int run = 0; run < 3; ++run) {
-                Engine e;
-                ASSERT_EQ(fast ? e.amp.LoadFast(0, path) : e.amp.Load(0, path), kLoadOk);
-                e.amp.Seek(0, 13000);
-                e.amp.Play(0);
-                RenderUntil(e.amp, kRate / 2);
-                e.amp.Stop(0);
-                e.amp.Seek(0, 0);
-                e.amp.Play(0);
-                auto out = RenderUntil(e.amp, 30 * kRate, [&] { return e.log.Count(kEvEndOfSound, 0) > 0; });
+                AudioEngineConfig cfg;
+                cfg.offline = true;
+                cfg.offlineWaitsForDecoding = true;  // as a file render does
+                Amp3dj amp(cfg);
+                EventLog log;
+                amp.SetEventReceiver(&log);
+                ASSERT_EQ(fast ? amp.LoadFast(0, path) : amp.Load(0, path), kLoadOk);
+                amp.Seek(0, 13000);
+                amp.Play(0);
+                RenderUntil(amp, kRate / 2);
+                amp.Stop(0);
+                amp.Seek(0, 0);
+                amp.Play(0);
+                auto out = RenderUntil(amp, 30 * kRate, [&] { return log.Count(kEvEndOfSound, 0) > 0; });
                 if (run == 0) {
                     first = out;
                     const auto markers = FindMarkers(out);
