@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 
 extern "C" {
@@ -111,6 +112,156 @@ int64_t ContainerMs(const AVFormatContext* fmt) {
     return fmt->duration / (AV_TIME_BASE / 1000);
 }
 
+bool IsMpegAudio(AVCodecID id) {
+    return id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3;
+}
+
+// The bytes and samples of the MPEG audio frame whose header starts at `d`;
+// 0 when it is no header (or a free-format one, whose size it cannot say).
+int MpegFrameBytes(const uint8_t* d, int size, int* samples = nullptr) {
+    if (size < 4 || d[0] != 0xFF || (d[1] & 0xE0) != 0xE0) return 0;
+    const int version = (d[1] >> 3) & 3;  // 0: 2.5, 2: 2, 3: 1
+    const int layer = 4 - ((d[1] >> 1) & 3);
+    const int rateIndex = (d[2] >> 2) & 3, bitIndex = d[2] >> 4, pad = (d[2] >> 1) & 1;
+    if (version == 1 || layer == 4 || rateIndex == 3 || bitIndex == 0 || bitIndex == 15) return 0;
+    static const int kKbps[5][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // 1, layer I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // 1, layer II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},      // 1, layer III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // 2 and 2.5, layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // 2 and 2.5, layers II and III
+    };
+    static const int kRates[3] = {44100, 48000, 32000};
+    const bool v1 = version == 3;
+    const int rate = kRates[rateIndex] >> (v1 ? 0 : version == 2 ? 1 : 2);
+    const int kbps = kKbps[v1 ? layer - 1 : layer == 1 ? 3 : 4][bitIndex];
+    if (layer == 1) {
+        if (samples) *samples = 384;
+        return (12 * kbps * 1000 / rate + pad) * 4;
+    }
+    const int perFrame = layer == 3 && !v1 ? 576 : 1152;
+    if (samples) *samples = perFrame;
+    return perFrame / 8 * kbps * 1000 / rate + pad;
+}
+
+// Bytes of an MPEG audio packet that are no frame: the parser hands junk on
+// as a packet of its own or at the end of a frame.
+int JunkBytes(const AVPacket* p) {
+    const int whole = MpegFrameBytes(p->data, p->size);
+    if (whole <= 0) return p->size;
+    return p->size > whole + 16 ? p->size - whole : 0;
+}
+
+// The samples an MPEG audio file says it holds: the frame count of the
+// encoder's info tag (Xing or Info) in its first frame; -1 when it has none.
+int64_t InfoTagSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> b(64 * 1024);
+    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    const size_t got = static_cast<size_t>(in.gcount());
+    size_t at = 0;
+    if (got >= 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3') {
+        at = 10 + ((size_t(b[6] & 0x7F) << 21) | (size_t(b[7] & 0x7F) << 14) | (size_t(b[8] & 0x7F) << 7) |
+                   size_t(b[9] & 0x7F));
+        if (b[5] & 0x10) at += 10;
+    }
+    for (size_t end = std::min(got, at + 4096); at + 4 <= end; ++at) {
+        int samples = 0;
+        const int bytes = MpegFrameBytes(&b[at], static_cast<int>(got - at), &samples);
+        if (bytes <= 0) continue;
+        const size_t frameEnd = std::min(got, at + static_cast<size_t>(bytes));
+        for (size_t k = at + 4; k + 12 <= frameEnd; ++k) {
+            if (std::memcmp(&b[k], "Xing", 4) != 0 && std::memcmp(&b[k], "Info", 4) != 0) continue;
+            auto be32 = [&](size_t o) {
+                return int64_t(b[o]) << 24 | int64_t(b[o + 1]) << 16 | int64_t(b[o + 2]) << 8 | int64_t(b[o + 3]);
+            };
+            if (!(be32(k + 4) & 1)) return -1;
+            return be32(k + 8) * samples;
+        }
+        return -1;
+    }
+    return -1;
+}
+
+// What a pass over every packet (no decoding) tells of a file.
+//
+// A raw MPEG audio file has no time stamps: a damaged stretch leaves no gap
+// in them, and the parser hands junk on inside one overlong packet timed as
+// a single frame. Where the encoder's info tag gives the true length, the
+// time missing from the packets is sound whose data was overwritten and
+// plays as silence, placed where the junk lay; junk inserted into an intact
+// file leaves nothing missing and so adds no time. Without the tag the junk
+// counts at the stream's mean bytes per second.
+struct PacketScan {
+    int64_t frames = -1;  // the length in engine frames, lost stretches included
+    bool damaged = false;  // junk or gaps between the frames
+    std::map<int64_t, int64_t> lost;  // packet position -> time lost after it (stream time base)
+};
+
+PacketScan ScanPackets(const std::string& target, const CancelSet& cancel) {
+    PacketScan out;
+    int code = kLoadOk;
+    auto fmt = OpenInput(target, false, &cancel, &code);
+    if (!fmt) return out;
+    int audio = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audio < 0) return out;
+    AVStream* st = fmt->streams[audio];
+    const int rate = st->codecpar->sample_rate;
+    if (rate <= 0) return out;
+    const bool mpeg = IsMpegAudio(st->codecpar->codec_id) && fmt->nb_streams == 1;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (static_cast<int>(i) != audio) fmt->streams[i]->discard = AVDISCARD_ALL;
+    std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
+    int64_t duration = 0, skipped = 0, cleanBytes = 0, lastPos = -1, lastEnd = -1;
+    std::map<int64_t, int64_t> junk;  // packet position -> junk bytes after its frame
+    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
+        if (cancel.Set()) return PacketScan{};
+        if (pkt->stream_index == audio) {
+            if (pkt->duration <= 0) return PacketScan{};
+            duration += pkt->duration;
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 8) {
+                auto le32 = [&](int o) {
+                    return int64_t(skip[o]) | int64_t(skip[o + 1]) << 8 | int64_t(skip[o + 2]) << 16 |
+                           int64_t(skip[o + 3]) << 24;
+                };
+                skipped += le32(0) + le32(4);
+            }
+            if (mpeg && pkt->pos >= 0) {
+                if (lastEnd >= 0 && pkt->pos > lastEnd + 16) junk[lastPos] += pkt->pos - lastEnd;
+                const int extra = JunkBytes(pkt.get());
+                if (extra > 0) junk[pkt->pos] += extra;
+                cleanBytes += pkt->size - extra;
+                lastPos = pkt->pos;
+                lastEnd = pkt->pos + pkt->size;
+            }
+        }
+        av_packet_unref(pkt.get());
+    }
+    int64_t samples = av_rescale_q(duration, st->time_base, AVRational{1, rate});
+    if (!junk.empty()) {
+        out.damaged = true;
+        int64_t junkBytes = 0;
+        for (const auto& [pos, bytes] : junk) junkBytes += bytes;
+        const int64_t tagged = InfoTagSamples(target);
+        const int64_t missing = tagged > 0 ? std::max<int64_t>(0, tagged - samples)
+                                           : cleanBytes > 0 ? junkBytes * samples / cleanBytes : 0;
+        int64_t placed = 0, seen = 0;
+        for (const auto& [pos, bytes] : junk) {
+            seen += bytes;
+            const int64_t upTo = missing * seen / junkBytes;  // shared out by the junk's size
+            if (upTo > placed) out.lost[pos] = av_rescale_q(upTo - placed, AVRational{1, rate}, st->time_base);
+            placed = upTo;
+        }
+        samples += missing;
+    }
+    samples -= skipped;
+    if (samples <= 0) return out;
+    out.frames = av_rescale(samples, kEngineRate, rate);
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -120,7 +271,7 @@ int64_t ContainerMs(const AVFormatContext* fmt) {
 // a reader that saw it change drops what it copied.
 
 struct SoundChunk {
-    std::atomic<uint32_t> version{0};
+    mutable std::atomic<uint32_t> version{0};  // readers check it with a read-modify-write
     std::atomic<int64_t> index{-1};
     std::atomic<int32_t> filled{0};
     int16_t pcm[kChunkFrames * 2];
@@ -149,6 +300,8 @@ public:
 
     int Open(const std::string& target, bool stream, const std::atomic<bool>* cancel) {
         cancel_->open = cancel;
+        target_ = target;
+        stream_ = stream;
         int code = kLoadOk;
         fmt_ = OpenInput(target, stream, cancel_.get(), &code);
         if (!fmt_) return code;
@@ -162,6 +315,7 @@ public:
         }
         AVStream* st = fmt_->streams[audio_];
         tb_ = st->time_base;
+        mpeg_ = IsMpegAudio(st->codecpar->codec_id) && fmt_->nb_streams == 1;
         origin_ = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
         for (unsigned i = 0; i < fmt_->nb_streams; ++i)
             if (static_cast<int>(i) != audio_) fmt_->streams[i]->discard = AVDISCARD_ALL;
@@ -192,6 +346,14 @@ public:
     int64_t Pos() const { return pos_; }
     bool AnyOutput() const { return anyOutput_; }
     int Errors() const { return errors_; }
+    // The packet scan of a file read whole (as the load makes it).
+    void SetScan(PacketScan scan) { scan_ = std::make_shared<const PacketScan>(std::move(scan)); }
+    // Junk or gaps between the frames were found, by the scan or decoding:
+    // a seek then lands by the demuxer's guess, not where a pass from the
+    // start puts the same sound.
+    bool Damaged() const { return damaged_ || (scan_ && scan_->damaged); }
+    // The length the scan found (lost stretches included), -1 unknown.
+    int64_t ScannedFrames() const { return scan_ ? scan_->frames : -1; }
 
     // Decodes packets until some output went to `sink` or the input ended;
     // false at the end (the decoder and resampler are flushed first) or
@@ -248,31 +410,49 @@ public:
 private:
     // A raw stream (one stream, no container index) loses damaged frames
     // without a trace in the time stamps: the parser just looks for the next
-    // frame. The bytes it skipped tell how long they would have played; the
-    // time stamps from here on are moved by that much, so the loss becomes
-    // silence of its length and later positions stay true.
+    // frame, or hands the junk on inside one overlong packet. The time
+    // stamps after such a place are moved by the time lost there, so the
+    // loss becomes silence of its length and later positions stay true.
+    // A file's packet scan knows that time exactly (and that inserted junk
+    // lost none); the first damage met without one runs the scan. A live
+    // stream, which cannot be read twice, estimates it from the bytes.
     struct PacketNote {
         int size = 0;
-        int64_t duration = 0, suspect = 0;
+        int64_t duration = 0, suspect = 0, lost = -1;
     };
     PacketNote NoteSkippedBytes() {
         AVPacket* p = pkt_.get();
-        PacketNote note{p->size, p->duration, 0};
+        PacketNote note{p->size, p->duration, 0, -1};
         if (fmt_->nb_streams != 1 || p->pos < 0) {
             lastEnd_ = -1;
             steady_ = 0;
             return note;
         }
-        if (lastEnd_ >= 0 && p->pos > lastEnd_ + 16 && lastDur_ > 0 && lastSize_ > 0) {
-            ptsShift_ += (p->pos - lastEnd_) * lastDur_ / lastSize_;
-            ++errors_;
+        const bool gap = lastEnd_ >= 0 && p->pos > lastEnd_ + 16;
+        if ((gap || (mpeg_ && JunkBytes(p) > 0)) && !damaged_) {
+            damaged_ = true;
+            if (!scan_ && !stream_ && mpeg_) {
+                scan_ = std::make_shared<const PacketScan>(ScanPackets(target_, *cancel_));
+                // The loss of a gap belongs to the packet before it, passed already.
+                if (gap) ptsShift_ += LostAfter(lastPos_);
+            }
         }
+        if (scan_ && mpeg_) {
+            note.lost = LostAfter(p->pos);
+            if (gap) ++errors_;
+        } else {
+            if (gap && lastDur_ > 0 && lastSize_ > 0) {
+                ptsShift_ += (p->pos - lastEnd_) * lastDur_ / lastSize_;
+                ++errors_;
+            }
+            // At a constant bit rate a long packet timed as a single frame
+            // that fails to decode held damaged frames: its extra length is
+            // time lost.
+            if (steady_ >= 8 && p->size > lastSize_ + lastSize_ / 2 && p->duration > 0)
+                note.suspect = (p->size - lastSize_) * p->duration / lastSize_;
+        }
+        lastPos_ = p->pos;
         lastEnd_ = p->pos + p->size;
-        // At a constant bit rate the parser may also hand damaged frames over
-        // as one long packet timed as a single frame; if it fails to decode,
-        // its extra length is time lost.
-        if (steady_ >= 8 && p->size > lastSize_ + lastSize_ / 2 && p->duration > 0)
-            note.suspect = (p->size - lastSize_) * p->duration / lastSize_;
         if (ptsShift_ != 0) {
             if (p->pts != AV_NOPTS_VALUE) p->pts += ptsShift_;
             if (p->dts != AV_NOPTS_VALUE) p->dts += ptsShift_;
@@ -280,6 +460,10 @@ private:
         return note;
     }
     void AfterPacket(const PacketNote& note, bool damaged) {
+        if (note.lost >= 0) {
+            ptsShift_ += note.lost;
+            return;
+        }
         if (note.suspect > 0 && damaged) {
             ptsShift_ += note.suspect;
             return;
@@ -288,12 +472,17 @@ private:
         lastSize_ = note.size;
         lastDur_ = note.duration;
     }
+    int64_t LostAfter(int64_t pos) const {
+        if (!scan_) return 0;
+        auto it = scan_->lost.find(pos);
+        return it == scan_->lost.end() ? 0 : it->second;
+    }
 
     // The resampler is made for one input format; a stream may change its
     // channels, sample format or rate between frames.
     bool SetupResampler(const AVChannelLayout& layout, int format, int rate) {
         if (rate < 8000 || rate > 384000 || format < 0) return false;
-        AVChannelLayout inLayout;
+        AVChannelLayout inLayout{};  // the copy below frees what this holds first
         if (layout.order == AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0)
             av_channel_layout_default(&inLayout, std::max(1, layout.nb_channels));
         else if (av_channel_layout_copy(&inLayout, &layout) < 0)
@@ -386,7 +575,10 @@ private:
     bool videoOnly_ = false;
     int64_t pos_ = 0;
     int64_t seekTarget_ = 0;
-    int64_t lastEnd_ = -1, lastDur_ = 0, lastSize_ = 0, ptsShift_ = 0;
+    int64_t lastEnd_ = -1, lastPos_ = -1, lastDur_ = 0, lastSize_ = 0, ptsShift_ = 0;
+    std::string target_;
+    bool stream_ = false, mpeg_ = false, damaged_ = false;
+    std::shared_ptr<const PacketScan> scan_;
     int steady_ = 0;  // packets in a row of one size
     bool resync_ = false, seeked_ = false, flushed_ = false, anyOutput_ = false;
     int produced_ = 0, errors_ = 0;
@@ -405,45 +597,6 @@ bool TrimBefore(int64_t from, int64_t& pos, const int16_t*& d, int& n) {
     return true;
 }
 
-// The exact length in engine frames from the packets' durations, less the
-// encoder's padding at both ends; -1 when the container does not say.
-int64_t CountFrames(const std::string& target, const std::atomic<bool>* cancel) {
-    CancelSet set;
-    set.open = cancel;
-    int code = kLoadOk;
-    auto fmt = OpenInput(target, false, &set, &code);
-    if (!fmt) return -1;
-    int audio = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (audio < 0) return -1;
-    AVStream* st = fmt->streams[audio];
-    const int rate = st->codecpar->sample_rate;
-    if (rate <= 0) return -1;
-    for (unsigned i = 0; i < fmt->nb_streams; ++i)
-        if (static_cast<int>(i) != audio) fmt->streams[i]->discard = AVDISCARD_ALL;
-    std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
-    int64_t duration = 0, skipped = 0;
-    while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return -1;
-        if (pkt->stream_index == audio) {
-            if (pkt->duration <= 0) return -1;
-            duration += pkt->duration;
-            size_t size = 0;
-            const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
-            if (skip && size >= 8) {
-                auto le32 = [&](int o) {
-                    return int64_t(skip[o]) | int64_t(skip[o + 1]) << 8 | int64_t(skip[o + 2]) << 16 |
-                           int64_t(skip[o + 3]) << 24;
-                };
-                skipped += le32(0) + le32(4);
-            }
-        }
-        av_packet_unref(pkt.get());
-    }
-    int64_t samples = av_rescale_q(duration, st->time_base, AVRational{1, rate}) - skipped;
-    if (samples <= 0) return -1;
-    return av_rescale(samples, kEngineRate, rate);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -456,6 +609,7 @@ public:
     // Decodes the start before the load returns. A live stream only needs to
     // show it carries sound: what follows arrives at the sender's pace.
     void Prime() {
+        CheckDamage();
         while (!s_.stop_.load() && !atEof_) {
             Pump();
             if (s_.isStream ? dec_.AnyOutput()
@@ -489,7 +643,7 @@ public:
                     if (c < 0) {
                         s_.complete_.store(true, std::memory_order_release);
                         s_.Notify();
-                        if (onEnd) onEnd(s_.LengthMs());
+                        if (onLength) onLength(s_.LengthMs());
                         break;
                     }
                     Reposition(c);
@@ -499,7 +653,7 @@ public:
                 s_.Notify();
                 if (!endReported_) {
                     endReported_ = true;
-                    if (onEnd && !s_.isStream) onEnd(s_.LengthMs());
+                    if (onLength && !s_.isStream) onLength(s_.LengthMs());
                 }
                 if (s_.isStream) break;  // a live stream cannot go back
                 Sleep(10);
@@ -518,7 +672,7 @@ public:
     }
 
     std::function<void(float)> onBpm;
-    std::function<void(int64_t)> onEnd;
+    std::function<void(int64_t)> onLength;
 
 private:
     enum class WriteResult { Ok, Ahead, Behind, Full, Cap };
@@ -532,9 +686,23 @@ private:
     void Pump() {
         full_ = behind_ = cap_ = reseek_ = wantedWhileWaiting_ = false;
         bool more = dec_.Next([this](int64_t pos, const int16_t* d, int n) { return Take(pos, d, n); });
+        switch (CheckDamage()) {
+            case Ordered::Unchanged: break;
+            case Ordered::FromHere: full_ = false; break;  // what lay beyond is gone
+            case Ordered::FromStart:
+                s_.UpdateContiguous();
+                s_.Notify();
+                return;
+        }
         if (!more && !full_ && !behind_ && !cap_ && !reseek_ && !wantedWhileWaiting_ && !s_.stop_.load()) {
             atEof_ = true;
-            if (s_.end_.load() < 0) s_.end_.store(std::max<int64_t>(dec_.Pos(), writeFrom_));
+            // A pass that began at a seek ends where the demuxer's guess put
+            // it: when that is not the length known, damage lies before it,
+            // and only a pass in stream order can tell where the sound ends.
+            const int64_t at = std::max<int64_t>(dec_.Pos(), writeFrom_), expected = s_.expected_.load();
+            if (s_.end_.load() < 0 && (s_.kind() != Sound::Kind::Whole || passTrusted_ || expected < 0 ||
+                                       std::abs(at - expected) <= kEngineRate / 10))
+                s_.end_.store(at);
         }
         if (cap_) {
             atEof_ = true;
@@ -570,10 +738,12 @@ private:
         }
         if (!bpmDone_ && fromStart_) FeedBpm(pos, d, n);
         if (!TrimBefore(writeFrom_, pos, d, n)) return true;
+        if (streamOrder_ && pos > passEnd_ && !FillSilence(passEnd_, pos)) return false;
         while (n > 0) {
             int used = 0;
             WriteResult r = Write(pos, d, n, &used);
             pos += used;
+            passEnd_ = std::max(passEnd_, pos);
             d += 2 * used;
             n -= used;
             switch (r) {
@@ -594,6 +764,67 @@ private:
             }
         }
         return true;
+    }
+
+    // Frames lost within a pass in stream order: silence of their length,
+    // whole seconds included.
+    bool FillSilence(int64_t from, int64_t to) {
+        static const int16_t kZeros[4096 * 2] = {};
+        while (from < to) {
+            int used = 0;
+            const WriteResult r = Write(from, kZeros, static_cast<int>(std::min<int64_t>(4096, to - from)), &used);
+            from += used;
+            passEnd_ = std::max(passEnd_, from);
+            if (r == WriteResult::Cap) cap_ = true;
+            if (r != WriteResult::Ok) return false;
+        }
+        return true;
+    }
+
+    // Damage makes a seek land where the demuxer guesses, not where a pass
+    // from the start puts the same sound (the junk or the lost time lies
+    // between). From its discovery on, a whole sound is decoded in stream
+    // order only: what other passes placed beyond the part decoded in order
+    // is dropped and decoded again, and wishes to go elsewhere wait for it.
+    // A length the scan corrected is reported as the end's is.
+    enum class Ordered { Unchanged, FromHere, FromStart };
+    Ordered CheckDamage() {
+        if (streamOrder_ || s_.kind() != Sound::Kind::Whole || !dec_.Damaged()) return Ordered::Unchanged;
+        streamOrder_ = true;
+        noJumpUntil_ = INT64_MAX;
+        const bool trusted = passTrusted_ && !reseek_;
+        const int64_t keep = trusted ? std::max(passEnd_, writeFrom_) : s_.ContiguousFrames();
+        Truncate(keep);
+        const int64_t scanned = dec_.ScannedFrames();
+        if (scanned > 0 && scanned != s_.expected_.load()) {
+            s_.expected_.store(scanned);
+            if (onLength) onLength(s_.LengthMs());
+        }
+        if (trusted) return Ordered::FromHere;
+        // This pass began at a seek beyond the part decoded in order: start
+        // again from the beginning, which every pass places alike.
+        writeFrom_ = passEnd_ = keep;
+        landingTarget_ = -1;
+        reseek_ = false;
+        atEof_ = false;
+        passTrusted_ = true;
+        dec_.Seek(0);
+        return Ordered::FromStart;
+    }
+
+    // Forgets every frame from `keep` on (readers see the version change).
+    void Truncate(int64_t keep) {
+        s_.end_.store(-1);
+        s_.contiguous_.store(std::min(s_.contiguous_.load(), keep));
+        for (size_t ci = static_cast<size_t>(keep / kChunkFrames); ci < s_.table_.size(); ++ci) {
+            SoundChunk* k = s_.table_[ci].load(std::memory_order_relaxed);
+            if (!k) continue;
+            const int lim = static_cast<int>(std::clamp<int64_t>(keep - static_cast<int64_t>(ci) * kChunkFrames, 0, kChunkFrames));
+            if (k->filled.load(std::memory_order_relaxed) <= lim) continue;
+            const uint32_t v = k->version.fetch_add(1, std::memory_order_acquire);
+            k->filled.store(lim, std::memory_order_relaxed);
+            k->version.store(v + 2, std::memory_order_release);
+        }
     }
 
     WriteResult Write(int64_t pos, const int16_t* d, int n, int* used) {
@@ -661,9 +892,9 @@ private:
         SoundChunk* c = fresh(slot);
         if (c->index.load(std::memory_order_relaxed) != ci) {
             // Reuse for another second: readers see the version change.
-            uint32_t v = c->version.load(std::memory_order_relaxed);
-            c->version.store(v + 1, std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_release);
+            // The odd version comes first: acquire keeps the stores below
+            // from being seen before it.
+            const uint32_t v = c->version.fetch_add(1, std::memory_order_acquire);
             c->index.store(ci, std::memory_order_relaxed);
             c->filled.store(0, std::memory_order_relaxed);
             c->version.store(v + 2, std::memory_order_release);
@@ -700,7 +931,7 @@ private:
         ++repositions_;
         FinishBpm();
         fromStart_ = false;
-        if (s_.kind() == Sound::Kind::Whole && ++tries_[c] > 3) {
+        if (s_.kind() == Sound::Kind::Whole && (streamOrder_ || ++tries_[c] > 3)) {
             // This second will not decode where it belongs: silence keeps the
             // rest of the sound in place.
             if (s_.kind() == Sound::Kind::Whole && c < static_cast<int64_t>(s_.table_.size())) {
@@ -729,13 +960,15 @@ private:
             noJumpUntil_ = INT64_MAX;
             return;
         }
+        passTrusted_ = start <= s_.ContiguousFrames();
+        passEnd_ = start;
         landingTarget_ = start;
         landingTries_ = 0;
     }
 
     void HandleWanted() {
         int64_t w = s_.wanted_.exchange(-1);
-        if (w < 0 || s_.isStream) return;
+        if (w < 0 || s_.isStream || streamOrder_) return;
         const int64_t c = w / kChunkFrames;
         if (Filled(c) > w % kChunkFrames) return;
         const int64_t cur = dec_.Pos();
@@ -770,6 +1003,8 @@ private:
     int64_t landingTarget_ = -1, reseekTo_ = 0;
     int landingTries_ = 0, repositions_ = 0;
     int64_t resumeAt_ = -1;
+    int64_t passEnd_ = 0;  // where this pass's output has reached
+    bool passTrusted_ = true, streamOrder_ = false;  // the pass places sound as one from the start would
     std::map<int64_t, int> tries_;
     bool atEof_ = false, fromStart_ = true, endReported_ = false, damageLogged_ = false;
     bool full_ = false, behind_ = false, cap_ = false, reseek_ = false, wantedWhileWaiting_ = false;
@@ -842,8 +1077,10 @@ int Sound::Copy(int64_t pos, T* out, int frames, Convert conv) const {
         const int16_t* src = c->pcm + off * 2;
         T* dst = out + done * 2;
         for (int i = 0; i < n * 2; ++i) dst[i] = conv(LoadSample(src[i]));
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (c->version.load(std::memory_order_relaxed) != v) break;  // reused meanwhile
+        // A release read-modify-write reads the latest version and keeps the
+        // copy above from being moved after it: a reuse that began meanwhile
+        // is always seen.
+        if (c->version.fetch_add(0, std::memory_order_release) != v) break;  // reused meanwhile
         done += n;
         pos += n;
     }
@@ -899,13 +1136,13 @@ void Sound::WaitComplete() {
     waitCv_.wait(lk, [&] { return complete_.load() || stop_.load() || !running_.load(); });
 }
 
-void Sound::StartDecoding(std::function<void(float)> onBpm, std::function<void(int64_t)> onEnd) {
+void Sound::StartDecoding(std::function<void(float)> onBpm, std::function<void(int64_t)> onLength) {
     if (!worker_) {
-        if (onEnd && kind_ == Kind::Silent) onEnd(LengthMs());
+        if (onLength && kind_ == Kind::Silent) onLength(LengthMs());
         return;
     }
     worker_->onBpm = std::move(onBpm);
-    worker_->onEnd = std::move(onEnd);
+    worker_->onLength = std::move(onLength);
     worker_->decoder().SetStop(&stop_);
     worker_->ReportBpm();
     if (kind_ == Kind::Whole && worker_->AtEof()) {
@@ -969,7 +1206,13 @@ int OpenSound(const std::string& target, const DecodeOptions& opt, std::shared_p
     }
     int64_t expected = -1;
     if (!opt.isStream) {
-        if (opt.scanLength) expected = CountFrames(target, opt.cancel);
+        if (opt.scanLength) {
+            CancelSet cancel;
+            cancel.open = opt.cancel;
+            PacketScan scan = ScanPackets(target, cancel);
+            expected = scan.frames;
+            dec.SetScan(std::move(scan));
+        }
         if (expected < 0 && containerMs > 0) expected = containerMs * kEngineRate / 1000;
         if (expected > kMaxSoundMs * kEngineRate / 1000) return kLoadTooLong;
     }

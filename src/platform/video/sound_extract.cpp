@@ -51,7 +51,7 @@ bool DecodeSoundTrack(const std::string& media, ExtractedSound& out, std::string
     if (inChannels <= 0 || dec->sample_rate <= 0) return fail("the sound track has no channels");
     out.channels = inChannels >= 2 ? 2 : 1;
     out.rate = dec->sample_rate;
-    AVChannelLayout outLayout;
+    AVChannelLayout outLayout{};
     av_channel_layout_default(&outLayout, out.channels);
     SwrContext* swrRaw = nullptr;
     if (swr_alloc_set_opts2(&swrRaw, &outLayout, AV_SAMPLE_FMT_S16, out.rate, &dec->ch_layout, dec->sample_fmt,
