@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     QtStartupUi* uiPtr = nullptr;
     mainWindow.create = [&uiPtr, &remoteHooked](App& a) -> std::unique_ptr<QWidget> {
         auto w = std::make_unique<shell::Mainw>(a);
+        shell::InstallShellWindow(a, *w);
         // The lyric stage lies under every control, so it goes in first.
         InstallLyricStage(*w, a);
         // SIGTERM, SIGINT, SIGHUP and the desktop's log-out close it properly.
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
         ConnectTransportControls(a, mainw);
         InstallMixControls(a, mainw);
     };
+    shell::InstallShellHooks(*app);
     QtStartupUi ui(*app, std::move(mainWindow));
     uiPtr = &ui;
     keyTracker.Install(&qapp);

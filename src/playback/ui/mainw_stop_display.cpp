@@ -308,9 +308,9 @@ void MainwSequencerHooks::ShowBackgroundPicture() {
     OnWindowThread(w, [&app, &w] {
         EndCountIn(w);
         const bool videoBackground =
-            (app.play.peers && app.play.peers->VideoBackgroundActive()) || w.shell().state().view.VideoBackgroundActive;
+            (app.play.peers && app.play.peers->VideoBackgroundActive()) || app.shell.view.VideoBackgroundActive;
         if (videoBackground) return;
-        const std::string media = w.shell().state().view.SongMediaPath;
+        const std::string media = app.shell.view.SongMediaPath;
         const std::filesystem::path found = media.empty() ? std::filesystem::path() : FindFileIgnoringCase(media);
         const int mode = app.core.opt.MediaImgMode;
         if (found.empty() || (mode != 0 && mode != 2)) {
