@@ -2,6 +2,7 @@
 // What the display tick keeps between ticks, and the calls it makes into
 // neighbours that come later. UI thread only.
 
+#include "core/hook_check.h"
 #include "platform/time/timer_service.h"
 
 #include <cstdint>
@@ -29,6 +30,21 @@ struct DisplayTickHooks {
     std::function<void(App&)> HighlightLocatorButton;
     // Local wall-clock time for LabelWatch: hour 0..23, minute 0..59.
     std::function<void(int& hour, int& minute)> LocalTime;
+
+    void Check(HookCheck& c) const {
+        c("DisplayTickHooks.AudioPositionMs", AudioPositionMs);
+        c("DisplayTickHooks.AudioPercent", AudioPercent);
+        c("DisplayTickHooks.VideoPositionMs", VideoPositionMs);
+        c("DisplayTickHooks.PlayCdgTo", PlayCdgTo);
+        c("DisplayTickHooks.TrackLocatorPosition", TrackLocatorPosition);
+        c("DisplayTickHooks.TrackSectionLocator", TrackSectionLocator);
+        c("DisplayTickHooks.CheckAutoMix", CheckAutoMix);
+        c("DisplayTickHooks.AdvanceChordCursor", AdvanceChordCursor);
+        c("DisplayTickHooks.ScrollMelodyBar", ScrollMelodyBar);
+        c("DisplayTickHooks.DRAW_MIDI_LED_INFO", DRAW_MIDI_LED_INFO);
+        c("DisplayTickHooks.HighlightLocatorButton", HighlightLocatorButton);
+        c("DisplayTickHooks.LocalTime", LocalTime);
+    }
 };
 
 struct DisplayTickState {
