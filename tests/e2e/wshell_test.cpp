@@ -1,0 +1,79 @@
+// The main window's own connections in the running program: the talk-over
+// key lowers what the performer hears while it is held and gives it back on
+// release.
+
+#include "tests/e2e/harness.h"
+
+#include "shell/shell.h"
+#include "shell/ui/mainw.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+
+namespace zv::e2e {
+namespace wshell {
+
+// The key sink gets the talk-over key as a held key arrives: one press, the
+// keyboard's repeats while it is down, one release.
+void PressP(QWidget* sink, bool repeat) {
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p", repeat);
+    QApplication::sendEvent(sink, &e);
+}
+void ReleaseP(QWidget* sink) {
+    QKeyEvent e(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier, "p", false);
+    QApplication::sendEvent(sink, &e);
+}
+
+// The sink's RMS over the last `ms` milliseconds of wall time.
+float RecentRms(Harness& h, int ms) {
+    const int64_t now = Harness::NowNs();
+    return h.audio().RmsBetween(now - int64_t{ms} * 1'000'000, now);
+}
+
+TEST(TalkOver, HeldOnAnMp3TheSinkDropsToTheTalkOverVolumeAndComesBack) {
+    QTemporaryDir songs;
+    const std::string song = CopyTestFile("audio/tone440.mp3", songs.path().toStdString());
+    HarnessOptions o;
+    o.args = {song};
+    o.options = [](Settings& s) { s.TalkOverVolume = 25; };
+    Harness h(o);
+    const Settings stored = h.app().core.opt;
+    QWidget* sink = h.Control("Picture1");
+    ASSERT_NE(sink, nullptr);
+
+    ASSERT_TRUE(h.RunUntil([&] { return RecentRms(h, 200) > 0.05f; }, 5000)) << "the MP3 is not heard";
+    h.RunFor(300);
+    const float before = RecentRms(h, 300);
+
+    // Held: a press, then the keyboard's repeats about every 33 ms.
+    PressP(sink, false);
+    h.RunFor(150);  // the players' volume ramps settle
+    for (int i = 0; i < 12; ++i) {
+        PressP(sink, true);
+        h.RunFor(33);
+    }
+    const float held = RecentRms(h, 300);
+    EXPECT_EQ(h.StatusText(), kTalkOverCaption);
+
+    ReleaseP(sink);
+    h.RunFor(150);
+    h.RunFor(300);
+    const float after = RecentRms(h, 300);
+
+    // The player's gain is linear in the volume: the level goes to the
+    // talk-over share of the fader's own value (100) and comes back.
+    EXPECT_NEAR(held / before, 0.25f, 0.06f) << "before " << before << " held " << held;
+    EXPECT_NEAR(after / before, 1.0f, 0.1f) << "before " << before << " after " << after;
+    EXPECT_EQ(h.StatusText(), "");
+    EXPECT_EQ(h.app().seq.MidiMasterVolume.load(), 100);
+    // The stored options are the performer's own all along.
+    EXPECT_EQ(h.app().core.opt.AudioMasterVolume, stored.AudioMasterVolume);
+    EXPECT_EQ(h.app().core.opt.AudioVol, stored.AudioVol);
+    EXPECT_EQ(h.app().core.opt.MidiVol, stored.MidiVol);
+}
+
+}  // namespace wshell
+}  // namespace zv::e2e
