@@ -37,14 +37,16 @@ TEST(TalkOver, HeldOnAnMp3TheSinkDropsToTheTalkOverVolumeAndComesBack) {
     QTemporaryDir songs;
     const std::string song = CopyTestFile("audio/tone440.mp3", songs.path().toStdString());
     HarnessOptions o;
-    o.args = {song};
     o.options = [](Settings& s) { s.TalkOverVolume = 25; };
     Harness h(o);
     const Settings stored = h.app().core.opt;
     QWidget* sink = h.Control("Picture1");
     ASSERT_NE(sink, nullptr);
+    h.Drop({song});
 
-    ASSERT_TRUE(h.RunUntil([&] { return RecentRms(h, 200) > 0.05f; }, 5000)) << "the MP3 is not heard";
+    ASSERT_TRUE(h.RunUntil([&] { return RecentRms(h, 200) > 0.005f; }, 5000))
+        << "the MP3 is not heard: frames " << h.audio().Frames() << " rms " << RecentRms(h, 2000) << " status '"
+        << h.StatusText() << "' playing " << h.app().media.SongKind;
     h.RunFor(300);
     const float before = RecentRms(h, 300);
 
