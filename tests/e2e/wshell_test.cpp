@@ -49,6 +49,10 @@ TEST(TalkOver, HeldOnAnMp3TheSinkDropsToTheTalkOverVolumeAndComesBack) {
         << h.StatusText() << "' playing " << h.app().media.SongKind;
     h.RunFor(300);
     const float before = RecentRms(h, 300);
+    // The deck's volume as the load left it, and the master fader's own value.
+    const double deck = h.app().media.OwnVolume[static_cast<size_t>(h.app().media.CurrentDeck)];
+    const double fader = h.mainw().shell().controls().at("SliderAudioVol").value;
+    ASSERT_GT(deck, 0);
 
     // Held: a press, then the keyboard's repeats about every 33 ms.
     PressP(sink, false);
@@ -65,10 +69,11 @@ TEST(TalkOver, HeldOnAnMp3TheSinkDropsToTheTalkOverVolumeAndComesBack) {
     h.RunFor(300);
     const float after = RecentRms(h, 300);
 
-    // The player's gain is linear in the volume: the level goes to the
-    // talk-over share of the fader's own value (100) and comes back.
-    EXPECT_NEAR(held / before, 0.25f, 0.06f) << "before " << before << " held " << held;
-    EXPECT_NEAR(after / before, 1.0f, 0.1f) << "before " << before << " after " << after;
+    // The player's level follows the square of its volume: held, the deck
+    // plays at the talk-over volume; released, at the master fader's value.
+    const double heldWant = (25.0 / deck) * (25.0 / deck), afterWant = (fader / deck) * (fader / deck);
+    EXPECT_NEAR(held / before, heldWant, heldWant * 0.2) << "before " << before << " held " << held;
+    EXPECT_NEAR(after / before, afterWant, afterWant * 0.1) << "before " << before << " after " << after;
     EXPECT_EQ(h.StatusText(), "");
     EXPECT_EQ(h.app().seq.MidiMasterVolume.load(), 100);
     // The stored options are the performer's own all along.
