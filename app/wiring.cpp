@@ -53,6 +53,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     RegisterSequencerHooks(app);  // the tick's copy of the options follows every load
     RegisterVideoHooks(app);      // video object on slot 0, quiet FFmpeg, video windows
     app.core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(app);
+    shell::InstallShellHooks(app);  // the main window's calls into the running order and the mix
 }
 
 void WireMainWindow(App& app, shell::Mainw& w) {
@@ -61,11 +62,13 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     InstallDisplayTick(w, app);
     ConnectTransportControls(app, w);
     InstallMixControls(app, w);
+    shell::InstallShellWindow(app, w);  // song lists in the main window's grid
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
     HookCheck check;
     (void)app;
+    app.shell.hooks.Check(check);
     return check.Empty();
 }
 

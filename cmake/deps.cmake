@@ -33,7 +33,7 @@ set(ZV_DEPS_playback  playback ${ZV_APP_LIBS})
 set(ZV_DEPS_karaoke   karaoke playback ${ZV_APP_LIBS})
 
 set(ZV_DEPS_video     ${ZV_APP_LIBS})
-set(ZV_DEPS_shell     shell ${ZV_APP_LIBS})
+set(ZV_DEPS_shell     shell karaoke ${ZV_APP_LIBS})
 set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
 

@@ -12,6 +12,8 @@
 #include "playback/mix_state.h"
 #include "playback/tempo_key_state.h"
 #include "karaoke/karaoke_state.h"
+#include "shell/shell_state.h"
+#include "songlists/songlists_state.h"
 
 namespace zv {
 
@@ -25,6 +27,8 @@ struct App {
     TransportControlsState controls;  // tempo and key buttons, position slider, locator buttons
     KaraokeState kar;        // lyric display: main window, display tick, monitor
     MixState mix{core.opt, seq};  // crossfade, fade-out and their presets
+    ShellState shell;        // the main window's flags, the view flags, the shell's hooks
+    SongListsState lists;    // the song grid's contents, the list shown, the quick list
 
     App() = default;
     App(const App&) = delete;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kUiTextSupported = 119, kUiTextImages = 121, kUiTextMidi = 122, kUiTextInfo = 128,
               kUiTextSelectOne = 156;
-constexpr int kQuickList = 10;
 
 constexpr const char* kDialogExtensions =
     " (*.mid;*.kar;*.mp3;*.cdg;*.wav;*.mpg;*.avi;*.flv;*.mp4;*.wmv;*.txt;*.rtf;*.bmp;*.jpg;*.gif;*.ytb)";

@@ -184,6 +184,9 @@ Controls DesignControls() {
     c.add("Slider2ndTrk", At(60, 2700, 3600, 300, true, fm));
     c.add("SliderAudioVol", At(60, 3060, 3600, 300, true, fm));
     c.add("SliderMidiVol", At(60, 3420, 3600, 300, true, fm));
+    // The masters' design value: the talk-over key restores the faders' own values.
+    c.at("SliderAudioVol").value = 100;
+    c.at("SliderMidiVol").value = 100;
     c.add("labelmixt", At(60, 3780, 1800, 300, true, fm));
     c.add("vbkMix", At(1920, 3780, 900, 330, true, fm, "MIX"));
     c.add("ComboCover", At(60, 4200, 3600, 315, true, fm));

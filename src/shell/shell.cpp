@@ -1,9 +1,22 @@
 #include "shell/shell.h"
 
 #include "core/app.h"
+#include "core/helpers.h"
+#include "core/lock_files.h"
+#include "core/options.h"
 #include "core/startup.h"
+#include "karaoke/display_tick.h"
+#include "karaoke/main_layout.h"
+#include "media/audio_controls.h"
+#include "media/audio_song.h"
+#include "media/audio_startup.h"
+#include "media/video/video_engine.h"
+#include "media/video/video_songs.h"
 #include "platform/atomic_file.h"
+#include "platform/audio/audio_player.h"
+#include "sequencer/sequencer.h"
 #include "shell/command_line.h"
+#include "song/song_load.h"
 
 #include <QByteArray>
 
@@ -23,6 +36,17 @@ std::string YoutubeWatchUrl(const std::string& reference) {
     const QByteArray value =
         QByteArray(reference.data(), static_cast<qsizetype>(reference.size())).toPercentEncoding();
     return std::string("https://") + kYoutubeHost + "/watch?v=" + value.toStdString();
+}
+
+void AudioMasterVolumeChanged(App& app, int percent) {
+    // A background video keeps its own deck's volume.
+    if (!app.shell.view.VideoBackgroundActive) SetPlayerVolume(app, 0, percent);
+    SetPlayerVolume(app, 1, percent);
+}
+
+void MidiMasterVolumeChanged(App& app, int percent) {
+    app.seq.MidiMasterVolume = percent;
+    SendChannelVolumes(app);
 }
 
 const std::vector<std::string>& BrowseMenuNames() {
@@ -46,7 +70,7 @@ std::map<std::string, MenuItemState> DesignMenuItems() {
 Shell::Shell(App& app, IShellCalls& calls, IMainView& view, IGrid& grid, IMenuPresenter& menus,
              IPointer& pointer)
     : app_(app), calls_(calls), view_(view), grid_(grid), menus_(menus), pointer_(pointer),
-      c_(DesignControls()), menuItems_(DesignMenuItems()) {
+      st_(app.shell), c_(DesignControls()), menuItems_(DesignMenuItems()) {
     RegisterWindow("BrowseW");
 }
 
@@ -104,7 +128,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         const std::string crlf = kCrLf;
         ShowMessage(app_.core.services, Ui(lang, 128), Ui(lang, 450), MsgIcon::Information);
         st_.SafeMode = true;
-        calls_.RealTimeProcessingOff();
+        if (app_.media.Amp3dj) app_.media.Amp3dj->SetRealTimeProcessing(false);
         const MsgAnswer keep = ShowMessage(app_.core.services, Ui(lang, 101), Ui(lang, 551),
                                            MsgIcon::None, MsgButtons::YesNo);
         if (keep == MsgAnswer::Yes) return;
@@ -112,18 +136,13 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         const auto folder = app_.core.paths.ProgramFolder;
         if (auto old = platform::ReadFileBytes(folder / kOptionsFileName))
             platform::WriteFileAtomic(folder / kSafeModeBackupName, *old);
-        calls_.SetDefaultOptions();
+        zv::SetDefaultOptions(app_);
         RegisterWindow("DataBaseW");
-        calls_.DBOpzioniDefault();
-        calls_.SaveOptions();
-        calls_.DBSalvaOpzioni();
+        zv::SaveOptions(app_);
     });
-    add("3 captions", [this] { zv::ApplyMainCaptions(c_, app_.core.lang); });
+    add("3 captions", [this] { view_.ApplyMainCaptions(); });
     add("4 transparency", [splash] { splash(30, "Check Trasparency"); });
-    add("5 fonts", [this] {
-        view_.ApplyMainFont();
-        calls_.ApplyMainFonts();
-    });
+    add("5 fonts", [this] { view_.ApplyMainFont(); });
     add("6 no-karaoke item", [this, &o] { menuItem("Txt6").checked = o.LyricDisplayStyle == 4; });
     add("7 main layout", [this] { calls_.ApplyMainLayout(); });
     add("8 clock", [this, &o] { c_.at("LabelWatch").visible = o.ShowClock; });
@@ -136,26 +155,18 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         splash(45, "Sizing Windows");
     });
     add("11 song grid", [this] { calls_.RecreateSongGrid(); });
-    add("12 channel parameters", [this] { calls_.ResetChannelParameters(); });
-    add("13 database check", [this, &lang] {
-        const std::string db = calls_.percDATABASE();
-        RegisterWindow("DataBaseW");
-        // An empty path means no song database is configured in this build
-        // at all: there is no file to look for and no dialog to offer.
-        if (!db.empty() && !calls_.FileExists(db)) {
-            ShowMessage(app_.core.services, Ui(lang, 126), Ui(lang, 194), MsgIcon::Critical);
-            calls_.cambiaDB();
-        }
-    });
+    // With no song database there is no file to look for and no dialog to
+    // offer; the window is registered all the same.
+    add("13 database check", [this] { RegisterWindow("DataBaseW"); });
     add("14 pictures", [this] { view_.ApplyStartPictures(); });
-    add("15 mix preset", [this, &o] { calls_.SelectMixPreset(o.MixPresetIndex); });
+    add("15 mix preset", [this, &o] { st_.hooks.SelectMixPreset(o.MixPresetIndex); });
     add("16 microphone", [this] { c_.at("vbkMic").value = 0; });
     add("17 lyric lines", [this, splash] {
         splash(50, splashText_);
         RegisterWindow("HandleMidi");
-        calls_.MIDIFile_ResetFlag();
+        app_.song.handleMidi.MIDIFile1->ResetFlag = true;
         app_.song.lyric.KarRowCount = 4;
-        calls_.ClearLyricLines();
+        zv::ClearLyricLines(app_.song);
     });
     add("18 compressor", [this, &o] { c_.at("CheckComp").value = o.MidiComp ? 1 : 0; });
     add("19 lyric kinds", [this] {
@@ -178,34 +189,20 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
             c_.at(ArrayName("ChVol", ch)).caption = "0";
         }
     });
-    add("23 update check", [this, &o] {
-        if (!o.AutoCheckUpdates) return;
-        if (calls_.CheckForUpdates(true)) {
-            st_.view.ExitWithoutConfirm = true;
-            stopLoad_ = true;
-            ExitPrg_Click();
-        }
-    });
     add("24 audio engine", [this, splash] {
         splash(65, "Init AudioEngine");
         RegisterWindow("HandleMidi");
-        calls_.LoadHandleMidi();
-        calls_.InitAudioPlayers();
+        ReloadMidiFileForm(app_);
+        zv::InitAudioPlayers(app_);
     });
     add("25 graphics", [this, splash] {
         splash(70, "Init Graphics Engine");
         calls_.FillCoverCombo();
-        calls_.FillEffectCombos();
-        calls_.InitKeySignatureNames();
-        calls_.ListMidiOutDevices();
+        zv::ListMidiOutDevices(app_.seq);
     });
     add("26 monitor font size", [this, &o] {
         static const int sizes[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
         for (int i = 0; i < 9; ++i) menuItem(ArrayName("basekmn", i)).checked = sizes[i] == o.KarMonBaseFontSize;
-    });
-    add("27 list name", [this] { c_.at("LabelSongListName").caption = calls_.SongListName0(); });
-    add("28 database", [this, each] {
-        each("28 database", {[this] { calls_.BindDatabase(calls_.percDATABASE()); }});
     });
     add("29 synth", [each, splash] {
         // The built-in synthesizer starts only when the performer switches
@@ -213,27 +210,20 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         each("29 synth", {[splash] { splash(75, "Init Zavora Synth Engine"); },
                           [splash] { splash(75, "Init Zavora Synth Engine/Done"); }});
     });
-    add("30 voice names", [this, each] {
-        each("30 voice names", {[this] { calls_.BuildVoiceNameTables(); },
-                                [this] { calls_.LoadFavoriteFolders(); }});
-    });
     add("31 video", [this, each, splash] {
         each("31 video", {[splash] { splash(-1, "Init Video"); },
-                          [this] { calls_.SetupVideoWindows(); },
+                          [this] { zv::SetupVideoWindows(app_); },
                           [splash] { splash(-1, "Init Video OK"); }});
     });
     add("32 display and devices", [this, each] {
         each("32 display and devices",
              {[this] { ApplyLedTimerRate(); }, [this] { ApplyHighContrastLayout(); },
-              [this] { calls_.LoadChannelDevices(); }, [this] { calls_.LoadLockStates(); },
-              [this] { calls_.StartSiaeLog(); }, [this] { calls_.LoadDefaultBacktrackList(); },
-              [this] { calls_.FillMoreSongsMenu(); }});
+              [this] { zv::LoadChannelDevices(app_); }, [this] { zv::LoadLockStates(app_); }});
     });
     add("33 melody bar", [this, each, &o] {
         each("33 melody bar", {[this, &o] {
                  if (!o.ShowMelodyBarAtStart) return;
                  if (o.MelodyBarMON == 0 || o.MelodyBarMON == 2) c_.at("MelodyBarPICALL").visible = true;
-                 if (o.MelodyBarMON == 1 || o.MelodyBarMON == 2) calls_.ShowMonitorMelodyBar();
              }});
     });
     add("34 chord bar", [this, each, &o] {
@@ -246,14 +236,12 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     });
     add("36 midi outputs", [this, each, splash] {
         each("36 midi outputs",
-             {[splash] { splash(-1, "OpenAll Midi"); }, [this] { calls_.OpenMidiOutputs(); }});
+             {[splash] { splash(-1, "OpenAll Midi"); }, [this] { zv::OpenMidiOutputs(app_); }});
     });
     add("37 reverb and chorus", [this, each, &o] {
         each("37 reverb and chorus",
              {[this, &o] { c_.at("SoundFrev").value = o.SynthReverbLevel; },
-              [this, &o] { calls_.SoundFrevDone(o.SynthReverbLevel); },
-              [this, &o] { c_.at("SoundFCho").value = o.SynthChorusLevel; },
-              [this, &o] { calls_.SoundFChoDone(o.SynthChorusLevel); }});
+              [this, &o] { c_.at("SoundFCho").value = o.SynthChorusLevel; }});
     });
     add("38 safe mode text", [each, splash] {
         each("38 safe mode text", {[splash] { splash(-1, "Check safe mode"); }});
@@ -261,16 +249,11 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     add("39 midi timers", [this, each, splash, &o] {
         each("39 midi timers", {[splash] { splash(80, "Init Midi Timers"); },
                                 [this, &o] {
-                                    if (o.ClockKind == 4) calls_.CheckThreadTimer();
+                                    if (o.ClockKind == 4) zv::CheckThreadTimer(app_);
                                 }});
     });
     add("40 youtube", [this, each, splash] {
-        each("40 youtube", {[splash] { splash(85, "Init YouTube api engine"); },
-                            [this] { calls_.ShowYoutubeStartPage(); },
-                            [this] { calls_.LOAD_DFSBank(); }});
-    });
-    add("41 notifications", [this, each] {
-        each("41 notifications", {[this] { calls_.CheckNotifications(); }});
+        each("40 youtube", {[splash] { splash(85, "Init YouTube api engine"); }});
     });
     add("42 remote help", [this, each, &lang] {
         each("42 remote help", {[this, &lang] {
@@ -310,16 +293,15 @@ void Shell::Activate(const std::vector<std::string>& args) {
         }
     });
     Step("activate background", [&] { RefreshMainBackground(); });
-    Step("activate lyrics", [&] { calls_.ResetLyricLines(); });
+    Step("activate lyrics", [&] { zv::ResetLyricLines(app_); });
     if (!st_.FirstActivationDone) {
         Step("command-line file", [&] {
             const CommandLineDecision d = DecideCommandLine(args, IsRegularFile);
             switch (d.action) {
-                case CommandLineAction::LoadAudio: calls_.LoadAudio(d.path); break;
-                case CommandLineAction::LoadSong: calls_.LoadSong(d.path, false, false); break;
-                case CommandLineAction::PlayYoutube:
-                    calls_.PlayYoutubeSong(calls_.ReadYtbVideoRef(d.path), "Youtube PLAY", d.path);
-                    break;
+                // A song named on the command line opens as a song outside the database.
+                case CommandLineAction::LoadAudio: zv::LoadAudio(app_, d.path); break;
+                case CommandLineAction::LoadSong: zv::LoadSong(app_, d.path, /*loadOnly=*/false, false); break;
+                case CommandLineAction::PlayYoutube: break;  // waits for the YouTube player
                 case CommandLineAction::NotFound:
                     ShowStatusMessage(Ui(app_.core.lang, 149) + " -" + d.path);
                     break;
@@ -354,25 +336,16 @@ void Shell::RunShutdown() {
     // Every duty runs even when one before it failed: the notes must be
     // released and the log written whatever else went wrong.
     Step("exit mouse wheel", [&] { calls_.UnhookMouseWheel(); });
-    Step("exit options", [&] { calls_.SaveOptions(); });
+    Step("exit options", [&] { zv::SaveOptions(app_); });
     Step("exit clock", [&] {
-        if (app_.seq.ClockRunning.load()) calls_.StopClock();
+        if (app_.seq.ClockRunning.load()) zv::StopClock(app_.seq);
     });
-    Step("exit notes", [&] { calls_.SilenceAll(); });
-    Step("exit midi", [&] { calls_.CloseMidiDevices(); });
-    Step("exit backtracks", [&] {
-        if (st_.view.BacktrackFormLoaded) {
-            calls_.UnloadBacktrackW();
-            st_.view.BacktrackFormLoaded = false;
-        }
-    });
-    Step("exit audio", [&] { calls_.ShutdownAudio(); });
-    Step("exit played songs", [&] { calls_.FlushSiaeLog(); });
-    Step("exit midi file", [&] { calls_.MIDIFile_Clear(); });
-    Step("exit hooks", [&] { calls_.RunShutdownHooks(); });
-    for (const std::string& w : st_.WindowRegistry)
-        Step("exit window", [&] { calls_.UnloadWindow(w); });
-    Step("exit temporary files", [&] { calls_.DeleteTempFiles(); });
+    Step("exit notes", [&] { zv::SilenceAll(app_.seq); });
+    Step("exit midi", [&] { zv::CloseMidiDevices(app_.seq); });
+    Step("exit audio", [&] { zv::ShutdownAudio(app_); });
+    Step("exit midi file", [&] { app_.song.handleMidi.MIDIFile1->Clear(); });
+    Step("exit hooks", [&] { RunGuardedSteps(app_, app_.core.hooks.shutdownSteps); });
+    Step("exit temporary files", [&] { zv::DeleteTempFiles(app_.core.paths); });
     if (auto& t = app_.core.services.timers) {
         t->Stop(timerKey_);
         t->Stop(timerGestures_);
@@ -383,11 +356,9 @@ void Shell::RunShutdown() {
     Step("quit", [&] { calls_.QuitApplication(); });
 }
 
-void Shell::LabelMaximize_Click() {
-    if (app_.core.opt.WindowMode != 1) calls_.PopDim600();
-    else if (app_.core.derived.MainWindowMaximized) calls_.PopDimMax();
-    else calls_.PopDimWin();
-}
+// The three window sizes are commands of the menus; until they exist the
+// label does nothing.
+void Shell::LabelMaximize_Click() {}
 
 void Shell::Labelminimize_Click() { calls_.MinimizeMainWindow(); }
 
@@ -400,7 +371,7 @@ void Shell::Dim_FINESTRE() {
 
 void Shell::DIM_FIxedKarw() {
     zv::DIM_FIxedKarw(c_, app_.core.opt, size(), chord_);
-    calls_.ApplyCustomLyricFont();
+    zv::ApplyCustomLyricFont(app_);
     ClampSizes(c_);
 }
 
@@ -411,7 +382,7 @@ void Shell::Move_barraAccordi() {
 }
 
 void Shell::Move_MelodySheet() {
-    zv::Move_MelodySheet(c_, app_.core.opt, size(), calls_.MidiSheetHeight());
+    zv::Move_MelodySheet(c_, app_.core.opt, size(), 0 /* no melody sheet yet */);
     ClampSizes(c_);
     Changed();
 }
@@ -425,16 +396,15 @@ void Shell::Form_Resize() {
         st_.IndicatorLeft = 1;
         c_.at("ImageIndicator").left = 1;
     });
-    Step("resize lyrics", [&] { calls_.RedrawLyrics(); });
+    Step("resize lyrics", [&] { zv::RedrawLyrics(app_); });
     Step("resize upper panels", [&] { Dim_FINESTRE(); });
     Step("resize bottom panels", [&] { DIM_FIxedKarw(); });
-    Step("resize lyric lines", [&] { calls_.ResetLyricLines(); });
+    Step("resize lyric lines", [&] { zv::ResetLyricLines(app_); });
     Step("resize labels", [&] { PlaceResizeLabels(c_, s); });
-    Step("resize row 0", [&] { calls_.MarkLyricRowDirty(0); });
+    Step("resize row 0", [&] { SetKarRowDirty(app_.song.lyric, 0, true); });
     ClampSizes(c_);
     Changed();
     view_.SetUpdatesEnabled(true);
-    Step("resize melody bar", [&] { calls_.DrawMelodyBar(); });
     Step("resize score", [&] { Move_MelodySheet(); });
     Step("resize list width", [&] {
         // A column count of 0 would divide by zero; the width then stays.
@@ -443,11 +413,7 @@ void Shell::Form_Resize() {
     });
     Step("resize chord bar", [&] { Move_barraAccordi(); });
     Step("resize video", [&] {
-        if (o.VideoOnDirectX) calls_.LayoutVideoWindow(1);
-    });
-    Step("resize views", [&] {
-        if (st_.view.MediaExplorerVisible) calls_.PopExplorer();
-        if (st_.view.EditViewVisible) calls_.PopEditView();
+        if (o.VideoOnDirectX) zv::LayoutVideoWindow(app_, 1);
     });
     Changed();
 }
@@ -457,7 +423,7 @@ void Shell::RefreshMainBackground() {
     const Settings& o = app_.core.opt;
     const auto& v = st_.view;
     const bool own = (o.MediaImgMode == 0 || o.MediaImgMode == 2) && !v.SongMediaPath.empty() &&
-                     calls_.FileExists(v.SongMediaPath) && !v.VideoBackgroundActive;
+                     zv::FileExists(app_.core, v.SongMediaPath) && !v.VideoBackgroundActive;
     if (own) {
         const auto& margins = app_.core.derived.ImageCropMargins;
         const int crop = o.ImageCrop >= 0 && o.ImageCrop < static_cast<int>(margins.size())
@@ -472,7 +438,7 @@ void Shell::RefreshMainBackground() {
 
 void Shell::ApplyLedTimerRate() {
     const int ms = LedTimerInterval(app_.core.opt.Fps);
-    if (ms > 0) calls_.SetDisplayTickInterval(ms);
+    if (ms > 0) SetTimerLedInterval(app_, ms);
 }
 
 void Shell::ApplyHighContrastLayout() {
@@ -491,7 +457,7 @@ void Shell::ImageIndicator_MouseMove(int buttons, double cursorScreenX, double w
     }
 }
 
-void Shell::ImageIndicator_MouseUp() { calls_.LayoutMainPanels(); }
+void Shell::ImageIndicator_MouseUp() { zv::LayoutMainPanels(app_); }
 
 void Shell::CmdFrameMixerMove_Click() {
     st_.MixerFrameRaised = !st_.MixerFrameRaised;
@@ -522,7 +488,7 @@ void Shell::Form_Click() {
     });
     Step("click chord bar", [&] { Move_barraAccordi(); });
     Step("click background", [&] { RefreshMainBackground(); });
-    Step("click lyrics", [&] { calls_.ResetLyricLines(); });
+    Step("click lyrics", [&] { zv::ResetLyricLines(app_); });
     Step("click focus", [&] {
         if (v.MediaExplorerVisible || v.CatalogueVisible) {
             if (v.MediaExplorerVisible) c_.at("MediaExplorer").visible = true;
@@ -534,7 +500,7 @@ void Shell::Form_Click() {
     Changed();
 }
 
-void Shell::Form_GotFocus() { calls_.ResetLyricLines(); }
+void Shell::Form_GotFocus() { zv::ResetLyricLines(app_); }
 
 // --- key polling -----------------------------------------------------------------------
 
@@ -572,7 +538,6 @@ void Shell::TimerKey_Tick() {
         if (!altTouched && !v.MediaExplorerVisible && !busy && !v.CatalogueVisible) {
             const bool tab = query(keys::Tab).touched();
             if (tab && st_.TabReleased) {
-                Step("tab search", [&] { calls_.SearchCtl_Search(); });
                 st_.TabReleased = false;
                 Step("tab focus", [&] {
                     if (c_.at("FrameList").visible) view_.Focus("MSfilesGrid");
@@ -597,47 +562,30 @@ void Shell::TimerKey_Tick() {
             }
         } else if (v.MediaExplorerVisible && !busy) {
             const bool tab = query(keys::Tab).touched();
-            if (tab && !altTouched && st_.TabReleased) {
-                Step("explorer search", [&] { calls_.MediaExplorer_Search(); });
-                st_.TabReleased = false;
-            }
+            if (tab && !altTouched && st_.TabReleased) st_.TabReleased = false;
             if (!tab) st_.TabReleased = true;
         } else if (v.CatalogueVisible && !busy) {
-            bool arrow = false;
-            for (int k : {keys::Left, keys::Right, keys::Down, keys::Up})
-                if (query(k).down) arrow = true;
-            if (arrow && calls_.Catalogue_IS_HIDDEN()) {
-                calls_.Catalogue_Control_restore();
-                st_.TabReleased = false;
-            }
-            if (query(keys::Tab).down) calls_.Catalogue_Control_restore();
-            if (query(keys::Back).down) {
-                calls_.Catalogue_Control_restore();
-                calls_.Catalogue_Control_search();
-                st_.TabReleased = false;
-            }
+            if (query(keys::Back).down) st_.TabReleased = false;
         }
     });
 
     // A next-song load that came while the tick held TickLock runs now.
-    Step("deferred next song", [&] { calls_.RunDeferredLoadNext(); });
+    Step("deferred next song", [&] { st_.hooks.RunDeferredLoadNext(); });
 
     // End-of-song hand-off: the flag is consumed only once no crossfade runs,
     // so an end that came during a mix is acted on by the first tick after it.
     if (!app_.seq.peers.IsMixing && app_.seq.SongEnded.exchange(false)) {
         if (v.SyncTypingActive) {
-            Step("sync stop", [&] { calls_.StopSong(); });
-            Step("sync save", [&] { calls_.SaveSynchronization(); });
+            Step("sync stop", [&] { st_.hooks.StopSong(); });
             Changed();
             return;
         }
-        if (!calls_.NothingFollows() && !o.StopAtSongEnd) {
-            Step("next song", [&] { calls_.LoadNextInList(); });
+        bool follows = false;
+        Step("next song reserved", [&] { follows = !st_.hooks.NothingFollows(); });
+        if (follows && !o.StopAtSongEnd) {
+            Step("next song", [&] { st_.hooks.LoadNextInList(); });
         } else {
-            Step("drummer sync off", [&] {
-                if (app_.seq.peers.DrummerVisible) calls_.METRO_COMMAND(99);
-            });
-            Step("stop at end", [&] { calls_.StopSong(); });
+            Step("stop at end", [&] { st_.hooks.StopSong(); });
         }
     }
 
@@ -651,20 +599,36 @@ void Shell::TimerKey_Tick() {
     Changed();
 }
 
-void Shell::Form_KeyDown(int keyCode, int shift) {
-    if (keyCode <= 0) return;  // a key without a code is not passed on
-    bool pass = true;
+bool PassesToShortcutKeys(int keyCode, int shift) {
+    if (keyCode <= 0) return false;  // a key without a code is not passed on
     switch (shift) {
-        case 0: break;
-        case 1: pass = keyCode != keys::Shift; break;
-        case 2: pass = keyCode != keys::Control; break;
-        case 3: pass = keyCode != keys::Shift && keyCode != keys::Control; break;
-        case 4: pass = keyCode != keys::Alt; break;
-        case 6: pass = keyCode != keys::Shift && keyCode != keys::Control && keyCode != keys::Alt; break;
-        default: pass = false; break;  // 5, 7
+        case 0: return true;
+        case 1: return keyCode != keys::Shift;
+        case 2: return keyCode != keys::Control;
+        case 3: return keyCode != keys::Shift && keyCode != keys::Control;
+        case 4: return keyCode != keys::Alt;
+        case 6: return keyCode != keys::Shift && keyCode != keys::Control && keyCode != keys::Alt;
+        default: return false;  // 5, 7
     }
-    if (pass) calls_.HandleShortcutKey(keyCode, shift);
 }
+
+ShortcutKey KeypadShortcut(int index, bool listShown, bool mixing, int toggles) {
+    switch (index) {
+        case 0: return {keys::Escape, 0};
+        case 1: return listShown && !mixing ? ShortcutKey{} : ShortcutKey{keys::Return, 0};
+        case 2: return {keys::Space, 0};
+        case 3: return {keys::M, toggles};
+        case 4: return listShown ? ShortcutKey{keys::Insert, 0} : ShortcutKey{keys::Add, toggles};
+        case 5: return listShown ? ShortcutKey{keys::Delete, 0} : ShortcutKey{keys::Subtract, toggles};
+        case 6: return listShown ? ShortcutKey{} : ShortcutKey{keys::R, 0};
+        case 7: return listShown ? ShortcutKey{} : ShortcutKey{keys::F, 0};
+        default: return {};
+    }
+}
+
+// The keys that pass (PassesToShortcutKeys) go to the key dispatcher of the
+// menus and keys, which is not built yet.
+void Shell::Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
 
 void Shell::Picture1_GotFocus() {
     const auto& v = st_.view;
@@ -688,13 +652,14 @@ bool Shell::TalkOverConditions(int keyCode, int shift) const {
 }
 
 void Shell::Picture1_KeyDown(int keyCode, int shift) {
-    if (keyCode >= keys::Left && keyCode <= keys::Down) calls_.OpenSongList(st_.view.CurrentSongList);
+    if (keyCode >= keys::Left && keyCode <= keys::Down)
+        Step("open song list", [&] { st_.hooks.OpenSongList(app_.lists.CurrentSongList); });
     if (!TalkOverConditions(keyCode, shift)) return;
-    st_.TalkOverSavedAudioVolume = c_.at("SliderAudioVol").value;
-    st_.TalkOverSavedMidiVolume = c_.at("SliderMidiVol").value;
+    st_.TalkOverSavedAudioVolume = static_cast<int>(c_.at("SliderAudioVol").value);
+    st_.TalkOverSavedMidiVolume = static_cast<int>(c_.at("SliderMidiVol").value);
     st_.TalkOverActive = true;
-    calls_.AudioMasterVolumeChanged(app_.core.opt.TalkOverVolume);
-    calls_.MidiMasterVolumeChanged(app_.core.opt.TalkOverVolume);
+    AudioMasterVolumeChanged(app_, app_.core.opt.TalkOverVolume);
+    MidiMasterVolumeChanged(app_, app_.core.opt.TalkOverVolume);
     Control& label = c_.at("LabelSave");
     label.visible = true;
     label.caption = kTalkOverCaption;
@@ -706,8 +671,8 @@ void Shell::Picture1_KeyUp(int keyCode, int shift) {
     // even if the song list opened meanwhile: otherwise they would stay ducked.
     if (keyCode != keys::P || shift != 0 || !st_.TalkOverActive) return;
     st_.TalkOverActive = false;
-    calls_.AudioMasterVolumeChanged(st_.TalkOverSavedAudioVolume);
-    calls_.MidiMasterVolumeChanged(st_.TalkOverSavedMidiVolume);
+    AudioMasterVolumeChanged(app_, st_.TalkOverSavedAudioVolume);
+    MidiMasterVolumeChanged(app_, st_.TalkOverSavedMidiVolume);
     Control& label = c_.at("LabelSave");
     label.visible = false;
     label.caption.clear();
@@ -733,7 +698,7 @@ void Shell::SetTimerGesturesEnabled(bool enabled) {
 void Shell::TimerGestures_Tick() {
     const int buttons = pointer_.Buttons();
     if (buttons == 0 && app_.controls.SliderSeekPending.load()) {
-        Step("slider commit", [&] { calls_.CommitSliderSeek(); });
+        Step("slider commit", [&] { st_.hooks.CommitSliderSeek(); });
         if (view_.WindowVisible()) view_.Focus("Picture1");
     }
     if (!c_.at("FrameList").visible || !c_.at("MSfilesGrid").visible) return;
@@ -872,31 +837,20 @@ void Shell::KeypadPage(bool forward) {
 void Shell::TButton_MouseDown(int index) {
     const bool listShown = c_.at("FrameList").visible;
     const int toggles = ToggleShiftState();
+    // The other buttons press keys of the key dispatcher of the menus and
+    // keys (KeypadShortcut), which is not built yet.
+    (void)toggles;
     switch (index) {
-        case 0: calls_.HandleShortcutKey(keys::Escape, 0); break;
         case 1:
-            if (listShown && !app_.seq.peers.IsMixing) calls_.loadFromList();
-            else calls_.HandleShortcutKey(keys::Return, 0);
-            break;
-        case 2: calls_.HandleShortcutKey(keys::Space, 0); break;
-        case 3: calls_.HandleShortcutKey(keys::M, toggles); break;
-        case 4:
-            if (listShown) calls_.HandleShortcutKey(keys::Insert, 0);
-            else calls_.HandleShortcutKey(keys::Add, toggles);
-            break;
-        case 5:
-            if (listShown) calls_.HandleShortcutKey(keys::Delete, 0);
-            else calls_.HandleShortcutKey(keys::Subtract, toggles);
+            if (listShown && !app_.seq.peers.IsMixing) Step("keypad load", [&] { st_.hooks.LoadFromList(); });
             break;
         case 6:
             if (listShown) KeypadPage(false);
-            else calls_.HandleShortcutKey(keys::R, 0);
             break;
         case 7:
             if (listShown) KeypadPage(true);
-            else calls_.HandleShortcutKey(keys::F, 0);
             break;
-        case 8: calls_.Mix_now(false); break;
+        case 8: Step("keypad mix", [&] { st_.hooks.MixNow(false); }); break;
         default: break;
     }
     FocusPicture1IfShown();
@@ -904,8 +858,8 @@ void Shell::TButton_MouseDown(int index) {
     Changed();
 }
 
-void Shell::TSlist_MouseDown(int index) {
-    if (index >= 0 && index <= 9) calls_.HandleShortcutKey(keys::F1 + index, ToggleShiftState());
+// The song-list keys F1 to F10 go to the key dispatcher of the menus and keys.
+void Shell::TSlist_MouseDown(int /*index*/) {
     FocusPicture1IfShown();
     RestartTabletCountdown();
 }
@@ -941,14 +895,13 @@ bool Shell::TimerNotifyRunning() const {
 void Shell::MenuLabel_Click(const std::string& label) {
     std::string menu;
     if (label == "Label5") {
-        calls_.PopFile();
         menu = "PopFile";
     } else if (label == "Label7") {
         menuItem("popSynthZSE").enabled = app_.core.opt.UseZseSynth;
         menuItem("PopSyncrotext").enabled = !app_.seq.peers.SongEditorOpen;
         menu = "PopStrumenti";
     } else if (label == "Label11") {
-        menuItem("PopKarMon").checked = calls_.KarMonitorVisible();
+        menuItem("PopKarMon").checked = app_.kar.monitor.KarMonVisible;
         menuItem("PopMDBar").checked = c_.at("MelodyBarPICALL").visible || c_.at("MidiSheetCtl1").visible;
         menuItem("PopChdBar").checked = c_.at("ChordFlex").visible;
         menuItem("PopChdBarMon").checked = calls_.KarMonitorChordBarVisible();
@@ -973,35 +926,35 @@ void Shell::MenuLabel_Click(const std::string& label) {
         c_.at("LabelDatabase").foreColor = app_.core.derived.MenuLabelColors[0];
         Changed();
     }
-    if (!chosen.empty()) calls_.MenuItemChosen(chosen);
+    (void)chosen;  // the menus' commands run the chosen item
 }
 
 void Shell::ContextMenuMouseDown(const std::string& control, int button, int x, int y) {
     if (button != 2) return;
     const std::string chosen = menus_.PopUp("popMen", x, y);
-    if (!chosen.empty()) calls_.MenuItemChosen(chosen);
-    if (control == "antvideo") calls_.SaveOptions();
+    (void)chosen;  // the menus' commands run the chosen item
+    if (control == "antvideo") zv::SaveOptions(app_);
 }
 
-void Shell::FullScreenClick(const std::string& /*control*/) { calls_.ToggleBrowserFullScreen(); }
+// The browser's full screen belongs to the online services.
+void Shell::FullScreenClick(const std::string& /*control*/) {}
 
 void Shell::Command8_Click() {
     const Control& b = c_.at("Command8");
     const std::string chosen = menus_.PopUp("popFolder", static_cast<int>(b.left / kTwipsPerPixel),
                                             static_cast<int>((b.top + b.height) / kTwipsPerPixel));
-    if (!chosen.empty()) calls_.MenuItemChosen(chosen);
+    (void)chosen;  // the menus' commands run the chosen item
     view_.Focus("Picture1");
 }
 
 void Shell::ButtonSongOnline_Click() {
     Control& b = c_.at("ButtonSongOnline");
     b.value = b.value ? 0 : 1;
-    if (b.value == 1) calls_.popCatalogue();
-    else calls_.PopPerformanceView();
     Changed();
 }
 
-void Shell::CmdYTBSearch_Click() { calls_.ShowFormYoutube(); }
+// The YouTube search window belongs to the online services.
+void Shell::CmdYTBSearch_Click() {}
 
 void Shell::CmdSampler_Click() {
     view_.Focus("Picture1");
@@ -1012,35 +965,12 @@ void Shell::CmdSampler_Click() {
 
 void Shell::CmdSaveVirtually_Click() {
     view_.Focus("Picture1");
-    calls_.SaveSongParameters();
 }
 
-void Shell::ButtonBackgr_MouseDown(int button) {
-    auto& v = st_.view;
-    if (button == 1) {
-        calls_.LoadBacktrackW();
-        v.BacktrackFormLoaded = true;
-        RegisterWindow("BacktrackW");
-        if (v.BacktrackCount <= 0) calls_.ShowBacktrackW();
-    } else if (button == 2) {
-        calls_.LoadBacktrackW();
-        v.BacktrackFormLoaded = true;
-        RegisterWindow("BacktrackW");
-        calls_.ShowBacktrackW();
-    }
-}
-
-void Shell::CmdBacktrack_MouseDown(int button) {
-    auto& v = st_.view;
-    if (button == 1) {
-        if (v.BacktrackFormLoaded) {
-            calls_.UnloadBacktrackW();
-            v.BacktrackFormLoaded = false;
-        }
-    } else if (button == 2) {
-        if (v.BacktrackFormLoaded) calls_.ShowBacktrackW();
-    }
-}
+// The backtrack window opens and closes with the backtracks; until they
+// exist no backtrack form is ever loaded.
+void Shell::ButtonBackgr_MouseDown(int /*button*/) {}
+void Shell::CmdBacktrack_MouseDown(int /*button*/) {}
 
 void Shell::ShowWebError() {
     const auto& lang = app_.core.lang;
@@ -1066,25 +996,17 @@ void Shell::LabelRemote_Click() {
 
 void Shell::quickIco_Click(int index) {
     switch (index) {
-        case 0: calls_.PopPerformanceView(); break;
-        case 1: calls_.PopExplorer(); break;
-        case 2: calls_.popRimbeat(); break;
         case 3: {
             Control& dj = c_.at("DJControl1");
             dj.visible = !dj.visible;
             st_.view.DjControlVisible = dj.visible;
             break;
         }
-        case 4: calls_.PopZVCDP(); break;
         case 5:
             if (c_.at("CmdBacktrack").visible) CmdBacktrack_MouseDown(2);
             else ButtonBackgr_MouseDown(2);
             break;
         case 6: calls_.KaraMon(); break;
-        case 7: calls_.ApriDB(); break;
-        case 8: calls_.PopEditView(); break;
-        case 9: calls_.CycleMelodyBarView(); break;
-        case 10: calls_.PopPianoKey(); break;
         case 11: {
             Control& chord = c_.at("ChordFlex");
             chord.visible = !chord.visible;
@@ -1099,7 +1021,7 @@ void Shell::cmdFont1_Click() {
     int& step = app_.core.derived.LyricSizeStep;
     if (step > 0) {
         --step;
-        calls_.ApplyLyricFontSize();
+        zv::ApplyLyricFontSize(app_);
     }
     view_.Focus("Picture1");
 }
@@ -1108,7 +1030,7 @@ void Shell::cmdFont2_Click() {
     int& step = app_.core.derived.LyricSizeStep;
     if (step < 2) {
         ++step;
-        calls_.ApplyLyricFontSize();
+        zv::ApplyLyricFontSize(app_);
     }
     view_.Focus("Picture1");
 }
@@ -1125,28 +1047,23 @@ void Shell::CmdHelp_Click() {
 
 void Shell::CmdOpzioni_Click() {
     const auto& lang = app_.core.lang;
-    if (calls_.IsAnythingPlaying()) {
+    bool playing = false;
+    Step("options playing", [&] { playing = st_.hooks.IsAnythingPlaying(); });
+    if (playing) {
         if (ShowMessage(app_.core.services, Ui(lang, 126), Ui(lang, 140), MsgIcon::None,
                         MsgButtons::YesNo) != MsgAnswer::Yes) {
-            calls_.ResetLyricLines();
+            zv::ResetLyricLines(app_);
             return;
         }
     }
-    Step("options stop", [&] { calls_.StopSong(); });
-    Step("options backtracks", [&] {
-        if (st_.view.BacktrackFormLoaded) {
-            calls_.UnloadBacktrackW();
-            st_.view.BacktrackFormLoaded = false;
-        }
-    });
-    Step("options clear songs", [&] { calls_.ClearSongsForOptions(); });
+    Step("options stop", [&] { st_.hooks.StopSong(); });
+    Step("options clear songs", [&] { st_.hooks.ClearSongsForOptions(); });
     Step("options panels", [&] {
         c_.at("FrameMixer").visible = false;
         c_.at("ctrRimbeat1").visible = false;
         c_.at("ZavoraDigitalPiano").visible = false;
     });
     Step("options wait", [&] { calls_.ShowWaitWindow(Ui(lang, 128), Ui(lang, 292)); });
-    Step("options window", [&] { calls_.ShowOpzioniW(); });
     Changed();
 }
 

@@ -75,16 +75,19 @@ public:
 class IMainView {
 public:
     virtual ~IMainView() = default;
-    virtual void Focus(const std::string& /*control*/) {}
-    virtual bool WindowVisible() const { return true; }
-    virtual void SetUpdatesEnabled(bool /*enabled*/) {}
+    virtual void Focus(const std::string& control) = 0;
+    virtual bool WindowVisible() const = 0;
+    virtual void SetUpdatesEnabled(bool enabled) = 0;
     // The control table or the menu states changed: show them.
-    virtual void ControlsChanged() {}
-    virtual void RefreshCaption() {}
+    virtual void ControlsChanged() = 0;
+    virtual void RefreshCaption() = 0;
+    // The captions and tool tips of the main window's labels and buttons in
+    // the interface language.
+    virtual void ApplyMainCaptions() = 0;
     // The main window's font, from the lyric font options.
-    virtual void ApplyMainFont() {}
+    virtual void ApplyMainFont() = 0;
     // BarPic, the back colour, ImageLogo and the two progress controls' pictures.
-    virtual void ApplyStartPictures() {}
+    virtual void ApplyStartPictures() = 0;
 };
 
 struct MenuItemState {
@@ -229,7 +232,7 @@ private:
     IGrid& grid_;
     IMenuPresenter& menus_;
     IPointer& pointer_;
-    ShellState st_;
+    ShellState& st_;  // App's: engine code reads the view flags without the window
     Controls c_;
     ChordGridFormat chord_;
     std::map<std::string, MenuItemState> menuItems_;
@@ -240,6 +243,23 @@ private:
     platform::TimerId timerGestures_ = 0;
     platform::TimerId timerNotify_ = 0;
 };
+
+// The value handlers of the audio and MIDI master faders, without moving the
+// faders and without touching the stored options: the talk-over key lowers
+// the masters with them while it is held and restores them on release.
+void AudioMasterVolumeChanged(App& app, int percent);
+void MidiMasterVolumeChanged(App& app, int percent);
+
+struct ShortcutKey {
+    int keyCode = 0;  // 0: none
+    int shift = 0;
+    bool operator==(const ShortcutKey&) const = default;
+};
+// Whether a key pressed on the main window goes on to the shortcut keys.
+bool PassesToShortcutKeys(int keyCode, int shift);
+// The shortcut key a tablet keypad button presses; none for the buttons that
+// load from the list, page it or mix.
+ShortcutKey KeypadShortcut(int index, bool listShown, bool mixing, int toggles);
 
 // The support site and the YouTube web host (https only).
 inline constexpr const char* kSupportSiteUrl = "https://www.zavora-music.example/support";

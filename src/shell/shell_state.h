@@ -1,6 +1,11 @@
 #pragma once
 // State of the main window shell: its own flags and the view flags of parts
 // that are built later and keep theirs here until they have a state struct.
+// App owns it, so engine code reads the flags without the window. The song
+// list shown is the song lists' own (SongListsState::CurrentSongList), the
+// song's kind the playback state's.
+
+#include "shell/shell_hooks.h"
 
 #include <atomic>
 #include <string>
@@ -25,8 +30,6 @@ struct ShellViewFlags {
     bool FullScreenOn = false;
     bool VideoBackgroundActive = false;
     std::string SongMediaPath;        // the loaded song's picture ("" none)
-    int CurrentSongList = 10;
-    int SongKind = 0;                 // 1 MIDI, 2 audio, 3 video
     // Set by the update check before it runs the exit: no question then.
     bool ExitWithoutConfirm = false;
 };
@@ -52,6 +55,7 @@ struct ShellState {
     // Windows loaded during the run, in load order; the exit unloads them so.
     std::vector<std::string> WindowRegistry;
     ShellViewFlags view;
+    ShellHooks hooks;
 };
 
 }  // namespace zv

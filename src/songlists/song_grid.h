@@ -3,32 +3,13 @@
 // the flags of each list, and the quick list (list 10). The grid's current
 // cell and scroll position belong to its view, not to this model.
 
-#include "playback/song_entry.h"
+#include "songlists/songlists_state.h"
 
-#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
-#include <vector>
 
 namespace zv {
-
-inline constexpr int kQuickList = 10;
-inline constexpr size_t kQuickListCap = 2000;
-inline constexpr int kSongListCount = 11;  // lists 0 to 10
-
-struct SongListsState {
-    // Column-major: the entry of (col, row) is SongGrid[col * rows + row].
-    std::vector<SongEntry> SongGrid;
-    int Columns = 1;
-    int RowsPerColumn = 1;
-    // A played entry's underline, by cell.
-    std::vector<bool> PlayedMark;
-    int CurrentSongList = kQuickList;
-    std::array<bool, kSongListCount> SongListStop{};    // the list stops after each song
-    std::array<bool, kSongListCount> SongListMelody{};  // the list plays with the melody
-    std::vector<SongEntry> QuickList;
-};
 
 // Empties the grid and sizes it columns x rows (each at least 1).
 void RecreateSongGrid(SongListsState& s, int columns, int rowsPerColumn);

@@ -1,6 +1,7 @@
 // The resize handler and the window's own layout events (splitter, mixer
 // button, click) on a Shell with recording fakes.
 
+#include "platform/atomic_file.h"
 #include "tests/shell/shell_fakes.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,6 @@ namespace {
 
 using test::ShellRig;
 
-bool Has(const test::CallLog& log, const std::string& entry) {
-    return std::find(log.begin(), log.end(), entry) != log.end();
-}
-
 TEST(Resize, NoResizeFlagMakesTheHandlerDoNothing) {
     ShellRig r;
     r.app.core.NO_RESIZE_RTN = true;
@@ -25,16 +22,13 @@ TEST(Resize, NoResizeFlagMakesTheHandlerDoNothing) {
     EXPECT_EQ(r.c("FrameStatus").width, 5);
 }
 
-TEST(Resize, OrderOfCallsAndLockAroundThePanels) {
+TEST(Resize, LyricsRedrawnUnderTheLockAroundThePanels) {
     ShellRig r;
     r.app.core.opt.VideoOnDirectX = true;
-    r.s().view().MediaExplorerVisible = true;
-    r.s().view().EditViewVisible = true;
+    r.app.song.lyric.KarRowDirty[0] = false;
     r.s().Form_Resize();
-    const test::CallLog expected = {"RedrawLyrics",      "ApplyCustomLyricFont", "ResetLyricLines",
-                                    "MarkLyricRowDirty(0)", "DrawMelodyBar",     "LayoutVideoWindow(1)",
-                                    "PopExplorer",       "PopEditView"};
-    EXPECT_EQ(r.log, expected);
+    EXPECT_TRUE(r.app.song.lyric.KarRowDirty[0]);
+    EXPECT_TRUE(r.log.empty());
     EXPECT_EQ(r.view.updates, (std::vector<bool>{false, true}));
 }
 
@@ -79,7 +73,6 @@ TEST(Splitter, LeftDragWithinBoundsOnly) {
         EXPECT_EQ(r.c("ImageIndicator").left, k.moves ? 300 : 1);
     }
     r.s().ImageIndicator_MouseUp();
-    EXPECT_TRUE(Has(r.log, "LayoutMainPanels"));
     r.s().Form_Resize();
     EXPECT_EQ(r.s().state().IndicatorLeft, 1);
     EXPECT_EQ(r.c("ImageIndicator").left, 1);
@@ -147,14 +140,19 @@ TEST(Background, SongPictureOrKaraokeBackground) {
         r.c("FrameMixer").visible = k.mixer;
         r.app.core.opt.MediaImgMode = k.mediaImgMode;
         r.app.core.opt.ImageCrop = 1;
-        r.s().view().SongMediaPath = "/s/pic.jpg";
+        const std::string pic = r.dir.path().toStdString() + "/pic.jpg";
+        r.s().view().SongMediaPath = pic;
         r.s().view().VideoBackgroundActive = k.videoBackground;
-        if (k.pictureExists) r.calls.existing.insert("/s/pic.jpg");
+        if (k.pictureExists) {
+            ASSERT_TRUE(platform::WriteFileAtomic(pic, "jpeg"));
+        }
         r.s().RefreshMainBackground();
         std::string picture;
         for (const auto& e : r.log)
             if (e.rfind("SetMainPicture", 0) == 0) picture = e;
-        EXPECT_EQ(picture, k.expected);
+        std::string expected = k.expected;
+        if (const auto at = expected.find("/s/pic.jpg"); at != std::string::npos) expected.replace(at, 10, pic);
+        EXPECT_EQ(picture, expected);
         for (bool dirty : r.app.song.lyric.KarRowDirty) EXPECT_EQ(dirty, k.logo2);
     }
 }
@@ -163,9 +161,10 @@ TEST(LedTimer, SetsTheDisplayTickOnlyForKnownRates) {
     ShellRig r;
     r.app.core.opt.Fps = 3;
     r.s().ApplyLedTimerRate();
+    EXPECT_EQ(r.app.kar.tick.TimerLedIntervalMs, 400);
     r.app.core.opt.Fps = 7;
     r.s().ApplyLedTimerRate();
-    EXPECT_EQ(r.log, (test::CallLog{"SetDisplayTickInterval(400)"}));
+    EXPECT_EQ(r.app.kar.tick.TimerLedIntervalMs, 400);
 }
 
 TEST(MelodyBar, PositionLineSpansTheBar) {

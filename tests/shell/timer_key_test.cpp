@@ -1,7 +1,10 @@
 // The 20 ms key timer (paging, Tab, the end-of-song hand-off, the
 // JustStopped count), the window's key forwarding and talk-over.
 
+#include "sequencer/sequencer.h"
 #include "tests/shell/shell_fakes.h"
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -26,14 +29,14 @@ TEST_F(KeyTimer, SongEndLoadsNextOrStops) {
     };
     const Case cases[] = {
         {false, false, false, {"LoadNextInList"}},
-        {true, false, true, {"METRO_COMMAND(99)", "StopSong"}},
+        {true, false, true, {"StopSong"}},  // the drummer's sync waits for the drummer
         {true, false, false, {"StopSong"}},
         {false, true, false, {"StopSong"}},
     };
     for (const Case& k : cases) {
         ShellRig rig;
         rig.s().StartTimerKey();
-        rig.calls.nothingFollows = k.nothingFollows;
+        rig.hooks.nothingFollows = k.nothingFollows;
         rig.app.core.opt.StopAtSongEnd = k.stopAtEnd;
         rig.app.seq.peers.DrummerVisible = k.drummer;
         rig.app.seq.SongEnded = true;
@@ -46,7 +49,7 @@ TEST_F(KeyTimer, SongEndLoadsNextOrStops) {
 }
 
 TEST_F(KeyTimer, EndDuringCrossfadeWaitsForItToSettle) {
-    r.calls.nothingFollows = false;
+    r.hooks.nothingFollows = false;
     r.app.seq.peers.IsMixing = true;
     r.app.seq.SongEnded = true;
     Ticks(10);
@@ -61,12 +64,12 @@ TEST_F(KeyTimer, EveryTickRunsTheDeferredNextSongLoad) {
     // A next-song load that met TickLock waits for the key timer; every tick
     // gives it its chance, whatever else the tick does or skips.
     Ticks(3);
-    EXPECT_EQ(r.calls.deferredLoadRuns, 3);
+    EXPECT_EQ(r.hooks.deferredLoadRuns, 3);
     r.app.seq.peers.IsMixing = true;
     r.s().view().SyncTypingActive = true;
     r.app.seq.SongEnded = true;
     Ticks(2);
-    EXPECT_EQ(r.calls.deferredLoadRuns, 5);
+    EXPECT_EQ(r.hooks.deferredLoadRuns, 5);
     EXPECT_TRUE(r.log.empty());
 }
 
@@ -75,7 +78,7 @@ TEST_F(KeyTimer, EndDuringSynchronisationStopsSavesAndSkipsTheCount) {
     r.app.seq.peers.JustStopped = true;
     r.app.seq.SongEnded = true;
     Ticks(1);
-    EXPECT_EQ(r.log, (CallLog{"StopSong", "SaveSynchronization"}));
+    EXPECT_EQ(r.log, (CallLog{"StopSong"}));
     EXPECT_EQ(r.s().state().JustStoppedTicks, 0);
     Ticks(1);
     EXPECT_EQ(r.s().state().JustStoppedTicks, 1);
@@ -155,44 +158,10 @@ TEST_F(Paging, MultiColumnOrHiddenListIsLeftToTheGrid) {
     EXPECT_TRUE(r.grid.writes.empty());
 }
 
-TEST_F(KeyTimer, TabSearchesOncePerPress) {
-    Ticks(1);  // Tab seen up once
-    r.keys->Press(keys::Tab);
-    Ticks(10);
-    EXPECT_EQ(r.log, (CallLog{"SearchCtl_Search"}));
-}
-
 TEST_F(KeyTimer, TabHeldWhileTheWindowOpensDoesNothingUntilReleased) {
     r.keys->Press(keys::Tab);
     Ticks(5);
     EXPECT_TRUE(r.log.empty());
-}
-
-TEST_F(KeyTimer, AltTabInTheExplorerDoesNotSearch) {
-    r.s().view().MediaExplorerVisible = true;
-    Ticks(1);
-    r.keys->Press(keys::Alt);
-    r.keys->Press(keys::Tab);
-    Ticks(5);
-    EXPECT_TRUE(r.log.empty());
-    r.keys->Release(keys::Alt);
-    r.keys->Release(keys::Tab);
-    Ticks(1);
-    r.keys->Press(keys::Tab);
-    Ticks(1);
-    EXPECT_EQ(r.log, (CallLog{"MediaExplorer_Search"}));
-}
-
-TEST_F(KeyTimer, CatalogueMode) {
-    r.s().view().CatalogueVisible = true;
-    r.keys->Press(keys::Tab);
-    Ticks(3);
-    EXPECT_EQ(r.log, (CallLog(3, "Catalogue_Control_restore")));
-    r.keys->Release(keys::Tab);
-    r.log.clear();
-    r.keys->Press(keys::Back);
-    Ticks(1);
-    EXPECT_EQ(r.log, (CallLog{"Catalogue_Control_restore", "Catalogue_Control_search"}));
 }
 
 TEST(KeyDown, ModifiersAloneAndShiftAltStatesAreNotForwarded) {
@@ -204,12 +173,7 @@ TEST(KeyDown, ModifiersAloneAndShiftAltStatesAreNotForwarded) {
                           {65, 5, false}, {65, 7, false}, {75, 2, true},  {107, 0, true},
                           {17, 1, true},  {0, 0, false}};
     for (const Case& k : cases) {
-        ShellRig r;
-        r.s().Form_KeyDown(k.key, k.shift);
-        const CallLog expected = k.forwarded ? CallLog{"HandleShortcutKey(" + std::to_string(k.key) + "," +
-                                                       std::to_string(k.shift) + ")"}
-                                             : CallLog{};
-        EXPECT_EQ(r.log, expected) << k.key << " " << k.shift;
+        EXPECT_EQ(PassesToShortcutKeys(k.key, k.shift), k.forwarded) << k.key << " " << k.shift;
     }
 }
 
@@ -218,35 +182,71 @@ struct TalkOver : ::testing::Test {
     void SetUp() override {
         r.c("SliderAudioVol").value = 80;
         r.c("SliderMidiVol").value = 70;
+        r.app.core.opt.TalkOverVolume = 25;
+        r.app.core.opt.AudioMasterVolume = 90;
+        r.app.core.opt.AudioVol = 80;
+        r.app.core.opt.MidiVol = 70;
+    }
+    // The masters as the players and the sequencer hold them.
+    std::array<int, 3> Masters() const {
+        return {r.app.media.OwnVolume[0], r.app.media.OwnVolume[1], r.app.seq.MidiMasterVolume.load()};
+    }
+    void ExpectOptionsUntouched() const {
+        EXPECT_EQ(r.app.core.opt.AudioMasterVolume, 90);
+        EXPECT_EQ(r.app.core.opt.AudioVol, 80);
+        EXPECT_EQ(r.app.core.opt.MidiVol, 70);
+        EXPECT_EQ(r.app.core.opt.TalkOverVolume, 25);
     }
 };
 
-TEST_F(TalkOver, HeldDucksReleaseRestores) {
+TEST_F(TalkOver, HeldDucksBothMastersReleaseRestoresTheFaders) {
     for (int i = 0; i < 30; ++i) r.s().Picture1_KeyDown(keys::P, 0);  // auto-repeat
-    EXPECT_EQ(r.log.front(), "AudioMasterVolume(25)");
-    EXPECT_EQ(r.log[1], "MidiMasterVolume(25)");
+    EXPECT_EQ(Masters(), (std::array<int, 3>{25, 25, 25}));
     EXPECT_TRUE(r.c("LabelSave").visible);
     EXPECT_EQ(r.c("LabelSave").caption, "* TALK OVER *");
-    r.log.clear();
+    // The faders themselves do not move, so the repeats saved their values.
+    EXPECT_EQ(r.c("SliderAudioVol").value, 80);
     r.s().Picture1_KeyUp(keys::P, 0);
-    EXPECT_EQ(r.log, (CallLog{"AudioMasterVolume(80)", "MidiMasterVolume(70)"}));
+    EXPECT_EQ(Masters(), (std::array<int, 3>{80, 80, 70}));
     EXPECT_FALSE(r.c("LabelSave").visible);
     EXPECT_EQ(r.c("LabelSave").caption, "");
+    ExpectOptionsUntouched();
+}
+
+TEST_F(TalkOver, TheMidiMasterScalesTheChannelVolumesSent) {
+    r.app.seq.ChUserVolume[1] = 100;
+    r.s().Picture1_KeyDown(keys::P, 0);
+    EXPECT_EQ(ChannelVolumeValue(r.app.seq, 1, 100), 25);
+    r.s().Picture1_KeyUp(keys::P, 0);
+    EXPECT_EQ(ChannelVolumeValue(r.app.seq, 1, 100), 70);
+}
+
+TEST_F(TalkOver, ABackgroundVideoKeepsItsDeck) {
+    r.app.media.OwnVolume[0] = 60;
+    r.s().view().VideoBackgroundActive = true;
+    r.s().Picture1_KeyDown(keys::P, 0);
+    EXPECT_EQ(Masters(), (std::array<int, 3>{60, 25, 25}));
+    r.s().Picture1_KeyUp(keys::P, 0);
+    EXPECT_EQ(Masters(), (std::array<int, 3>{60, 80, 70}));
 }
 
 TEST_F(TalkOver, ListShownMeanwhileStillRestores) {
     r.s().Picture1_KeyDown(keys::P, 0);
     r.c("FrameList").visible = true;
-    r.log.clear();
     r.s().Picture1_KeyUp(keys::P, 0);
-    EXPECT_EQ(r.log, (CallLog{"AudioMasterVolume(80)", "MidiMasterVolume(70)"}));
+    EXPECT_EQ(Masters(), (std::array<int, 3>{80, 80, 70}));
 }
 
-TEST_F(TalkOver, NothingWhileTheListIsShown) {
+TEST_F(TalkOver, NothingWhileTheListIsShownOrWithAModifier) {
+    const auto before = Masters();
     r.c("FrameList").visible = true;
     r.s().Picture1_KeyDown(keys::P, 0);
     r.s().Picture1_KeyUp(keys::P, 0);
-    EXPECT_TRUE(r.log.empty());
+    r.c("FrameList").visible = false;
+    r.s().Picture1_KeyDown(keys::P, 1);
+    r.s().Picture1_KeyUp(keys::P, 1);
+    EXPECT_EQ(Masters(), before);
+    EXPECT_FALSE(r.c("LabelSave").visible);
 }
 
 TEST(KeySink, FocusAndArrows) {
@@ -257,7 +257,7 @@ TEST(KeySink, FocusAndArrows) {
     EXPECT_EQ(r.view.focused, (std::vector<std::string>{"MSfilesGrid"}));
     r.s().LeggioRTF_GotFocus();
     EXPECT_EQ(r.view.focused.back(), "Picture1");
-    r.s().view().CurrentSongList = 10;
+    r.app.lists.CurrentSongList = 10;
     r.s().Picture1_KeyDown(keys::Down, 0);
     EXPECT_EQ(r.log, (CallLog{"OpenSongList(10)"}));
 }

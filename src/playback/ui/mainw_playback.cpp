@@ -223,26 +223,27 @@ void FillGridFromModel(QTableWidget& grid, const SongListsState& lists) {
         }
 }
 
+void ShowSongList(App& app, QTableWidget& grid, int list) {
+    if (list != kQuickList) return;  // the other lists are read by the song-list work
+    app.lists.RowsPerColumn = std::max(1, grid.rowCount());
+    zv::OpenSongList(app.lists, list);
+    FillGridFromModel(grid, app.lists);
+}
+
 bool MainwPlaybackPeers::AddToQuickList(const std::string& path) {
-    const bool added = zv::AddToQuickList(lists_, path);
+    const bool added = zv::AddToQuickList(app_.lists, path);
     if (added && CurrentSongList() == kQuickList) OpenSongList(kQuickList);
     return added;
 }
 
-int MainwPlaybackPeers::CurrentSongList() { return w_.shell().state().view.CurrentSongList; }
+int MainwPlaybackPeers::CurrentSongList() { return app_.lists.CurrentSongList; }
 
 bool MainwPlaybackPeers::CurrentListStops() {
     const int list = CurrentSongList();
-    return list >= 0 && list < kSongListCount && lists_.SongListStop[static_cast<size_t>(list)];
+    return list >= 0 && list < kSongListCount && app_.lists.SongListStop[static_cast<size_t>(list)];
 }
 
-void MainwPlaybackPeers::OpenSongList(int list) {
-    if (list != kQuickList) return;  // the other lists are read by the song-list work
-    lists_.RowsPerColumn = std::max(1, w_.grid().Rows());
-    zv::OpenSongList(lists_, list);
-    w_.shell().state().view.CurrentSongList = list;
-    FillGridFromModel(w_.grid(), lists_);
-}
+void MainwPlaybackPeers::OpenSongList(int list) { ShowSongList(app_, w_.grid(), list); }
 
 std::string MainwPlaybackPeers::ShowOpenDialog(const std::string& filter) { return dialog_.Show(&w_, filter); }
 
@@ -271,8 +272,8 @@ void MainwPlaybackPeers::HideCdgPicture() {
     Changed();
 }
 
-std::string MainwPlaybackPeers::SongMediaPath() { return w_.shell().state().view.SongMediaPath; }
-void MainwPlaybackPeers::SetSongMediaPath(const std::string& path) { w_.shell().state().view.SongMediaPath = path; }
+std::string MainwPlaybackPeers::SongMediaPath() { return app_.shell.view.SongMediaPath; }
+void MainwPlaybackPeers::SetSongMediaPath(const std::string& path) { app_.shell.view.SongMediaPath = path; }
 
 void MainwPlaybackPeers::ShowLogo2() {
     Controls& c = w_.shell().controls();

@@ -108,13 +108,13 @@ private:
     App& app_;
     shell::Mainw& w_;
     QtOpenDialog dialog_;
-    // The grid's model while the song-list work has none of its own: the
-    // quick list that drops fill.
-    SongListsState lists_;
 };
 
 // Shows the model's cells in the grid, each with its entry in the data roles.
 void FillGridFromModel(QTableWidget& grid, const SongListsState& lists);
+// Shows a song list (App's lists) in the grid: the quick list from its
+// entries; the other lists are read by the song-list work.
+void ShowSongList(App& app, QTableWidget& grid, int list);
 
 // Installs MainwPlaybackPeers, the main desk over LeggioRTF, the grid's double
 // click, and drops on the main window and on the pictures that pass theirs on.

@@ -307,9 +307,9 @@ void MainwSequencerHooks::ShowBackgroundPicture() {
     shell::Mainw& w = w_;
     OnWindowThread(w, [&app, &w] {
         EndCountIn(w);
-        const bool videoBackground = w.shell().state().view.VideoBackgroundActive;
+        const bool videoBackground = app.shell.view.VideoBackgroundActive;
         if (videoBackground) return;
-        const std::string media = w.shell().state().view.SongMediaPath;
+        const std::string media = app.shell.view.SongMediaPath;
         const std::filesystem::path found = media.empty() ? std::filesystem::path() : FindFileIgnoringCase(media);
         const int mode = app.core.opt.MediaImgMode;
         if (found.empty() || (mode != 0 && mode != 2)) {

@@ -463,6 +463,10 @@ void Mainw::Focus(const std::string& name) {
     if (QWidget* w = control(name)) w->setFocus(Qt::OtherFocusReason);
 }
 
+// Start-up step 3: the labels' and buttons' captions and tool tips come
+// from the language table with the controls' pictures.
+void Mainw::ApplyMainCaptions() { zv::ApplyMainCaptions(shell_->controls(), app_.core.lang); }
+
 void Mainw::ApplyMainFont() {
     const Settings& o = app_.core.opt;
     QFont f = font();

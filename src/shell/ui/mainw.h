@@ -115,6 +115,7 @@ private:
     bool WindowVisible() const override { return isVisible(); }
     void SetUpdatesEnabled(bool enabled) override { setUpdatesEnabled(enabled); }
     void ControlsChanged() override { PushControls(); }
+    void ApplyMainCaptions() override;
     void ApplyMainFont() override;
     void ApplyStartPictures() override;
 

@@ -9,6 +9,7 @@
 #include "shell/ui/app_shell_calls.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/signals.h"
+#include "songlists/song_grid.h"
 #include "shell/ui/song_grid.h"
 #include "tests/shell/shell_fakes.h"
 
@@ -74,9 +75,11 @@ TEST(CloseSignals, OneWatcherOwnsTheHandlersAndGivesThemBack) {
 }
 
 struct MainwRig {
+    QTemporaryDir dir;  // the program folder: the exit writes the options there
     App app;
     CallLog log;
     zv::test::RecordingShellCalls calls{log};
+    zv::test::RecordingShellHooks hooks{log};
     zv::test::RecordingMenuPresenter menus;
     zv::test::FakePointer pointer;
     zv::test::FakeMonotonicClock clock;
@@ -84,6 +87,8 @@ struct MainwRig {
     std::shared_ptr<zv::test::ScriptedMessageBox> boxes = std::make_shared<zv::test::ScriptedMessageBox>();
     std::unique_ptr<Mainw> w;
     MainwRig() {
+        app.core.paths.ProgramFolder = dir.path().toStdString();
+        hooks.Install(app);
         app.core.services.timers = timers;
         app.core.services.messages = boxes;
         w = std::make_unique<Mainw>(app, &calls, &menus, &pointer);
@@ -99,8 +104,7 @@ TEST(CloseSignals, TwoSignalsShutTheMainWindowDownOnceWithoutTheQuestion) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(r.w->shell().ExitStarted());
     EXPECT_TRUE(r.boxes->shown.empty());
-    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "SilenceAll"), 1);
-    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "FlushSiaeLog"), 1);
+    EXPECT_EQ(std::count(r.log.begin(), r.log.end(), "QuitApplication"), 1);
     EXPECT_EQ(r.log.back(), "QuitApplication");
 }
 
@@ -121,6 +125,7 @@ struct RealCallsRig {
     std::unique_ptr<Shell> shell;
     RealCallsRig() {
         app.core.paths.ProgramFolder = dir.path().toStdString();
+        InstallShellHooks(app);
         app.core.services.timers = timers;
         app.core.services.messages = boxes;
         RefreshSequencerSettings(app);
@@ -168,7 +173,7 @@ TEST(RealCalls, TheDeferredNextSongLoadWaitsForTickLock) {
     RealCallsRig r;
     r.shell->StartTimerKey();
     r.app.seq.TickLock = true;
-    r.calls->LoadNextInList();
+    r.app.shell.hooks.LoadNextInList();
     EXPECT_TRUE(r.app.play.LoadNextDeferred);
     r.timers->Advance(kTimerKeyMs * 3);
     EXPECT_TRUE(r.app.play.LoadNextDeferred);
@@ -178,11 +183,14 @@ TEST(RealCalls, TheDeferredNextSongLoadWaitsForTickLock) {
 }
 
 struct RealMainwRig {
+    QTemporaryDir dir;
     App app;
     zv::test::FakeMonotonicClock clock;
     std::shared_ptr<zv::test::ManualTimerService> timers = std::make_shared<zv::test::ManualTimerService>(clock);
     std::unique_ptr<Mainw> w;
     RealMainwRig() {
+        app.core.paths.ProgramFolder = dir.path().toStdString();
+        InstallShellHooks(app);
         app.core.services.timers = timers;
         app.core.lang.UiText.assign(kUiTextSlotCount, "");
         for (int i = 0; i < kUiTextSlotCount; ++i) app.core.lang.UiText[i] = "T" + std::to_string(i);
@@ -228,6 +236,40 @@ TEST(RealCalls, TheCoverComboGetsTheElevenNamesInOrder) {
     EXPECT_EQ(combo->itemText(1), "Rock");
     EXPECT_EQ(combo->itemText(2), QString::fromStdString("T" + std::to_string(kCoverSetSlots[2])));
     EXPECT_EQ(combo->itemText(10), QString::fromStdString("T" + std::to_string(kCoverSetSlots[10])));
+}
+
+}  // namespace
+}  // namespace zv::shell
+
+namespace zv::shell {
+namespace {
+
+TEST(ShellWiring, EveryShellHookIsInstalled) {
+    RealMainwRig r;
+    InstallShellWindow(r.app, *r.w);
+    HookCheck c;
+    r.app.shell.hooks.Check(c);
+    EXPECT_TRUE(c.Empty().empty()) << c.Empty().front();
+    // Without the wiring every hook is reported by name.
+    App bare;
+    HookCheck none;
+    bare.shell.hooks.Check(none);
+    EXPECT_EQ(none.Empty().size(), 11u);
+    EXPECT_EQ(none.Empty().front(), "ShellHooks.LoadNextInList");
+}
+
+TEST(ShellWiring, AnArrowOnTheKeySinkShowsTheQuickListInTheGrid) {
+    RealMainwRig r;
+    InstallShellWindow(r.app, *r.w);
+    r.w->grid().SetBounds(5, 1);
+    ASSERT_TRUE(AddToQuickList(r.app.lists, "/songs/One.kar"));
+    ASSERT_TRUE(AddToQuickList(r.app.lists, "/songs/Two.mp3"));
+    EXPECT_EQ(r.w->grid().item(0, 0), nullptr);
+    r.w->shell().Picture1_KeyDown(keys::Down, 0);
+    ASSERT_NE(r.w->grid().item(1, 0), nullptr);
+    EXPECT_EQ(r.w->grid().item(0, 0)->text(), "One");
+    EXPECT_EQ(r.w->grid().item(1, 0)->text(), "Two");
+    EXPECT_EQ(r.app.lists.CurrentSongList, kQuickList);
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
 
+#include <QTemporaryDir>
+
 #include <memory>
 
 namespace zv::test {
 
 struct MainwFakes {
+    QTemporaryDir dir;  // the program folder: the exit writes the options there
     CallLog log;
     RecordingShellCalls calls{log};
+    RecordingShellHooks hooks{log};
     RecordingMenuPresenter menus;
     FakePointer pointer;
     FakeMonotonicClock clock;
@@ -20,6 +24,8 @@ struct MainwFakes {
 
     std::unique_ptr<shell::Mainw> MakeMainw(App& app) {
         app.core.services.timers = timers;
+        if (app.core.paths.ProgramFolder.empty()) app.core.paths.ProgramFolder = dir.path().toStdString();
+        hooks.Install(app);
         return std::make_unique<shell::Mainw>(app, &calls, &menus, &pointer);
     }
 };

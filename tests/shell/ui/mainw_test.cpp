@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -22,9 +25,11 @@ namespace {
 using zv::test::CallLog;
 
 struct MainwRig {
+    QTemporaryDir dir;  // the program folder: the exit writes the options there
     App app;
     CallLog log;
     zv::test::RecordingShellCalls calls{log};
+    zv::test::RecordingShellHooks hooks{log};
     zv::test::RecordingMenuPresenter menus;
     zv::test::FakePointer pointer;
     zv::test::FakeMonotonicClock clock;
@@ -32,6 +37,8 @@ struct MainwRig {
         std::make_shared<zv::test::ManualTimerService>(clock);
     std::unique_ptr<Mainw> w;
     MainwRig() {
+        app.core.paths.ProgramFolder = dir.path().toStdString();
+        hooks.Install(app);
         app.core.services.timers = timers;
         w = std::make_unique<Mainw>(app, &calls, &menus, &pointer);
     }
@@ -132,8 +139,7 @@ TEST(MainwWidgets, KeySinkForwardsKeysAndTalkOver) {
     QWidget* sink = r.c("Picture1");
     QKeyEvent ctrlK(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, "k");
     QApplication::sendEvent(sink, &ctrlK);
-    EXPECT_EQ(r.log, (CallLog{"HandleShortcutKey(75,2)"}));
-    r.log.clear();
+    EXPECT_TRUE(r.log.empty());  // the shortcut keys wait for the key dispatcher
     QKeyEvent p(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier, "p");
     QApplication::sendEvent(sink, &p);
     EXPECT_EQ(qobject_cast<QLabel*>(r.c("LabelSave"))->text(), "* TALK OVER *");
@@ -161,7 +167,7 @@ TEST(MainwWidgets, CloseRunsTheShutdownOnce) {
     int quits = 0;
     for (const auto& e : r.log) quits += e == "QuitApplication";
     EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(std::find(r.log.begin(), r.log.end(), "SilenceAll") != r.log.end());
+    EXPECT_TRUE(QFile::exists(r.dir.filePath("zvopt.ini")));
 }
 
 }  // namespace

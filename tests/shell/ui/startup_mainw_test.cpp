@@ -7,6 +7,7 @@
 #include "core/startup.h"
 #include "core/ui/forms.h"
 #include "core/ui/startup_ui.h"
+#include "shell/ui/app_shell_calls.h"
 #include "shell/ui/mainw.h"
 
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@ TEST(StartupWithPlayerWindow, ShowsTheLoadedPlayerWindow) {
     app.core.paths.ResFolder = std::filesystem::path(ZV_SOURCE_DIR) / "res";
     app.core.opt.WindowMode = 1;
     SaveOptions(app);
+    InstallShellHooks(app);  // the load's mix preset goes to the running order, as in the program
 
     std::vector<std::vector<std::string>> loadedWith;
     MainWindowFactory factory;
