@@ -22,6 +22,7 @@
 #include "playback/mix_presets.h"
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_stop_display.h"
+#include "playback/ui/mainw_video_side.h"
 #include "playback/ui/mix_controls.h"
 #include "playback/ui/transport_controls.h"
 #include "playback/running_order.h"
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         InstallMainwPlayback(a, mainw);
         InstallMainwStopDisplay(a, mainw);  // the stop's idle display; the main window's sequencer steps
         InstallDisplayTick(mainw, a);
+        InstallMainwVideo(a, mainw);  // antvideo, the video songs' controls, the picture refresh
         ConnectTransportControls(a, mainw);
         InstallMixControls(a, mainw);
     };

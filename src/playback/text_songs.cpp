@@ -38,7 +38,7 @@ void BecomeSilentSong(App& app, const std::string& path, std::string& title) {
     app.media.AudioFilePath = path;
     p.StopSong();
     p.HideCdgPicture();
-    app.media.CdgPresent = false;
+    app.seq.peers.CdgPresent = false;
     app.media.IsWavSong = false;
     p.SetTempoCaption("N/D");
     app.media.AudioLengthMs = kSheetLengthMs;

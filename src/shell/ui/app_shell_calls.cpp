@@ -152,6 +152,10 @@ void AppShellCalls::KaraMon() {
     if (auto* w = qobject_cast<Mainw*>(mainWindow)) ToggleKarMonitor(*w, app_);
 }
 bool AppShellCalls::KarMonitorVisible() { return app_.kar.monitor.KarMonVisible; }
+bool AppShellCalls::KarMonitorChordBarVisible() {
+    auto* w = qobject_cast<Mainw*>(mainWindow);
+    return w && zv::KarMonitorChordBarVisible(*w);
+}
 void AppShellCalls::RedrawLyrics() { zv::RedrawLyrics(app_); }
 void AppShellCalls::ResetLyricLines() { zv::ResetLyricLines(app_); }
 void AppShellCalls::ApplyCustomLyricFont() { zv::ApplyCustomLyricFont(app_); }

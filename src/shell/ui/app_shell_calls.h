@@ -79,6 +79,7 @@ public:
     void SetDisplayTickInterval(int ms) override;
     void KaraMon() override;
     bool KarMonitorVisible() override;
+    bool KarMonitorChordBarVisible() override;
     void RedrawLyrics() override;
     void ResetLyricLines() override;
     void ApplyCustomLyricFont() override;
