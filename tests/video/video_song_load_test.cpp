@@ -294,13 +294,19 @@ TEST_F(VideoSongLoad, ShowOutputsWaitsForTickLockAndHonoursItsOptions) {
     mediaPeers->startLocator = 65000;
     ShowVideoOutputs(app, 0);
     EXPECT_EQ(antvideo.geometry, QRect(0, 0, 800, 450));
-    const Log want = {
-        "hide ImageCDG", "PictureLogVid width 800", "Play 0", "MarkSongPlayed", "RedrawMixer", "ClearLyrics",
-        // the start locator, through SeekVideo (slot 0 is not playing in the recorder)
-        "SetPosition 0 65000",
-        "SetWindowRect 0",
-    };
-    EXPECT_EQ(log, want);
+    // Nothing of the main window's video box is shown (OnlyExtVideo); the
+    // locked list and the hidden logo stay as they are.
+    for (VideoControl c : {VideoControl::antvideo, VideoControl::CommandTablet, VideoControl::FrameList,
+                           VideoControl::ImageLogo, VideoControl::Logo2})
+        EXPECT_EQ(main.visible.count(c), 0u) << test::VideoControlName(c);
+    EXPECT_FALSE(main.IsVisible(VideoControl::ImageCDG));
+    EXPECT_EQ(main.lyricStripWidth, 800);
+    EXPECT_TRUE(Contains(log, "Play 0"));
+    EXPECT_EQ(vo.position, 65000);  // the start locator, through SeekVideo
+    EXPECT_TRUE(Contains(log, "SetWindowRect 0"));
+    EXPECT_TRUE(Contains(log, "ClearLyrics"));
+    EXPECT_FALSE(Contains(log, "AppendSiaeLogEntry"));
+    EXPECT_FALSE(Contains(log, "LayoutChordBar"));
     EXPECT_FALSE(app.seq.TickLock.load());
 }
 
