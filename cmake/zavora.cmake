@@ -80,12 +80,18 @@ function(zv_ui_library)
   target_precompile_headers(zv_ui PRIVATE <QtWidgets> <QtGui> <QtCore>)
 endfunction()
 
+# app/: main.cpp is the program; the rest (the program's one wiring) is the
+# library zv_app, which the end-to-end tests start as main() does.
 function(zv_executable)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/*.cpp)
-  add_executable(zavora ${srcs})
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(zv_app STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  zv_common(zv_app)
+  target_link_libraries(zv_app PUBLIC zv_ui)
+  set_target_properties(zv_app PROPERTIES AUTOMOC ON)
+  add_executable(zavora ${PROJECT_SOURCE_DIR}/app/main.cpp)
   zv_common(zavora)
-  target_link_libraries(zavora PRIVATE zv_ui)
-  set_target_properties(zavora PROPERTIES AUTOMOC ON)
+  target_link_libraries(zavora PRIVATE zv_app)
 endfunction()
 
 # tools/<name>/: every .cpp but main.cpp is the library zv_tool_<name> (the UI
@@ -124,6 +130,7 @@ endfunction()
 function(zv_tests)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
   list(FILTER all EXCLUDE REGEX "/fuzz/")
+  list(FILTER all EXCLUDE REGEX "/tests/e2e/")
   set(engine ${all})
   list(FILTER engine EXCLUDE REGEX "/ui/")
   set(ui ${all})
@@ -149,6 +156,19 @@ function(zv_tests)
   set_tests_properties(zv_ui_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")
 
   zv_tools()
+
+  # The running program end to end: its own wiring, offscreen, with a
+  # recording MIDI port and a capturing audio sink.
+  file(GLOB e2e CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.cpp)
+  if(e2e)
+    add_executable(zv_e2e_tests ${e2e})
+    zv_common(zv_e2e_tests)
+    target_link_libraries(zv_e2e_tests PRIVATE zv_app zv_test_support GTest::gtest GTest::gmock Qt6::Test)
+    set_target_properties(zv_e2e_tests PROPERTIES AUTOMOC ON)
+    target_compile_definitions(zv_e2e_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+    add_test(NAME zv_e2e_tests COMMAND zv_e2e_tests)
+    set_tests_properties(zv_e2e_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")
+  endif()
 
   foreach(sub IN LISTS ZV_TEST_FOLDERS)
     set(mine ${engine})

@@ -1,5 +1,7 @@
 #pragma once
-// Lists the hooks of a hooks struct that nothing installed.
+// Names the upward hooks that no wiring installed. Every hooks struct lists
+// its members in a Check(HookCheck&) const; the wiring asks them all at
+// start-up (the debug list shows what is missing) and the tests fail on any.
 
 #include <string>
 #include <string_view>
@@ -7,6 +9,16 @@
 
 namespace zv {
 
-class HookCheck { public: template <class F> void operator()(std::string_view name, const F& hook) { if (!hook) empty_.emplace_back(name); } const std::vector<std::string>& Empty() const { return empty_; } private: std::vector<std::string> empty_; };
+class HookCheck {
+public:
+    template <class F>
+    void operator()(std::string_view name, const F& hook) {
+        if (!hook) empty_.emplace_back(name);
+    }
+    const std::vector<std::string>& Empty() const { return empty_; }
+
+private:
+    std::vector<std::string> empty_;
+};
 
 }  // namespace zv

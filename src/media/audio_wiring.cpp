@@ -112,6 +112,8 @@ void WireAudio(App& app, AudioWiringOptions options) {
             auto system = SystemMidiOutDevices(app);  // its own device 0 is replaced by ours
             for (size_t i = 1; i < system.size(); ++i) devices.push_back(std::move(system[i]));
         }
+        if (options.extraMidiDevices)
+            for (auto& d : options.extraMidiDevices(static_cast<int>(devices.size()))) devices.push_back(std::move(d));
         InstallMidiOutDevices(app.seq, std::move(devices));
         amp->SetSynthSource(host->synth.get());
     }

@@ -7,8 +7,10 @@
 // with their own sinks.
 
 #include "platform/audio/amp3dj.h"
+#include "platform/midi/midi_device.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ struct AudioWiringOptions {
     std::vector<std::string> fontCandidates;
     // The ALSA sequencer ports (and the recorder) follow device 0.
     bool listMidiPorts = true;
+    // More outputs after those, numbered from `first` (tests: a recorder).
+    std::function<std::vector<std::unique_ptr<platform::MidiOutDevice>>(int first)> extraMidiDevices;
     // Runs after each event has been handled (diagnostics and tests).
     std::function<void(const platform::AudioEvent&)> afterEvent;
 };

@@ -86,9 +86,13 @@ TEST(HandoffChannel, SecondStartHandsTheFileToTheRunningCopy) {
     TempDir tmp;
     WriteFile(tmp / "My Song.kar", "x");
     // A path of 400 characters arrives whole (the old 254-character cut is gone).
+    // Folders of 40 characters while they leave room for a name; the sizes
+    // are signed so that a long temporary folder cannot wrap them.
     fs::path deep = tmp.path();
-    while (deep.string().size() < 380) deep /= std::string(40, 'd');
-    const fs::path longFile = deep / (std::string(400 - deep.string().size() - 1 - 4, 'n') + ".mid");
+    while (static_cast<long>(deep.string().size()) + 41 < 380) deep /= std::string(40, 'd');
+    const long nameLength = 400L - static_cast<long>(deep.string().size()) - 1 - 4;
+    ASSERT_GT(nameLength, 0) << "temporary folder too long: " << deep;
+    const fs::path longFile = deep / (std::string(static_cast<size_t>(nameLength), 'n') + ".mid");
     WriteFile(longFile, "x");
     ASSERT_EQ(longFile.string().size(), 400u);
 

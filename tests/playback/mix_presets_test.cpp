@@ -6,6 +6,8 @@
 #include "platform/atomic_file.h"
 #include "tests/support/fake_services.h"
 
+#include "tests/support/unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -298,13 +300,16 @@ TEST_F(MixPresetsTest, AFolderInPlaceOfTheFileShowsTheLoadError) {
 }
 
 TEST_F(MixPresetsTest, AnUnwritableFolderKeepsTheOldFileAndTheMemory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     DefaultMixPresets(app.mix);
     ASSERT_TRUE(SaveMixPresets(app, MixPresetsPath(app)));
     const std::string before = Read(MixPresetsPath(app));
     app.mix.MixPresets[0].MixTimeMs = 9000;
     ::chmod(dir.c_str(), 0555);
-    EXPECT_FALSE(SaveMixPresets(app, MixPresetsPath(app)));
+    {
+        test::FileAccessAsNobody nobody;  // root would write anyway
+        ASSERT_TRUE(test::FileAccessAsNobody::Active());
+        EXPECT_FALSE(SaveMixPresets(app, MixPresetsPath(app)));
+    }
     ::chmod(dir.c_str(), 0755);
     ASSERT_EQ(boxes->shown.size(), 1u);
     const std::string& text = boxes->shown[0].text;

@@ -337,7 +337,7 @@ TEST_F(ChordPlacement, EditorWithTheListShown) {
     EXPECT_EQ(grid().top, 600 - 24 - 300);
 }
 
-// --- helpers of the window-size Part ---------------------------------------------------
+// --- window-size helpers ---------------------------------------------------------------
 
 TEST(LayoutHelpers, LedTimerInterval) {
     EXPECT_EQ(LedTimerInterval(0), 50);

@@ -8,6 +8,8 @@
 #include "song/song_save.h"
 #include "tests/song/song_test_util.h"
 
+#include "tests/support/unprivileged.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -254,12 +256,16 @@ TEST_F(SaveFixture, MessagesOnSuccessAndFailure) {
 }
 
 TEST_F(SaveFixture, ATargetThatCannotBeWrittenStaysAsItWas) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     test::TempDir dir;
     std::string target = dir / "song.mid";
     test::WriteFile(target, "original");
-    ::chmod(dir.path.c_str(), 0500);
-    EXPECT_FALSE(SaveSongAsMidi(app, target, args));
+    ::chmod(target.c_str(), 0644);
+    ::chmod(dir.path.c_str(), 0555);
+    {
+        test::FileAccessAsNobody nobody;  // root would write anyway
+        ASSERT_TRUE(test::FileAccessAsNobody::Active());
+        EXPECT_FALSE(SaveSongAsMidi(app, target, args));
+    }
     ::chmod(dir.path.c_str(), 0700);
     EXPECT_EQ(test::ReadFile(target), "original");
     EXPECT_EQ(sa.boxes->shown.back().title, "Error!");

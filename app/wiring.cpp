@@ -1,0 +1,184 @@
+#include "app/wiring.h"
+
+#include "core/app.h"
+#include "core/handoff.h"
+#include "core/hook_check.h"
+#include "core/startup.h"
+#include "core/ui/forms.h"
+#include "core/ui/message_box.h"
+#include "core/ui/startup_ui.h"
+#include "karaoke/display_tick.h"
+#include "karaoke/ui/display_tick_ui.h"
+#include "karaoke/ui/lyric_stage.h"
+#include "media/audio_wiring.h"
+#include "media/video/video_songs.h"
+#include "platform/keys.h"
+#include "platform/single_instance.h"
+#include "platform/time/blocking_wait.h"
+#include "platform/time/monotonic_clock.h"
+#include "platform/time/timer_service.h"
+#include "playback/app_playback_peers.h"
+#include "playback/app_sequencer_hooks.h"
+#include "playback/crossfade.h"
+#include "playback/mix_peers.h"
+#include "playback/mix_presets.h"
+#include "playback/running_order.h"
+#include "playback/ui/mainw_playback.h"
+#include "playback/ui/mainw_stop_display.h"
+#include "playback/ui/mainw_video_side.h"
+#include "playback/ui/mix_controls.h"
+#include "playback/ui/transport_controls.h"
+#include "sequencer/sequencer.h"
+#include "shell/ui/app_shell_calls.h"
+#include "shell/ui/mainw.h"
+#include "shell/ui/signals.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
+
+namespace zv {
+
+void WireEngines(App& app, const ProgramSetup& setup) {
+    InstallAppPlaybackPeers(app);  // the running order reaches the real engines
+    app.mix.peers = std::make_shared<AppMixPeers>(app);
+    RegisterMixStartup(app);
+    InstallAppSequencerHooks(app);  // stop ends a fade; bar-line locator jumps
+    InstallKaraokeEngine(app);      // lyric renderers, the reset observer, positions
+    app.kar.tick.hooks.CheckAutoMix = [](App& a) { CheckAutoMix(a); };
+    // The audio engine (silent on the null sink without a sound card), with
+    // the GM port of MIDI songs sounding through it unless the setup brings
+    // its own MIDI outputs.
+    AudioWiringOptions audio = setup.audio;
+    if (setup.midiDevices) audio.hostGmPort = false;
+    WireAudio(app, audio);
+    if (setup.midiDevices) InstallMidiOutDevices(app.seq, setup.midiDevices(app));
+    RegisterSequencerHooks(app);  // the tick's copy of the options follows every load
+    RegisterVideoHooks(app);      // video object on slot 0, quiet FFmpeg, video windows
+    app.core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(app);
+}
+
+void WireMainWindow(App& app, shell::Mainw& w) {
+    InstallMainwPlayback(app, w);
+    InstallMainwStopDisplay(app, w);  // the stop's idle display; the main window's sequencer steps
+    InstallDisplayTick(w, app);
+    InstallMainwVideo(app, w);  // antvideo, the video songs' controls, the picture refresh
+    ConnectTransportControls(app, w);
+    InstallMixControls(app, w);
+}
+
+std::vector<std::string> EmptyHooks(const App& app) {
+    HookCheck check;
+    (void)app;
+    app.kar.tick.hooks.Check(check);
+    return check.Empty();
+}
+
+namespace {
+
+// The debug console's key, as on every main window of the program.
+void AddDebugConsoleKey(QWidget& w, App& app) {
+    auto* debugKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D), &w);
+    debugKey->setContext(Qt::ApplicationShortcut);
+    QWidget* parent = &w;
+    App* appPtr = &app;
+    QObject::connect(debugKey, &QShortcut::activated, parent, [parent, appPtr] {
+        auto* dbg = parent->findChild<FormDebug*>(QStringLiteral("FormDebug"), Qt::FindDirectChildrenOnly);
+        if (!dbg) dbg = new FormDebug(*appPtr, parent);
+        dbg->show();
+        dbg->raise();
+        dbg->Refresh();
+    });
+}
+
+}  // namespace
+
+Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(setup)) {
+    CoreState& core = app_.core;
+    core.args = setup_.args;
+    core.paths.ProgramFolder = setup_.programFolder;
+    core.paths.ResFolder = setup_.resFolder;
+
+    // The player's main window; the start-up sequence loads it with the
+    // command line and it runs the shut-down when it closes.
+    MainWindowFactory mainWindow;
+    mainWindow.create = [this](App& a) -> std::unique_ptr<QWidget> {
+        auto w = std::make_unique<shell::Mainw>(a);
+        // The lyric stage lies under every control, so it goes in first.
+        InstallLyricStage(*w, a);
+        if (setup_.watchCloseSignals) shell::WatchCloseSignals(*w);
+        if (shell::AppShellCalls* calls = w->appCalls()) {
+            calls->splash = [this](int progress, const std::string& text) {
+                if (ui_) ui_->SetSplashStep(progress, text);
+            };
+            // Hand-offs go to the player only between the main window's load,
+            // which hooks them, and the shut-down, which unhooks them: outside
+            // that span there is no window to play a passed file in.
+            calls->hookRemoteMessages = [this] { handoffsOpen_ = true; };
+            calls->unhookRemoteMessages = [this] { handoffsOpen_ = false; };
+        }
+        AddDebugConsoleKey(*w, a);
+        return w;
+    };
+    mainWindow.load = [](QWidget& w, App& a) {
+        auto& mainw = static_cast<shell::Mainw&>(w);
+        mainw.SetCommandLine(a.core.args);
+        mainw.Load(a.core.args);
+        WireMainWindow(a, mainw);
+        // Every upward hook must have an owner by now; a missing one is a
+        // connection forgotten, shown where the performer's support looks.
+        for (const std::string& name : EmptyHooks(a)) a.core.debug.Add("Wiring", "hook not installed: " + name);
+    };
+    ui_ = std::make_unique<QtStartupUi>(app_, std::move(mainWindow));
+
+    auto clock = std::make_shared<platform::SteadyMonotonicClock>();
+    keys_ = std::make_unique<platform::KeyStateTracker>();
+    keys_->Install(QCoreApplication::instance());
+    // The tracker outlives every use of the service: both end with the Program.
+    core.services.keys = std::shared_ptr<platform::IKeyState>(keys_.get(), [](platform::IKeyState*) {});
+    core.services.clock = clock;
+    core.services.timers = std::make_shared<platform::QtTimerService>();
+    core.services.wait = std::make_shared<platform::EventLoopBlockingWait>(
+        *clock, [keys = core.services.keys] { return keys->QueryKey(platform::vk::Escape).down; });
+    if (setup_.messages) {
+        core.services.messages = setup_.messages;
+    } else {
+        QtStartupUi* ui = ui_.get();
+        core.services.messages = std::make_shared<QtMessageBox>([ui]() -> QWidget* {
+            if (ui->MainWindow() && ui->MainWindow()->isVisible()) return ui->MainWindow();
+            return ui->Splash();
+        });
+    }
+
+    WireEngines(app_, setup_);
+
+    // Hand-offs from later starts arrive on the event loop; only a checked,
+    // existing song file is passed on.
+    if (!setup_.handoffSocket.empty()) {
+        instance_ = std::make_unique<platform::SingleInstance>(setup_.handoffSocket);
+        App* appPtr = &app_;
+        instance_->Listen([this, appPtr](const std::string& commandLine) {
+            if (handoffsOpen_ && appPtr->core.services.passedFiles)
+                ReceiveHandoff(*appPtr->core.services.passedFiles, commandLine);
+        });
+    }
+}
+
+Program::~Program() {
+    instance_.reset();
+    // The windows go before the services they use.
+    ui_.reset();
+    if (keys_) keys_->Uninstall();
+    app_.core.services.keys.reset();
+}
+
+void Program::Start() {
+    ui_->ShowSplash();
+    RunStartup(app_, *ui_);
+}
+
+shell::Mainw* Program::MainWindow() const {
+    return static_cast<shell::Mainw*>(static_cast<QWidget*>(ui_->MainWindow()));
+}
+
+}  // namespace zv

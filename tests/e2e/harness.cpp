@@ -1,0 +1,277 @@
+#include "tests/e2e/harness.h"
+
+#include "zv_paths.h"
+#include "core/options.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "shell/layout.h"
+#include "shell/shell.h"
+#include "shell/ui/mainw.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace zv::e2e {
+
+namespace fs = std::filesystem;
+
+int64_t Harness::NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// --- the captured sound ---------------------------------------------------------
+
+CapturedAudio::CapturedAudio() {
+    blocks_.reserve(1 << 16);
+    samples_.reserve(static_cast<size_t>(kKeptFrames) * 2);
+}
+
+void CapturedAudio::Add(const float* lr, int frames) {
+    Block b;
+    b.tNs = Harness::NowNs();
+    double sum = 0;
+    for (int i = 0; i < frames * 2; ++i) {
+        const float v = std::fabs(lr[i]);
+        b.peak = std::max(b.peak, v);
+        sum += static_cast<double>(lr[i]) * lr[i];
+    }
+    b.rms = frames > 0 ? static_cast<float>(std::sqrt(sum / (frames * 2))) : 0.f;
+    std::lock_guard<std::mutex> g(m_);
+    b.frame = frames_;
+    frames_ += frames;
+    blocks_.push_back(b);
+    const size_t room = static_cast<size_t>(kKeptFrames) * 2 - samples_.size();
+    samples_.insert(samples_.end(), lr, lr + std::min(room, static_cast<size_t>(frames) * 2));
+}
+
+std::vector<CapturedAudio::Block> CapturedAudio::Blocks() const {
+    std::lock_guard<std::mutex> g(m_);
+    return blocks_;
+}
+
+int64_t CapturedAudio::Frames() const {
+    std::lock_guard<std::mutex> g(m_);
+    return frames_;
+}
+
+float CapturedAudio::PeakBetween(int64_t fromNs, int64_t toNs) const {
+    std::lock_guard<std::mutex> g(m_);
+    float p = 0;
+    for (const Block& b : blocks_)
+        if (b.tNs >= fromNs && b.tNs < toNs) p = std::max(p, b.peak);
+    return p;
+}
+
+float CapturedAudio::RmsBetween(int64_t fromNs, int64_t toNs) const {
+    std::lock_guard<std::mutex> g(m_);
+    double sum = 0;
+    int n = 0;
+    for (const Block& b : blocks_)
+        if (b.tNs >= fromNs && b.tNs < toNs) {
+            sum += static_cast<double>(b.rms) * b.rms;
+            ++n;
+        }
+    return n ? static_cast<float>(std::sqrt(sum / n)) : 0.f;
+}
+
+std::vector<float> CapturedAudio::Samples() const {
+    std::lock_guard<std::mutex> g(m_);
+    return samples_;
+}
+
+namespace {
+
+// The sound card of the test: blocks are kept and paced at real time, as a
+// device would take them.
+class CaptureSink : public platform::AudioSink {
+public:
+    explicit CaptureSink(std::shared_ptr<CapturedAudio> out)
+        : out_(std::move(out)), pace_(platform::SteadyAudioClock()) {}
+    bool Write(const float* lr, int frames) override {
+        out_->Add(lr, frames);
+        return pace_.Write(lr, frames);
+    }
+    std::string Name() const override { return "capture"; }
+
+private:
+    std::shared_ptr<CapturedAudio> out_;
+    platform::NullSink pace_;
+};
+
+std::string LanguageFileText(const std::string& code) { return code + "\r\n"; }
+
+}  // namespace
+
+// --- the program --------------------------------------------------------------------
+
+std::string TestFile(const std::string& relative) { return std::string(ZV_TESTDATA_DIR) + "/" + relative; }
+
+std::string CopyTestFile(const std::string& relative, const std::string& folder, const std::string& name) {
+    const fs::path from = TestFile(relative);
+    const fs::path to = fs::path(folder) / (name.empty() ? from.filename().string() : name);
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    return to.string();
+}
+
+Harness::Harness(HarnessOptions options)
+    : audio_(std::make_shared<CapturedAudio>()), boxes_(std::make_shared<test::ScriptedMessageBox>()) {
+    folder_ = dir_.path().toStdString() + "/program";
+    const std::string res = std::string(ZV_SOURCE_DIR) + "/res";
+    std::string error;
+    platform::PrepareProgramFolder(folder_, res, &error);
+    {
+        std::ofstream lang(fs::path(folder_) / "lang.def", std::ios::binary | std::ios::trunc);
+        lang << LanguageFileText(options.language);
+    }
+    if (options.prepareFolder) options.prepareFolder(folder_);
+
+    app_ = std::make_unique<App>();
+    app_->core.services.messages = boxes_;
+    if (options.options) {
+        app_->core.paths.ProgramFolder = folder_;
+        SetDefaultOptions(*app_);
+        options.options(app_->core.opt);
+        SaveOptions(*app_);
+    }
+
+    ProgramSetup setup;
+    setup.args = options.args;
+    setup.programFolder = folder_;
+    setup.resFolder = res;
+    setup.messages = boxes_;
+    setup.watchCloseSignals = false;
+    setup.handoffSocket = dir_.path().toStdString() + "/handoff";
+    const bool gm = options.gmPort;
+    recorderDevice_ = gm ? 1 : 0;
+    platform::MidiRecorder* rec = &rec_;
+    setup.audio.engine.listDevices = [] {
+        return std::vector<std::pair<std::string, std::string>>{{"Test capture", "capture"}};
+    };
+    std::shared_ptr<CapturedAudio> audio = audio_;
+    setup.audio.engine.openSink = [audio](int, const std::string&, int) -> std::unique_ptr<platform::AudioSink> {
+        return std::make_unique<CaptureSink>(audio);
+    };
+    if (!gm) {
+        setup.midiDevices = [rec](App&) {
+            std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
+            devs.push_back(std::make_unique<platform::RecordingMidiOut>(*rec, 0, "Recorder"));
+            return devs;
+        };
+    } else {
+        setup.audio.listMidiPorts = false;
+        setup.audio.extraMidiDevices = [rec](int first) {
+            std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
+            devs.push_back(std::make_unique<platform::RecordingMidiOut>(*rec, first, "Recorder"));
+            return devs;
+        };
+    }
+    program_ = std::make_unique<Program>(*app_, std::move(setup));
+    program_->Start();
+    if (options.width > 0 && options.height > 0) mainw().resize(options.width, options.height);
+    // The first activation opens the command line's song; offscreen windows
+    // are activated by hand.
+    mainw().activateWindow();
+    RunFor(50);
+}
+
+Harness::~Harness() {
+    if (program_ && program_->MainWindow()) program_->MainWindow()->close();
+    RunFor(20);
+    program_.reset();
+    app_.reset();
+}
+
+shell::Mainw& Harness::mainw() { return *program_->MainWindow(); }
+
+bool Harness::RunUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Harness::RunFor(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+QWidget* Harness::Control(const std::string& name) { return mainw().control(name); }
+
+void Harness::Click(const std::string& name) {
+    QWidget* w = Control(name);
+    if (!w) return;
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    RunFor(10);
+}
+
+bool Harness::HandOff(const std::vector<std::string>& args) {
+    platform::SingleInstance second(program_->Handoff()->socketPath());
+    return second.SendToRunning(platform::BuildHandoffCommandLine(args));
+}
+
+void Harness::Drop(const std::vector<std::string>& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const auto& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+    data->setUrls(urls);
+    const QPointF at(mainw().width() / 2.0, mainw().height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&mainw(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&mainw(), &drop);
+    delete data;
+    RunFor(10);
+}
+
+std::string Harness::StatusText() {
+    const zv::Control& c = mainw().shell().controls().at("LabelSave");
+    return c.visible ? c.caption : std::string();
+}
+
+QImage Harness::Grab(QWidget* w) {
+    QWidget* target = w ? w : static_cast<QWidget*>(&mainw());
+    return target->grab().toImage();
+}
+
+std::vector<Harness::Note> Harness::NotesOn() const {
+    std::vector<Note> out;
+    for (const auto& e : rec_.entries()) {
+        if (e.kind != platform::MidiRecorder::Kind::Short || e.len < 3) continue;
+        const std::vector<uint8_t> b = rec_.bytesOf(e);
+        if ((b[0] & 0xF0) == 0x90 && b[2] > 0) out.push_back({e.tNs, e.dev, b[0], b[1], b[2]});
+    }
+    return out;
+}
+
+}  // namespace zv::e2e

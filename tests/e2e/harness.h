@@ -1,0 +1,130 @@
+#pragma once
+// The running program for end-to-end tests: the wiring main() calls, started
+// offscreen in a private program folder, with a recording MIDI port as the
+// chosen output and a capturing sink in place of the sound card. A test acts
+// on the real widgets as a user does and checks what comes out: the bytes on
+// the port with their times, the sink's samples and grabs of the windows.
+
+#include "app/wiring.h"
+#include "core/app.h"
+#include "platform/audio/audio_sink.h"
+#include "platform/midi/midi_recorder.h"
+#include "tests/support/fake_services.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace zv::e2e {
+
+// What reached the sound card: one level per engine block, with the wall
+// time it was written at, and the first minutes of samples.
+class CapturedAudio {
+public:
+    struct Block {
+        int64_t tNs = 0;      // steady clock, when the block was written
+        int64_t frame = 0;    // first frame of the block
+        float peak = 0;
+        float rms = 0;
+    };
+    CapturedAudio();
+    void Add(const float* lr, int frames);
+    std::vector<Block> Blocks() const;
+    int64_t Frames() const;
+    // Loudest and RMS level of the blocks written in [fromNs, toNs).
+    float PeakBetween(int64_t fromNs, int64_t toNs) const;
+    float RmsBetween(int64_t fromNs, int64_t toNs) const;
+    std::vector<float> Samples() const;  // interleaved L R, at most kKeptFrames
+
+    static constexpr int64_t kKeptFrames = 48000 * 120;
+
+private:
+    mutable std::mutex m_;
+    std::vector<Block> blocks_;
+    std::vector<float> samples_;
+    int64_t frames_ = 0;
+};
+
+struct HarnessOptions {
+    // The command line, as a user types it after the program's name.
+    std::vector<std::string> args;
+    // Changes to the options before the start (written to zvopt.ini).
+    std::function<void(Settings&)> options;
+    // Other files to put in the program folder before the start.
+    std::function<void(const std::string& folder)> prepareFolder;
+    // Interface language code for lang.def ("EN", "IT", "DE", "FR", "ES").
+    std::string language = "EN";
+    // The built-in GM port as MIDI device 0 (sounding in the sink), the
+    // recorder then being device 1. Without it the recorder is device 0.
+    bool gmPort = false;
+    // Main window size (the window mode's fixed size otherwise).
+    int width = 0, height = 0;
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    App& app() { return *app_; }
+    Program& program() { return *program_; }
+    shell::Mainw& mainw();
+    const std::string& folder() const { return folder_; }
+    platform::MidiRecorder& midi() { return rec_; }
+    int recorderDevice() const { return recorderDevice_; }
+    CapturedAudio& audio() { return *audio_; }
+    test::ScriptedMessageBox& boxes() { return *boxes_; }
+
+    // Runs the event loop until `done` holds or the time is up; false on time-out.
+    bool RunUntil(const std::function<bool()>& done, int timeoutMs);
+    void RunFor(int ms);
+
+    // A named control of the main window (nullptr when there is none).
+    QWidget* Control(const std::string& name);
+    // A left click in the middle of a named control, as the mouse gives it.
+    void Click(const std::string& name);
+    // A second start of the program with this command line.
+    bool HandOff(const std::vector<std::string>& args);
+    // Files dropped on the main window.
+    void Drop(const std::vector<std::string>& paths);
+    // The text the status line shows now ("" when hidden).
+    std::string StatusText();
+    // What the main window shows, as the screen has it.
+    QImage Grab(QWidget* w = nullptr);
+
+    // The note-ons (status 0x9n, velocity > 0) recorded, with their times.
+    struct Note {
+        int64_t tNs;
+        int dev;
+        uint8_t status, key, velocity;
+    };
+    std::vector<Note> NotesOn() const;
+    // Steady-clock nanoseconds now, as the recorder stamps.
+    static int64_t NowNs();
+
+private:
+    QTemporaryDir dir_;
+    std::string folder_;
+    platform::MidiRecorder rec_;  // outlives the App: the port records its close
+    std::shared_ptr<CapturedAudio> audio_;
+    std::shared_ptr<test::ScriptedMessageBox> boxes_;
+    std::unique_ptr<App> app_;
+    std::unique_ptr<Program> program_;
+    int recorderDevice_ = 0;
+};
+
+// The test files shipped with the checkout.
+std::string TestFile(const std::string& relative);
+// A copy of a test file in a folder of the test's own, under a new name.
+std::string CopyTestFile(const std::string& relative, const std::string& folder, const std::string& name = {});
+
+}  // namespace zv::e2e
