@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -59,20 +60,43 @@ QImage Shown(QLabel* label) {
 int64_t WaitForTheTile(Harness& h, const std::string& cdg, const std::function<int64_t()>& songMs) {
     auto* label = qobject_cast<QLabel*>(h.Control("ImageCDG"));
     if (!label) return -1;
-    // Before the tile the canvas holds the small logo on black.
+    // A pixel of the first tile and its colour, from the decoder.
     const QImage before = DecoderFrame(h.app(), cdg, kTileMs - 10);
+    const QImage after = DecoderFrame(h.app(), cdg, kTileMs + 20);
+    QPoint tile(-1, -1);
+    for (int y = 0; y < after.height() && tile.x() < 0; ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                tile = QPoint(x, y);
+                break;
+            }
+    if (tile.x() < 0) return -1;
     int64_t seenAt = -1;
     h.RunUntil(
         [&] {
             const QImage img = Shown(label);
-            if (img.isNull() || img == before) return false;
+            if (img.isNull() || !img.rect().contains(tile) || img.pixel(tile) != after.pixel(tile)) return false;
             seenAt = songMs();
             return true;
         },
         15000);
     if (seenAt < 0) return -1;
     EXPECT_FALSE(label->isHidden());
-    EXPECT_EQ(Shown(label), DecoderFrame(h.app(), cdg, h.app().video.cdg.CdgClockMs));
+    const QImage shown = Shown(label);
+    const QImage want = DecoderFrame(h.app(), cdg, h.app().video.cdg.CdgClockMs);
+    EXPECT_EQ(shown.size(), want.size());
+    int differ = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < std::min(shown.height(), want.height()); ++y)
+        for (int x = 0; x < std::min(shown.width(), want.width()); ++x)
+            if (shown.pixel(x, y) != want.pixel(x, y) && differ++ == 0) first = QPoint(x, y);
+    if (differ) {
+        shown.save(QString(ZV_ARTIFACT_DIR) + "/wmedia_cdg_shown.png");
+        want.save(QString(ZV_ARTIFACT_DIR) + "/wmedia_cdg_decoder.png");
+    }
+    EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y() << " shown "
+                         << std::hex << shown.pixel(first) << " decoder " << want.pixel(first)
+                         << std::dec << " (decoded to " << h.app().video.cdg.CdgClockMs << " ms)";
     return seenAt;
 }
 
@@ -82,7 +106,9 @@ TEST(CdgOnScreen, AMidiSongsCdgPictureIsTheDecodersFrameOnTime) {
     const std::string song = CopyTestFile("midi/twinkle.kar", folder, "picture.kar");
     const std::string cdg = folder + "/picture.cdg";
     WriteCdg(cdg);
-    Harness h({.args = {song}});
+    HarnessOptions options;
+    options.args = {song};
+    Harness h(options);
     ASSERT_TRUE(h.app().seq.peers.CdgPresent.load()) << "the .cdg beside the song was not seen";
     const int64_t at = WaitForTheTile(h, cdg, [&] { return static_cast<int64_t>(h.app().seq.SongPos.load()); });
     ASSERT_GE(at, 0) << "the CD+G picture never showed its first tile";
@@ -99,7 +125,9 @@ TEST(CdgOnScreen, AnMp3sCdgPictureIsTheDecodersFrameOnTime) {
     std::filesystem::copy_file(tone, song);
     const std::string cdg = folder + "/picture.cdg";
     WriteCdg(cdg);
-    Harness h({.args = {song}});
+    HarnessOptions options;
+    options.args = {song};
+    Harness h(options);
     ASSERT_TRUE(h.app().seq.peers.CdgPresent.load());
     const int64_t at = WaitForTheTile(h, cdg, [&] {
         App& a = h.app();
