@@ -10,7 +10,7 @@
 #include "karaoke/main_layout.h"
 #include "karaoke/style1.h"
 #include "platform/surface/qimage_lyric_surface.h"
-include "playback/playback_state.h"
+#include "playback/playback_state.h"
 #include "tests/support/recording_lyric_host.h"
 
 #include <QtGui/QGuiApplication>

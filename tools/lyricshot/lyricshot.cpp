@@ -16,7 +16,7 @@
 #include "sequencer/song_bridge.h"
 #include "shell/layout.h"
 #include "song/lyric_engine.h"
-include "song/song_load.h"
+#include "song/song_load.h"
 #include "tests/support/recording_lyric_host.h"
 
 #include <QDir>
