@@ -59,13 +59,13 @@ TEST(MainwVideo, InstallsTheWindowsBoxAndSide) {
 
 TEST(MainwVideo, ShowVideoOutputsShowsAndSizesTheVideoViewAndTheLyricStrip) {
     Rig r;
-    r.w->resize(900, 500);
+    const QSize window = r.w->size();  // the window mode may hold its own size
     ASSERT_TRUE(OpenVideo(r.app, "/v/clip.mp4", r.app.video.antvideo, nullptr, true, false));
     EXPECT_TRUE(r.box()->isHidden());
     ShowVideoOutputs(r.app, 1);  // shown, not started
     EXPECT_FALSE(r.box()->isHidden());
-    EXPECT_EQ(r.box()->geometry(), QRect(0, 0, 900, 500));
-    EXPECT_EQ(r.at("PictureLogVid").width, 900);
+    EXPECT_EQ(r.box()->geometry(), QRect(QPoint(0, 0), window));
+    EXPECT_EQ(r.at("PictureLogVid").width, window.width());
     EXPECT_TRUE(r.w->control("ImageCDG")->isHidden());
     EXPECT_TRUE(r.w->control("ImageLogo")->isHidden());
     EXPECT_FALSE(r.w->control("Logo2")->isHidden());
