@@ -24,6 +24,7 @@
 #include "playback/running_order.h"
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_stop_display.h"
+#include "playback/ui/mainw_video_side.h"
 #include "playback/ui/mix_controls.h"
 #include "playback/ui/transport_controls.h"
 #include "sequencer/sequencer.h"
@@ -60,6 +61,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     InstallMainwPlayback(app, w);
     InstallMainwStopDisplay(app, w);  // the stop's idle display; the main window's sequencer steps
     InstallDisplayTick(w, app);
+    InstallMainwVideo(app, w);  // antvideo, the video songs' controls, the picture refresh
     ConnectTransportControls(app, w);
     InstallMixControls(app, w);
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
@@ -67,8 +69,8 @@ void WireMainWindow(App& app, shell::Mainw& w) {
 
 std::vector<std::string> EmptyHooks(const App& app) {
     HookCheck check;
-    (void)app;
     app.shell.hooks.Check(check);
+    app.kar.tick.hooks.Check(check);
     return check.Empty();
 }
 

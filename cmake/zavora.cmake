@@ -168,6 +168,25 @@ function(zv_tests)
     target_compile_definitions(zv_e2e_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     add_test(NAME zv_e2e_tests COMMAND zv_e2e_tests)
     set_tests_properties(zv_e2e_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")
+
+    # Media for the end-to-end tests, made at build time (a test never starts
+    # a program): a tone as MP3 and a short clip with moving pictures and sound.
+    find_program(ZV_FFMPEG ffmpeg)
+    set(e2e_media ${CMAKE_BINARY_DIR}/e2e_media)
+    if(ZV_FFMPEG)
+      add_custom_command(
+        OUTPUT ${e2e_media}/tone.mp3 ${e2e_media}/clip.mp4
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${e2e_media}
+        COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:duration=8
+                -c:a libmp3lame -b:a 128k ${e2e_media}/tone.mp3
+        COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=5
+                -f lavfi -i sine=frequency=330:duration=5 -c:v mpeg4 -q:v 2 -g 12 -pix_fmt yuv420p -c:a aac
+                -shortest ${e2e_media}/clip.mp4
+        VERBATIM)
+      add_custom_target(zv_e2e_media DEPENDS ${e2e_media}/tone.mp3 ${e2e_media}/clip.mp4)
+      add_dependencies(zv_e2e_tests zv_e2e_media)
+    endif()
+    target_compile_definitions(zv_e2e_tests PRIVATE ZV_E2E_MEDIA="${e2e_media}")
   endif()
 
   foreach(sub IN LISTS ZV_TEST_FOLDERS)

@@ -11,6 +11,7 @@
 #include "karaoke/style1.h"
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
+#include "tests/support/recording_lyric_host.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -32,10 +33,11 @@ void EnsureGui() {
     static QGuiApplication qapp(argc, argv);
 }
 
-class FullHdHost : public MainLyricHost {
-public:
-    int ScaleWidth() const override { return 1920; }
-    int ScaleHeight() const override { return 1080; }
+struct FullHdHost : lyric_test::RecordingHost {
+    FullHdHost() {
+        width = 1920;
+        height = 1080;
+    }
 };
 
 struct MainRig {

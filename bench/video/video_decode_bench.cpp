@@ -192,9 +192,13 @@ public:
     int shown = 0;
 };
 
+// A monitor that is shown; the benchmark only reads that.
 class ShownMonitor : public zv::IVideoMonitorSide {
 public:
     bool KarMonVisible() const override { return true; }
+    void ShowPictureVideo() override {}
+    void SetLyricStripVisible(bool) override {}
+    void FormResize() override {}
 };
 
 // SetVideoPosition to 20 random places of the 720p clip: the time until both

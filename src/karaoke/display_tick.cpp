@@ -23,7 +23,7 @@ namespace zv {
 
 namespace {
 
-bool CdgPresent(const App& app) { return app.video.cdg.CdgPresent != 0; }
+bool CdgPresent(const App& app) { return app.seq.peers.CdgPresent; }
 
 // The tick's own re-entrancy guard: nothing it calls may run the event loop,
 // so a second tick can never start inside the first.
@@ -49,6 +49,15 @@ int32_t RoundToInt(double x) { return roundHalfEvenTo<int32_t>(x); }
 // Time labels: whole seconds, minutes and two-digit seconds.
 std::string SecondsLabel(double ms) { return FormatTime(RoundToInt(ms / 1000.0), false, false); }
 
+// The position of a player slot, and how far through its length it is (0..100).
+int64_t AudioPositionMs(App& app, int slot) { return app.media.Amp3dj ? app.media.Amp3dj->GetPosition(slot) : 0; }
+int AudioPercent(App& app, int slot) {
+    if (!app.media.Amp3dj) return 0;
+    const int64_t len = app.media.Amp3dj->GetLength(slot);
+    if (len <= 0) return 0;
+    return static_cast<int>(std::clamp<int64_t>(app.media.Amp3dj->GetPosition(slot) * 100 / len, 0, 100));
+}
+
 template <class F, class... A>
 void Call(const F& f, A&&... a) {
     if (f) f(std::forward<A>(a)...);
@@ -73,7 +82,7 @@ void CdgStep(App& app, int64_t positionMs) {
     DisplayTickState& t = app.kar.tick;
     if (!CdgPresent(app) || app.play.IsPaused) return;
     if (t.view && t.view->ImageLogoVisible()) return;
-    Call(t.hooks.PlayCdgTo, app, positionMs);
+    PlayCdgTo(app, positionMs);
     const QImage& pic = app.video.cdg.picCDG;
     if (app.core.opt.LyricDisplayStyle != 4 && t.view) t.view->ShowCdgPicture(pic);
     MonitorState& m = app.kar.monitor;
@@ -151,7 +160,6 @@ void MidiBranch(App& app, const MainViewFlags& f) {
     }
     const std::string countdown = CountdownText(app, s.SongPos, endTime);
     if (v) v->SetLabel(MainLabel::LabelCountDown, countdown);
-    if (song.SongHasLocators) Call(t.hooks.TrackLocatorPosition, app, 1);
 
     // A seek the sequencer made on its own thread: start the lyrics again
     // before replaying them up to the snapshot.
@@ -176,24 +184,18 @@ void MidiBranch(App& app, const MainViewFlags& f) {
     if (!app.core.opt.VuMetersOff) MidiMeterStep(app);
 }
 
-// Returns false when a locator section made playback jump: the tick ends.
-bool AudioBranch(App& app, const MainViewFlags& f) {
+void AudioBranch(App& app, const MainViewFlags& f) {
     DisplayTickState& t = app.kar.tick;
     SongModel& song = app.song;
     MainDisplayView* v = t.view;
     const int deck = app.play.CurrentDeck;
-    t.AudioPosMs = static_cast<int32_t>(t.hooks.AudioPositionMs ? t.hooks.AudioPositionMs(app, deck) : 0);
+    t.AudioPosMs = static_cast<int32_t>(AudioPositionMs(app, deck));
     if (v) v->SetLabel(MainLabel::labelTime, SecondsLabel(t.AudioPosMs));
     const std::string countdown = CountdownText(app, t.AudioPosMs, static_cast<double>(app.media.AudioLengthMs));
     if (v) v->SetLabel(MainLabel::LabelCountDown, countdown);
-    const bool locators = song.SongHasLocators;
-    if (locators) Call(t.hooks.TrackLocatorPosition, app, 2);
-    if (!app.play.IsMixing && !app.seq.peers.SongEditorOpen && locators && t.hooks.TrackSectionLocator &&
-        t.hooks.TrackSectionLocator(app, 2) == -1)
-        return false;
     if (!app.play.IsMixing) Call(t.hooks.CheckAutoMix, app);
     if (v) v->SetLabel(MainLabel::LabelBars, BarsText(app.seq.snapshot.read()));
-    if (!SliderHeld(app)) SetSlider(app, t.hooks.AudioPercent ? t.hooks.AudioPercent(app, deck) : 0);
+    if (!SliderHeld(app)) SetSlider(app, AudioPercent(app, deck));
     CdgStep(app, static_cast<int64_t>(t.AudioPosMs) - app.core.opt.CdgOffset);
 
     MonitorState& m = app.kar.monitor;
@@ -202,17 +204,15 @@ bool AudioBranch(App& app, const MainViewFlags& f) {
         m.view->SetVisible(MonitorElement::ImageLogo, show);
     }
     if (song.lyric.SyncLoaded && !CdgPresent(app)) LyricPageForAudio(song, t.AudioPosMs);
-    if (song.ChordsLoaded) Call(t.hooks.AdvanceChordCursor, app, t.AudioPosMs);
     RendererSteps(app, f);
     EndLocatorStep(app, t.AudioPosMs);
     if (!app.core.opt.VuMetersOff) AudioMeterStep(app);
-    return true;
 }
 
 void VideoBranch(App& app) {
     DisplayTickState& t = app.kar.tick;
     MainDisplayView* v = t.view;
-    t.AudioPositionMs = static_cast<int32_t>(t.hooks.VideoPositionMs ? t.hooks.VideoPositionMs(app) : 0);
+    t.AudioPositionMs = static_cast<int32_t>(app.video.pictureMs);
     if (v) v->SetLabel(MainLabel::labelTime, SecondsLabel(t.AudioPositionMs));
     const std::string countdown =
         CountdownText(app, t.AudioPositionMs, static_cast<double>(app.media.AudioLengthMs));
@@ -220,23 +220,20 @@ void VideoBranch(App& app) {
         v->SetLabel(MainLabel::LabelCountDown, countdown);
         v->SetLabel(MainLabel::LabelBars, BarsText(app.seq.snapshot.read()));
     }
-    if (!SliderHeld(app)) SetSlider(app, t.hooks.AudioPercent ? t.hooks.AudioPercent(app, 0) : 0);
+    if (!SliderHeld(app)) SetSlider(app, AudioPercent(app, 0));
     EndLocatorStep(app, t.AudioPositionMs);
     if (!app.core.opt.VuMetersOff) AudioMeterStep(app);
 }
 
 // Step E, after every branch.
-void EveryTickStep(App& app, const MainViewFlags& f) {
+void EveryTickStep(App& app) {
     DisplayTickState& t = app.kar.tick;
-    if (f.MelodyBarVisible) Call(t.hooks.ScrollMelodyBar, app);
     if (app.core.opt.ShowClock && t.view) {
         int hour = 0, minute = 0;
         if (t.hooks.LocalTime) t.hooks.LocalTime(hour, minute);
         const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
         t.view->SetLabel(MainLabel::LabelWatch, std::to_string(hour) + "." + mm);
     }
-    Call(t.hooks.DRAW_MIDI_LED_INFO, app);
-    if (app.song.SongHasLocators) Call(t.hooks.HighlightLocatorButton, app);
 }
 
 void RunGuarded(App& app, const LyricRenderer& r, const char* where) {
@@ -263,17 +260,6 @@ void InstallKaraokeEngine(App& app) {
         app.song.lyric.resetObservers.push_back([&app] { OnLyricProgressReset(app); });
     app.kar.tick.EngineInstalled = true;
     DisplayTickHooks& h = app.kar.tick.hooks;
-    h.AudioPositionMs = [](App& a, int slot) -> int64_t {
-        return a.media.Amp3dj ? a.media.Amp3dj->GetPosition(slot) : 0;
-    };
-    h.AudioPercent = [](App& a, int slot) -> int {
-        if (!a.media.Amp3dj) return 0;
-        const int64_t len = a.media.Amp3dj->GetLength(slot);
-        if (len <= 0) return 0;
-        return static_cast<int>(std::clamp<int64_t>(a.media.Amp3dj->GetPosition(slot) * 100 / len, 0, 100));
-    };
-    h.VideoPositionMs = [](App& a) -> int64_t { return a.video.pictureMs; };
-    h.PlayCdgTo = [](App& a, int64_t ms) { PlayCdgTo(a, ms); };
     h.LocalTime = [](int& hour, int& minute) {
         const QTime now = QTime::currentTime();
         hour = now.hour();
@@ -329,13 +315,11 @@ void DisplayTick(App& app) {
         if (t.view) f = t.view->Flags();
         switch (app.play.SongKind) {
             case kKindMidi: MidiBranch(app, f); break;
-            case kKindAudio:
-                if (!AudioBranch(app, f)) return;
-                break;
+            case kKindAudio: AudioBranch(app, f); break;
             case kKindVideo: VideoBranch(app); break;
             default: break;
         }
-        EveryTickStep(app, f);
+        EveryTickStep(app);
     } catch (const std::exception& e) {
         app.seq.MidiLevel.store(0);
         if (t.view) t.view->SetSliderTime(0);

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace zv {
 
 struct App;
+class IPlaybackDisplay;
 
 // A renderer draws the current lyric state onto its surface; the display tick
 // calls the one registered for the style in force.
@@ -28,11 +30,17 @@ struct KaraokeState {
     // The surfaces the UI made (not owned; null until the windows exist).
     platform::ILyricSurface* MainSurface = nullptr;
     platform::ILyricSurface* MonitorSurface = nullptr;
+    // The lyric strips PictureLogVid over a background video (null while
+    // they do not exist).
+    platform::ILyricSurface* MainVideoLyricBox = nullptr;
+    platform::ILyricSurface* MonitorVideoLyricBox = nullptr;
     LyricRendererTables renderers;
 
     LyricDisplayState display;
     DisplayTickState tick;
     MonitorState monitor;
+    // The main window and monitor as a stop leaves them (null: no windows).
+    std::shared_ptr<IPlaybackDisplay> idleDisplay;
 };
 
 }  // namespace zv

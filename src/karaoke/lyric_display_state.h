@@ -48,6 +48,11 @@ struct LyricDisplayState {
     // The main window as the lyric code sees it (not owned; null: a window
     // without controls, every query answers its default).
     MainLyricHost* Host = nullptr;
+
+    // The chord bar's cells and the index of the next chord, as the chord
+    // display fills them; the renderers copy them into the grid ChordFlex.
+    std::array<std::string, 9> ChordBarCellTexts{};
+    int32_t ChordCursor = 0;
 };
 
 }  // namespace zv

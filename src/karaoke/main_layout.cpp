@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "core/rounding.h"
 #include "karaoke/lyric_text.h"
+#include "karaoke/monitor_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,13 +14,6 @@ namespace zv {
 using platform::SurfaceRect;
 
 namespace {
-
-// A window without controls: every query answers its default, every write is
-// dropped. It holds no state.
-MainLyricHost& NoWindow() {
-    static MainLyricHost none;
-    return none;
-}
 
 void FlagAllRows(App& app) {
     for (int r = 0; r < 4; ++r) SetKarRowDirty(app.song.lyric, r, true);
@@ -46,10 +40,7 @@ void ApplyPreset(App& app, int step) {
 
 }  // namespace
 
-MainLyricHost& LyricHost(App& app) {
-    MainLyricHost* h = app.kar.display.Host;
-    return h ? *h : NoWindow();
-}
+MainLyricHost* LyricHost(App& app) { return app.kar.display.Host; }
 
 int LyricRowOffset(int rows) {
     switch (rows) {
@@ -63,7 +54,8 @@ int LyricRowOffset(int rows) {
 
 void LayoutLyricArea(App& app, int rows) {
     LyricDisplayState& d = app.kar.display;
-    MainLyricHost& host = LyricHost(app);
+    if (!LyricHost(app)) return;
+    MainLyricHost& host = *LyricHost(app);
     const Settings& o = app.core.opt;
     int h = static_cast<int>(std::floor(MainLyricSizePt(app) * 0.75));
     int hn = h;
@@ -128,7 +120,8 @@ void ApplyCustomLyricFont(App& app) {
 
 void LayoutMainPanels(App& app) {
     LyricDisplayState& d = app.kar.display;
-    MainLyricHost& host = LyricHost(app);
+    if (!LyricHost(app)) return;
+    MainLyricHost& host = *LyricHost(app);
     const int cells = app.core.opt.ChordBarCells;
     const int p = host.EditViewVisible() && host.ChannelDetailVisible() ? host.ChannelDetailWidth() : 0;
     const int outer = host.OuterWidth();
@@ -148,7 +141,8 @@ void LayoutMainPanels(App& app) {
 
 void LayoutChordGrid(App& app) {
     const LyricDisplayState& d = app.kar.display;
-    MainLyricHost& host = LyricHost(app);
+    if (!LyricHost(app)) return;
+    MainLyricHost& host = *LyricHost(app);
     const int g = host.ChordGridVisible() ? host.ChordGridHeight() : 0;
     int b = 0;
     switch (app.core.opt.LyricDisplayStyle) {
@@ -165,13 +159,15 @@ void RefreshChordGrid(App& app) {
     if (app.song.ChordsLoaded == 0) return;
     const int cells = app.core.opt.ChordBarCells;
     if (!ChordCellsValid(cells)) return;
-    MainLyricHost& host = LyricHost(app);
+    if (!LyricHost(app)) return;
+    MainLyricHost& host = *LyricHost(app);
+    const LyricDisplayState& d = app.kar.display;
     for (int i = 0; i < cells; ++i) {
-        const std::string text = host.ChordBarCellText(i);
+        const std::string& text = d.ChordBarCellTexts[static_cast<size_t>(i)];
         if (host.ChordGridText(i) != text) host.SetChordGridText(i, text);
     }
     if (app.core.opt.ScrollChordBar) return;
-    const int col = ((host.ChordCursor() % cells) + cells) % cells;
+    const int col = ((d.ChordCursor % cells) + cells) % cells;
     if (host.ChordGridColumn() != col) host.SetChordGridColumn(col);
 }
 
@@ -183,24 +179,25 @@ void ResetLyricLines(App& app) {
 
 void RedrawLyrics(App& app) {
     platform::ILyricSurface* s = app.kar.MainSurface;
-    if (!s) return;
-    MainLyricHost& host = LyricHost(app);
-    EraseLyricRow(*s, {0, 10, host.ScaleWidth(), host.ScaleHeight() - 10});
+    MainLyricHost* host = LyricHost(app);
+    if (!s || !host) return;
+    EraseLyricRow(*s, {0, 10, host->ScaleWidth(), host->ScaleHeight() - 10});
 }
 
 void RefreshBackground(App& app) {
-    MainLyricHost& host = LyricHost(app);
+    MainLyricHost* host = LyricHost(app);
     const int mode = app.core.opt.MediaImgMode;
-    if (host.SongMediaExists() && !host.VideoBackgroundActive() && (mode == 0 || mode == 2))
-        host.RefreshMainBackground();
+    if (host && host->SongMediaExists() && !host->VideoBackgroundActive() && (mode == 0 || mode == 2))
+        host->RefreshMainBackground();
 }
 
 void EraseVideoLyricBox(App& app, bool alsoMonitor) {
-    MainLyricHost& host = LyricHost(app);
-    const int width = host.ScaleWidth();
+    MainLyricHost* host = LyricHost(app);
+    if (!host) return;
+    const int width = host->ScaleWidth();
     for (bool monitor : {false, true}) {
         if (monitor && !alsoMonitor) break;
-        if (platform::ILyricSurface* box = host.VideoLyricBox(monitor))
+        if (platform::ILyricSurface* box = monitor ? app.kar.MonitorVideoLyricBox : app.kar.MainVideoLyricBox)
             EraseLyricRow(*box, {0, 0, width, box->Height()});
     }
 }
@@ -218,20 +215,19 @@ std::string LyricStyleName(const App& app, bool monitor, int style) {
 
 void CycleExternalMonitor(App& app, bool monitor) {
     Settings& o = app.core.opt;
-    MainLyricHost& host = LyricHost(app);
     std::string message;
     if (monitor) {
         o.KarMonStyle = o.KarMonStyle > 4 ? 1 : o.KarMonStyle + 1;
-        host.LoadMonitorBackground();
+        LoadMonitorBackground(app);
         message = "EXT :" + LyricStyleName(app, true, o.KarMonStyle);
-        if (o.KarMonStyle == 4 || o.KarMonStyle == 5) host.HideMonitorBall();
+        if (o.KarMonStyle == 4 || o.KarMonStyle == 5) HideMonitorBall(app);
     } else {
         o.LyricDisplayStyle = o.LyricDisplayStyle > 5 ? 0 : o.LyricDisplayStyle + 1;
         ResetLyricLines(app);
         message = LyricStyleName(app, false, o.LyricDisplayStyle);
         if (o.LyricDisplayStyle == 4) HideMainBall(app);
     }
-    host.ShowTransientMessage(message);
+    if (MainLyricHost* host = LyricHost(app)) host->ShowTransientMessage(message);
 }
 
 void HideMainBall(App& app) {

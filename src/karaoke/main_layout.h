@@ -13,65 +13,57 @@ namespace zv {
 
 struct App;
 
-// What the lyric area needs of the main window and its neighbours. The shell's
-// window implements it over its real controls (the methods that the display
-// tick's view also has keep the same signatures, so one override serves
-// both); every default answers as a window without that control would.
+// What the lyric area needs of the main window: its size, its panels and view
+// flags, and the controls the layout places. The main window implements it
+// over its real controls (the methods that the display tick's view also has
+// keep the same signatures, so one override serves both).
 class MainLyricHost {
 public:
     virtual ~MainLyricHost() = default;
 
     // Client area (ScaleWidth, ScaleHeight) and outer width, in pixels.
-    virtual int ScaleWidth() const { return 0; }
-    virtual int ScaleHeight() const { return 0; }
-    virtual int OuterWidth() const { return ScaleWidth(); }
-    virtual bool WindowVisible() const { return false; }
+    virtual int ScaleWidth() const = 0;
+    virtual int ScaleHeight() const = 0;
+    virtual int OuterWidth() const = 0;
+    virtual bool WindowVisible() const = 0;
 
     // Side panels and view flags read by the layout and the renderers.
-    virtual bool MixerVisible() const { return false; }          // FrameMixer
-    virtual bool EditViewVisible() const { return false; }
-    virtual bool ChannelDetailVisible() const { return false; }  // ChannelDetailInterface
-    virtual int ChannelDetailWidth() const { return 0; }
-    virtual int IndicatorLeft() const { return 1; }
-    virtual bool ChordGridVisible() const { return false; }      // ChordFlex
-    virtual int ChordGridHeight() const { return 0; }
-    virtual int FrameListTop() const { return 1 << 30; }         // FrameList
-    virtual bool ImageLogoVisible() const { return false; }
-    virtual bool DjPanelVisible() const { return false; }        // the DJ deck view
-    virtual bool VideoBackgroundActive() const { return false; }
-    virtual bool SongMediaExists() const { return false; }       // FileExists(SongMediaPath)
-    virtual std::string SongTextFile() const { return {}; }      // sheet mode when not ""
-    virtual std::string LabelCurrentCaption() const { return {}; }
+    virtual bool MixerVisible() const = 0;          // FrameMixer
+    virtual bool EditViewVisible() const = 0;
+    virtual bool ChannelDetailVisible() const = 0;  // ChannelDetailInterface
+    virtual int ChannelDetailWidth() const = 0;
+    virtual int IndicatorLeft() const = 0;
+    virtual bool ChordGridVisible() const = 0;      // ChordFlex
+    virtual int ChordGridHeight() const = 0;
+    virtual int FrameListTop() const = 0;           // FrameList
+    virtual bool ImageLogoVisible() const = 0;
+    virtual bool DjPanelVisible() const = 0;        // the DJ deck view
+    virtual bool VideoBackgroundActive() const = 0;
+    virtual bool SongMediaExists() const = 0;       // FileExists(SongMediaPath)
+    virtual std::string LabelCurrentCaption() const = 0;
 
     // Controls the layout places (pixels).
-    virtual void PlaceImageCdg(int left, int width) { (void)left, (void)width; }
-    virtual void PlaceLyricSheet(int left, int width) { (void)left, (void)width; }   // LeggioRTF
+    virtual void PlaceImageCdg(int left, int width) = 0;
+    virtual void PlaceLyricSheet(int left, int width) = 0;  // LeggioRTF
     // ZavoraDigitalPiano, SamplePlayer1, ChordFlex and ctrSottotitoli1.
-    virtual void PlaceSideControls(int left) { (void)left; }
-    virtual void SetChordColumnWidth(int column, int twips) { (void)column, (void)twips; }
-    virtual void FocusKeySink() {}   // the hidden focus box Picture1
+    virtual void PlaceSideControls(int left) = 0;
+    virtual void SetChordColumnWidth(int column, int twips) = 0;
+    virtual void FocusKeySink() = 0;  // the hidden focus box Picture1
 
-    // The chord bar's data (ChordBarCellTexts, ChordCursor) and the grid.
-    virtual std::string ChordBarCellText(int cell) const { (void)cell; return {}; }
-    virtual int ChordCursor() const { return 0; }
-    virtual std::string ChordGridText(int column) const { (void)column; return {}; }
-    virtual void SetChordGridText(int column, const std::string& text) { (void)column, (void)text; }
-    virtual int ChordGridColumn() const { return 0; }
-    virtual void SetChordGridColumn(int column) { (void)column; }
+    // Row 0 of the chord grid ChordFlex and its selected column.
+    virtual std::string ChordGridText(int column) const = 0;
+    virtual void SetChordGridText(int column, const std::string& text) = 0;
+    virtual int ChordGridColumn() const = 0;
+    virtual void SetChordGridColumn(int column) = 0;
 
     // The shell's 3-second transient message (LabelSave).
-    virtual void ShowTransientMessage(const std::string& text) { (void)text; }
-    virtual void RefreshMainBackground() {}
-    // The monitor's side of style cycling.
-    virtual void LoadMonitorBackground() {}
-    virtual void HideMonitorBall() {}
-    // The video lyric boxes PictureLogVid of the main window and the monitor
-    // (null while they do not exist).
-    virtual platform::ILyricSurface* VideoLyricBox(bool monitor) { (void)monitor; return nullptr; }
+    virtual void ShowTransientMessage(const std::string& text) = 0;
+    virtual void RefreshMainBackground() = 0;
 };
 
-// The host in use: the one set in the display state, else a default one.
-MainLyricHost& LyricHost(App& app);
+// The host in use: the main window's, null while there is none (the layout
+// then has nothing to place and the renderers nothing to draw on).
+MainLyricHost* LyricHost(App& app);
 
 // Row offset of a row count (11 → 4, 9 → 3, 7 → 2, 5 → 1, others 0).
 int LyricRowOffset(int rows);

@@ -25,7 +25,7 @@ namespace {
 
 ILyricSurface* Surface(App& app) { return app.kar.MonitorSurface; }
 
-bool CdgPresent(const App& app) { return app.video.cdg.CdgPresent != 0; }
+bool CdgPresent(const App& app) { return app.seq.peers.CdgPresent; }
 
 // Code points of a UTF-8 text.
 int CodePoints(const std::string& utf8) {
@@ -291,6 +291,10 @@ void PlaceMonitorBall(App& app, int x, int y, bool styleAllows) {
         app.seq.BeatBlink.load() ? LyricColor(o.KarTextColor[0]) : LyricColor(o.KarSungColor[0]);
     const int d = std::max(1, app.kar.monitor.MonBallDiameter);
     s->SetBall(x, y - 20, d, color, true);
+}
+
+void HideMonitorBall(App& app) {
+    if (ILyricSurface* s = Surface(app)) s->SetBall(-40, -40, app.kar.monitor.MonBallDiameter, 0, false);
 }
 
 }  // namespace zv

@@ -90,4 +90,7 @@ void OverpaintMonitorSlot(App& app, int slot, const std::string& sungText, doubl
 // no CD+G is present and the style allows it.
 void PlaceMonitorBall(App& app, int x, int y, bool styleAllows);
 
+// The monitor's ball hidden and parked off screen at (-40, -40).
+void HideMonitorBall(App& app);
+
 }  // namespace zv

@@ -59,9 +59,11 @@ const std::string& KarLineAt(const App& app, int64_t index) {
 }
 
 bool MainLyricGate(App& app) {
-    MainLyricHost& host = LyricHost(app);
+    MainLyricHost* main = LyricHost(app);
+    if (!main) return false;
+    MainLyricHost& host = *main;
     if (host.ImageLogoVisible()) return false;
-    if (app.media.CdgPresent || app.seq.peers.CdgPresent.load()) {
+    if (app.seq.peers.CdgPresent) {
         RefreshChordGrid(app);
         return false;
     }
@@ -71,7 +73,7 @@ bool MainLyricGate(App& app) {
 }
 
 bool MainLyricSheetMode(App& app) {
-    if (LyricHost(app).SongTextFile().empty()) return false;
+    if (app.media.SongTextFile.empty()) return false;
     LyricDisplayState& d = app.kar.display;
     const int32_t line = app.song.lyric.KarCurLine;
     if (PageFlagged(app) || line >= d.KarNextRedrawLine) {
@@ -160,7 +162,7 @@ void DrawLyricsMode1(App& app) {
         } else if (kind == kKindAudio) {
             app.seq.BeatBlink.store(!app.seq.BeatBlink.load());
             line = l.SyncCurLine;
-            if (l.SyncCount == 0) l.KarRowText[0] = LyricHost(app).LabelCurrentCaption();
+            if (l.SyncCount == 0) l.KarRowText[0] = LyricHost(app) ? LyricHost(app)->LabelCurrentCaption() : std::string();
         } else {
             return;
         }

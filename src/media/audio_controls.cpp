@@ -163,7 +163,7 @@ void SeekAudio(App& app, int64_t position, int keepLyrics) {
         if (m.SecondTrackIsMidi.load() && !m.SecondTrackPending)
             m.peers->SeekToTickLocked(static_cast<int32_t>(position), false);
         if (keepLyrics == 0) m.peers->ResetAudioLyrics(position);
-        if (position < m.AudioPosMs && m.CdgPresent) m.peers->SeekCdg();
+        if (position < m.AudioPosMs && app.seq.peers.CdgPresent) m.peers->SeekCdg();
     });
 }
 
@@ -182,7 +182,7 @@ void StepAudio(App& app, bool forward) {
         if (!forward) m.peers->ResetChordCursor();
         m.peers->RefreshCurrentLyricRow();
         m.peers->ResetAudioLyrics(amp->GetPosition(deck));
-        if (!forward && m.CdgPresent) m.peers->SeekCdg();
+        if (!forward && app.seq.peers.CdgPresent) m.peers->SeekCdg();
     });
 }
 }  // namespace

@@ -50,7 +50,7 @@ void LoadAudioLyrics(App& app, const std::string& path) {
 
     // The blocks inside a WAV file are read only on request.
     const bool readBlocks = UpperTail(path, 3) != "WAV" || app.core.opt.ForceWaveKar;
-    if (readBlocks && !m.CdgPresent && !m.LyricSyncFileExists) {
+    if (readBlocks && !app.seq.peers.CdgPresent && !m.LyricSyncFileExists) {
         ParseSyncLyrics(app, path);
         if (song.lyric.KarCurLine < 5) LoadMp3LyricsTag(app, path);
     }

@@ -76,7 +76,7 @@ void LoadAudio(App& app, const std::string& path) {
     m.IsAudioGroove = false;
     app.seq.peers.SongLoadTick = peers.NowMs();
     if (!app.seq.peers.IsMixing.load()) peers.StopSong();
-    m.CdgPresent = !stream && !CdgBeside(path).empty();
+    app.seq.peers.CdgPresent = !stream && !CdgBeside(path).empty();
     m.IsWavSong = path.size() >= 3 && Upper(path.substr(path.size() - 3)) == "WAV";
 
     // 6. The next song always goes to the deck that is not playing.
@@ -193,7 +193,7 @@ void PlayAudio(App& app) {
     // 8, 10.
     peers.MarkSongPlayed();
     m.CdgShown = 0;
-    if (m.CdgPresent) {
+    if (app.seq.peers.CdgPresent) {
         peers.OpenCdg(CdgBeside(m.AudioFilePath));
         m.CdgShown = -1;
     }
@@ -208,7 +208,7 @@ void PlayAudio(App& app) {
     // 17, 18.
     peers.ResetAudioLyrics(m.AudioStartMs);
     // 9, 10 (the pictures), 15, 17 (the rows), 19.
-    peers.ShowPlayDisplay(m.CdgPresent);
+    peers.ShowPlayDisplay(app.seq.peers.CdgPresent);
     if (!o.SiaeDoNotInsert) peers.AppendSiaeLogEntry();
 }
 

@@ -125,6 +125,11 @@ void WireAudio(App& app, AudioWiringOptions options) {
     app.media.host = host;
     app.media.peers = std::make_shared<AppMediaPeers>(app);
     app.media.MediaLength = std::make_shared<AudioMediaLength>();
+    // Applied options that change the audio devices or engines restart the
+    // players (before the video windows are set up again).
+    app.core.hooks.displayOptionSteps.push_back({"ReinitAudioPlayers", [](App& a) {
+                                                     if (a.core.derived.SettingsChanged[0]) ReinitAudioPlayers(a);
+                                                 }});
 }
 
 }  // namespace zv

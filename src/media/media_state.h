@@ -18,7 +18,6 @@ namespace zv {
 
 class AudioHost;
 class IMediaLength;
-class IPlaybackDisplay;
 
 struct MediaState {
     // The component (Amp3dj in the program, a fake in tests).
@@ -31,8 +30,6 @@ struct MediaState {
     std::shared_ptr<AudioHost> host;
     // The header-only length probe other subsystems ask for media lengths.
     std::shared_ptr<IMediaLength> MediaLength;
-    // The main window and monitor as a stop leaves them (null: no windows).
-    std::shared_ptr<IPlaybackDisplay> display;
 
     int OutputMixerId = 0;
     bool SafeMode = false;  // real-time processing off
@@ -73,7 +70,6 @@ struct MediaState {
     std::string PreloadedPath;     // what the idle deck holds, loaded without error
     bool AudioOpening = false;
     bool IsAudioGroove = false;
-    bool CdgPresent = false;
     int CdgShown = 0;  // -1 while CD+G graphics are on screen
     int SongKind = 0;
 

@@ -4,7 +4,7 @@
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
 #include "media/cdg/cdg.h"
-#include "media/playback_display.h"
+#include "karaoke/playback_display.h"
 #include "media/video/video_songs.h"
 #include "playback/fade.h"
 

@@ -49,7 +49,7 @@ void ShowSongTypeLabels(App& app, const std::string& path) {
     const Settings& o = app.core.opt;
     const std::string tail = path.size() >= 3 ? Upper(path.substr(path.size() - 3)) : Upper(path);
     l.TitleColor = LoadedColor(app, tail, l.TitleColor);
-    if (app.media.CdgPresent || app.seq.peers.CdgPresent.load()) l.TitleColor = o.CdgSongColor;
+    if (app.seq.peers.CdgPresent) l.TitleColor = o.CdgSongColor;
     const std::string nextCode = Upper(s.NextSong.Type);
     l.NextTitleColor = NextColor(app, nextCode, l.NextTitleColor);
     if (!tail.empty()) l.Badge0 = tail;

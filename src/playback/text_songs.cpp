@@ -41,7 +41,7 @@ void BecomeSilentSong(App& app, const std::string& path, std::string& title) {
     app.media.AudioFilePath = path;
     StopPlayback(app);
     if (w) w->HideCdgPicture();
-    app.media.CdgPresent = false;
+    app.seq.peers.CdgPresent = false;
     app.media.IsWavSong = false;
     if (w) w->SetTempoCaption("N/D");
     app.media.AudioLengthMs = kSheetLengthMs;

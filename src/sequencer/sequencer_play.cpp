@@ -216,7 +216,9 @@ void PlaySong(App& app) {
 
     if (h) h->LoadBackgroundVideo();
     if (s.peers.CdgPresent && h) {
-        h->OpenCdg(ReplaceTail(s.CurrentSongFile, "cdg"));
+        // The ".cdg" beside the MIDI file the song was loaded from.
+        const auto& midi = song.handleMidi.MIDIFile1;
+        h->OpenCdg(ReplaceTail(midi ? midi->FileName() : s.CurrentSongFile, "cdg"));
         h->ShowCdgPicture();
     }
     if (song.SongHasLocators.load() && h) h->ClearLocatorJumpDone();

@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "karaoke/main_display_view.h"
 #include "song/song_hooks.h"
+#include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/recording_main_view.h"
 
@@ -35,24 +36,9 @@ protected:
         InstallKaraokeEngine(app);
         app.kar.tick.view = &view;
         app.kar.monitor.view = &monitor;
+        app.media.Amp3dj = amp;
         DisplayTickHooks& h = app.kar.tick.hooks;
-        h.AudioPositionMs = [this](App&, int slot) {
-            view.Note("audioPos(" + std::to_string(slot) + ")");
-            return audioPos;
-        };
-        h.AudioPercent = [this](App&, int) { return audioPercent; };
-        h.VideoPositionMs = [this](App&) { return videoPos; };
-        h.PlayCdgTo = [this](App&, int64_t ms) { view.Note("PlayCdgTo(" + std::to_string(ms) + ")"); };
-        h.TrackLocatorPosition = [this](App&, int k) { view.Note("TrackLocatorPosition(" + std::to_string(k) + ")"); };
-        h.TrackSectionLocator = [this](App&, int k) {
-            view.Note("TrackSectionLocator(" + std::to_string(k) + ")");
-            return sectionAnswer;
-        };
         h.CheckAutoMix = [this](App&) { view.Note("CheckAutoMix"); };
-        h.AdvanceChordCursor = [this](App&, int32_t) { view.Note("AdvanceChordCursor"); };
-        h.ScrollMelodyBar = [this](App&) { view.Note("ScrollMelodyBar"); };
-        h.DRAW_MIDI_LED_INFO = [this](App&) { view.Note("LED"); };
-        h.HighlightLocatorButton = [this](App&) { view.Note("HighlightLocatorButton"); };
         h.LocalTime = [this](int& hh, int& mm) {
             hh = hour;
             mm = minute;
@@ -80,16 +66,18 @@ protected:
         v.SeekSerial = serial;
         app.seq.snapshot.publish(v);
     }
+    // A player slot at a position of its length.
+    void Audio(int slot, int64_t positionMs, int64_t lengthMs = 200000) {
+        amp->slots[slot].position = positionMs;
+        amp->slots[slot].length = lengthMs;
+    }
     std::string Label(MainLabel l) { return view.labels.count(l) ? view.labels[l] : std::string("<unset>"); }
 
     App app;
     RecordingMainView view;
     RecordingMonitorView monitor;
     std::shared_ptr<RecordingLyricHooks> lyricHooks;
-    int64_t audioPos = 0;
-    int audioPercent = 0;
-    int64_t videoPos = 0;
-    int sectionAnswer = 0;
+    std::shared_ptr<test::FakeAudioPlayer> amp = std::make_shared<test::FakeAudioPlayer>();
     int hour = 9, minute = 5;
 };
 
@@ -151,52 +139,49 @@ TEST_F(DisplayTickTest, CountdownFlashesRedYellowInTheLastTenSecondsOnly) {
     EXPECT_TRUE(view.countdownColors.empty());
 }
 
-TEST_F(DisplayTickTest, OneMidiTickRunsItsStepsInOrder) {
-    app.song.SongHasLocators = true;
+TEST_F(DisplayTickTest, OneMidiTickFillsTheWindowAndDecodesCdgToTheOffsetPosition) {
     app.kar.monitor.KarMonVisible = true;
-    app.video.cdg.CdgPresent = -1;
+    app.seq.peers.CdgPresent = true;
     app.core.opt.CdgOffset = 100;
-    view.flags.MelodyBarVisible = true;
+    app.core.opt.ShowClock = true;
+    app.seq.MidiLevel = 80;
     Midi(61500, 0);
     DisplayTick(app);
-    const std::vector<std::string> order = {
-        "labelTime=", "LabelBars=", "LblTempo=", "LabelCountDown=", "TrackLocatorPosition(1)", "CheckAutoMix",
-        "slider=",    "PlayCdgTo(61400)", "monitor", "main",     "LabelTsig=",
-        "midiMeter=", "ScrollMelodyBar", "LED",    "HighlightLocatorButton"};
-    int last = -1;
-    for (const auto& step : order) {
-        const int at = view.IndexOf(step);
-        ASSERT_GE(at, 0) << step;
-        EXPECT_GT(at, last) << step;
-        last = at;
-    }
+    EXPECT_EQ(Label(MainLabel::labelTime), "1:02");
+    EXPECT_EQ(Label(MainLabel::LabelBars), "12 : 3");
+    EXPECT_EQ(Label(MainLabel::LblTempo), "120");
+    EXPECT_EQ(Label(MainLabel::LabelCountDown), "-2:09");
+    EXPECT_EQ(Label(MainLabel::LabelWatch), "9.05");
+    EXPECT_TRUE(view.Wrote("CheckAutoMix"));
+    EXPECT_EQ(view.slider, 32);                     // 61.5 s of 189.7 s
+    EXPECT_EQ(app.video.cdg.CdgClockMs, 61400);     // decoded up to the position less the offset
+    EXPECT_EQ(view.cdgPictures, 1);
+    EXPECT_TRUE(view.Wrote("monitor"));
+    EXPECT_TRUE(view.Wrote("main"));
+    EXPECT_TRUE(view.Wrote("LabelTsig="));
+    EXPECT_EQ(view.midiMeter, 62);                  // floor(100 / 127 * 80)
     EXPECT_FALSE(view.Wrote("overVideo"));
 }
 
-TEST_F(DisplayTickTest, OneAudioTickRunsItsStepsInOrder) {
+TEST_F(DisplayTickTest, OneAudioTickReadsItsDeckAndFillsTheWindow) {
     app.play.SongKind = kKindAudio;
     app.play.CurrentDeck = 1;
-    app.song.SongHasLocators = true;
-    app.song.ChordsLoaded = 1;
     app.kar.monitor.KarMonVisible = true;
     app.media.AudioLengthMs = 200000;
-    audioPos = 50000;
-    audioPercent = 25;
+    app.seq.peers.CdgPresent = true;
+    Audio(0, 10000);
+    Audio(1, 50000);
     DisplayTick(app);
-    const std::vector<std::string> order = {"audioPos(1)",  "labelTime=", "LabelCountDown=",
-                                            "TrackLocatorPosition(2)", "TrackSectionLocator(2)",
-                                            "CheckAutoMix", "LabelBars=", "slider=25",
-                                            "AdvanceChordCursor", "monitor", "main", "audioMeter=",
-                                            "LED"};
-    int last = -1;
-    for (const auto& step : order) {
-        const int at = view.IndexOf(step);
-        ASSERT_GE(at, 0) << step;
-        EXPECT_GT(at, last) << step;
-        last = at;
-    }
     EXPECT_EQ(app.kar.tick.AudioPosMs, 50000);
     EXPECT_EQ(app.kar.tick.RemainingMs, -150000);
+    EXPECT_EQ(Label(MainLabel::labelTime), "0:50");
+    EXPECT_EQ(Label(MainLabel::LabelCountDown), "-2:30");
+    EXPECT_TRUE(view.Wrote("CheckAutoMix"));
+    EXPECT_EQ(view.slider, 25);
+    EXPECT_EQ(app.video.cdg.CdgClockMs, 50000);
+    EXPECT_TRUE(view.Wrote("monitor"));
+    EXPECT_TRUE(view.Wrote("main"));
+    EXPECT_TRUE(view.Wrote("audioMeter="));
 }
 
 TEST_F(DisplayTickTest, AudioLyricsFollowThePositionUnlessCdgIsPresent) {
@@ -209,35 +194,24 @@ TEST_F(DisplayTickTest, AudioLyricsFollowThePositionUnlessCdgIsPresent) {
     l.SyncText[2] = "la";
     l.SyncTime[2] = 2000;
     l.KarLines[0] = "la la";
-    audioPos = 1500;
-    app.video.cdg.CdgPresent = -1;
+    Audio(0, 1500);
+    app.seq.peers.CdgPresent = true;
     DisplayTick(app);
     EXPECT_EQ(l.SyncNextSyllable, 0);
-    app.video.cdg.CdgPresent = 0;
+    app.seq.peers.CdgPresent = false;
     DisplayTick(app);
     EXPECT_EQ(l.SyncNextSyllable, 2);  // syllables 0 and 1 lie before the position
     EXPECT_EQ(l.KarSungText[0], "la ");
-}
-
-TEST_F(DisplayTickTest, AudioSectionJumpEndsTheTickAtOnce) {
-    app.play.SongKind = kKindAudio;
-    app.song.SongHasLocators = true;
-    sectionAnswer = -1;
-    DisplayTick(app);
-    EXPECT_TRUE(view.Wrote("TrackSectionLocator(2)"));
-    for (const char* after : {"CheckAutoMix", "LabelBars=", "slider=", "monitor", "main", "audioMeter=", "LED",
-                              "HighlightLocatorButton"})
-        EXPECT_FALSE(view.Wrote(after)) << after;
 }
 
 TEST_F(DisplayTickTest, EndLocatorEndsTheAudioSongOncePassed) {
     app.play.SongKind = kKindAudio;
     app.song.EndLocator = 3;
     app.song.SongLocators[3].Position = 40000;
-    audioPos = 40000;
+    Audio(0, 40000);
     DisplayTick(app);
     EXPECT_EQ(app.song.EndLocator.load(), 3);
-    audioPos = 40001;
+    Audio(0, 40001);
     DisplayTick(app);
     EXPECT_EQ(app.song.EndLocator.load(), 0);
     EXPECT_TRUE(app.play.SongEnded.load());
@@ -246,7 +220,8 @@ TEST_F(DisplayTickTest, EndLocatorEndsTheAudioSongOncePassed) {
 TEST_F(DisplayTickTest, VideoAndOtherKinds) {
     app.play.SongKind = kKindVideo;
     app.media.AudioLengthMs = 100000;
-    videoPos = 30000;
+    app.video.pictureMs = 30000;
+    app.core.opt.ShowClock = true;
     DisplayTick(app);
     EXPECT_EQ(Label(MainLabel::labelTime), "0:30");
     EXPECT_EQ(app.kar.tick.RemainingMs, -70000);
@@ -256,13 +231,13 @@ TEST_F(DisplayTickTest, VideoAndOtherKinds) {
     for (int kind : {kKindNone, kKindSheet, kKindYoutube}) {
         view.log.clear();
         app.play.SongKind = kind;
-        videoPos = 90000;
+        app.video.pictureMs = 90000;
         DisplayTick(app);
         EXPECT_EQ(Label(MainLabel::labelTime), "0:30") << kind;
         EXPECT_EQ(app.kar.tick.RemainingMs, -70000) << kind;
         EXPECT_FALSE(view.Wrote("CheckAutoMix")) << kind;
         EXPECT_FALSE(view.Wrote("slider=")) << kind;
-        EXPECT_TRUE(view.Wrote("LED")) << kind;
+        EXPECT_TRUE(view.Wrote("LabelWatch=")) << kind;
     }
 }
 
@@ -292,7 +267,7 @@ TEST_F(DisplayTickTest, LyricAdvanceRunsOnlyTheEventsDispatchedSinceTheLastTick)
 
 TEST_F(DisplayTickTest, LyricAdvanceWaitsWhileCdgIsPresent) {
     app.song.ChordsLoaded = 1;
-    app.video.cdg.CdgPresent = -1;
+    app.seq.peers.CdgPresent = true;
     app.kar.tick.ShownEventCursor = 3;
     Midi(1000, 9);
     DisplayTick(app);
@@ -416,18 +391,19 @@ TEST_F(DisplayTickTest, AThrowingHookClearsLevelAndSliderThenTheNextTickIsNormal
         if (fail) throw std::runtime_error("boom");
     };
     app.seq.MidiLevel = 80;
+    app.core.opt.ShowClock = true;
     Midi(94850);
     DisplayTick(app);
     EXPECT_EQ(app.seq.MidiLevel.load(), 0);
     EXPECT_EQ(view.slider, 0);
     EXPECT_FALSE(view.Wrote("main"));
-    EXPECT_FALSE(view.Wrote("LED"));
+    EXPECT_FALSE(view.Wrote("LabelWatch="));
     EXPECT_FALSE(app.core.debug.Entries().empty());
     fail = false;
     view.log.clear();
     DisplayTick(app);
     EXPECT_EQ(view.slider, 50);
-    EXPECT_TRUE(view.Wrote("LED"));
+    EXPECT_TRUE(view.Wrote("LabelWatch="));
 }
 
 // Which renderer a tick reaches, by style, panel flag and video background.
@@ -518,19 +494,20 @@ TEST_F(DisplayTickTest, UnregisteredStylesFallBackToStyleOneAndModern) {
 TEST_F(DisplayTickTest, ARendererErrorStaysInsideTheRenderer) {
     app.kar.renderers.main[1] = [](App&) { throw std::runtime_error("draw"); };
     app.seq.MidiLevel = 50;
+    app.core.opt.ShowClock = true;
     Midi(1000);
     DisplayTick(app);
-    EXPECT_TRUE(view.Wrote("LED"));
+    EXPECT_TRUE(view.Wrote("LabelWatch="));
     EXPECT_EQ(app.seq.MidiLevel.load(), 40);
 }
 
 TEST_F(DisplayTickTest, CdgAdvancesOnlyWithoutLogoOrPauseAndReachesTheMonitor) {
-    app.video.cdg.CdgPresent = -1;
+    app.seq.peers.CdgPresent = true;
     app.kar.monitor.KarMonVisible = true;
     monitor.visible[MonitorElement::ImageLogo] = true;
     Midi(5000);
     DisplayTick(app);
-    EXPECT_TRUE(view.Wrote("PlayCdgTo(5000)"));
+    EXPECT_EQ(app.video.cdg.CdgClockMs, 5000);
     EXPECT_EQ(view.cdgPictures, 1);
     EXPECT_EQ(monitor.cdgPictures, 1);
     EXPECT_TRUE(monitor.visible[MonitorElement::ImageCDG]);
@@ -543,11 +520,11 @@ TEST_F(DisplayTickTest, CdgAdvancesOnlyWithoutLogoOrPauseAndReachesTheMonitor) {
     EXPECT_EQ(monitor.cdgPictures, 2);
 
     for (int blocker = 0; blocker < 2; ++blocker) {
-        view.log.clear();
         view.imageLogo = blocker == 0;
         app.play.IsPaused = blocker == 1;
+        Midi(9000 + blocker);
         DisplayTick(app);
-        EXPECT_FALSE(view.Wrote("PlayCdgTo")) << blocker;
+        EXPECT_EQ(app.video.cdg.CdgClockMs, 5000) << blocker;
     }
 }
 

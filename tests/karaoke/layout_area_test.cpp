@@ -4,7 +4,7 @@
 #include "core/app.h"
 #include "core/rounding.h"
 #include "karaoke/main_layout.h"
-#include "tests/karaoke/layout_recording_host.h"
+#include "tests/support/recording_lyric_host.h"
 #include "tests/support/recording_surface.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@ protected:
     LayoutTest() {
         app.kar.display.Host = &host;
         app.kar.MainSurface = &surface;
+        app.kar.MonitorSurface = &monitorSurface;
         app.core.lang.UiText.assign(700, "");
         const std::pair<int, const char*> names[] = {
             {18, "Zavora Classic"}, {19, "Modern Style - 4 lines"}, {20, "Reading Mode - 2 pages"},
@@ -46,6 +47,7 @@ protected:
     App app;
     lyric_test::RecordingHost host;
     RecordingSurface surface;
+    RecordingSurface monitorSurface;
 };
 
 TEST_F(LayoutTest, RowCentresFollowTheRowCount) {
@@ -226,26 +228,26 @@ TEST_F(LayoutTest, ChordGridLayoutOnlyForStylesWithLowRows) {
 }
 
 TEST_F(LayoutTest, ChordGridWritesOnlyChanges) {
-    host.chordCells = {"C", "G", "Am", "F"};
+    app.kar.display.ChordBarCellTexts = {"C", "G", "Am", "F"};
     RefreshChordGrid(app);
     EXPECT_EQ(host.gridTextWrites, 0);   // no chords loaded
 
     app.song.ChordsLoaded = 1;
     app.core.opt.ScrollChordBar = false;
-    host.chordCursor = 6;
+    app.kar.display.ChordCursor = 6;
     RefreshChordGrid(app);
     EXPECT_EQ(host.gridTextWrites, 4);
     EXPECT_EQ(host.grid[2], "Am");
     EXPECT_EQ(host.gridColumn, 2);
     EXPECT_EQ(host.gridColumnWrites, 1);
 
-    host.chordCells[1] = "G7";
+    app.kar.display.ChordBarCellTexts[1] = "G7";
     RefreshChordGrid(app);
     EXPECT_EQ(host.gridTextWrites, 5);
     EXPECT_EQ(host.gridColumnWrites, 1);
 
     app.core.opt.ScrollChordBar = true;
-    host.chordCursor = 7;
+    app.kar.display.ChordCursor = 7;
     RefreshChordGrid(app);
     EXPECT_EQ(host.gridColumn, 2);
 
@@ -292,16 +294,14 @@ TEST_F(LayoutTest, CyclingStyles) {
         int& style = c.monitor ? app.core.opt.KarMonStyle : app.core.opt.LyricDisplayStyle;
         style = c.from;
         host.messages.clear();
-        host.hideMonitorBallCalls = 0;
-        const int backgrounds = host.loadMonitorBackgroundCalls;
         app.kar.display.BallVisible = true;
         surface.ClearLog();
+        monitorSurface.ClearLog();
         CycleExternalMonitor(app, c.monitor);
         EXPECT_EQ(style, c.to);
         ASSERT_EQ(host.messages.size(), 1u);
         EXPECT_EQ(host.messages[0], c.message);
-        EXPECT_EQ(host.hideMonitorBallCalls > 0, c.monitorBallHidden) << c.message;
-        EXPECT_EQ(host.loadMonitorBackgroundCalls - backgrounds, c.monitor ? 1 : 0);
+        EXPECT_EQ(!monitorSurface.OpsOf(SurfaceOpKind::SetBall).empty(), c.monitorBallHidden) << c.message;
         // Cycling the main style resets the lines (and so hides the ball).
         EXPECT_EQ(!app.kar.display.BallVisible, !c.monitor || c.mainBallHidden) << c.message;
     }
@@ -327,8 +327,8 @@ TEST_F(LayoutTest, BackgroundRefreshAndVideoBoxErase) {
 
     EraseVideoLyricBox(app, true);   // no boxes yet: nothing to do
     RecordingSurface mainBox(800, 120), monitorBox(1920, 200);
-    host.mainBox = &mainBox;
-    host.monitorBox = &monitorBox;
+    app.kar.MainVideoLyricBox = &mainBox;
+    app.kar.MonitorVideoLyricBox = &monitorBox;
     EraseVideoLyricBox(app, false);
     EXPECT_EQ(mainBox.OpsOf(SurfaceOpKind::Erase).size(), 1u);
     EXPECT_TRUE(monitorBox.ops.empty());

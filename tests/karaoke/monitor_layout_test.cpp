@@ -93,7 +93,7 @@ TEST_F(MonitorLayoutTest, ClearingStartsBelowTheBannerAndSkipsCdgAndDocuments) {
         ClearMonitorLyrics(app);
     }
     app.play.SongKind = 1;
-    app.video.cdg.CdgPresent = -1;
+    app.seq.peers.CdgPresent = true;
     ClearMonitorLyrics(app);
     EXPECT_TRUE(surface.OpsOf(SurfaceOpKind::Erase).empty());
 }
@@ -261,11 +261,11 @@ TEST_F(MonitorLayoutTest, FrameChecksComeFirst) {
 
     // CD+G: its picture instead of the video, no text.
     monitor.visible[MonitorElement::PictureVideo] = true;
-    app.video.cdg.CdgPresent = -1;
+    app.seq.peers.CdgPresent = true;
     EXPECT_FALSE(MonitorFrame(app, true, line));
     EXPECT_TRUE(monitor.visible[MonitorElement::ImageCDG]);
     EXPECT_FALSE(monitor.visible[MonitorElement::PictureVideo]);
-    app.video.cdg.CdgPresent = 0;
+    app.seq.peers.CdgPresent = false;
     EXPECT_TRUE(MonitorFrame(app, true, line));
     EXPECT_FALSE(monitor.visible[MonitorElement::ImageCDG]);
 

@@ -6,7 +6,7 @@
 #include "karaoke/main_layout.h"
 #include "karaoke/style1.h"
 #include "playback/playback_state.h"
-#include "tests/karaoke/layout_recording_host.h"
+#include "tests/support/recording_lyric_host.h"
 #include "tests/support/recording_surface.h"
 
 #include <gtest/gtest.h>
@@ -256,7 +256,7 @@ TEST_F(Style1Test, BallOverASongWithoutLyrics) {
 
 TEST_F(Style1Test, GatekeepingStopsTheRenderer) {
     app.song.ChordsLoaded = 1;
-    host.chordCells = {"C", "G", "Am", "F"};
+    app.kar.display.ChordBarCellTexts = {"C", "G", "Am", "F"};
     struct Case {
         const char* name;
         void (*set)(App&, lyric_test::RecordingHost&);
@@ -265,8 +265,7 @@ TEST_F(Style1Test, GatekeepingStopsTheRenderer) {
         {"logo", [](App&, lyric_test::RecordingHost& h) { h.imageLogo = true; }, false},
         {"dj", [](App&, lyric_test::RecordingHost& h) { h.djPanel = true; }, false},
         {"ticklock", [](App& a, lyric_test::RecordingHost&) { a.seq.TickLock = true; }, false},
-        {"cdg", [](App& a, lyric_test::RecordingHost&) { a.media.CdgPresent = true; }, true},
-        {"cdg-midi", [](App& a, lyric_test::RecordingHost&) { a.seq.peers.CdgPresent = true; }, true},
+        {"cdg", [](App& a, lyric_test::RecordingHost&) { a.seq.peers.CdgPresent = true; }, true},
     };
     for (const Case& c : cases) {
         App fresh;
@@ -276,7 +275,7 @@ TEST_F(Style1Test, GatekeepingStopsTheRenderer) {
         fresh.kar.MainSurface = &s;
         fresh.play.SongKind = kKindMidi;
         fresh.song.ChordsLoaded = 1;
-        h.chordCells = {"C", "G"};
+        fresh.kar.display.ChordBarCellTexts = {"C", "G"};
         fresh.song.lyric.KarLines[0] = "text";
         SetKarRowDirty(fresh.song.lyric, 0, true);
         c.set(fresh, h);
@@ -287,9 +286,9 @@ TEST_F(Style1Test, GatekeepingStopsTheRenderer) {
 }
 
 TEST_F(Style1Test, SheetModeErasesOnLineChangesAndRunsTheChordStep) {
-    host.songTextFile = "song.txt";
+    app.media.SongTextFile = "song.txt";
     app.song.ChordsLoaded = 1;
-    host.chordCells = {"C", "G", "Am", "F"};
+    app.kar.display.ChordBarCellTexts = {"C", "G", "Am", "F"};
     for (int kind : {kKindMidi, kKindAudio}) {
         app.play.SongKind = kind;
         app.kar.display.KarNextRedrawLine = 0;

@@ -5,7 +5,7 @@
 #include "karaoke/main_layout.h"
 #include "karaoke/style1.h"
 #include "tests/support/recording_surface.h"
-#include "tests/karaoke/layout_recording_host.h"
+#include "tests/support/recording_lyric_host.h"
 
 #include <gtest/gtest.h>
 

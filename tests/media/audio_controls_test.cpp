@@ -375,7 +375,7 @@ TEST(AudioControls, SeekMovesDeckAndSecondTracksInSourceTime) {
     // Backward in a CD+G song restarts the graphics; forward does not.
     for (int64_t target : {1000, 9000}) {
         Fixture h;
-        h.app.media.CdgPresent = true;
+        h.app.seq.peers.CdgPresent = true;
         h.app.media.AudioPosMs = 5000;
         SeekAudio(h.app, target, 1);
         bool cdg = std::find(h.peers->calls.begin(), h.peers->calls.end(), "SeekCdg") != h.peers->calls.end();
@@ -386,7 +386,7 @@ TEST(AudioControls, SeekMovesDeckAndSecondTracksInSourceTime) {
 TEST(AudioControls, FastForwardAndRewind) {
     for (bool forward : {true, false}) {
         Fixture f;
-        f.app.media.CdgPresent = true;
+        f.app.seq.peers.CdgPresent = true;
         f.app.media.SecondTrackIsMidi = true;
         f.amp->slots[0] = {kStatePlaying, 7000, 100000, 100, 44100, "a.mp3"};
         forward ? FastForwardAudio(f.app) : RewindAudio(f.app);

@@ -94,7 +94,7 @@ TEST(AudioLyricFiles, SourcesAreTriedInOrder) {
     for (const auto& c : cases) {
         LyricsFixture f;
         f.app.core.opt.ForceWaveKar = c.forceWave;
-        f.app.media.CdgPresent = c.cdg;
+        f.app.seq.peers.CdgPresent = c.cdg;
         std::string path = f.Write(c.file, kMpegFrame + c.body);
         if (!c.ztlName.empty()) f.Write("STORE/" + c.ztlName, ZtlRecord(0, "") + ZtlRecord(800, "Side"));
         if (!c.ztx.empty()) f.Write("STORE/" + c.file + ".ztx", c.ztx);

@@ -7,6 +7,8 @@
 #include "media/audio_event_pump.h"
 #include "media/audio_media_length.h"
 #include "media/audio_song.h"
+#include "media/cdg/cdg.h"
+#include "karaoke/display_tick.h"
 #include "media/metronome_samples.h"
 #include "platform/atomic_file.h"
 #include "platform/audio/amp3dj.h"
@@ -272,6 +274,21 @@ TEST(AudioSongPlay, StartPositionRules) {
     EXPECT_TRUE(f.Calls("Play(").empty());
 }
 
+// The flag the load sets is the one the display tick decodes by: a ".cdg"
+// beside an audio song is followed on screen.
+TEST(AudioSongPlay, ACdgBesideIsDecodedByTheDisplayTickWithTheSong) {
+    SongFixture f;
+    std::string song = f.Song("song.wav");
+    platform::WriteFileAtomic(f.dir / "song.cdg", std::string(24 * 300, '\0'));
+    LoadAudio(f.app, song);
+    OpenCdg(f.app, (f.dir / "song.cdg").string());
+    f.app.play.SongKind = kKindAudio;
+    f.app.play.CurrentDeck = f.app.media.CurrentDeck;
+    f.amp->slots[f.app.media.CurrentDeck].position = 500;
+    DisplayTick(f.app);
+    EXPECT_EQ(f.app.video.cdg.CdgClockMs, 500);
+}
+
 TEST(AudioSongPlay, StartDelayCdgAndLogs) {
     SongFixture f;
     f.app.core.opt.StartDelayMs = 3000;
@@ -279,7 +296,7 @@ TEST(AudioSongPlay, StartDelayCdgAndLogs) {
     std::string song = f.Song("song.wav");
     platform::WriteFileAtomic(f.dir / "SONG.CDG", std::string(24 * 10, '\0'));
     LoadAudio(f.app, song);
-    EXPECT_TRUE(f.app.media.CdgPresent);
+    EXPECT_TRUE(f.app.seq.peers.CdgPresent);
     f.peers->now = 2000;
     PlayAudio(f.app);
     EXPECT_EQ(f.peers->waits, std::vector<int64_t>{2000});

@@ -6,6 +6,7 @@
 #include "zv_paths.h"
 #include "core/app.h"
 #include "core/helpers.h"
+#include "core/options.h"
 #include "media/audio_song.h"
 #include "media/audio_startup.h"
 #include "media/audio_wiring.h"
@@ -241,6 +242,25 @@ TEST(AudioWiring, WithoutASoundDeviceTheProgramPlaysSilently) {
     EXPECT_EQ(w.out->Frames(), 0);
     EXPECT_EQ(std::count(w.status->messages.begin(), w.status->messages.end(), "Audio Device not found - Probe out"),
               1);
+}
+
+// Applied options that change the audio devices restart the players (the
+// restart opens the device again: its failure is reported again); other
+// applied options leave them alone.
+TEST(AudioWiring, AppliedDeviceOptionsRestartThePlayers) {
+    WiredApp w(false, /*deviceOpens=*/false);
+    const std::string missing = "Audio Device not found - Probe out";
+    auto reports = [&] { return std::count(w.status->messages.begin(), w.status->messages.end(), missing); };
+    ASSERT_TRUE(w.WaitFor([&] { return reports() == 1; }));
+    w.app.core.derived.SettingsChanged = {false, false};
+    ApplyDisplayOptions(w.app);
+    w.app.core.derived.SettingsChanged = {true, false};
+    ApplyDisplayOptions(w.app);
+    ASSERT_TRUE(w.WaitFor([&] { return reports() >= 2; }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(reports(), 2);
 }
 
 }  // namespace wiring_test

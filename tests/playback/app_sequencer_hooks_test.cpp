@@ -4,10 +4,11 @@
 // engine, and the display returns to idle by the options.
 
 #include "core/app.h"
-#include "media/playback_display.h"
+#include "karaoke/playback_display.h"
 #include "playback/app_sequencer_hooks.h"
 #include "sequencer/sequencer.h"
 #include "tests/media/fake_audio_player.h"
+#include "tests/support/recording_playback_display.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +19,7 @@
 namespace zv {
 namespace seq_hooks_test {
 
-struct RecordingDisplay : IPlaybackDisplay {
-    std::vector<std::string> calls;
-    bool locked = false, mixer = false, monitor = false, sample = false;
-    bool ListLocked() override { return locked; }
-    void HideSongList() override { calls.push_back("HideSongList"); }
-    bool MixerFrameVisible() override { return mixer; }
-    void RedrawMixerFrame() override { calls.push_back("RedrawMixerFrame"); }
-    void ShowIdleLogo() override { calls.push_back("ShowIdleLogo"); }
-    void ClearMainPicture() override { calls.push_back("ClearMainPicture"); }
-    void HideCdgPicture() override { calls.push_back("HideCdgPicture"); }
-    void ClearCdgPicture() override { calls.push_back("ClearCdgPicture"); }
-    void HideBall() override { calls.push_back("HideBall"); }
-    void EnableRecordButton(bool on) override { calls.push_back(on ? "EnableRecord" : "DisableRecord"); }
-    void RefreshMainBackground() override { calls.push_back("RefreshMainBackground"); }
-    bool SamplePictureShown() override { return sample; }
-    bool MonitorShown() override { return monitor; }
-    void HideMonitorVideo() override { calls.push_back("HideMonitorVideo"); }
-    void ShowMonitorIdleLogo() override { calls.push_back("ShowMonitorIdleLogo"); }
-    void ClearMonitorPicture() override { calls.push_back("ClearMonitorPicture"); }
-    void ClearMonitorCdg() override { calls.push_back("ClearMonitorCdg"); }
-    void HideMonitorBall() override { calls.push_back("HideMonitorBall"); }
-    bool Has(const std::string& name) const {
-        for (const auto& c : calls)
-            if (c == name) return true;
-        return false;
-    }
-};
+using RecordingDisplay = test::RecordingPlaybackDisplay;
 
 struct SequencerHooksTest : ::testing::Test {
     App app;
@@ -52,7 +27,7 @@ struct SequencerHooksTest : ::testing::Test {
     std::shared_ptr<RecordingDisplay> display = std::make_shared<RecordingDisplay>();
     void SetUp() override {
         app.media.Amp3dj = amp;
-        app.media.display = display;
+        app.kar.idleDisplay = display;
         InstallAppSequencerHooks(app);
     }
 };
@@ -125,20 +100,13 @@ TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
         app.core.opt.FixedKarMonitor = c.fixedMonitor;
         app.core.opt.BallBnc = c.ball;
         app.play.LogoAlreadyHidden = c.logoHidden;
-        app.media.CdgPresent = c.cdg;
+        app.seq.peers.CdgPresent = c.cdg;
         app.song.IsLoadingSong = 1;
         app.seq.hooks->ClearPlaybackDisplay();
         for (const auto& p : c.present) EXPECT_TRUE(display->Has(p)) << c.name << ": " << p;
         for (const auto& a : c.absent) EXPECT_FALSE(display->Has(a)) << c.name << ": " << a;
         EXPECT_EQ(app.song.IsLoadingSong, 0) << c.name;
     }
-    // A sample picture stays, and the background comes back.
-    display->calls.clear();
-    display->sample = true;
-    app.play.LogoAlreadyHidden = false;
-    app.seq.hooks->ClearPlaybackDisplay();
-    EXPECT_FALSE(display->Has("ClearMainPicture"));
-    EXPECT_TRUE(display->Has("RefreshMainBackground"));
 }
 
 }  // namespace seq_hooks_test

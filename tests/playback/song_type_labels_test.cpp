@@ -84,12 +84,10 @@ TEST_F(TypeLabels, EmptyPathKeepsTheLoadedBadgeAndRefreshesTheNext) {
 
 TEST_F(TypeLabels, CdgCompanionOverridesEvenForAnEmptyPath) {
     ShowSongTypeLabels(app, "/m/a.mid");
-    app.media.CdgPresent = true;
+    app.seq.peers.CdgPresent = true;
     ShowSongTypeLabels(app, "");
     EXPECT_EQ(L().TitleColor, app.core.opt.CdgSongColor);
     EXPECT_EQ(L().Badge0Back, app.core.opt.CdgSongColor);
-    app.media.CdgPresent = false;
-    app.seq.peers.CdgPresent = true;
     ShowSongTypeLabels(app, "/m/a.mp3");
     EXPECT_EQ(L().TitleColor, app.core.opt.CdgSongColor);
 }

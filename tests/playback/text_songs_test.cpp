@@ -55,7 +55,7 @@ TEST_F(SheetSongs, TxtSheetWithDefaultsBecomesASilentSongOnBothDesks) {
     EXPECT_EQ(app.media.AudioLengthMs, 99999999);
     EXPECT_EQ(app.media.AudioFilePath, path);
     EXPECT_EQ(app.play.CurrentSong.File, path);
-    EXPECT_FALSE(app.media.CdgPresent);
+    EXPECT_FALSE(app.seq.peers.CdgPresent);
     EXPECT_EQ(peers->tempoCaption, "N/D");
     EXPECT_FALSE(peers->saveEnabled);
     EXPECT_EQ(peers->titleCaption, "Moon River");

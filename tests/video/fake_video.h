@@ -3,6 +3,7 @@
 // colours that encode their own time, a recording view, and a scripted sound slot.
 
 #include "media/video/video_outputs.h"
+#include "tests/support/recording_video_sides.h"
 #include "platform/video/video_source.h"
 
 #include <atomic>
@@ -134,16 +135,7 @@ public:
     std::int64_t GetPosition() override { return position; }
 };
 
-class FixedMonitor : public IVideoMonitorSide {
-public:
-    bool shown = true;
-    bool KarMonVisible() const override { return shown; }
-};
-
-class FixedMainWindow : public IVideoMainSide {
-public:
-    QSize inner{1024, 600};
-    QSize InnerSize() const override { return inner; }
-};
+using FixedMonitor = RecordingVideoMonitorSide;
+using FixedMainWindow = RecordingVideoMainSide;
 
 }  // namespace zv::test

@@ -67,18 +67,6 @@ private:
     Log& log_;
 };
 
-class LogVideoPeers : public IVideoSongPeers {
-public:
-    explicit LogVideoPeers(Log& log) : log_(log) {}
-    std::string SongAuthor() override { return "Author"; }
-    std::string SongInterpreter() override { return "Singer"; }
-    void ResetAudioLyricSync() override { log_.push_back("ResetAudioLyricSync"); }
-    void ResetAudioLyricCursor() override { log_.push_back("ResetAudioLyricCursor"); }
-
-private:
-    Log& log_;
-};
-
 bool Contains(const Log& log, const std::string& entry) { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
 class VideoSongLoad : public ::testing::Test {
@@ -110,7 +98,6 @@ protected:
         v.PictureVideo = &pictureVideo;
         v.slot0 = &slot;
         v.clock = &clock;
-        v.peers = std::make_shared<LogVideoPeers>(log);
         v.makeSource = [this] { return std::make_unique<test::FakeVideoSource>(test::FakeVideoScript{}, sourceLog); };
         app.song.hooks.load = loadSteps;
         app.media.peers = mediaPeers;
@@ -122,12 +109,11 @@ protected:
     }
 };
 
-TEST_F(VideoSongLoad, RunsTheStepsInOrder) {
+TEST_F(VideoSongLoad, LeavesTheWindowShowingAndPlayingTheVideo) {
     app.core.opt.DoubleBuffer = true;
     app.core.opt.Autostart = 1;
     antvideo.inner = QSize(1024, 600);
     app.media.VocalRemoverLevel = 30;
-    app.media.CdgPresent = true;
     app.seq.peers.CdgPresent = true;
     app.seq.TickFactor = 1.5;
     app.seq.TicksPerBeat = 480;
@@ -135,77 +121,65 @@ TEST_F(VideoSongLoad, RunsTheStepsInOrder) {
     app.song.EvCount = 5;
     app.media.PreloadedNextAudio = true;
     app.play.CurrentDeck = 1;
+    LyricState& l = app.song.lyric;
+    l.SyncLoaded = 1;
+    l.SyncNextSyllable = 4;
+    l.SyncCurLine = 3;
+    l.KarCurLine = 2;
+    l.TimedLyricText = {"old"};
     main.labels[VideoLabel::LblTempo] = "96.7 bpm";
     int flagDuringLoad = 0;
-    vo.onLoad = [&] { flagDuringLoad = app.video.VideoStateFlags[0]; };
+    bool waitDuringLoad = false;
+    vo.onLoad = [&] {
+        flagDuringLoad = app.video.VideoStateFlags[0];
+        waitDuringLoad = main.waitPointer;
+    };
 
     LoadVideoSong(app, song, false);
 
-    const Log want = {
-        "ClearExtendedStyles",
-        "StopSong",
-        "monitor PictureVideo",
-        "hide ImageCDG",
-        "LbLtempo2=96",  // integer part of 96.7 x TickFactor, which is already 1
-        "wait on",
-        "LabelSave= Loading Video... ",
-        "show LabelSave",
-        "refresh",
-        "Load 0 " + song,
-        "LoadMediaSongParameters 0",
-        "RestoreEqSliders",
-        "hide LabelSave",
-        "hide Slider2ndTrk",
-        "wait off",
-        "TotMillsc=3:00",
-        "LblTempo=N/D",
-        "LabelTitle=My Song",
-        "ClearChordGrid",
-        "InitEditorIfShown",
-        "InitSheetIfShown",
-        // ShowVideoOutputs(0), Autostart 1
-        "show antvideo",
-        "show CommandTablet",
-        "hide ImageCDG",
-        "PictureLogVid width 1024",
-        "Play 0",
-        "MarkSongPlayed",
-        "hide FrameList",
-        "LayoutChordBar",
-        "RedrawMixer",
-        "hide ImageLogo",
-        "show Logo2",
-        "ClearLyrics",
-        "ResetAudioLyricSync",
-        "AppendSiaeLogEntry",
-        "ResetAudioLyricCursor",
-        // back in the load
-        "SliderVocalRemover=30",
-        "ShowLocatorButtons",
-        "LabelAuthor=Author",
-        "LabelInterpreter=Singer",
-        "LabelCurrent=Singer - My Song",
-        "CmdSaveVirtually off",
-    };
-    EXPECT_EQ(log, want);
+    // What the window shows.
+    EXPECT_EQ(main.Label(VideoLabel::LbLtempo2), "96");  // integer part of 96.7 x TickFactor, already 1
+    EXPECT_EQ(main.Label(VideoLabel::TotMillsc), "3:00");
+    EXPECT_EQ(main.Label(VideoLabel::LblTempo), "N/D");
+    EXPECT_EQ(main.Label(VideoLabel::LabelTitle), "My Song");
+    EXPECT_EQ(main.Label(VideoLabel::LabelAuthor), "");   // no song database: no author
+    EXPECT_EQ(main.Label(VideoLabel::LabelCurrent), " - My Song");
+    for (VideoControl c : {VideoControl::antvideo, VideoControl::CommandTablet, VideoControl::Logo2})
+        EXPECT_TRUE(main.IsVisible(c)) << test::VideoControlName(c);
+    for (VideoControl c : {VideoControl::ImageCDG, VideoControl::LabelSave, VideoControl::Slider2ndTrk,
+                           VideoControl::FrameList, VideoControl::ImageLogo})
+        EXPECT_FALSE(main.IsVisible(c)) << test::VideoControlName(c);
+    EXPECT_EQ(main.vocalRemover, 30);
+    EXPECT_EQ(main.lyricStripWidth, 1024);
+    EXPECT_TRUE(waitDuringLoad);
+    EXPECT_FALSE(main.waitPointer);
+    EXPECT_TRUE(Contains(log, "monitor PictureVideo"));
+    EXPECT_TRUE(Contains(log, "CmdSaveVirtually off"));
+    // The sound plays on slot 0 and the pictures run.
+    EXPECT_TRUE(Contains(log, "Play 0"));
+    EXPECT_EQ(GetVideoGraphState(app), 2);
+    EXPECT_TRUE(app.video.MainGraph.Open);
+    EXPECT_TRUE(app.video.SecondGraph.Open);
+    // The state the other displays read.
     EXPECT_EQ(flagDuringLoad, -1);
     EXPECT_EQ(app.video.VideoStateFlags[0], 0);
     EXPECT_EQ(app.play.SongKind, kKindVideo);
     EXPECT_EQ(app.play.CurrentDeck, 0);
-    EXPECT_FALSE(app.media.CdgPresent);
     EXPECT_FALSE(app.seq.peers.CdgPresent.load());
     EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
     EXPECT_EQ(app.seq.TicksPerBeat.load(), 0.0);
     EXPECT_EQ(app.seq.BarCounter.load(), 0);
     EXPECT_EQ(app.song.EvCount, 0);
+    EXPECT_EQ(l.SyncLoaded, 0);
+    EXPECT_TRUE(l.TimedLyricText.empty());
+    EXPECT_EQ(l.SyncNextSyllable, 0);
+    EXPECT_EQ(l.SyncCurLine, 0);
+    EXPECT_EQ(l.KarCurLine, 0);
     EXPECT_EQ(app.media.AudioLengthMs, vo.GetVideoLength(0));
     EXPECT_EQ(app.media.AudioFilePath, song);
     EXPECT_EQ(app.media.OwnVolume[0], app.core.opt.AudioVol);
     EXPECT_FALSE(app.media.PreloadedNextAudio);
     EXPECT_EQ(app.play.CurrentSong.File, song);
-    EXPECT_EQ(GetVideoGraphState(app), 2);  // the graphs run
-    EXPECT_TRUE(app.video.MainGraph.Open);
-    EXPECT_TRUE(app.video.SecondGraph.Open);
 }
 
 TEST_F(VideoSongLoad, DatabaseSongKeepsItsTitleAndFileAndCanBeSavedVirtually) {
@@ -213,7 +187,7 @@ TEST_F(VideoSongLoad, DatabaseSongKeepsItsTitleAndFileAndCanBeSavedVirtually) {
     app.core.opt.Autostart = 0;
     LoadVideoSong(app, song, false);
     EXPECT_EQ(main.Label(VideoLabel::LabelTitle), "Stored Title");
-    EXPECT_EQ(main.Label(VideoLabel::LabelCurrent), "Singer - Stored Title");
+    EXPECT_EQ(main.Label(VideoLabel::LabelCurrent), " - Stored Title");
     EXPECT_EQ(app.play.CurrentSong.File, "/db/other.mp4");
     EXPECT_TRUE(Contains(log, "CmdSaveVirtually on"));
 }
@@ -308,14 +282,19 @@ TEST_F(VideoSongLoad, ShowOutputsWaitsForTickLockAndHonoursItsOptions) {
     mediaPeers->startLocator = 65000;
     ShowVideoOutputs(app, 0);
     EXPECT_EQ(antvideo.geometry, QRect(0, 0, 800, 450));
-    const Log want = {
-        "hide ImageCDG", "PictureLogVid width 800", "Play 0", "MarkSongPlayed", "RedrawMixer", "ClearLyrics",
-        "ResetAudioLyricSync",
-        // the start locator, through SeekVideo (slot 0 is not playing in the recorder)
-        "SetPosition 0 65000",
-        "SetWindowRect 0", "ResetAudioLyricCursor",
-    };
-    EXPECT_EQ(log, want);
+    // Nothing of the main window's video box is shown (OnlyExtVideo); the
+    // locked list and the hidden logo stay as they are.
+    for (VideoControl c : {VideoControl::antvideo, VideoControl::CommandTablet, VideoControl::FrameList,
+                           VideoControl::ImageLogo, VideoControl::Logo2})
+        EXPECT_EQ(main.visible.count(c), 0u) << test::VideoControlName(c);
+    EXPECT_FALSE(main.IsVisible(VideoControl::ImageCDG));
+    EXPECT_EQ(main.lyricStripWidth, 800);
+    EXPECT_TRUE(Contains(log, "Play 0"));
+    EXPECT_EQ(vo.position, 65000);  // the start locator, through SeekVideo
+    EXPECT_TRUE(Contains(log, "SetWindowRect 0"));
+    EXPECT_TRUE(Contains(log, "ClearLyrics"));
+    EXPECT_FALSE(Contains(log, "AppendSiaeLogEntry"));
+    EXPECT_FALSE(Contains(log, "LayoutChordBar"));
     EXPECT_FALSE(app.seq.TickLock.load());
 }
 

@@ -14,19 +14,6 @@ namespace {
 using videotest::Log;
 using videotest::RecordingVideoObject;
 
-// The main window's video box as the stop hides it.
-class BoxMainSide : public IVideoMainSide {
-public:
-    explicit BoxMainSide(Log& log) : log_(log) {}
-    QSize InnerSize() const override { return {1024, 600}; }
-    void SetVisible(VideoControl c, bool shown) override {
-        if (c == VideoControl::antvideo) log_.push_back(shown ? "ShowVideoBox" : "HideVideoBox");
-    }
-
-private:
-    Log& log_;
-};
-
 // The wait records itself and whether the pictures were running meanwhile.
 class WatchingWait : public platform::IBlockingWait {
 public:
@@ -51,7 +38,7 @@ protected:
     test::RecordingVideoOutput mainBox, monitorBox;
     test::ScriptedSoundSlot slot;
     test::FixedMonitor monitor;
-    BoxMainSide mainSide{log};
+    test::RecordingVideoMainSide mainSide;
     test::FakeMonotonicClock clock;
     std::shared_ptr<test::FakeVideoSource::Log> sourceLog = std::make_shared<test::FakeVideoSource::Log>();
 
@@ -158,7 +145,8 @@ TEST_F(VideoSongs, StopDoesNothingDuringACrossfade) {
 
     app.seq.IsMixing = false;
     StopVideo(app);
-    EXPECT_EQ(log, (Log{"Stop 0", "Close 0", "HideVideoBox"}));
+    EXPECT_EQ(log, (Log{"Stop 0", "Close 0"}));
+    EXPECT_FALSE(mainSide.IsVisible(VideoControl::antvideo));
     EXPECT_FALSE(app.video.MainGraph.Open);
     EXPECT_FALSE(app.video.SecondGraph.Open);
     EXPECT_EQ(app.video.VideoStateFlags[1], -1);  // a video song is loaded again before it plays

@@ -17,6 +17,7 @@
 #include "shell/layout.h"
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
+#include "tests/support/recording_lyric_host.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,15 +74,8 @@ bool ParsePositions(const std::string& s, std::vector<int>& out) {
 
 // The main window as the lyric layout sees it: a client area of the asked
 // size, shown, with or without the mixer panel.
-class ShotHost : public MainLyricHost {
-public:
-    int width = 0, height = 0;
-    bool mixer = false;
-    int ScaleWidth() const override { return width; }
-    int ScaleHeight() const override { return height; }
-    bool WindowVisible() const override { return true; }
-    bool MixerVisible() const override { return mixer; }
-};
+// The main window's answers for the layout: its size and the mixer panel.
+using ShotHost = lyric_test::RecordingHost;
 
 
 class ShotMonitorView : public MonitorView {

@@ -6,13 +6,17 @@
 #include "karaoke/main_display_view.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
+#include "karaoke/ui/chord_bar.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
 
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QTableWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace zv {
@@ -125,6 +129,10 @@ public:
     bool MixerVisible() const override { return Shown("FrameMixer"); }
     bool EditViewVisible() const override { return w_.shell().view().EditViewVisible; }
     bool ChannelDetailVisible() const override { return w_.shell().view().ChannelDetailVisible; }
+    int ChannelDetailWidth() const override {
+        const Control* c = Table("ChannelDetailInterface");
+        return c ? c->width : 0;
+    }
     int IndicatorLeft() const override { return w_.shell().state().IndicatorLeft; }
     bool ChordGridVisible() const override { return Shown("ChordFlex"); }
     int ChordGridHeight() const override {
@@ -133,7 +141,7 @@ public:
     }
     int FrameListTop() const override {
         const Control* c = Table("FrameList");
-        return c ? c->top : MainLyricHost::FrameListTop();
+        return c ? c->top : 1 << 30;
     }
     bool ImageLogoVisible() const override { return Shown("ImageLogo"); }
     bool DjPanelVisible() const override { return w_.shell().view().DjPanelVisible; }
@@ -143,19 +151,48 @@ public:
         const std::string& path = w_.shell().view().SongMediaPath;
         return !path.empty() && std::filesystem::is_regular_file(path, ec);
     }
-    std::string SongTextFile() const override { return app_.media.SongTextFile; }
     std::string LabelCurrentCaption() const override {
         const Control* c = Table("LabelCurrent");
         return c ? c->caption : std::string();
     }
     void PlaceImageCdg(int left, int width) override { Place("ImageCDG", left, width); }
     void PlaceLyricSheet(int left, int width) override { Place("LeggioRTF", left, width); }
+    // The panels under the lyric rows start where the rows do.
+    void PlaceSideControls(int left) override {
+        for (const char* name : {"ZavoraDigitalPiano", "SamplePlayer1", "ChordFlex", "ctrSottotitoli1"})
+            PlaceLeft(name, left);
+    }
+    void SetChordColumnWidth(int column, int twips) override {
+        auto* grid = qobject_cast<QTableWidget*>(w_.control("ChordFlex"));
+        if (!grid || column < 0) return;
+        if (column >= grid->columnCount()) grid->setColumnCount(column + 1);
+        grid->setColumnWidth(column, static_cast<int>(std::lround(twips / 15.0)));
+    }
+    std::string ChordGridText(int column) const override {
+        auto* grid = qobject_cast<QTableWidget*>(w_.control("ChordFlex"));
+        const QTableWidgetItem* item = grid && grid->rowCount() > 0 ? grid->item(0, column) : nullptr;
+        return item ? item->text().toStdString() : std::string();
+    }
+    void SetChordGridText(int column, const std::string& text) override {
+        auto* grid = qobject_cast<QTableWidget*>(w_.control("ChordFlex"));
+        if (!grid || column < 0 || grid->rowCount() < 1) return;
+        if (column >= grid->columnCount()) grid->setColumnCount(column + 1);
+        if (QTableWidgetItem* item = grid->item(0, column)) item->setText(QString::fromStdString(text));
+        else grid->setItem(0, column, new QTableWidgetItem(QString::fromStdString(text)));
+    }
+    int ChordGridColumn() const override {
+        auto* grid = qobject_cast<QTableWidget*>(w_.control("ChordFlex"));
+        return grid ? std::max(grid->currentColumn(), 0) : 0;
+    }
+    void SetChordGridColumn(int column) override {
+        auto* grid = qobject_cast<QTableWidget*>(w_.control("ChordFlex"));
+        if (grid && grid->rowCount() > 0 && column >= 0 && column < grid->columnCount()) grid->setCurrentCell(0, column);
+    }
     void FocusKeySink() override {
         if (QWidget* p = w_.control("Picture1")) p->setFocus(Qt::OtherFocusReason);
     }
     void ShowTransientMessage(const std::string& text) override { w_.shell().ShowStatusMessage(text); }
     void RefreshMainBackground() override { w_.RefreshMainBackground(); }
-    void LoadMonitorBackground() override { zv::LoadMonitorBackground(app_); }
 
 private:
     const Control* Table(const std::string& name) const {
@@ -165,6 +202,13 @@ private:
     bool Shown(const std::string& name) const {
         const Control* c = Table(name);
         return c && c->visible;
+    }
+    // Moves a control's left edge in the table and on screen, its width kept.
+    void PlaceLeft(const std::string& name, int left) {
+        Controls& c = w_.shell().controls();
+        if (!c.has(name)) return;
+        c.at(name).left = left;
+        if (QWidget* wgt = w_.control(name)) wgt->move(left, wgt->y());
     }
     // Moves a control in the table and on screen (the table keeps it for the
     // next push).
@@ -235,6 +279,11 @@ private:
 };
 
 }  // namespace
+
+bool KarMonitorChordBarVisible(Mainw& w) {
+    KarMonitor* m = w.findChild<KarMonitor*>("KarMonitor");
+    return m && !m->chordFlex().isHidden();
+}
 
 void InstallDisplayTick(Mainw& w, App& app) {
     if (!w.findChild<MainwDisplayView*>("MainwDisplayView")) app.kar.tick.view = new MainwDisplayView(w, app);

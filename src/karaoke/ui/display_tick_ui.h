@@ -18,5 +18,8 @@ KarMonitor& InstallKarMonitor(shell::Mainw& w, App& app);
 // The monitor toggle of the menus KaraMon and KarMon2 (makes the monitor on
 // first use).
 void ToggleKarMonitor(shell::Mainw& w, App& app);
+// Whether the monitor's chord bar ChordFlex is shown (false while the monitor
+// has not been made).
+bool KarMonitorChordBarVisible(shell::Mainw& w);
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include "karaoke/ui/chord_bar.h"
 #include "media/ui/video_view.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_songs.h"
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
 #include "playback/ui/reading_desk_widget.h"
@@ -201,6 +202,8 @@ KarMonitor::KarMonitor(App& app, KarMonitorHost& host, QWidget* parent)
         ytbTimer_ = timers->Start(kYtbTimerMs, true, [this] { YTBTimer_Tick(); });
     }
     Form_Resize();
+    // The video object shows its pictures in PictureVideo too from now on.
+    SetupVideoWindows(app);
 }
 
 KarMonitor::~KarMonitor() {
@@ -211,6 +214,9 @@ KarMonitor::~KarMonitor() {
     if (ownSurface_ && app_.kar.MonitorSurface == &ownSurface_->surface()) app_.kar.MonitorSurface = nullptr;
     if (app_.kar.monitor.view == this) app_.kar.monitor.view = nullptr;
     if (app_.video.PictureVideo == pictureVideo_) app_.video.PictureVideo = nullptr;
+    // No picture may go to the box after it is gone.
+    if (app_.video.SecondGraph.box == pictureVideo_) app_.video.SecondGraph = {};
+    if (IVideoObject* vo = app_.video.videoObject) vo->AttachWindow(0, 1, nullptr, 0, 0, 0, 0);
     if (app_.video.monitorSide == this) app_.video.monitorSide = nullptr;
     if (auto* desk = dynamic_cast<TextEditDesk*>(app_.play.MonitorDesk.get()); desk && desk->edit() == leggio_)
         app_.play.MonitorDesk.reset();
@@ -306,7 +312,8 @@ void KarMonitor::Form_Resize() {
     } else if (o.PosMelodybar == 0) {
         const int barH = melodyBar_->height();
         melodyBar_->move(melodyBar_->x(), H - barH - S);
-        staff_->resize(staff_->width(), std::max(host_.StaffHeight(), 0));
+        // The staff view is not there yet: it asks for no height.
+        staff_->resize(staff_->width(), 0);
         const int above = !staff_->isHidden() ? H - staff_->height() : H - barH;
         chordFlex_->move(chordFlex_->x(), above - chordH - S);
         labelTitleNext_->move(labelTitleNext_->x(), H - barH - chordH - labelH - S);
@@ -370,10 +377,10 @@ void KarMonitor::RSTimer1_Tick() {
     if (o.ChordBarCells < 1 || o.ChordBarCells > 9) return;
     if (!chordFlex_->isHidden()) {
         std::array<std::string, 9> texts;
-        MainLyricHost& h = LyricHost(app_);
-        for (int i = 0; i < 9; ++i) texts[static_cast<size_t>(i)] = h.ChordBarCellText(i);
+        const LyricDisplayState& d = app_.kar.display;
+        for (int i = 0; i < 9; ++i) texts[static_cast<size_t>(i)] = d.ChordBarCellTexts[static_cast<size_t>(i)];
         chordFlex_->UpdateCells(texts);
-        if (!o.ScrollChordBar) chordFlex_->SelectCursorColumn(h.ChordCursor());
+        if (!o.ScrollChordBar) chordFlex_->SelectCursorColumn(d.ChordCursor);
     }
 }
 

@@ -38,18 +38,16 @@ public:
     virtual void FocusMain() = 0;
     // The main window's next-title label labelTitleNext: caption and colours.
     virtual std::string NextTitleCaption() const = 0;
-    virtual QColor NextTitleBackColor() const { return Qt::black; }
-    virtual QColor NextTitleForeColor() const { return Qt::white; }
-    virtual bool FrameListVisible() const { return false; }
+    virtual QColor NextTitleBackColor() const = 0;
+    virtual QColor NextTitleForeColor() const = 0;
+    virtual bool FrameListVisible() const = 0;
     // The YouTube player's area FrameYoutube: shown, and its current picture.
-    virtual bool YoutubeFrameVisible() const { return false; }
-    virtual QImage YoutubeFrame() { return {}; }
+    virtual bool YoutubeFrameVisible() const = 0;
+    virtual QImage YoutubeFrame() = 0;
     // Check marks of the monitor menu items KaraMon and KarMon2.
-    virtual void SetMonitorMenuChecks(bool checked) { (void)checked; }
+    virtual void SetMonitorMenuChecks(bool checked) = 0;
     // The main window's background colour (red in the low byte).
-    virtual int MainBackgroundColor() const { return 0; }
-    // The height the staff view asks for (its GetHeight).
-    virtual int StaffHeight() const { return 0; }
+    virtual int MainBackgroundColor() const = 0;
 };
 
 class KarMonitor : public QWidget, public MonitorView, public IVideoMonitorSide {

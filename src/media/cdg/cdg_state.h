@@ -44,9 +44,6 @@ struct CdgFileCloser {
 };
 
 struct CdgState {
-    // Written by the song loaders: -1 when the loaded song has a ".cdg" companion.
-    int CdgPresent = 0;
-
     // Song time in ms up to which packets have been consumed; always a multiple
     // of 10. 64-bit so that any 32-bit song time, negative included, is safe.
     std::int64_t CdgClockMs = 0;

@@ -58,35 +58,33 @@ enum class VideoLabel {
     LabelSave,
 };
 
-// The karaoke monitor as the video songs use it. Everything but the query has
-// a do-nothing default: the behaviour while no monitor is built.
+// The karaoke monitor as the video songs use it (its window implements it).
 class IVideoMonitorSide {
 public:
     virtual ~IVideoMonitorSide() = default;
     virtual bool KarMonVisible() const = 0;
-    virtual void ShowPictureVideo() {}
-    virtual void SetLyricStripVisible(bool shown) { (void)shown; }  // its PictureLogVid
-    virtual void FormResize() {}                                     // lays the monitor out again
+    virtual void ShowPictureVideo() = 0;
+    virtual void SetLyricStripVisible(bool shown) = 0;  // its PictureLogVid
+    virtual void FormResize() = 0;                      // lays the monitor out again
 };
 
-// The main window as the video songs use it; same defaults.
+// The main window as the video songs use it (its window implements it).
 class IVideoMainSide {
 public:
     virtual ~IVideoMainSide() = default;
     virtual QSize InnerSize() const = 0;
-    virtual void SetVisible(VideoControl control, bool shown) { (void)control, (void)shown; }
-    virtual bool IsVisible(VideoControl control) const { (void)control; return false; }
-    virtual void SetLabel(VideoLabel label, const std::string& text) { (void)label, (void)text; }
-    virtual std::string Label(VideoLabel label) const { (void)label; return {}; }
-    virtual void SetVocalRemoverSlider(int value) { (void)value; }  // SliderVocalRemover
-    virtual void SetSaveVirtuallyEnabled(bool on) { (void)on; }     // CmdSaveVirtually
-    virtual void SetLyricStripWidth(int width) { (void)width; }     // PictureLogVid
-    virtual bool ListLocked() const { return false; }                // CheckLockList down
-    virtual void LayoutChordBar() {}                                 // Move_barraAccordi
-    virtual void RedrawMixer() {}                                    // FrameMixer hidden and shown again
-    virtual void ClearExtendedStyles() {}                            // the double-buffer option's window styles
-    virtual void SetWaitPointer(bool on) { (void)on; }
-    virtual void RefreshStatus() {}                                  // LabelSave repainted at once
+    virtual void SetVisible(VideoControl control, bool shown) = 0;
+    virtual bool IsVisible(VideoControl control) const = 0;
+    virtual void SetLabel(VideoLabel label, const std::string& text) = 0;
+    virtual std::string Label(VideoLabel label) const = 0;
+    virtual void SetVocalRemoverSlider(int value) = 0;  // SliderVocalRemover
+    virtual void SetSaveVirtuallyEnabled(bool on) = 0;  // CmdSaveVirtually
+    virtual void SetLyricStripWidth(int width) = 0;     // PictureLogVid
+    virtual bool ListLocked() const = 0;                // CheckLockList down
+    virtual void LayoutChordBar() = 0;                  // Move_barraAccordi
+    virtual void RedrawMixer() = 0;                     // FrameMixer hidden and shown again
+    virtual void SetWaitPointer(bool on) = 0;
+    virtual void RefreshStatus() = 0;                   // LabelSave repainted at once
 };
 
 }  // namespace zv

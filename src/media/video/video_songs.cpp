@@ -22,24 +22,44 @@ constexpr int kSlot = 0;
 constexpr const char* kLoadingVideo = " Loading Video... ";
 constexpr const char* kNotSupported = "Not supported file";
 
-// The main window and monitor sides, with do-nothing stand-ins while a window
-// is not there (engine tests, start-up before the windows exist).
-class NoMainSide final : public IVideoMainSide {
-public:
-    QSize InnerSize() const override { return {}; }
-};
-class NoMonitorSide final : public IVideoMonitorSide {
-public:
-    bool KarMonVisible() const override { return false; }
-};
-
-IVideoMainSide& MainSide(App& app) {
-    static NoMainSide none;
-    return app.video.mainSide ? *app.video.mainSide : none;
+// The main window's and the monitor's sides; either may be missing (engine
+// runs without windows, start-up before the windows exist, the monitor before
+// its first opening): a missing window shows nothing and reads as empty.
+void Show(App& app, VideoControl control, bool shown) {
+    if (IVideoMainSide* m = app.video.mainSide) m->SetVisible(control, shown);
 }
-IVideoMonitorSide& MonitorSide(App& app) {
-    static NoMonitorSide none;
-    return app.video.monitorSide ? *app.video.monitorSide : none;
+void SetLabel(App& app, VideoLabel label, const std::string& text) {
+    if (IVideoMainSide* m = app.video.mainSide) m->SetLabel(label, text);
+}
+std::string Label(App& app, VideoLabel label) {
+    IVideoMainSide* m = app.video.mainSide;
+    return m ? m->Label(label) : std::string();
+}
+void WaitPointer(App& app, bool on) {
+    if (IVideoMainSide* m = app.video.mainSide) m->SetWaitPointer(on);
+}
+QSize MainInnerSize(App& app) {
+    IVideoMainSide* m = app.video.mainSide;
+    return m ? m->InnerSize() : QSize();
+}
+bool MonitorShown(App& app) {
+    IVideoMonitorSide* m = app.video.monitorSide;
+    return m && m->KarMonVisible();
+}
+
+// The audio lyric sync marked not loaded, its timed lines erased.
+void ResetAudioLyricSync(LyricState& l) {
+    l.SyncLoaded = 0;
+    l.TimedLyricText.clear();
+    l.TimedLyricStart.clear();
+    l.TimedLyricEnd.clear();
+}
+
+// Next syllable, current sync line and current lyric line back to the start.
+void ResetAudioLyricCursor(LyricState& l) {
+    l.SyncNextSyllable = 0;
+    l.SyncCurLine = 0;
+    l.KarCurLine = 0;
 }
 
 // The number a label's text starts with (as a leading numeric read does):
@@ -61,9 +81,8 @@ double LeadingNumber(const std::string& text) {
 
 // Hides antvideo and the tablet (which stays when it has its own place).
 void ShowVideoBox(App& app, bool shown) {
-    IVideoMainSide& main = MainSide(app);
-    main.SetVisible(VideoControl::antvideo, shown);
-    if (app.core.opt.TabletPosMode != 2) main.SetVisible(VideoControl::CommandTablet, shown);
+    Show(app, VideoControl::antvideo, shown);
+    if (app.core.opt.TabletPosMode != 2) Show(app, VideoControl::CommandTablet, shown);
 }
 
 void StartSound(IVideoObject& vo) {
@@ -151,7 +170,7 @@ void StopVideo(App& app) {
 void SetupVideoWindows(App& app) {
     VideoState& v = app.video;
     const Settings& o = app.core.opt;
-    const QSize inner = MainSide(app).InnerSize();
+    const QSize inner = MainInnerSize(app);
     if (v.antvideo) v.antvideo->SetBoxGeometry(QRect(QPoint(0, 0), inner));
     IVideoObject* vo = v.videoObject;
     if (!vo) return;
@@ -172,18 +191,16 @@ void SetupVideoWindows(App& app) {
 void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
     VideoState& v = app.video;
     const Settings& o = app.core.opt;
-    IVideoMainSide& main = MainSide(app);
     // [0] is set for the whole load and cleared on every way out; the wait
     // pointer never outlives the load.
     struct Exit {
         App& app;
-        IVideoMainSide& main;
         bool waitPointer = false;
         ~Exit() {
-            if (waitPointer) main.SetWaitPointer(false);
+            if (waitPointer) WaitPointer(app, false);
             app.video.VideoStateFlags[0] = 0;
         }
-    } exit{app, main};
+    } exit{app};
     v.VideoStateFlags[0] = -1;
 
     // 1. A missing file changes nothing: the playing song plays on.
@@ -204,17 +221,15 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         // 3. The stop of the playing song sees kind 3, so it marks this one
         // for loading again before its play.
         app.play.SongKind = kKindVideo;
-        if (o.DoubleBuffer) main.ClearExtendedStyles();
         steps.StopSong();
         app.play.CurrentDeck = 0;
-        if (MonitorSide(app).KarMonVisible()) MonitorSide(app).ShowPictureVideo();
+        if (MonitorShown(app)) app.video.monitorSide->ShowPictureVideo();
         // 4.
         app.media.AudioStartMs = 0;
         app.media.AudioFilePath = path;
         // 5. The MIDI state the displays read.
-        main.SetVisible(VideoControl::ImageCDG, false);
-        app.media.CdgPresent = false;
-        app.seq.peers.CdgPresent = false;  // the sequencer's copy of the same flag
+        Show(app, VideoControl::ImageCDG, false);
+        app.seq.peers.CdgPresent = false;
         app.media.IsWavSong = false;
         {
             PlaybackLock lock(app.seq);
@@ -227,20 +242,20 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
             q.NextBeatTick = 0.0;
             q.TicksPerBeat = 0.0;
         }
-        main.SetLabel(VideoLabel::LbLtempo2,
-                      std::to_string(integerPart(LeadingNumber(main.Label(VideoLabel::LblTempo)) * app.seq.TickFactor.load())));
+        SetLabel(app, VideoLabel::LbLtempo2,
+                      std::to_string(integerPart(LeadingNumber(Label(app, VideoLabel::LblTempo)) * app.seq.TickFactor.load())));
         // 6.
-        main.SetWaitPointer(true);
+        WaitPointer(app, true);
         exit.waitPointer = true;
-        main.SetLabel(VideoLabel::LabelSave, kLoadingVideo);
-        main.SetVisible(VideoControl::LabelSave, true);
-        main.RefreshStatus();
+        SetLabel(app, VideoLabel::LabelSave, kLoadingVideo);
+        Show(app, VideoControl::LabelSave, true);
+        if (app.video.mainSide) app.video.mainSide->RefreshStatus();
         // 7, 8. A failure of the views alone leaves them closed; one of the
         // sound ends the load.
         if (o.VideoOnDirectX) OpenVideo(app, path, v.antvideo, v.PictureVideo, true, true);
         if (!vo || vo->Load(kSlot, path) != 0) {
             if (o.VideoOnDirectX) ReleaseVideo(app);
-            main.SetVisible(VideoControl::LabelSave, false);
+            Show(app, VideoControl::LabelSave, false);
             failed();
             return;
         }
@@ -251,13 +266,13 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         app.media.PreloadedNextAudio = false;
         app.media.PreloadedPath.clear();
         // 11.
-        main.SetVisible(VideoControl::LabelSave, false);
-        main.SetVisible(VideoControl::Slider2ndTrk, false);
-        main.SetWaitPointer(false);
+        Show(app, VideoControl::LabelSave, false);
+        Show(app, VideoControl::Slider2ndTrk, false);
+        WaitPointer(app, false);
         exit.waitPointer = false;
         // 12.
-        main.SetLabel(VideoLabel::TotMillsc, platform::FormatLengthText(vo->GetLength(kSlot)));
-        main.SetLabel(VideoLabel::LblTempo, "N/D");
+        SetLabel(app, VideoLabel::TotMillsc, platform::FormatLengthText(vo->GetLength(kSlot)));
+        SetLabel(app, VideoLabel::LblTempo, "N/D");
         app.media.AudioLengthMs = vo->GetVideoLength(kSlot);
         // 13.
         SongEntry& song = app.play.CurrentSong;
@@ -268,7 +283,7 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
             title = FileNameFromPath(path, false);
             song.File = path;
         }
-        main.SetLabel(VideoLabel::LabelTitle, title);
+        SetLabel(app, VideoLabel::LabelTitle, title);
         // 14.
         steps.ClearChordGrid();
         steps.InitEditorIfShown();
@@ -276,15 +291,16 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         // 15.
         if (o.Autostart == 1) ShowVideoOutputs(app, 0);
         // 16.
-        main.SetVocalRemoverSlider(app.media.VocalRemoverLevel);
+        if (IVideoMainSide* m = v.mainSide) m->SetVocalRemoverSlider(app.media.VocalRemoverLevel);
         SetVocalRemover(app, kSlot, app.media.VocalRemoverLevel);
         steps.ShowLocatorButtons();
-        // 17.
-        const std::string interpreter = v.peers->SongInterpreter();
-        main.SetLabel(VideoLabel::LabelAuthor, v.peers->SongAuthor());
-        main.SetLabel(VideoLabel::LabelInterpreter, interpreter);
-        main.SetLabel(VideoLabel::LabelCurrent, interpreter + " - " + title);
-        main.SetSaveVirtuallyEnabled(song.ID != 0);
+        // 17. Author and interpreter come from the song database, which is
+        // not there yet: a song has neither.
+        const std::string interpreter;
+        SetLabel(app, VideoLabel::LabelAuthor, "");
+        SetLabel(app, VideoLabel::LabelInterpreter, interpreter);
+        SetLabel(app, VideoLabel::LabelCurrent, interpreter + " - " + title);
+        if (IVideoMainSide* m = v.mainSide) m->SetSaveVirtuallyEnabled(song.ID != 0);
     } catch (const std::exception&) {
         // 18.
         failed();
@@ -296,21 +312,21 @@ void ShowVideoOutputs(App& app, int mode) {
     if (app.seq.TickLock.load()) return;
     VideoState& v = app.video;
     const Settings& o = app.core.opt;
-    IVideoMainSide& main = MainSide(app);
+    IVideoMainSide* main = v.mainSide;
     IMediaPeers& media = *app.media.peers;
     const bool background = media.VideoBackgroundActive();
     // 2.
     if (!o.OnlyExtVideo) ShowVideoBox(app, true);
     // 3. Values outside 0..3 leave the strips as they are.
     if (background && o.VideoASSt >= 0 && o.VideoASSt <= 3) {
-        MonitorSide(app).SetLyricStripVisible(o.VideoASSt == 0 || o.VideoASSt == 1);
-        main.SetVisible(VideoControl::PictureLogVid, o.VideoASSt == 0 || o.VideoASSt == 2);
+        if (v.monitorSide) v.monitorSide->SetLyricStripVisible(o.VideoASSt == 0 || o.VideoASSt == 1);
+        Show(app, VideoControl::PictureLogVid, o.VideoASSt == 0 || o.VideoASSt == 2);
     }
     // 4.
-    main.SetVisible(VideoControl::ImageCDG, false);
-    if (!o.VideoOnDirectX && v.antvideo) v.antvideo->SetBoxGeometry(QRect(QPoint(0, 0), main.InnerSize()));
+    Show(app, VideoControl::ImageCDG, false);
+    if (!o.VideoOnDirectX && v.antvideo) v.antvideo->SetBoxGeometry(QRect(QPoint(0, 0), MainInnerSize(app)));
     const QSize box = v.antvideo ? v.antvideo->InnerSize() : QSize();
-    main.SetLyricStripWidth(box.width());
+    if (main) main->SetLyricStripWidth(box.width());
     // 5.
     StartVideoOutputs(app, mode);
     // 6.
@@ -318,18 +334,18 @@ void ShowVideoOutputs(App& app, int mode) {
     app.play.IsPaused = false;
     app.media.CdgShown = 0;
     // 7.
-    if (!main.ListLocked()) {
-        main.SetVisible(VideoControl::FrameList, false);
-        main.LayoutChordBar();
+    if (main && !main->ListLocked()) {
+        main->SetVisible(VideoControl::FrameList, false);
+        main->LayoutChordBar();
     }
-    main.RedrawMixer();
+    if (main) main->RedrawMixer();
     if (!app.play.LogoAlreadyHidden) {
-        main.SetVisible(VideoControl::ImageLogo, false);
-        main.SetVisible(VideoControl::Logo2, true);
+        Show(app, VideoControl::ImageLogo, false);
+        Show(app, VideoControl::Logo2, true);
     }
     // 8.
     if (!background) media.ClearLyrics();
-    v.peers->ResetAudioLyricSync();
+    ResetAudioLyricSync(app.song.lyric);
     // 9.
     if (const std::int64_t start = media.StartLocatorMs(); start != 0) SeekVideo(app, start);
     // 10.
@@ -338,19 +354,17 @@ void ShowVideoOutputs(App& app, int mode) {
                                      VideoBandHeight(box.height()));
     // 11.
     if (!o.SiaeDoNotInsert) media.AppendSiaeLogEntry();
-    v.peers->ResetAudioLyricCursor();
+    ResetAudioLyricCursor(app.song.lyric);
 }
 
 void LoadSongVideo(App& app, const std::string& path) {
     VideoState& v = app.video;
     const Settings& o = app.core.opt;
-    IVideoMainSide& main = MainSide(app);
     // 1.
     if (!FileExists(app.core, path)) return;
     // 2.
-    main.SetLabel(VideoLabel::LabelSave, kLoadingVideo);
-    main.SetVisible(VideoControl::LabelSave, true);
-    if (o.DoubleBuffer) main.ClearExtendedStyles();
+    SetLabel(app, VideoLabel::LabelSave, kLoadingVideo);
+    Show(app, VideoControl::LabelSave, true);
     // 3. On the graphs the pictures have no sound to follow: they run on the
     // monotonic clock and loop through the end event. On the video object
     // slot 0 belongs to the video, silenced.
@@ -361,13 +375,13 @@ void LoadSongVideo(App& app, const std::string& path) {
         SetPlayerVolume(app, kSlot, 0);
     }
     // 4.
-    if (MonitorSide(app).KarMonVisible()) MonitorSide(app).ShowPictureVideo();
+    if (MonitorShown(app)) app.video.monitorSide->ShowPictureVideo();
     // 5.
     ShowVideoOutputs(app, o.AssLoopVid ? -1 : 0);
     // 6.
-    main.SetLabel(VideoLabel::LabelSave, "");
-    main.SetVisible(VideoControl::LabelSave, false);
-    MonitorSide(app).FormResize();
+    SetLabel(app, VideoLabel::LabelSave, "");
+    Show(app, VideoControl::LabelSave, false);
+    if (v.monitorSide) v.monitorSide->FormResize();
 }
 
 void RegisterVideoHooks(App& app) {

@@ -24,22 +24,6 @@ struct VideoGraph {
     QRect pictureRect;
 };
 
-// What the video songs need of later subsystems (song database, lyric
-// display). Each call has a do-nothing default, the behaviour while the
-// neighbour is not there; the application installs an adapter. The running
-// order, the song loader's steps and the audio song's calls are reached
-// through their own peers (song.hooks.load, media.peers).
-class IVideoSongPeers {
-public:
-    virtual ~IVideoSongPeers() = default;
-    virtual std::string SongAuthor() { return {}; }
-    virtual std::string SongInterpreter() { return {}; }
-    // Audio lyric sync marked not loaded, its three arrays of timed lines erased.
-    virtual void ResetAudioLyricSync() {}
-    // Next syllable, current sync line and current MIDI lyric line back to 0.
-    virtual void ResetAudioLyricCursor() {}
-};
-
 struct VideoState {
     CdgState cdg;  // the CD+G decoder and its canvas picCDG
 
@@ -73,7 +57,6 @@ struct VideoState {
     IVideoObject* videoObject = nullptr;  // the audio player's video object
     std::unique_ptr<IVideoObject> ownedVideoObject;  // what InstallVideoEngine made
     std::unique_ptr<ISoundSlot> ownedSlot0;
-    std::shared_ptr<IVideoSongPeers> peers = std::make_shared<IVideoSongPeers>();
     IVideoOutput* antvideo = nullptr;
     IVideoOutput* PictureVideo = nullptr;
     IVideoMainSide* mainSide = nullptr;

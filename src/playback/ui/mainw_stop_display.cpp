@@ -178,7 +178,6 @@ void MainwPlaybackDisplay::ResetMelodyBar() {
 
 void MainwPlaybackDisplay::EnableRecordButton(bool on) { EnableRecord(w_, on); }
 
-void MainwPlaybackDisplay::RefreshMainBackground() { w_.RefreshMainBackground(); }
 
 bool MainwPlaybackDisplay::MonitorShown() { return app_.kar.monitor.KarMonVisible; }
 
@@ -202,10 +201,7 @@ void MainwPlaybackDisplay::ClearMonitorCdg() {
         if (auto* l = qobject_cast<QLabel*>(m->element("ImageCDG"))) l->clear();
 }
 
-void MainwPlaybackDisplay::HideMonitorBall() {
-    if (platform::ILyricSurface* s = app_.kar.MonitorSurface)
-        s->SetBall(kParkedBall, kParkedBall, app_.kar.monitor.MonBallDiameter, 0, false);
-}
+void MainwPlaybackDisplay::HideMonitorBall() { zv::HideMonitorBall(app_); }
 
 // --- the sequencer's steps -------------------------------------------------------
 
@@ -324,7 +320,7 @@ void MainwSequencerHooks::ShowBackgroundPicture() {
 }
 
 void InstallMainwStopDisplay(App& app, shell::Mainw& w) {
-    app.media.display = std::make_shared<MainwPlaybackDisplay>(app, w);
+    app.kar.idleDisplay = std::make_shared<MainwPlaybackDisplay>(app, w);
     app.seq.hooks = std::make_shared<MainwSequencerHooks>(app, w);
 }
 

@@ -3,7 +3,7 @@
 // and under the sequencer's main-window steps of play and stop.
 // InstallMainwStopDisplay is called once, after the main window's load.
 
-#include "media/playback_display.h"
+#include "karaoke/playback_display.h"
 #include "playback/app_sequencer_hooks.h"
 
 #include <string>
@@ -43,7 +43,6 @@ public:
     void Move_barraAccordi() override;
     void ResetMelodyBar() override;
     void EnableRecordButton(bool on) override;
-    void RefreshMainBackground() override;
 
     bool MonitorShown() override;
     void HideMonitorVideo() override;
@@ -86,7 +85,7 @@ private:
     shell::Mainw& w_;
 };
 
-// Sets MainwPlaybackDisplay as app.media.display and MainwSequencerHooks as
+// Sets MainwPlaybackDisplay as app.kar.idleDisplay and MainwSequencerHooks as
 // the sequencer's hooks.
 void InstallMainwStopDisplay(App& app, shell::Mainw& w);
 

@@ -88,9 +88,8 @@ void AppShellCalls::KaraMon() {
 }
 
 bool AppShellCalls::KarMonitorChordBarVisible() {
-    KarMonitor* monitor = mainWindow ? mainWindow->findChild<KarMonitor*>() : nullptr;
-    if (!monitor) return false;  // not made yet: nothing of it is shown
-    return monitor->isVisible() && monitor->chordFlex().isVisibleTo(monitor);
+    auto* w = qobject_cast<Mainw*>(mainWindow);
+    return w && zv::KarMonitorChordBarVisible(*w);
 }
 
 // The picture fills the lyric area itself; the margins are the surface's.

@@ -7,11 +7,13 @@
 #include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/ui/reading_desk_widget.h"
+#include "tests/support/recording_monitor_host.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QTextEdit>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,12 +21,7 @@
 
 namespace zv::kar_monitor_desk_test {
 
-class QuietHost : public KarMonitorHost {
-public:
-    bool MainVisible() const override { return true; }
-    void FocusMain() override {}
-    std::string NextTitleCaption() const override { return "STOP"; }
-};
+using QuietHost = test::RecordingMonitorHost;
 
 class KarMonitorDeskTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "karaoke/display_tick.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/ui/display_tick_ui.h"
+#include "karaoke/ui/chord_bar.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/ui/mainw_fakes.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QTableWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -94,17 +96,58 @@ TEST(KarMonitorOnMainw, TickAndRenderersNeverRunTheEventLoop) {
     Rig r;
     ToggleKarMonitor(*r.w, r.app);
     r.app.play.SongKind = kKindMidi;
-    r.app.video.cdg.CdgPresent = -1;  // the real decoder, with nothing open
+    r.app.seq.peers.CdgPresent = true;  // the real decoder, with nothing open
     r.app.kar.monitor.KarMonVisible = true;
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     DisplayTick(r.app);
-    r.app.video.cdg.CdgPresent = 0;
+    r.app.seq.peers.CdgPresent = false;
     r.app.song.lyric.KarLines[0] = "Twinkle";
     DisplayTick(r.app);
     EXPECT_FALSE(ran);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ran);
+}
+
+// The lyric host places the panels under the rows and fills the window's
+// chord grid ChordFlex from the chord bar's cells.
+TEST(KarMonitorOnMainw, LayoutPlacesTheSideControlsAndFillsTheChordGrid) {
+    Rig r;
+    r.w->resize(1024, 600);
+    r.w->show();
+    r.app.core.opt.ChordBarCells = 4;
+    Controls& c = r.w->shell().controls();
+    c.at("FrameMixer").visible = true;
+    r.w->PushControls();
+    LayoutMainPanels(r.app);
+    for (const char* name : {"ZavoraDigitalPiano", "SamplePlayer1", "ChordFlex"}) {
+        EXPECT_EQ(c.at(name).left, 251) << name;
+        EXPECT_EQ(r.w->control(name)->x(), 251) << name;
+    }
+    auto* grid = qobject_cast<QTableWidget*>(r.w->control("ChordFlex"));
+    ASSERT_NE(grid, nullptr);
+    const int outer = r.w->frameGeometry().width();
+    for (int col = 0; col < 4; ++col)
+        EXPECT_NEAR(grid->columnWidth(col), (outer - 251) / 4.0, 1.0) << col;
+
+    r.app.song.ChordsLoaded = 1;
+    r.app.core.opt.ScrollChordBar = false;
+    r.app.kar.display.ChordBarCellTexts = {"C", "G", "Am", "F"};
+    r.app.kar.display.ChordCursor = 6;
+    RefreshChordGrid(r.app);
+    for (int col = 0; col < 4; ++col)
+        EXPECT_EQ(grid->item(0, col)->text().toStdString(), r.app.kar.display.ChordBarCellTexts[col]) << col;
+    EXPECT_EQ(grid->currentColumn(), 2);
+}
+
+TEST(KarMonitorOnMainw, TheMonitorsChordBarVisibilityIsRead) {
+    Rig r;
+    EXPECT_FALSE(KarMonitorChordBarVisible(*r.w));  // no monitor yet
+    KarMonitor& m = InstallKarMonitor(*r.w, r.app);
+    m.chordFlex().hide();
+    EXPECT_FALSE(KarMonitorChordBarVisible(*r.w));
+    m.chordFlex().show();
+    EXPECT_TRUE(KarMonitorChordBarVisible(*r.w));
 }
 
 }  // namespace zv::kar_monitor_mainw_test

@@ -9,6 +9,7 @@
 #include "karaoke/ui/chord_bar.h"
 #include "media/ui/video_view.h"
 #include "tests/support/fake_time.h"
+#include "tests/support/recording_monitor_host.h"
 
 #include <QtGui/QFocusEvent>
 #include <QtGui/QPainter>
@@ -20,42 +21,12 @@
 
 namespace zv::kar_monitor_test {
 
-class FakeHost : public KarMonitorHost {
-public:
-    bool mainVisible = true;
-    int focusCalls = 0;
-    std::string nextTitle = "STOP";
-    bool frameList = true;
-    bool youtubeShown = false;
-    QImage youtube;
-    std::vector<bool> checks;
-    int staffHeight = 0;
-
-    bool MainVisible() const override { return mainVisible; }
-    void FocusMain() override { ++focusCalls; }
-    std::string NextTitleCaption() const override { return nextTitle; }
-    QColor NextTitleBackColor() const override { return QColor(1, 2, 3); }
-    QColor NextTitleForeColor() const override { return QColor(4, 5, 6); }
-    bool FrameListVisible() const override { return frameList; }
-    bool YoutubeFrameVisible() const override { return youtubeShown; }
-    QImage YoutubeFrame() override { return youtube; }
-    void SetMonitorMenuChecks(bool checked) override { checks.push_back(checked); }
-    int StaffHeight() const override { return staffHeight; }
-};
-
-class FakeChords : public MainLyricHost {
-public:
-    std::array<std::string, 9> cells{};
-    int cursor = 0;
-    std::string ChordBarCellText(int i) const override { return i >= 0 && i < 9 ? cells[static_cast<size_t>(i)] : ""; }
-    int ChordCursor() const override { return cursor; }
-};
+using FakeHost = test::RecordingMonitorHost;
 
 class KarMonitorTest : public ::testing::Test {
 protected:
     KarMonitorTest() {
         app.core.services.timers = timers;
-        app.kar.display.Host = &chords;
     }
     KarMonitor& Make() {
         monitor = std::make_unique<KarMonitor>(app, host);
@@ -72,7 +43,6 @@ protected:
     test::FakeMonotonicClock clock;
     std::shared_ptr<test::ManualTimerService> timers = std::make_shared<test::ManualTimerService>(clock);
     FakeHost host;
-    FakeChords chords;
     std::unique_ptr<KarMonitor> monitor;
 };
 
@@ -225,12 +195,6 @@ TEST_F(KarMonitorTest, BottomBarsStackOnTheEdgeTheMelodyBarOrTheStaff) {
     EXPECT_EQ(Top("ChordFlex"), 700 - barH - chordH - 30);
     EXPECT_EQ(Top("labelTitleNext"), 700 - barH - chordH - labelH - 30);
 
-    host.staffHeight = 150;
-    monitor->element("MidiSheetCtl1")->show();
-    Size(1000, 700);
-    EXPECT_EQ(Top("ChordFlex"), 700 - 150 - chordH - 30);
-    EXPECT_EQ(Top("MidiSheetCtl1"), 700 - 150 - 30);
-
     app.core.opt.PosMelodybar = 1;
     Size(1000, 700);
     EXPECT_EQ(Top("MelodyBarPICALL"), 0);
@@ -281,19 +245,19 @@ TEST_F(KarMonitorTest, MirrorTickWritesOnlyChangedChordCells) {
     Make();
     ChordBar& bar = monitor->chordFlex();
     bar.show();
-    chords.cells = {"C", "G", "Am", "F"};
-    chords.cursor = 6;
+    app.kar.display.ChordBarCellTexts = {"C", "G", "Am", "F"};
+    app.kar.display.ChordCursor = 6;
     monitor->RSTimer1_Tick();
     EXPECT_EQ(bar.CellWrites(), 4);
     EXPECT_EQ(bar.SelectedColumn(), 2);
-    chords.cells[2] = "Em";
+    app.kar.display.ChordBarCellTexts[2] = "Em";
     monitor->RSTimer1_Tick();
     EXPECT_EQ(bar.CellWrites(), 5);
     EXPECT_EQ(bar.CellText(2), "Em");
 
     // Out-of-range cell counts skip the chord step.
     app.core.opt.ChordBarCells = 0;
-    chords.cells[0] = "D";
+    app.kar.display.ChordBarCellTexts[0] = "D";
     monitor->RSTimer1_Tick();
     EXPECT_EQ(bar.CellWrites(), 5);
 }

@@ -9,7 +9,7 @@
 #include "platform/surface/picture_loader.h"
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
-#include "tests/karaoke/layout_recording_host.h"
+#include "tests/support/recording_lyric_host.h"
 
 #include <QDir>
 #include <QFile>

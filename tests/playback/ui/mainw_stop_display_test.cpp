@@ -5,7 +5,7 @@
 #include "karaoke/main_layout.h"
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/kar_monitor.h"
-#include "media/playback_display.h"
+#include "karaoke/playback_display.h"
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_stop_display.h"
 #include "shell/ui/mainw.h"
@@ -90,7 +90,7 @@ TEST(MainwStopDisplay, ClearPlaybackDisplayPutsTheWindowsBackToIdle) {
         r.app.core.opt.KeepSongListVisible = k.keepListOption;
         r.app.core.opt.BallBnc = k.ballBnc;
         r.app.play.LogoAlreadyHidden = k.logoAlreadyHidden;
-        r.app.media.CdgPresent = k.cdgPresent;
+        r.app.seq.peers.CdgPresent = k.cdgPresent;
         // The record button, the day the window has one.
         r.w->shell().controls().add("VbkRec", Control{});
         r.at("CheckLockList").value = k.listLocked ? 1 : 0;

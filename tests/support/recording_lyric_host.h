@@ -27,11 +27,8 @@ public:
     bool djPanel = false;
     bool videoBackground = false;
     bool mediaExists = false;
-    std::string songTextFile;
     std::string caption;
 
-    std::vector<std::string> chordCells;   // ChordBarCellTexts
-    int chordCursor = 0;
     std::map<int, std::string> grid;       // ChordFlex row 0
     int gridColumn = 0;
     int gridTextWrites = 0;
@@ -45,10 +42,6 @@ public:
     int focusCalls = 0;
     std::vector<std::string> messages;
     int refreshBackgroundCalls = 0;
-    int loadMonitorBackgroundCalls = 0;
-    int hideMonitorBallCalls = 0;
-    platform::ILyricSurface* mainBox = nullptr;
-    platform::ILyricSurface* monitorBox = nullptr;
 
     int ScaleWidth() const override { return width; }
     int ScaleHeight() const override { return height; }
@@ -66,7 +59,6 @@ public:
     bool DjPanelVisible() const override { return djPanel; }
     bool VideoBackgroundActive() const override { return videoBackground; }
     bool SongMediaExists() const override { return mediaExists; }
-    std::string SongTextFile() const override { return songTextFile; }
     std::string LabelCurrentCaption() const override { return caption; }
 
     void PlaceImageCdg(int left, int w) override { imageCdg = {left, w}; }
@@ -75,10 +67,6 @@ public:
     void SetChordColumnWidth(int column, int twips) override { columnTwips[column] = twips; }
     void FocusKeySink() override { ++focusCalls; }
 
-    std::string ChordBarCellText(int cell) const override {
-        return cell >= 0 && cell < static_cast<int>(chordCells.size()) ? chordCells[cell] : std::string();
-    }
-    int ChordCursor() const override { return chordCursor; }
     std::string ChordGridText(int column) const override {
         auto it = grid.find(column);
         return it == grid.end() ? std::string() : it->second;
@@ -95,9 +83,6 @@ public:
 
     void ShowTransientMessage(const std::string& text) override { messages.push_back(text); }
     void RefreshMainBackground() override { ++refreshBackgroundCalls; }
-    void LoadMonitorBackground() override { ++loadMonitorBackgroundCalls; }
-    void HideMonitorBall() override { ++hideMonitorBallCalls; }
-    platform::ILyricSurface* VideoLyricBox(bool monitor) override { return monitor ? monitorBox : mainBox; }
 };
 
 }  // namespace zv::lyric_test
