@@ -16,7 +16,10 @@
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/lyric_stage.h"
 #include "playback/app_playback_peers.h"
+#include "editor/locators.h"
 #include "playback/app_sequencer_hooks.h"
+#include "playback/app_song_load_hooks.h"
+#include "playback/ui/mainw_sequencer_window.h"
 #include "playback/crossfade.h"
 #include "playback/mix_peers.h"
 #include "playback/mix_presets.h"
@@ -112,7 +115,8 @@ int main(int argc, char** argv) {
         mainw.Load(a.core.args);
         // The parts that act on the window's named controls, once they exist.
         InstallMainwPlayback(a, mainw);
-        InstallMainwStopDisplay(a, mainw);  // the stop's idle display; the main window's sequencer steps
+        InstallMainwStopDisplay(a, mainw);  // the stop's idle display
+        InstallSequencerWindow(a, mainw);   // the main window's steps of play and stop; the device menu
         InstallDisplayTick(mainw, a);
         ConnectTransportControls(a, mainw);
         InstallMixControls(a, mainw);
@@ -137,7 +141,9 @@ int main(int argc, char** argv) {
     InstallAppPlaybackPeers(*app);  // the running order reaches the real engines
     app->mix.peers = std::make_shared<AppMixPeers>(*app);
     RegisterMixStartup(*app);
-    InstallAppSequencerHooks(*app);  // stop ends a fade; bar-line locator jumps
+    InstallSequencerHooks(*app);     // audio players, CD+G, video, fades, reading desks
+    InstallLocatorHooks(*app);       // bar-line locator jumps
+    InstallSongLoadHooks(*app);      // the running order's steps of a MIDI load
     InstallKaraokeEngine(*app);      // lyric renderers, the reset observer, positions
     app->kar.tick.hooks.CheckAutoMix = [](App& a) { CheckAutoMix(a); };
     // The audio engine (silent on the null sink without a sound card), with

@@ -52,8 +52,8 @@ void AppPlaybackPeers::StopSong() {
 
 void AppPlaybackPeers::ClearLyrics() { app_.media.peers->ClearLyrics(); }
 
-bool AppPlaybackPeers::SecondTrackIsAudio() { return app_.media.SecondTrackIsAudio; }
-bool AppPlaybackPeers::SecondTrackIsMidi() { return app_.media.SecondTrackIsMidi.load(); }
+bool AppPlaybackPeers::SecondTrackIsAudio() { return app_.seq.peers.SecondTrackIsAudio; }
+bool AppPlaybackPeers::SecondTrackIsMidi() { return app_.seq.peers.SecondTrackIsMidi.load(); }
 
 bool AppPlaybackPeers::MelodyChannelMuted() { return app_.seq.ChMute[kMelodyChannel] != 0; }
 
@@ -137,70 +137,8 @@ void AppPlaybackPeers::VideoForward() { zv::VideoForward(app_); }
 
 void AppPlaybackPeers::VideoRewind() { zv::VideoRewind(app_); }
 
-// ---- Song load steps ------------------------------------------------------------------
-
-bool PlaybackSongLoadHooks::TakeMelodyWasMuted() {
-    const bool was = app_.play.MelodyWasMuted;
-    app_.play.MelodyWasMuted = false;
-    return was;
-}
-
-void PlaybackSongLoadHooks::ClearPlaybackFlags() {
-    PlaybackState& s = app_.play;
-    s.IsMidiGroove = false;
-    s.IsAudioGroove = false;
-    s.IsPaused = false;
-}
-
-bool PlaybackSongLoadHooks::IsMixing() { return app_.play.IsMixing; }
-
-void PlaybackSongLoadHooks::StopSong() { app_.play.peers->StopSong(); }
-
-void PlaybackSongLoadHooks::SetSongKindMidi() { app_.play.SongKind = kKindMidi; }
-
-void PlaybackSongLoadHooks::SetSongKindNone() { app_.play.SongKind = kKindNone; }
-
-std::string PlaybackSongLoadHooks::CurrentSongType() { return app_.play.CurrentSong.Type; }
-
-void PlaybackSongLoadHooks::SetMidiGroove() {
-    app_.play.IsMidiGroove = true;
-    app_.play.LoopAllowed = true;
-}
-
-void PlaybackSongLoadHooks::SetTimerLed(bool on) { SetTimerLedEnabled(app_, on); }
-
-void PlaybackSongLoadHooks::SetCdgPresent(bool present) { app_.seq.peers.CdgPresent = present; }
-
-// A database song shows its title; a plain file its name without the
-// extension, and becomes the current song's file.
-void PlaybackSongLoadHooks::ShowSongTitle(const std::string& path) {
-    SongEntry& song = app_.play.CurrentSong;
-    IPlaybackPeers& p = *app_.play.peers;
-    std::string title = song.Title;
-    if (song.ID == 0) {
-        const std::string name = std::filesystem::path(path).filename().string();
-        title = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-        song.File = path;
-    }
-    p.SetTitleCaption(title);
-    // The song row shows it as an audio song's does.
-    p.SetCurrentCaption(title + " - " + p.InterpreterCaption());
-}
-
-void PlaybackSongLoadHooks::SetStartTick(int32_t tick) { app_.seq.StartTick = tick; }
-
-void PlaybackSongLoadHooks::SetSongPos(double ms) { app_.seq.SongPos = ms; }
-
-void PlaybackSongLoadHooks::SendChannelSetup() { zv::SendChannelSetup(app_); }
-
-void PlaybackSongLoadHooks::SendInitialControllers() { zv::SendInitialControllers(app_); }
-
-// Autostart: also how an audio-to-MIDI crossfade starts its incoming song.
-void PlaybackSongLoadHooks::StartPlayback() { app_.play.peers->PlaySong(); }
-
 void InstallAppPlaybackPeers(App& app) {
     app.play.peers = std::make_shared<AppPlaybackPeers>(app);
-    app.song.hooks.load = std::make_shared<PlaybackSongLoadHooks>(app);
 }
 
 void AppPlaybackPeers::StopFade() { zv::StopFade(app_); }

@@ -175,6 +175,8 @@ void ChaseToTarget(SequencerState& s, SongModel& song, std::int32_t target, bool
     }
     while (target > s.NextBeatTick) CountOneBeat(s, song);
     s.SongPos = static_cast<double>(target);
+    // The graphics start again from the beginning and catch up to the target.
+    if (s.peers.CdgPresent) RunHook(s.hooks.RestartCdg);
     RestoreChannelState(s);
     if (fromTick) s.SeekSerial.fetch_add(1);
     PublishSnapshot(s);
@@ -270,7 +272,7 @@ void FastForwardToLocked(App& app, std::int32_t& target) {
     }
     s.SongPos = static_cast<double>(target);
     SilenceAll(s);
-    if (s.peers.SecondTrackIsAudio && s.hooks) s.hooks->SetAudioPosition(target);
+    if (s.peers.SecondTrackIsAudio) RunHook(s.hooks.SetAudioPosition, target);
     while (s.EvCursor + 1 <= count && song.EvTime[static_cast<std::size_t>(s.EvCursor + 1)] < target) {
         s.EvCursor = s.EvCursor + 1;
         ChaseForward(s, song);
@@ -296,7 +298,7 @@ void RewindToLocked(App& app, std::int32_t& target) {
     s.EvCursor = 0;
     ClearLyricLineBuffers(song);
     ResetTempoAndBeat(s, song);
-    if (s.peers.SecondTrackIsAudio && s.hooks) s.hooks->SetAudioPosition(target);
+    if (s.peers.SecondTrackIsAudio) RunHook(s.hooks.SetAudioPosition, target);
     const int count = EventCount(song);
     while (s.EvCursor + 1 <= count && song.EvTime[static_cast<std::size_t>(s.EvCursor + 1)] < target) {
         s.EvCursor = s.EvCursor + 1;
@@ -307,6 +309,8 @@ void RewindToLocked(App& app, std::int32_t& target) {
     }
     while (target > s.NextBeatTick) CountOneBeat(s, song);
     s.SongPos = static_cast<double>(target);
+    // The graphics start again from the beginning and catch up to the target.
+    if (s.peers.CdgPresent) RunHook(s.hooks.RestartCdg);
     RestoreChannelState(s);
     PublishSnapshot(s);
 }

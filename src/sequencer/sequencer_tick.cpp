@@ -369,7 +369,6 @@ void TickBody(SequencerState& s, SongModel& song) {
                 return;
             }
         }
-        if (song.SongHasLocators.load() && s.hooks) s.hooks->TrackSectionLocator(1);
     }
 
     DispatchWhile(s, song, pos, false);
@@ -385,7 +384,7 @@ void TickBody(SequencerState& s, SongModel& song) {
             s.BeatInBar = s.BeatInBar + 1;
         } else {
             if (s.LocatorJumpPending.exchange(false)) {
-                if (s.hooks) s.hooks->GotoLocator(s.PendingLocator.load(), false);
+                RunHook(s.hooks.GotoLocator, s.PendingLocator.load());
                 return;
             }
             s.BeatInBar = 1;
@@ -410,7 +409,7 @@ void PlayMetronomeClick(SequencerState& s) {
     const bool bell = s.BeatInBar == 1;
     const int method = s.settings.MetronomeMethod;
     if (method == 1 || method == 2) {
-        if (s.hooks) s.hooks->PlayClickSample(bell ? 16 : 15);
+        RunHook(s.hooks.PlayClickSample, bell ? 16 : 15);
         return;
     }
     if (method != 0) return;

@@ -6,6 +6,7 @@
 #include "core/app.h"
 #include "platform/midi/midi_recorder.h"
 #include "playback/app_playback_peers.h"
+#include "playback/app_song_load_hooks.h"
 #include "playback/running_order.h"
 #include "sequencer/sequencer.h"
 #include "song/song_load.h"
@@ -42,6 +43,7 @@ struct AppPeersTest : ::testing::Test {
         InstallMidiOutDevices(app.seq, std::move(devs));
         app.seq.outs.open(0);
         InstallAppPlaybackPeers(app);
+        InstallSongLoadHooks(app);
     }
 };
 

@@ -53,7 +53,7 @@ struct SequencerHooksTest : ::testing::Test {
     void SetUp() override {
         app.media.Amp3dj = amp;
         app.media.display = display;
-        InstallAppSequencerHooks(app);
+        InstallSequencerHooks(app);
     }
 };
 
@@ -85,7 +85,7 @@ TEST_F(SequencerHooksTest, StopStopsTheSoundingDeckAndSecondTrackButNotAnOpening
 }
 
 TEST_F(SequencerHooksTest, ClicksAndTheSecondTrackStartThroughTheEngine) {
-    auto& hooks = *app.seq.hooks;
+    auto& hooks = app.seq.hooks;
     hooks.PlayClickSample(16);
     hooks.PlayClickSample(15);
     EXPECT_EQ(amp->Texts("Play("), (std::vector<std::string>{"Play(16)", "Play(15)"}));
@@ -127,7 +127,7 @@ TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
         app.play.LogoAlreadyHidden = c.logoHidden;
         app.media.CdgPresent = c.cdg;
         app.song.IsLoadingSong = 1;
-        app.seq.hooks->ClearPlaybackDisplay();
+        app.seq.hooks.ClearPlaybackDisplay();
         for (const auto& p : c.present) EXPECT_TRUE(display->Has(p)) << c.name << ": " << p;
         for (const auto& a : c.absent) EXPECT_FALSE(display->Has(a)) << c.name << ": " << a;
         EXPECT_EQ(app.song.IsLoadingSong, 0) << c.name;
@@ -136,7 +136,7 @@ TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
     display->calls.clear();
     display->sample = true;
     app.play.LogoAlreadyHidden = false;
-    app.seq.hooks->ClearPlaybackDisplay();
+    app.seq.hooks.ClearPlaybackDisplay();
     EXPECT_FALSE(display->Has("ClearMainPicture"));
     EXPECT_TRUE(display->Has("RefreshMainBackground"));
 }

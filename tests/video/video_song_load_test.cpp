@@ -46,19 +46,6 @@ private:
     Log& log_;
 };
 
-class LogLoadSteps : public SongLoadHooks {
-public:
-    explicit LogLoadSteps(Log& log) : log_(log) {}
-    bool melody = false;
-    bool SongListMelody() override { return melody; }
-    void ClearChordGrid() override { log_.push_back("ClearChordGrid"); }
-    void ShowLocatorButtons() override { log_.push_back("ShowLocatorButtons"); }
-    void InitEditorIfShown() override { log_.push_back("InitEditorIfShown"); }
-    void InitSheetIfShown() override { log_.push_back("InitSheetIfShown"); }
-
-private:
-    Log& log_;
-};
 
 class LogMediaPeers : public IMediaPeers {
 public:
@@ -103,7 +90,6 @@ protected:
     test::FakeMonotonicClock clock;
     std::shared_ptr<test::FakeVideoSource::Log> sourceLog = std::make_shared<test::FakeVideoSource::Log>();
     std::shared_ptr<LogPlaybackPeers> playPeers = std::make_shared<LogPlaybackPeers>(log);
-    std::shared_ptr<LogLoadSteps> loadSteps = std::make_shared<LogLoadSteps>(log);
     std::shared_ptr<LogMediaPeers> mediaPeers = std::make_shared<LogMediaPeers>(log);
     QTemporaryDir dir;
     std::string song;  // an existing file: the fakes decode nothing
@@ -124,7 +110,7 @@ protected:
         v.peers = std::make_shared<LogVideoPeers>(log);
         v.makeSource = [this] { return std::make_unique<test::FakeVideoSource>(test::FakeVideoScript{}, sourceLog); };
         app.play.peers = playPeers;
-        app.song.hooks.load = loadSteps;
+        app.song.hooks.load->ShowLocatorButtons = [this] { log.push_back("ShowLocatorButtons"); };
         app.media.peers = mediaPeers;
         app.core.services.status = std::make_shared<LogStatus>(log);
         song = dir.filePath("My Song.mp4").toStdString();
@@ -172,9 +158,6 @@ TEST_F(VideoSongLoad, RunsTheStepsInOrder) {
         "TotMillsc=3:00",
         "LblTempo=N/D",
         "LabelTitle=My Song",
-        "ClearChordGrid",
-        "InitEditorIfShown",
-        "InitSheetIfShown",
         // ShowVideoOutputs(0), Autostart 1
         "show antvideo",
         "show CommandTablet",

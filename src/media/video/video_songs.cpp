@@ -196,11 +196,12 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         v.VideoStateFlags[1] = -1;
     };
     try {
-        SongLoadHooks& steps = *app.song.hooks.load;
+        const SongLoadHooks& steps = *app.song.hooks.load;
         IVideoObject* vo = v.videoObject;
         // 2.
         app.play.ListStopsAfterSong = app.play.peers->CurrentListStops() || app.play.peers->DjPanelVisible();
-        app.song.MuteMelodyChannel = steps.SongListMelody() ? -1 : 0;
+        // A list's own melody-mute choice comes with the song lists.
+        app.song.MuteMelodyChannel = 0;
         // 3. The stop of the playing song sees kind 3, so it marks this one
         // for loading again before its play.
         app.play.SongKind = kKindVideo;
@@ -270,15 +271,12 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         }
         main.SetLabel(VideoLabel::LabelTitle, title);
         // 14.
-        steps.ClearChordGrid();
-        steps.InitEditorIfShown();
-        steps.InitSheetIfShown();
         // 15.
         if (o.Autostart == 1) ShowVideoOutputs(app, 0);
         // 16.
         main.SetVocalRemoverSlider(app.media.VocalRemoverLevel);
         SetVocalRemover(app, kSlot, app.media.VocalRemoverLevel);
-        steps.ShowLocatorButtons();
+        RunLoadStep(steps.ShowLocatorButtons);
         // 17.
         const std::string interpreter = v.peers->SongInterpreter();
         main.SetLabel(VideoLabel::LabelAuthor, v.peers->SongAuthor());
