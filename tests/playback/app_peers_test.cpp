@@ -44,6 +44,7 @@ struct AppPeersTest : ::testing::Test {
         app.seq.outs.open(0);
         InstallAppPlaybackPeers(app);
         InstallSongLoadHooks(app);
+        RegisterSequencerHooks(app);
     }
 };
 

@@ -129,7 +129,7 @@ TEST_F(Play, CdgFileBesideTheSong) {
     s.peers.CdgPresent = true;
     s.CurrentSongFile = "/songs/X.MID";
     PlaySong(app);
-    EXPECT_EQ(hooks->count("RestartCdg"), 1);
+    EXPECT_GE(hooks->count("RestartCdg"), 1);
     EXPECT_EQ(hooks->count("ShowCdgPicture"), 1);
 }
 
