@@ -17,8 +17,10 @@
 #include "platform/time/blocking_wait.h"
 #include "platform/time/monotonic_clock.h"
 #include "platform/time/timer_service.h"
-#include "playback/app_playback_peers.h"
+#include "playback/app_song_load_hooks.h"
+#include "editor/locators.h"
 #include "playback/app_sequencer_hooks.h"
+#include "playback/ui/mainw_sequencer_window.h"
 #include "playback/crossfade.h"
 #include "playback/mix_presets.h"
 #include "playback/running_order.h"
@@ -39,9 +41,10 @@
 namespace zv {
 
 void WireEngines(App& app, const ProgramSetup& setup) {
-    InstallAppPlaybackPeers(app);  // the song loader's steps reach the running order
+    InstallSongLoadHooks(app);     // the running order's steps of a MIDI load
     RegisterMixStartup(app);
-    InstallAppSequencerHooks(app);  // stop ends a fade; bar-line locator jumps
+    InstallSequencerHooks(app);    // audio players, CD+G, video, fades, reading desks
+    InstallLocatorHooks(app);      // bar-line locator jumps
     InstallKaraokeEngine(app);      // lyric renderers, the reset observer, positions
     app.kar.tick.hooks.CheckAutoMix = [](App& a) { CheckAutoMix(a); };
     // The audio engine (silent on the null sink without a sound card), with
@@ -59,7 +62,8 @@ void WireEngines(App& app, const ProgramSetup& setup) {
 
 void WireMainWindow(App& app, shell::Mainw& w) {
     InstallMainwPlayback(app, w);
-    InstallMainwStopDisplay(app, w);  // the stop's idle display; the main window's sequencer steps
+    InstallMainwStopDisplay(app, w);  // the stop's idle display
+    InstallSequencerWindow(app, w);   // the main window's steps of play and stop; the device menu
     InstallDisplayTick(w, app);
     InstallMainwVideo(app, w);  // antvideo, the video songs' controls, the picture refresh
     ConnectTransportControls(app, w);
@@ -71,6 +75,8 @@ std::vector<std::string> EmptyHooks(const App& app) {
     HookCheck check;
     app.shell.hooks.Check(check);
     app.kar.tick.hooks.Check(check);
+    app.seq.hooks.Check(check);
+    app.song.hooks.load->Check(check);
     return check.Empty();
 }
 

@@ -64,9 +64,8 @@ void GotoLocatorFromTick(App& app, int n) {
     p.PostToUi([keep] { keep->ShowAllLocatorButtons(); });
 }
 
-void LocatorSequencerHooks::GotoLocator(int locator, bool showButtons) {
-    note("GotoLocator", std::to_string(locator) + (showButtons ? ",1" : ",0"));
-    GotoLocatorFromTick(app_, locator);
+void InstallLocatorHooks(App& app) {
+    app.seq.hooks.GotoLocator = [&app](int locator) { GotoLocatorFromTick(app, locator); };
 }
 
 }  // namespace zv

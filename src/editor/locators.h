@@ -2,8 +2,6 @@
 // Jumps to the song's locators during playback: at once, or for a playing
 // MIDI song at the sequencer's next bar line.
 
-#include "sequencer/sequencer_hooks.h"
-
 namespace zv {
 
 struct App;
@@ -23,15 +21,7 @@ void RequestLocatorJump(App& app, int n);
 // shown through the UI thread.
 void GotoLocatorFromTick(App& app, int n);
 
-// Sequencer hooks whose bar-line jump reaches GotoLocatorFromTick; every
-// other step keeps its default.
-class LocatorSequencerHooks : public SequencerHooks {
-public:
-    explicit LocatorSequencerHooks(App& app) : app_(app) {}
-    void GotoLocator(int locator, bool showButtons) override;
-
-private:
-    App& app_;
-};
+// The sequencer's bar-line jump reaches GotoLocatorFromTick.
+void InstallLocatorHooks(App& app);
 
 }  // namespace zv

@@ -97,7 +97,7 @@ void AppMediaPeers::MarkSongPlayed() { app_.seq.SongPlayed.insert(app_.play.Curr
 
 // The same window steps a MIDI song's start takes through the sequencer.
 void AppMediaPeers::ShowPlayDisplay(bool cdg) {
-    SequencerHooks* h = app_.seq.hooks.get();
+    SequencerWindow* h = app_.seq.window.get();
     if (!h) return;
     h->HideLogo();
     if (cdg) h->ShowCdgPicture();

@@ -68,7 +68,7 @@ void ApplyAudioPitch(App& app) {
             amp->SetPitchSemitones(slot, m.AudioTranspose);
     };
     apply(m.CurrentDeck);
-    if (m.SecondTrackIsAudio) apply(kSlotSecondTrack);
+    if (app.seq.peers.SecondTrackIsAudio) apply(kSlotSecondTrack);
 }
 
 void SetAudioTempo(App& app, double factor) {
@@ -91,8 +91,8 @@ void SetAudioTempo(App& app, double factor) {
             amp->SetTempoAlt(slot, static_cast<float>(percent));
     };
     send(m.CurrentDeck);
-    if (m.SecondTrackIsAudio) send(kSlotSecondTrack);
-    if (m.SecondTrackIsMidi.load() && !m.SecondTrackPending && !app.seq.peers.IsMixing.load())
+    if (app.seq.peers.SecondTrackIsAudio) send(kSlotSecondTrack);
+    if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending && !app.seq.peers.IsMixing.load())
         m.peers->WithPlaybackLock([&] { m.peers->SetTickFactor(checked); });
     if (m.SafeMode)
         amp->SetRate(m.CurrentDeck, static_cast<int>(roundHalfEvenTo<int64_t>(checked * m.SafeModeBaseRate)));
@@ -132,7 +132,7 @@ void MoveDeckWithSecondTrack(App& app, const std::function<void()>& move,
     auto* amp = Amp(app);
     auto& m = app.media;
     const int deck = m.CurrentDeck;
-    if (m.SecondTrackIsAudio) {
+    if (app.seq.peers.SecondTrackIsAudio) {
         bool playing = amp->GetState(deck) == platform::kStatePlaying;
         if (playing) {
             amp->Pause(deck);
@@ -160,7 +160,7 @@ void SeekAudio(App& app, int64_t position, int keepLyrics) {
         if (m.AudioTempoFactor == 0) m.AudioTempoFactor = 1.0;
         const int deck = m.CurrentDeck;
         MoveDeckWithSecondTrack(app, [&] { amp->Seek(deck, position); }, [&] { return position; });
-        if (m.SecondTrackIsMidi.load() && !m.SecondTrackPending)
+        if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending)
             m.peers->SeekToTickLocked(static_cast<int32_t>(position), false);
         if (keepLyrics == 0) m.peers->ResetAudioLyrics(position);
         if (position < m.AudioPosMs && app.seq.peers.CdgPresent) m.peers->SeekCdg();
@@ -177,7 +177,7 @@ void StepAudio(App& app, bool forward) {
         MoveDeckWithSecondTrack(
             app, [&] { forward ? amp->StepForward(deck) : amp->StepBack(deck); },
             [&] { return amp->GetPosition(deck); });
-        if (m.SecondTrackIsMidi.load() && !m.SecondTrackPending)
+        if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending)
             m.peers->SeekToTickLocked(static_cast<int32_t>(amp->GetPosition(deck)), false);
         if (!forward) m.peers->ResetChordCursor();
         m.peers->RefreshCurrentLyricRow();

@@ -58,10 +58,7 @@ void LoadAudioLyrics(App& app, const std::string& path) {
 
     LoadZtxSideFile(app, path);
 
-    if (song.ChordsLoaded != 0) {
-        song.hooks.load->NormalizeChordNotation(true);
-        song.hooks.load->TransposeChordNames(m.AudioTranspose);
-    }
+    // The chord names' notation and key follow with the chord bar.
 }
 
 bool LoadLyricSheet(App& app) {

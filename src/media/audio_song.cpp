@@ -99,14 +99,14 @@ void LoadAudio(App& app, const std::string& path) {
     if (rc != platform::kLoadOk) m.PendingNotices.push_back(NotSupportedText(app, path));
 
     // 8. Second track.
-    if (m.SecondTrackIsAudio) {
+    if (app.seq.peers.SecondTrackIsAudio) {
         if (!LoadSecondTrackAudio(app, 0)) {
-            m.SecondTrackIsAudio = false;
+            app.seq.peers.SecondTrackIsAudio = false;
             m.PendingNotices.push_back(FileNotFoundText(app, m.SecondTrackPath));
         }
-    } else if (m.SecondTrackIsMidi.load()) {
+    } else if (app.seq.peers.SecondTrackIsMidi.load()) {
         if (!LoadSecondTrackMidi(app)) {
-            m.SecondTrackIsMidi = false;
+            app.seq.peers.SecondTrackIsMidi = false;
             m.PendingNotices.push_back(FileNotFoundText(app, m.SecondTrackPath));
         }
     }
@@ -114,7 +114,7 @@ void LoadAudio(App& app, const std::string& path) {
     // 9. While mixing, the crossfade owns the volumes and the sequencer.
     if (!app.seq.peers.IsMixing.load()) {
         SetPlayerVolume(app, deck, o.AudioVol);
-        const bool clearEvents = !m.SecondTrackIsMidi.load();
+        const bool clearEvents = !app.seq.peers.SecondTrackIsMidi.load();
         peers.WithPlaybackLock([&] { peers.ResetSequencerForAudioLocked(clearEvents); });
     }
     // 10, 11.
@@ -185,9 +185,9 @@ void PlayAudio(App& app) {
             amp->Play(deck);
     }
     // 7.
-    if (m.SecondTrackIsAudio) {
+    if (app.seq.peers.SecondTrackIsAudio) {
         if (amp->GetState(kSlotSecondTrack) != platform::kStatePlaying) amp->Play(kSlotSecondTrack);
-    } else if (m.SecondTrackIsMidi.load() && !m.SecondTrackPending) {
+    } else if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending) {
         peers.StartClock();
     }
     // 8, 10.
@@ -267,7 +267,7 @@ void LoadPendingSecondTrackMidi(App& app) {
     auto* amp = m.Amp3dj.get();
     if (!m.SecondTrackPending || !amp) return;
     m.SecondTrackPending = false;
-    if (!m.SecondTrackIsMidi.load() || !m.peers->LoadMidiSecondTrack(m.SecondTrackPath)) return;
+    if (!app.seq.peers.SecondTrackIsMidi.load() || !m.peers->LoadMidiSecondTrack(m.SecondTrackPath)) return;
     const int deck = m.CurrentDeck;
     m.peers->WithPlaybackLock(
         [&] { m.peers->SeekToTickLocked(static_cast<int32_t>(amp->GetPosition(deck)), false); });

@@ -48,10 +48,9 @@ struct MediaState {
     std::string SongTextFile;
     int64_t AudioPosMs = 0;  // last displayed position
 
-    // Second track (slot 17 or a MIDI file on the sequencer).
+    // Second track (slot 17 or a MIDI file on the sequencer); which of the two
+    // the song has is the sequencer's SecondTrackIsAudio / SecondTrackIsMidi.
     std::string SecondTrackPath;
-    bool SecondTrackIsAudio = false;
-    std::atomic<bool> SecondTrackIsMidi{false};  // read by the sequencer tick
     bool SecondTrackPending = false;             // MIDI track waiting for the crossfade to end
 
     // Key, tempo, vocal remover.

@@ -7,71 +7,87 @@
 #include "karaoke/playback_display.h"
 #include "media/video/video_songs.h"
 #include "playback/fade.h"
+#include "playback/reading_desk.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
 
 #include <memory>
 
 namespace zv {
 
 namespace {
+
 constexpr int kSecondTrackSlot = 17;
+
+// The CD+G file beside the song: its path less the last three characters,
+// plus "cdg".
+std::string CdgPathOf(const std::string& song) {
+    if (song.size() < 3) return "cdg";
+    return song.substr(0, song.size() - 3) + "cdg";
 }
 
-AppSequencerHooks::AppSequencerHooks(App& app) : LocatorSequencerHooks(app), app_(app) {
-    recordCalls_ = false;
+// The decoder belongs to the UI thread; a loop restart or a bar-line jump
+// asks from the clock thread.
+void OnUiThread(App& app, std::function<void(App&)> work) {
+    QCoreApplication* qapp = QCoreApplication::instance();
+    if (!qapp || QThread::currentThread() == qapp->thread()) {
+        work(app);
+        return;
+    }
+    App* appPtr = &app;
+    QMetaObject::invokeMethod(qapp, [appPtr, work = std::move(work)] { work(*appPtr); }, Qt::QueuedConnection);
 }
 
-// A stop cuts a running fade off: its timer ends and the volumes come back.
-void AppSequencerHooks::StopFade() { zv::StopFade(app_); }
+}  // namespace
 
-void AppSequencerHooks::StopVideo() { zv::StopVideo(app_); }
-
-// A deck still opening in the background (a preload) is left alone: the
-// next song must not lose it. What sounds is always stopped.
-void AppSequencerHooks::StopAudioPlayers() {
-    platform::IAudioPlayer* amp = app_.media.Amp3dj.get();
-    deckWasOpening_ = true;
-    if (!amp) return;
-    const int deck = app_.media.CurrentDeck;
-    deckWasOpening_ = amp->GetState(deck) == platform::kStateOpening;
-    if (!deckWasOpening_) amp->Stop(deck);
-    if (amp->GetState(kSecondTrackSlot) != platform::kStateOpening) amp->Stop(kSecondTrackSlot);
+void InstallSequencerHooks(App& app) {
+    SequencerHooks& h = app.seq.hooks;
+    // A stop cuts a running fade off: its timer ends and the volumes come back.
+    h.StopFade = [&app] { StopFade(app); };
+    h.StopVideo = [&app] { StopVideo(app); };
+    // A deck still opening in the background (a preload) is left alone: the
+    // next song must not lose it, nor its CD+G file. What sounds is always
+    // stopped. The flag passes from this step to CloseCdg, both on the UI thread.
+    auto deckWasOpening = std::make_shared<bool>(false);
+    h.StopAudioPlayers = [&app, deckWasOpening] {
+        platform::IAudioPlayer* amp = app.media.Amp3dj.get();
+        *deckWasOpening = true;
+        if (!amp) return;
+        const int deck = app.media.CurrentDeck;
+        *deckWasOpening = amp->GetState(deck) == platform::kStateOpening;
+        if (!*deckWasOpening) amp->Stop(deck);
+        if (amp->GetState(kSecondTrackSlot) != platform::kStateOpening) amp->Stop(kSecondTrackSlot);
+    };
+    h.CloseCdg = [&app, deckWasOpening] {
+        if (!*deckWasOpening) CloseCdg(app);
+        *deckWasOpening = false;
+    };
+    h.RestartCdg = [&app] {
+        OnUiThread(app, [](App& a) {
+            if (a.song.handleMidi.MIDIFile1) OpenCdg(a, CdgPathOf(a.song.handleMidi.MIDIFile1->FileName()));
+        });
+    };
+    // From the clock thread: the engine's Play is lock-free and keeps the click
+    // exactly one block after this call.
+    h.PlayClickSample = [&app](int slot) {
+        if (platform::IAudioPlayer* amp = app.media.Amp3dj.get()) amp->Play(slot);
+    };
+    h.SetAudioPosition = [&app](std::int32_t ms) { SetAudioPosition(app, ms); };
+    h.StartSecondTrack = [&app] {
+        platform::IAudioPlayer* amp = app.media.Amp3dj.get();
+        if (amp && amp->GetState(kSecondTrackSlot) != platform::kStatePlaying) amp->Play(kSecondTrackSlot);
+    };
+    h.ClearPlaybackDisplay = [&app] { ClearPlaybackDisplay(app); };
+    h.ResetCdgShown = [&app] { app.media.CdgShown = 0; };
+    h.LoadBackgroundVideo = [&app] {
+        if (!app.shell.view.VideoBackgroundActive) return;
+        const std::string path = app.shell.view.SongMediaPath;
+        if (!path.empty()) LoadSongVideo(app, path);
+    };
+    h.LoadLyricSheet = [&app] { LoadLyricSheet(app); };
+    h.HideLyricPanels = [&app] { HideReadingDesks(app); };
 }
-
-void AppSequencerHooks::CloseCdg() {
-    if (!deckWasOpening_) zv::CloseCdg(app_);
-    deckWasOpening_ = false;
-}
-
-void AppSequencerHooks::OpenCdg(const std::string& path) { zv::OpenCdg(app_, path); }
-
-// From the clock thread: the engine's Play is lock-free and keeps the click
-// exactly one block after this call.
-void AppSequencerHooks::PlayClickSample(int slot) {
-    if (platform::IAudioPlayer* amp = app_.media.Amp3dj.get()) amp->Play(slot);
-}
-
-void AppSequencerHooks::SetAudioPosition(std::int32_t ms) { zv::SetAudioPosition(app_, ms); }
-
-void AppSequencerHooks::StartSecondTrack() {
-    platform::IAudioPlayer* amp = app_.media.Amp3dj.get();
-    if (amp && amp->GetState(kSecondTrackSlot) != platform::kStatePlaying) amp->Play(kSecondTrackSlot);
-}
-
-void AppSequencerHooks::ClearPlaybackDisplay() { zv::ClearPlaybackDisplay(app_); }
-
-void AppSequencerHooks::MarkLyricRowsDirty() {
-    for (int row = 0; row < 4; ++row) SetKarRowDirty(app_.song.lyric, row, true);
-    app_.media.CdgShown = 0;
-}
-
-void AppSequencerHooks::LoadBackgroundVideo() {
-    if (!app_.media.peers->VideoBackgroundActive()) return;
-    const std::string path = app_.play.window ? app_.play.window->SongMediaPath() : std::string();
-    if (!path.empty()) LoadSongVideo(app_, path);
-}
-
-void AppSequencerHooks::LoadLyricSheet() { zv::LoadLyricSheet(app_); }
-
-void InstallAppSequencerHooks(App& app) { app.seq.hooks = std::make_shared<AppSequencerHooks>(app); }
 
 }  // namespace zv

@@ -159,7 +159,7 @@ void ResetTone(App& app) {
         }
         // The audio second track follows the MIDI song back to its written key,
         // keyed the way its load keys it.
-        if (app.media.SecondTrackIsAudio) p.SetSecondTrackPitch(app.core.opt.AudioTuning / 100.0);
+        if (app.seq.peers.SecondTrackIsAudio) p.SetSecondTrackPitch(app.core.opt.AudioTuning / 100.0);
         break;
     }
     case kKindAudio:

@@ -31,6 +31,15 @@ inline long RoundHalfEven(double x) { return std::lrint(x); }
 // Per-channel defaults of the channel reset (also used by the per-song
 // settings store before it applies a song's stored values).
 void SetChannelDefaults(SequencerState& s, bool mixing);
+// Every channel's ports from the mdevices.ini lock while it holds, else the
+// main port DefaultPort.
+void ApplyChannelPorts(App& app);
+// The channels' neutral state after an options load and for a song without
+// stored settings: SetChannelDefaults, speed factor 1 and the ports.
+void ResetChannelParameters(App& app);
+// The part of a MIDI song's settings load that needs no song database: no
+// second track, no programs, the channels reset.
+void ResetMidiSongParameters(App& app);
 // The state at main window load: defaults, drum groups on, no program known.
 void InitChannelState(SequencerState& s);
 // CC 7 value actually sent for a song volume v on channel ch (never above 127).
@@ -66,6 +75,8 @@ std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& 
 void WatchGmSoundFontLoad(App& app, platform::GmSynthPort& gm);
 void InstallMidiOutDevices(SequencerState& s, std::vector<std::unique_ptr<platform::MidiOutDevice>> devices);
 void ListMidiOutDevices(SequencerState& s);
+// The listed devices' names on the device menu's items 1 to 16, when it exists.
+void ShowDeviceMenuCaptions(SequencerState& s);
 std::int16_t MidiOutCount(const SequencerState& s);
 void OpenMidiOut(App& app, int device);
 void OpenMidiOutputs(App& app);

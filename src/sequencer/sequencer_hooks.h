@@ -1,101 +1,98 @@
 #pragma once
-// Steps of playback that belong to other subsystems (windows, locators,
-// audio players, lyrics, the drummer). Each method is one named operation,
-// called in the documented order; by default it only records the call, so
-// the sequencer runs whole before its neighbours exist. The subsystem that
-// owns a step overrides it. Hooks called from the tick must not block or
-// take the playback mutex, and must post their UI work.
+// The sequencer's calls upward. Steps of play, stop, seek and the tick that
+// belong to higher engine layers (audio engine, CD+G, video, fades,
+// locators) are hooks the wiring installs; the main window's steps go through
+// SequencerWindow, the Tools menu's device names through DeviceMenuWindow.
+// Hooks called from the clock thread (GotoLocator, PlayClickSample, RestartCdg
+// and SetAudioPosition during a loop restart or a bar-line jump) must not
+// block or take the playback mutex, and must post their UI work.
+
+#include "core/hook_check.h"
 
 #include <cstdint>
-#include <mutex>
+#include <functional>
 #include <string>
-#include <thread>
-#include <vector>
+#include <utility>
 
 namespace zv {
 
-class SequencerHooks {
-public:
-    struct Call {
-        std::string name;
-        std::string arg;
-        std::thread::id thread;
-    };
-    virtual ~SequencerHooks() = default;
-
-    // Tick.
-    virtual void GotoLocator(int locator, bool showButtons) { note("GotoLocator", std::to_string(locator) + (showButtons ? ",1" : ",0")); }
-    virtual void TrackSectionLocator(int kind) { note("TrackSectionLocator", std::to_string(kind)); }
-    virtual void ShowLocatorButtons() { note("ShowLocatorButtons"); }
+struct SequencerHooks {
+    // Tick: the bar-line locator jump (the tick holds the playback mutex).
+    std::function<void(int locator)> GotoLocator;
     // Metronome samples of the audio engine (slot 16 the bell, 15 the click).
-    virtual void PlayClickSample(int slot) { note("PlayClickSample", std::to_string(slot)); }
+    std::function<void(int slot)> PlayClickSample;
 
-    // Seek and transposition neighbours.
-    virtual void SetAudioPosition(std::int32_t ms) { note("SetAudioPosition", std::to_string(ms)); }
-    virtual void OpenCdg(const std::string& path) { note("OpenCdg", path); }
-    virtual void CloseCdg() { note("CloseCdg"); }
+    // Seek: the audio second track follows the song's position.
+    std::function<void(std::int32_t ms)> SetAudioPosition;
+    // Opens the current song's CD+G file from its first packet, on the UI
+    // thread (posted there when called from the clock thread): at play, and
+    // after every move back, so the display tick replays the graphics up to
+    // the new position.
+    std::function<void()> RestartCdg;
+    std::function<void()> CloseCdg;
 
     // Play and stop.
-    virtual void StopAudioPlayers() { note("StopAudioPlayers"); }
-    virtual void StopVideo() { note("StopVideo"); }
-    virtual void StopFade() { note("StopFade"); }
-    virtual void ShowBarLabel(const std::string& text) { note("LabelBars", text); }
-    virtual void ShowCountInCaption(const std::string& text) { note("CountInCaption", text); }
-    virtual void ShowStartDelay(const std::string& text) { note("StartDelay", text); }
-    virtual void BallHidden() { note("BallHidden"); }
-    virtual void ClearPlaybackDisplay() { note("ClearPlaybackDisplay"); }
-    virtual void AppendPlayedLogEntry() { note("AppendSiaeLogEntry"); }
-    virtual void HideLogo() { note("HideLogo"); }
-    virtual void LoadBackgroundVideo() { note("LoadSongVideo"); }
-    virtual void ShowCdgPicture() { note("ShowCdgPicture"); }
-    virtual void ClearLocatorJumpDone() { note("ClearLocatorJumpDone"); }
-    virtual void StartSecondTrack() { note("StartSecondTrack"); }
-    virtual void MarkLyricRowsDirty() { note("MarkLyricRowsDirty"); }
-    virtual void ShowBackgroundPicture() { note("ShowBackgroundPicture"); }
-    virtual void DrawMelodyBar() { note("DrawMelodyBar"); }
-    virtual void LoadLyricSheet() { note("LoadLyricSheet"); }
-    virtual void HideSongListFrame() { note("FrameList"); }
-    virtual void InitEditor() { note("InitEDIT"); }
-    virtual void HideLyricPanels() { note("LeggioRTF"); }
-    virtual void FocusAfterStop() { note("Focus"); }
+    std::function<void()> StopAudioPlayers;
+    std::function<void()> StopVideo;
+    std::function<void()> StopFade;
+    std::function<void()> ClearPlaybackDisplay;
+    std::function<void()> LoadBackgroundVideo;
+    std::function<void()> StartSecondTrack;
+    // The CD+G picture is drawn again with the lyric rows of a new play.
+    std::function<void()> ResetCdgShown;
+    std::function<void()> LoadLyricSheet;
+    // The reading desks LeggioRTF of the main window and the monitor.
+    std::function<void()> HideLyricPanels;
 
-    // Set-up and channels.
-    virtual void ApplyDrumEditMap() { note("ApplyDrumEditMap"); }
-    virtual void ApplyUserProgram(int channel) { note("ApplyUserProgram", std::to_string(channel)); }
-    virtual void ShowMuteState(int channel, bool muted) { note("ShowMuteState", std::to_string(channel) + (muted ? ",1" : ",0")); }
-    virtual void SetMicFlag(const std::string& name, int value) { note(name, std::to_string(value)); }
-    virtual void ShowMasterVolume(int percent) { note("SliderMidiVol", std::to_string(percent)); }
-    virtual void ShowChannelDevices() { note("ShowChannelDevices"); }
-    virtual void ShowDeviceMenuCaption(int item, const std::string& caption) { note("DeviceNo", std::to_string(item) + ":" + caption); }
-
-    std::vector<Call> calls() const {
-        std::lock_guard<std::mutex> g(m_);
-        return calls_;
+    void Check(HookCheck& c) const {
+        c("SequencerHooks.GotoLocator", GotoLocator);
+        c("SequencerHooks.PlayClickSample", PlayClickSample);
+        c("SequencerHooks.SetAudioPosition", SetAudioPosition);
+        c("SequencerHooks.RestartCdg", RestartCdg);
+        c("SequencerHooks.CloseCdg", CloseCdg);
+        c("SequencerHooks.StopAudioPlayers", StopAudioPlayers);
+        c("SequencerHooks.StopVideo", StopVideo);
+        c("SequencerHooks.StopFade", StopFade);
+        c("SequencerHooks.ClearPlaybackDisplay", ClearPlaybackDisplay);
+        c("SequencerHooks.LoadBackgroundVideo", LoadBackgroundVideo);
+        c("SequencerHooks.StartSecondTrack", StartSecondTrack);
+        c("SequencerHooks.ResetCdgShown", ResetCdgShown);
+        c("SequencerHooks.LoadLyricSheet", LoadLyricSheet);
+        c("SequencerHooks.HideLyricPanels", HideLyricPanels);
     }
-    std::vector<std::string> names() const {
-        std::lock_guard<std::mutex> g(m_);
-        std::vector<std::string> out;
-        for (const auto& c : calls_) out.push_back(c.name);
-        return out;
-    }
-    void clearCalls() {
-        std::lock_guard<std::mutex> g(m_);
-        calls_.clear();
-    }
+};
 
-protected:
-    // The program's own hooks keep no record: the tick calls some on every bar.
-    bool recordCalls_ = true;
+// Runs a hook; a hook the wiring left empty (reported by the start-up check)
+// is passed over rather than ending the clock thread.
+template <class F, class... A>
+void RunHook(const F& hook, A&&... a) {
+    if (hook) hook(std::forward<A>(a)...);
+}
 
-    void note(const std::string& name, const std::string& arg = {}) {
-        if (!recordCalls_) return;
-        std::lock_guard<std::mutex> g(m_);
-        calls_.push_back({name, arg, std::this_thread::get_id()});
-    }
+// The main window's part of play and stop. The clock thread calls some
+// steps (the bar label, the count-in, the ball): the window does its widget
+// work on its own thread.
+class SequencerWindow {
+public:
+    virtual ~SequencerWindow() = default;
+    virtual void ShowBarLabel(const std::string& text) = 0;        // LabelBars
+    virtual void ShowCountInCaption(const std::string& text) = 0;  // the window's caption
+    virtual void ShowStartDelay(const std::string& text) = 0;      // LabelSave; empty hides it
+    virtual void BallHidden() = 0;
+    virtual void HideLogo() = 0;
+    virtual void ShowCdgPicture() = 0;
+    virtual void HideSongListFrame() = 0;
+    virtual void FocusAfterStop() = 0;
+    virtual void ShowBackgroundPicture() = 0;
+    // The melody mute buttons vbkMic and vbkMic2: 1 pressed, 0 released.
+    virtual void SetMicFlag(const std::string& name, int value) = 0;
+};
 
-private:
-    mutable std::mutex m_;
-    std::vector<Call> calls_;
+// The Tools menu's MIDI-device items (DeviceNo(item)) of the song browser.
+class DeviceMenuWindow {
+public:
+    virtual ~DeviceMenuWindow() = default;
+    virtual void ShowDeviceMenuCaption(int item, const std::string& caption) = 0;
 };
 
 }  // namespace zv

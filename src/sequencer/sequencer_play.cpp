@@ -23,11 +23,6 @@ bool PlayWait(App& app, int ms, bool escAborts) {
     return esc || app.seq.StopRequested.load();
 }
 
-std::string ReplaceTail(const std::string& path, const std::string& tail) {
-    if (path.size() < 3) return tail;
-    return path.substr(0, path.size() - 3) + tail;
-}
-
 }  // namespace
 
 void SendUserSysExList(App& app) {
@@ -64,10 +59,8 @@ void SendUserSysExList(App& app) {
 
 void StopAudioPlayers(App& app) {
     if (app.seq.peers.IsMixing) return;
-    if (app.seq.hooks) {
-        app.seq.hooks->StopAudioPlayers();
-        app.seq.hooks->CloseCdg();
-    }
+    RunHook(app.seq.hooks.StopAudioPlayers);
+    RunHook(app.seq.hooks.CloseCdg);
 }
 
 void StopClockAndReset(App& app) {
@@ -83,7 +76,7 @@ void StopClockAndReset(App& app) {
         }
         SilenceForStop(s);
         s.peers.IsPaused = false;
-        if (s.peers.BallBnc && s.hooks) s.hooks->BallHidden();
+        if (s.peers.BallBnc && s.window) s.window->BallHidden();
     }
     s.TickLock = false;
 }
@@ -93,25 +86,26 @@ void StopSong(App& app) {
     s.peers.JustStopped = true;
     // Ends the waits of a PlaySong in progress.
     s.StopRequested = true;
-    if (s.peers.IsFading && s.hooks) s.hooks->StopFade();
+    // A locator jump asked for while this song played dies with it.
+    s.LocatorJumpPending = false;
+    if (s.peers.IsFading) RunHook(s.hooks.StopFade);
     if (s.peers.IsMixing) return;
-    if (s.peers.SongEditorOpen && s.hooks) s.hooks->InitEditor();
     app.song.lyric.SyncLoaded = 0;
-    if (s.hooks) s.hooks->HideLyricPanels();
+    RunHook(s.hooks.HideLyricPanels);
     StopAudioPlayers(app);
     StopClockAndReset(app);
-    if (s.hooks) s.hooks->StopVideo();
+    RunHook(s.hooks.StopVideo);
     ClearLyricLines(app.song);
     app.song.lyric.LyricLineStarted = 0;
     s.EvCursor = 0;
     s.SongPos = 0.0;
-    if (s.hooks) s.hooks->ClearPlaybackDisplay();
+    RunHook(s.hooks.ClearPlaybackDisplay);
     s.BarCounter = 0;
     s.BeatInBar = 0;
     s.NextBeatTick = 0.0;
-    if (s.hooks) {
-        s.hooks->ShowBarLabel("0 : 0");
-        s.hooks->FocusAfterStop();
+    if (s.window) {
+        s.window->ShowBarLabel("0 : 0");
+        s.window->FocusAfterStop();
     }
     PublishSnapshot(s);
 }
@@ -135,7 +129,7 @@ bool CountInWait(App& app, int bars, float tempo) {
     auto click = [&](int b, long waitMs) -> bool {
         // Returns true when the wait was cut short.
         if (method == 1 || method == 2) {
-            if (s.hooks) s.hooks->PlayClickSample(b == 1 ? 16 : 15);
+            RunHook(s.hooks.PlayClickSample, b == 1 ? 16 : 15);
             return PlayWait(app, static_cast<int>(waitMs), true);
         }
         if (method != 0) return PlayWait(app, static_cast<int>(waitMs), true);
@@ -153,7 +147,7 @@ bool CountInWait(App& app, int bars, float tempo) {
     };
 
     for (int i = 1; i <= bars; ++i) {
-        if (s.hooks) s.hooks->ShowCountInCaption(" Wait  -" + std::to_string(bars - i + 1));
+        if (s.window) s.window->ShowCountInCaption(" Wait  -" + std::to_string(bars - i + 1));
         for (int j = 1; j <= bpb; ++j) {
             if (i == bars && j == startBeat && phase != 1) {
                 long w = phase + s.settings.MetronomeShift;
@@ -178,10 +172,11 @@ void PlaySong(App& app) {
         ~Done() { s.PlayInProgress = false; }
     } done{s};
     s.StopRequested = false;
-    SequencerHooks* h = s.hooks.get();
+    const SequencerHooks& h = s.hooks;
+    SequencerWindow* w = s.window.get();
 
     if (s.ClockRunning.load()) StopClockAndReset(app);
-    if (h) h->HideLogo();
+    if (w) w->HideLogo();
     ClearLyricLineBuffers(song);
     {
         PlaybackLock g(s);
@@ -203,25 +198,22 @@ void PlaySong(App& app) {
             const std::int64_t now = app.core.services.clock->NowMs();
             const std::int64_t left = loaded + delay - now;
             if (left <= 0) break;
-            if (h) h->ShowStartDelay(Ui(app.core.lang, kUiTextStartDelay) + "  - " + std::to_string(left));
+            if (w) w->ShowStartDelay(Ui(app.core.lang, kUiTextStartDelay) + "  - " + std::to_string(left));
             if (PlayWait(app, static_cast<int>(std::min<std::int64_t>(left, 50)), true)) {
-                if (h) h->ShowStartDelay("");
+                if (w) w->ShowStartDelay("");
                 StopSong(app);
                 return;
             }
         }
-        if (h) h->ShowStartDelay("");
+        if (w) w->ShowStartDelay("");
         s.peers.SongLoadTick = 0;
     }
 
-    if (h) h->LoadBackgroundVideo();
-    if (s.peers.CdgPresent && h) {
-        // The ".cdg" beside the MIDI file the song was loaded from.
-        const auto& midi = song.handleMidi.MIDIFile1;
-        h->OpenCdg(ReplaceTail(midi ? midi->FileName() : s.CurrentSongFile, "cdg"));
-        h->ShowCdgPicture();
+    RunHook(h.LoadBackgroundVideo);
+    if (s.peers.CdgPresent) {
+        RunHook(h.RestartCdg);
+        if (w) w->ShowCdgPicture();
     }
-    if (song.SongHasLocators.load() && h) h->ClearLocatorJumpDone();
     SeekToTick(s, song, s.StartTick, false);
     if (s.settings.MidiStartWaitMs > 0 && PlayWait(app, s.settings.MidiStartWaitMs, false)) return;
     if (s.settings.CountInBars > 0) {
@@ -233,21 +225,15 @@ void PlaySong(App& app) {
     }
     if (s.StopRequested.load()) return;
     if (!s.ClockRunning.load()) StartClock(app);
-    if (s.peers.SecondTrackIsAudio && h) h->StartSecondTrack();
+    if (s.peers.SecondTrackIsAudio) RunHook(h.StartSecondTrack);
     s.SongPlayed.insert(s.peers.CurrentSongId);
     s.peers.IsPaused = false;
-    if (h) {
-        h->MarkLyricRowsDirty();
-        h->ShowBackgroundPicture();
-    }
+    for (int row = 0; row < 4; ++row) SetKarRowDirty(song.lyric, row, true);
+    RunHook(h.ResetCdgShown);
+    if (w) w->ShowBackgroundPicture();
     BuildBeatTable(song);
-    if (h) {
-        h->DrawMelodyBar();
-        h->ShowChannelDevices();
-        h->LoadLyricSheet();
-        h->AppendPlayedLogEntry();
-        h->HideSongListFrame();
-    }
+    RunHook(h.LoadLyricSheet);
+    if (w) w->HideSongListFrame();
 }
 
 }  // namespace zv

@@ -187,6 +187,8 @@ void ChaseToTarget(SequencerState& s, SongModel& song, std::int32_t target, bool
     if (target < 0) target = 0;
     WalkEventsBefore(s, song, target, [&] { ChaseEvents(s, song, skipOtherControllers); });
     s.SongPos = static_cast<double>(target);
+    // The graphics start again from the beginning and catch up to the target.
+    if (s.peers.CdgPresent) RunHook(s.hooks.RestartCdg);
     RestoreChannelState(s);
     if (fromTick) s.SeekSerial.fetch_add(1);
     PublishSnapshot(s);
@@ -282,7 +284,7 @@ void FastForwardToLocked(App& app, std::int32_t& target) {
     }
     s.SongPos = static_cast<double>(target);
     SilenceAll(s);
-    if (s.peers.SecondTrackIsAudio && s.hooks) s.hooks->SetAudioPosition(target);
+    if (s.peers.SecondTrackIsAudio) RunHook(s.hooks.SetAudioPosition, target);
     WalkEventsBefore(s, song, target, [&] { ChaseForward(s, song); });
     PublishSnapshot(s);
 }
@@ -303,7 +305,7 @@ void RewindToLocked(App& app, std::int32_t& target) {
     s.EvCursor = 0;
     ClearLyricLineBuffers(song);
     ResetTempoAndBeat(s, song);
-    if (s.peers.SecondTrackIsAudio && s.hooks) s.hooks->SetAudioPosition(target);
+    if (s.peers.SecondTrackIsAudio) RunHook(s.hooks.SetAudioPosition, target);
     // The instruments of the new position are collected as a seek would, so
     // the song does not play on with later programs.
     ChaseToTarget(s, song, target, true, false);

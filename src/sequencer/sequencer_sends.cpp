@@ -223,10 +223,7 @@ void ListMidiOutDevices(SequencerState& s) {
             e = {};
         }
     }
-    // The channel pop-up's device menu has 16 items.
-    if (s.hooks)
-        for (int n = 1; n <= std::min(count, 16); ++n)
-            s.hooks->ShowDeviceMenuCaption(n, s.MidiOutDevices[static_cast<std::size_t>(n)].Name);
+    ShowDeviceMenuCaptions(s);
 }
 
 std::int16_t MidiOutCount(const SequencerState& s) { return s.MidiOutCount; }

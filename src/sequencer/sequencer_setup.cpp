@@ -109,9 +109,9 @@ void SendInitialControllers(App& app) {
             if (s.ChChorusByUser[ch]) SendMidiShort(s, cst, 93, s.ChChorus[ch]);
         }
         if (s.ChProgramByUser[ch]) {
-            if (s.ChProgram[ch] >= 128) {
-                if (s.hooks) s.hooks->ApplyUserProgram(ch);
-            } else {
+            // A user program (128 and up) belongs to the synthesizer banks;
+            // until they exist such a channel keeps the sound it has.
+            if (s.ChProgram[ch] < 128) {
                 SendMidiShort(s, cst, 0, s.ChBankMsb[ch]);
                 SendMidiShort(s, cst, 32, s.ChBankLsb[ch]);
                 SendMidiShort(s, 0xC0 + ch - 1, s.ChProgram[ch], 0);
@@ -123,7 +123,6 @@ void SendInitialControllers(App& app) {
         for (auto [c, v] : sound)
             if (v != 64) SendMidiShort(s, cst, c, v);
     }
-    if (s.hooks) s.hooks->ApplyDrumEditMap();
 }
 
 void ResetOutputEngine(App& app) {
@@ -194,13 +193,11 @@ namespace {
 
 void MuteLocked(SequencerState& s, int ch) {
     s.ChMute[ch] = -1;
-    if (s.hooks) s.hooks->ShowMuteState(ch, true);
     ChannelNotesOff(s, ch);
 }
 
 void UnmuteOne(SequencerState& s, int ch) {
     s.ChMute[ch] = 0;
-    if (s.hooks) s.hooks->ShowMuteState(ch, false);
 }
 
 std::vector<int> SplitList(std::string_view list) {
@@ -234,7 +231,7 @@ void SoloPreset(SequencerState& s, std::initializer_list<int> audible) {
 
 void UnmuteAllChannels(SequencerState& s) {
     for (int ch = 1; ch <= 16; ++ch) UnmuteOne(s, ch);
-    if (s.hooks) s.hooks->SetMicFlag("vbkMic", 0);
+    if (s.window) s.window->SetMicFlag("vbkMic", 0);
 }
 
 void ApplyMuteList(SequencerState& s, std::string_view list) {
@@ -247,14 +244,14 @@ void ApplyMuteList(SequencerState& s, std::string_view list) {
         } else {
             UnmuteOne(s, ch);
         }
-        if (ch == 4 && s.hooks) s.hooks->SetMicFlag("vbkMic", muted ? 1 : 0);
+        if (ch == 4 && s.window) s.window->SetMicFlag("vbkMic", muted ? 1 : 0);
     }
 }
 
 std::vector<int> ParseCommaList(SequencerState& s, std::string_view list) {
     std::vector<int> items = SplitList(list);
     const bool melodyOff = std::find(items.begin(), items.end(), 4) != items.end();
-    if (s.hooks) s.hooks->SetMicFlag("vbkMic2", melodyOff ? 1 : 0);
+    if (s.window) s.window->SetMicFlag("vbkMic2", melodyOff ? 1 : 0);
     return items;
 }
 

@@ -3,6 +3,8 @@
 
 #include "core/app.h"
 
+#include <algorithm>
+
 namespace zv {
 
 SequencerState::SequencerState() { InitChannelState(*this); }
@@ -62,7 +64,6 @@ void SetChannelDefaults(SequencerState& s, bool mixing) {
         s.ChVelOffset[ch] = 64;
         s.ChTranspose[ch] = 0;
         s.ChVolume[ch] = 127;
-        if (!s.settings.LockChannelPorts) s.ChannelPort[ch] = s.settings.DefaultPort.load();
         s.ChPanByUser[ch] = 0;
         s.ChReverbByUser[ch] = 0;
         s.ChChorusByUser[ch] = 0;
@@ -153,11 +154,46 @@ void RefreshSequencerSettings(App& app) {
     t.MidiVol = o.MidiVol;
     t.MasterTranspose = MasterTransposeOption(app);
     t.SynthFineTuning = o.SynthFineTuning;
-    t.LockChannelPorts = app.core.derived.LockChannelPorts;
+}
+
+void ApplyChannelPorts(App& app) {
+    const DerivedState& d = app.core.derived;
+    SequencerState& s = app.seq;
+    for (int ch = 1; ch <= 16; ++ch)
+        s.ChannelPort[ch] = d.LockChannelPorts ? d.lockFiles.ChannelPort[static_cast<std::size_t>(ch)]
+                                               : s.settings.DefaultPort.load();
+}
+
+void ResetChannelParameters(App& app) {
+    SequencerState& s = app.seq;
+    SetChannelDefaults(s, s.peers.IsMixing);
+    s.TickFactor = 1.0;
+    ApplyChannelPorts(app);
+}
+
+void ResetMidiSongParameters(App& app) {
+    SequencerState& s = app.seq;
+    // Nothing of the last song's second track, programs or channels stays.
+    s.peers.SecondTrackIsAudio = false;
+    s.peers.SecondTrackIsMidi = false;
+    for (int ch = 1; ch <= 16; ++ch) s.ChProgram[ch] = 254;
+    ResetChannelParameters(app);
+}
+
+void ShowDeviceMenuCaptions(SequencerState& s) {
+    if (!s.deviceMenu) return;
+    const int count = std::min<int>(s.MidiOutCount, 16);
+    for (int n = 1; n <= count; ++n)
+        s.deviceMenu->ShowDeviceMenuCaption(n, s.MidiOutDevices[static_cast<std::size_t>(n)].Name);
 }
 
 void RegisterSequencerHooks(App& app) {
     app.core.hooks.afterOptionsApplied.push_back({"sequencer settings", [](App& a) { RefreshSequencerSettings(a); }});
+    // The main port, the base volume and the port lock of the options just
+    // read reach the channels.
+    app.core.hooks.afterOptionsApplied.push_back({"channel parameters", [](App& a) { ResetChannelParameters(a); }});
+    app.core.derived.lockFiles.afterChannelDevicesLoaded.push_back(
+        {"sequencer channel ports", [](App& a) { ApplyChannelPorts(a); }});
     // The song model's seek, transposition and table rewrites reach the
     // sequencer from here on.
     InstallSequencerSongHooks(app);

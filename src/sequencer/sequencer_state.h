@@ -12,6 +12,7 @@
 
 #include "platform/clock/playback_clock.h"
 #include "platform/midi/midi_out_layer.h"
+#include "sequencer/sequencer_hooks.h"
 
 #include <array>
 #include <atomic>
@@ -91,7 +92,6 @@ struct SeqSettings {
     Relaxed<int> MidiVol{100};
     Relaxed<int> MasterTranspose{0};
     Relaxed<int> SynthFineTuning{0};
-    Relaxed<bool> LockChannelPorts{false};
     Relaxed<bool> AllowMultiMidiOut{false};
 };
 
@@ -161,8 +161,6 @@ public:
     virtual void SendStreamEvent(int a, int b, int c, int d, int e) = 0;
     virtual void SendChannelEvent(int kind, int value, int step, int channel) = 0;
 };
-
-class SequencerHooks;
 
 struct SequencerState {
     SequencerState();
@@ -273,7 +271,9 @@ struct SequencerState {
     std::string CurrentSongFile;  // UI thread only
     std::atomic<bool> PlayInProgress{false};
     std::atomic<bool> StopRequested{false};
-    std::shared_ptr<SequencerHooks> hooks;
+    SequencerHooks hooks;                        // installed once, before any playback
+    std::shared_ptr<SequencerWindow> window;     // the main window, once it exists
+    std::shared_ptr<DeviceMenuWindow> deviceMenu;
 
     // Debug counters for events the tick abandoned.
     std::atomic<long> FailedEvents{0};

@@ -403,7 +403,6 @@ void TickBody(SequencerState& s, SongModel& song, std::int64_t callLateNs) {
                 return;
             }
         }
-        if (song.SongHasLocators.load() && s.hooks) s.hooks->TrackSectionLocator(1);
     }
 
     DispatchWhile(s, song, pos, false, pos, callLateNs);
@@ -419,7 +418,7 @@ void TickBody(SequencerState& s, SongModel& song, std::int64_t callLateNs) {
             s.BeatInBar = s.BeatInBar + 1;
         } else {
             if (s.LocatorJumpPending.exchange(false)) {
-                if (s.hooks) s.hooks->GotoLocator(s.PendingLocator.load(), false);
+                RunHook(s.hooks.GotoLocator, s.PendingLocator.load());
                 return;
             }
             s.BeatInBar = 1;
@@ -447,7 +446,7 @@ void PlayMetronomeClick(SequencerState& s) {
     const bool bell = s.BeatInBar == 1;
     const int method = s.settings.MetronomeMethod;
     if (method == 1 || method == 2) {
-        if (s.hooks) s.hooks->PlayClickSample(bell ? 16 : 15);
+        RunHook(s.hooks.PlayClickSample, bell ? 16 : 15);
         return;
     }
     if (method != 0) return;

@@ -64,7 +64,10 @@ public:
     void ResetTempoAndBeatState() override { RebuildTempoAndBeat(app_.seq, app_.song); }
     void SetAudioPosition(int32_t target) override {
         SequencerState& s = app_.seq;
-        if (s.peers.SecondTrackIsAudio && s.hooks) s.hooks->SetAudioPosition(target);
+        if (s.peers.SecondTrackIsAudio) RunHook(s.hooks.SetAudioPosition, target);
+        // The position has not moved yet: a jump back (a locator, a groove
+        // loop's restart) replays the CD+G file from its start.
+        if (s.peers.CdgPresent && target < s.SongPos.load()) RunHook(s.hooks.RestartCdg);
     }
     // Seeks through the song model are made outside the tick: the lyric
     // state is reset by the song model itself, so SeekSerial stays.
@@ -118,6 +121,18 @@ void InstallSequencerSongHooks(App& app) {
     if (!std::dynamic_pointer_cast<SequencerTransposeHooks>(h.transpose))
         h.transpose = std::make_shared<SequencerTransposeHooks>(
             app, h.transpose ? h.transpose : std::make_shared<TransposeHooks>());
+
+    // The sequencer's steps of a MIDI song's load.
+    SongLoadHooks& l = *h.load;
+    SequencerState& s = app.seq;
+    l.ClearLocatorJumpPending = [&s] { s.LocatorJumpPending = false; };
+    // A drum part named by the last song's SysEx is not this song's.
+    l.SetSysexDrumChannel = [&s](int channel) { s.SysexDrumChannel = static_cast<std::uint8_t>(channel); };
+    l.LoadMidiSongParameters = [&app] { ResetMidiSongParameters(app); };
+    l.SetStartTick = [&s](int32_t tick) { s.StartTick = tick; };
+    l.SetSongPos = [&s](double ms) { s.SongPos = ms; };
+    l.SendChannelSetup = [&app] { SendChannelSetup(app); };
+    l.SendInitialControllers = [&app] { SendInitialControllers(app); };
 }
 
 }  // namespace zv

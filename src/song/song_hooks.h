@@ -1,11 +1,15 @@
 #pragma once
-// Call-outs from the song model to the subsystems around it. Each interface
-// has a do-nothing default (installed in every SongModel) that its supplier
-// replaces: the sequencer, the running order, the lyric display, the audio
-// engine and the shell. A call-out that can fail throws; the song model
+// Call-outs from the song model to the subsystems around it. The load's
+// steps are hooks; the other interfaces have a do-nothing default (installed
+// in every SongModel) that its supplier replaces: the sequencer, the running
+// order, the lyric display, the audio engine and the shell. A call-out that can fail throws; the song model
 // catches it where the failure has a documented effect.
 
+#include "core/hook_check.h"
+
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,47 +25,75 @@ public:
     virtual bool HeldByCaller() { return true; }
 };
 
-// Steps of LoadSong that belong to other subsystems, in the order the load
-// calls them.
-class SongLoadHooks {
-public:
-    virtual ~SongLoadHooks() = default;
-    virtual void SetTimerLed(bool /*on*/) {}
-    virtual void ClearLocatorJumpPending() {}
-    virtual void SetSysexDrumChannel(int /*channel*/) {}
-    virtual void UpdateListStopsAfterSong() {}           // SongListStop(CurrentSongList) or DjControlVisible
-    virtual int CurrentSongList() { return 0; }
-    virtual bool SongListMelody() { return false; }       // melody-mute option of the current list
-    virtual bool TakeMelodyWasMuted() { return false; }   // reads and clears MelodyWasMuted
-    virtual void LoadMidiSongParameters() {}
-    virtual void ClearPlaybackFlags() {}                  // IsMidiGroove, IsAudioGroove, IsPaused
-    virtual bool IsMixing() { return false; }
-    virtual void StopSong() {}
-    virtual void MixingTimerOffForMixMode1() {}
-    virtual void SetCdgPresent(bool /*present*/) {}
-    virtual void NormalizeChordNotation(bool /*withChords*/) {}
-    virtual void SetSongKindMidi() {}                     // SongKind := 1
-    virtual void SetSongKindNone() {}                     // SongKind := 0 after a refused file
-    virtual std::string CurrentSongType() { return {}; }
-    virtual void SetMidiGroove() {}                       // IsMidiGroove and LoopAllowed -1
-    virtual void ShowSongTitle(const std::string& /*path*/) {}  // title, or file name with CurrentSong.File
-    virtual void SetStartTick(int32_t /*tick*/) {}
-    virtual void SetSongPos(double /*ms*/) {}
-    virtual void CoverStep() {}                           // cover sound set and its combo
-    virtual void SendChannelSetup() {}
-    virtual void SendInitialControllers() {}
-    virtual int SongTranspose() { return 0; }
-    virtual void TransposeChordNames(int /*semitones*/) {}
-    virtual void ClearChordGrid() {}
-    virtual void ShowLocatorButtons() {}
-    virtual void InitEditorIfShown() {}
-    virtual void InitSheetIfShown() {}
-    virtual bool DrummerMidiSync() { return false; }
-    virtual void ApplyDrummerTempo(bool /*showLabel*/) {}
-    virtual int32_t DrummerSyncStartTick() { return 0; }
-    virtual bool DrummerVisible() { return false; }
-    virtual void StartPlayback() {}
+// Steps of LoadSong that belong to higher layers (the sequencer, the
+// display tick, the running order, the locator buttons), in the order the
+// load calls them. The wiring installs every one; a hook left empty is
+// passed over (the start-up check names it).
+struct SongLoadHooks {
+    std::function<void(bool on)> SetTimerLed;             // the display tick
+    std::function<void()> ClearLocatorJumpPending;
+    std::function<void(int channel)> SetSysexDrumChannel;
+    std::function<void()> UpdateListStopsAfterSong;       // ListStopsAfterSong of the current list
+    std::function<int()> CurrentSongList;
+    std::function<bool()> TakeMelodyWasMuted;             // reads and clears MelodyWasMuted
+    // The part of a MIDI song's settings that needs no song database: the
+    // channels, programs, mutes and transposition back to their defaults.
+    std::function<void()> LoadMidiSongParameters;
+    std::function<void()> ClearPlaybackFlags;             // IsMidiGroove, IsAudioGroove, IsPaused
+    std::function<bool()> IsMixing;
+    std::function<void()> StopSong;
+    std::function<void()> MixingTimerOffForMixMode1;
+    std::function<void(bool present)> SetCdgPresent;
+    std::function<void()> SetSongKindMidi;                // SongKind := 1
+    std::function<void()> SetSongKindNone;                // SongKind := 0 after a refused file
+    std::function<std::string()> CurrentSongType;
+    std::function<void()> SetMidiGroove;                  // IsMidiGroove and LoopAllowed -1
+    std::function<void(const std::string& path)> ShowSongTitle;  // title, or file name with CurrentSong.File
+    std::function<void(int32_t tick)> SetStartTick;
+    std::function<void(double ms)> SetSongPos;
+    std::function<void()> SendChannelSetup;
+    std::function<void()> SendInitialControllers;
+    std::function<void()> ShowLocatorButtons;
+    std::function<void()> StartPlayback;
+
+    void Check(HookCheck& c) const {
+        c("SongLoadHooks.SetTimerLed", SetTimerLed);
+        c("SongLoadHooks.ClearLocatorJumpPending", ClearLocatorJumpPending);
+        c("SongLoadHooks.SetSysexDrumChannel", SetSysexDrumChannel);
+        c("SongLoadHooks.UpdateListStopsAfterSong", UpdateListStopsAfterSong);
+        c("SongLoadHooks.CurrentSongList", CurrentSongList);
+        c("SongLoadHooks.TakeMelodyWasMuted", TakeMelodyWasMuted);
+        c("SongLoadHooks.LoadMidiSongParameters", LoadMidiSongParameters);
+        c("SongLoadHooks.ClearPlaybackFlags", ClearPlaybackFlags);
+        c("SongLoadHooks.IsMixing", IsMixing);
+        c("SongLoadHooks.StopSong", StopSong);
+        c("SongLoadHooks.MixingTimerOffForMixMode1", MixingTimerOffForMixMode1);
+        c("SongLoadHooks.SetCdgPresent", SetCdgPresent);
+        c("SongLoadHooks.SetSongKindMidi", SetSongKindMidi);
+        c("SongLoadHooks.SetSongKindNone", SetSongKindNone);
+        c("SongLoadHooks.CurrentSongType", CurrentSongType);
+        c("SongLoadHooks.SetMidiGroove", SetMidiGroove);
+        c("SongLoadHooks.ShowSongTitle", ShowSongTitle);
+        c("SongLoadHooks.SetStartTick", SetStartTick);
+        c("SongLoadHooks.SetSongPos", SetSongPos);
+        c("SongLoadHooks.SendChannelSetup", SendChannelSetup);
+        c("SongLoadHooks.SendInitialControllers", SendInitialControllers);
+        c("SongLoadHooks.ShowLocatorButtons", ShowLocatorButtons);
+        c("SongLoadHooks.StartPlayback", StartPlayback);
+    }
 };
+
+// Runs a load step; one the wiring left empty is passed over.
+template <class F, class... A>
+void RunLoadStep(const F& hook, A&&... a) {
+    if (hook) hook(std::forward<A>(a)...);
+}
+
+// The value a query step gives, or fallback while it is not installed.
+template <class R, class F>
+R AskLoadStep(const F& hook, R fallback) {
+    return hook ? hook() : fallback;
+}
 
 // Steps of SeekToTick owned by the sequencer, the audio engine and the bars.
 class SeekHooks {

@@ -671,7 +671,7 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     Services& sv = app.core.services;
     if (s.IsLoadingSong != 0) {
         ReloadMidiFileForm(app);
-        h.SetTimerLed(true);
+        RunLoadStep(h.SetTimerLed, true);
         s.IsLoadingSong = 0;
         return;
     }
@@ -681,20 +681,20 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     platform::SmfResult read;
     if (!ReadSongFile(app, path, *fresh, read)) return;
     const SongLoadOptions opt = ReadSongLoadOptions(app);
-    h.ClearLocatorJumpPending();
-    h.SetSysexDrumChannel(0);
-    h.SetTimerLed(false);
+    RunLoadStep(h.ClearLocatorJumpPending);
+    RunLoadStep(h.SetSysexDrumChannel, 0);
+    RunLoadStep(h.SetTimerLed, false);
     s.LyricEventKinds = {-1, -1};
-    h.UpdateListStopsAfterSong();
-    if (h.CurrentSongList() < 45) {
-        if (h.SongListMelody()) s.MuteMelodyChannel = -1;
-        else s.MuteMelodyChannel = h.TakeMelodyWasMuted() ? -1 : 0;
-        if (!loadOnly && !secondTrack) h.LoadMidiSongParameters();
+    RunLoadStep(h.UpdateListStopsAfterSong);
+    if (AskLoadStep(h.CurrentSongList, 0) < 45) {
+        // A list's own melody-mute choice comes with the song lists.
+        s.MuteMelodyChannel = AskLoadStep(h.TakeMelodyWasMuted, false) ? -1 : 0;
+        if (!loadOnly && !secondTrack) RunLoadStep(h.LoadMidiSongParameters);
     }
-    h.ClearPlaybackFlags();
-    if (!h.IsMixing()) h.StopSong();
-    h.MixingTimerOffForMixMode1();
-    if (!loadOnly && !secondTrack) h.SetCdgPresent(CdgBeside(path));
+    RunLoadStep(h.ClearPlaybackFlags);
+    if (!AskLoadStep(h.IsMixing, false)) RunLoadStep(h.StopSong);
+    RunLoadStep(h.MixingTimerOffForMixMode1);
+    if (!loadOnly && !secondTrack) RunLoadStep(h.SetCdgPresent, CdgBeside(path));
 
     s.handleMidi.MIDIFile1 = std::move(fresh);
     platform::MIDIFile& mf = *s.handleMidi.MIDIFile1;
@@ -709,13 +709,12 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
         CollectLyricsAndChords(s, opt, report);
         if (!s.LocatorsFromDatabase && !secondTrack) MarkersToLocators(s);
     }
-    h.NormalizeChordNotation(s.ChordCount > 0);
     if (read.status == platform::SmfStatus::Truncated) ShowStatus(sv, read.Message() + " -" + path);
     if (report.partial) ShowStatus(sv, std::string(kPartialLoadText) + " -" + path);
 
-    h.SetSongKindMidi();
-    if (h.CurrentSongType() == "MGV") h.SetMidiGroove();
-    h.ShowSongTitle(path);
+    RunLoadStep(h.SetSongKindMidi);
+    if (AskLoadStep(h.CurrentSongType, std::string()) == "MGV") RunLoadStep(h.SetMidiGroove);
+    RunLoadStep(h.ShowSongTitle, path);
 
     s.SongHasLocators.store(s.LocatorsFromDatabase || s.SongLocators[1].Position.load() > 0);
     int32_t start = 0;
@@ -723,37 +722,28 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
         start = s.SongLocators[s.StartLocator].Position.load();
     else if (opt.StartAtFirstNote)
         start = FirstNoteTick(s);
-    h.SetStartTick(start);
+    RunLoadStep(h.SetStartTick, start);
 
     s.IsLoadingSong = 0;
-    h.SetSongPos(0);
-    h.CoverStep();
+    RunLoadStep(h.SetSongPos, 0.0);
     if (loadOnly) {
-        h.SetTimerLed(true);
+        RunLoadStep(h.SetTimerLed, true);
         return;
     }
     try {
-        h.SendChannelSetup();
-        h.SendInitialControllers();
-        h.TransposeChordNames(h.SongTranspose());
-        h.ClearChordGrid();
-        h.ShowLocatorButtons();
-        h.InitEditorIfShown();
-        h.InitSheetIfShown();
-        if (h.DrummerMidiSync()) {
-            h.ApplyDrummerTempo(true);
-            h.SetStartTick(h.DrummerSyncStartTick() + opt.ClockPeriod);
-        }
+        RunLoadStep(h.SendChannelSetup);
+        RunLoadStep(h.SendInitialControllers);
+        RunLoadStep(h.ShowLocatorButtons);
     } catch (const std::exception& e) {
-        h.SetTimerLed(true);
+        RunLoadStep(h.SetTimerLed, true);
         ShowStatus(sv, e.what());
         return;
     } catch (...) {
-        h.SetTimerLed(true);
+        RunLoadStep(h.SetTimerLed, true);
         return;
     }
-    h.SetTimerLed(true);
-    if (opt.Autostart == 1 && !h.DrummerVisible()) h.StartPlayback();
+    RunLoadStep(h.SetTimerLed, true);
+    if (opt.Autostart == 1) RunLoadStep(h.StartPlayback);
 }
 }  // namespace
 

@@ -144,7 +144,7 @@ struct HandleMidi {
     std::unique_ptr<platform::MIDIFile> MIDIFile1 = std::make_unique<platform::MIDIFile>();
 };
 
-class SongLoadHooks;
+struct SongLoadHooks;
 class SeekHooks;
 class TransposeHooks;
 class LyricHooks;

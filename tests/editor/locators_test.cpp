@@ -94,7 +94,7 @@ protected:
         peers = std::make_shared<FakeTransportPeers>(app);
         peers->realSeeks = true;
         app.controls.peers = peers;
-        s.hooks = std::make_shared<LocatorSequencerHooks>(app);
+        InstallLocatorHooks(app);
         app.play.SongKind = kKindMidi;
         // A note every second for ten minutes, 120 BPM in 4/4: a bar lasts 2 s.
         std::vector<test::Ev> evs;

@@ -25,7 +25,6 @@ struct Rig {
         SequencerState& s = app->seq;
         RefreshSequencerSettings(*app);
         s.clockOverride = clock;
-        s.hooks = std::make_shared<SequencerHooks>();
         std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
         devs.push_back(std::make_unique<platform::RecordingMidiOut>(rec, 0, "Dev0"));
         InstallMidiOutDevices(s, std::move(devs));

@@ -8,7 +8,7 @@
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
 #include "sequencer/sequencer.h"
-#include "sequencer/sequencer_hooks.h"
+#include "tests/support/recording_sequencer_hooks.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_services.h"
@@ -90,27 +90,26 @@ TEST(AppMediaPeers, LoadResetsTheSequencerAndPlayMarksTheSong) {
 
 TEST(AppMediaPeers, AStartClearsTheWayOnTheMainWindowLikeAMidiSongs) {
     PeersFixture f;
-    auto hooks = std::make_shared<SequencerHooks>();  // records the window steps
-    f.app.seq.hooks = hooks;
+    auto hooks = seq_hooks_fake::RecordingSequencerNeighbours::InstallInto(f.app.seq);  // records the window steps
     LoadAudio(f.app, WriteSine(f.dir / "c.wav", 440, 0.2));
     hooks->clearCalls();
     f.app.song.lyric.KarRowDirty = {false, false, false, false};
     PlayAudio(f.app);
-    EXPECT_EQ(hooks->names(), (std::vector<std::string>{"HideLogo", "ShowBackgroundPicture", "FrameList"}));
+    EXPECT_EQ(hooks->names(), (std::vector<std::string>{"HideLogo", "ShowBackgroundPicture", "HideSongListFrame"}));
     for (bool dirty : f.app.song.lyric.KarRowDirty) EXPECT_TRUE(dirty);
     hooks->clearCalls();
     f.app.media.peers->ShowPlayDisplay(true);
     EXPECT_EQ(hooks->names(),
-              (std::vector<std::string>{"HideLogo", "ShowCdgPicture", "ShowBackgroundPicture", "FrameList"}));
+              (std::vector<std::string>{"HideLogo", "ShowCdgPicture", "ShowBackgroundPicture", "HideSongListFrame"}));
 }
 
 TEST(AppMediaPeers, MidiSecondTrackLoadsAndFollowsTheDecksSeek) {
     PeersFixture f;
     RegisterSequencerHooks(f.app);  // as main() does: the song model's seek reaches the sequencer
-    f.app.media.SecondTrackIsMidi = true;
+    f.app.seq.peers.SecondTrackIsMidi = true;
     f.app.media.SecondTrackPath = std::string(ZV_TESTDATA_DIR) + "/midi/twinkle.kar";
     LoadAudio(f.app, WriteSine(f.dir / "c.wav", 440, 0.2));
-    EXPECT_TRUE(f.app.media.SecondTrackIsMidi.load());
+    EXPECT_TRUE(f.app.seq.peers.SecondTrackIsMidi.load());
     ASSERT_GT(f.app.song.EvCount, 0);  // kept: the table is the second track's
     EXPECT_TRUE(f.status->messages.empty());
     // The seek runs under the playback mutex (no deadlock with the song

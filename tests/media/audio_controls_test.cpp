@@ -295,14 +295,14 @@ TEST(AudioControls, TempoTable) {
         f.app.media.SafeModeBaseRate = 44100;
         f.app.core.opt.NoDistTempoMp3 = c.noDist;
         f.app.media.SafeMode = c.safe;
-        f.app.media.SecondTrackIsAudio = c.audio2;
+        f.app.seq.peers.SecondTrackIsAudio = c.audio2;
         SetAudioTempo(f.app, c.factor);
         EXPECT_EQ(f.Calls(), c.calls) << c.factor;
         EXPECT_DOUBLE_EQ(f.app.media.AudioTempoFactor, c.stored) << c.factor;
     }
     // A MIDI second track follows the tempo under the playback lock, not while mixing.
     Fixture f;
-    f.app.media.SecondTrackIsMidi = true;
+    f.app.seq.peers.SecondTrackIsMidi = true;
     SetAudioTempo(f.app, 0.8);
     EXPECT_EQ(f.peers->calls, (std::vector<std::string>{"lock", "SetTickFactor(0.800000)", "unlock"}));
     f.peers->calls.clear();
@@ -325,7 +325,7 @@ TEST(AudioControls, PitchUsesTuningWhenSet) {
         Fixture f;
         f.app.media.AudioTranspose = c.transpose;
         f.app.core.opt.AudioTuning = c.tuning;
-        f.app.media.SecondTrackIsAudio = c.audio2;
+        f.app.seq.peers.SecondTrackIsAudio = c.audio2;
         ApplyAudioPitch(f.app);
         EXPECT_EQ(f.Calls(), c.calls);
     }
@@ -356,7 +356,7 @@ TEST(AudioControls, SeekMovesDeckAndSecondTracksInSourceTime) {
     Fixture f;
     f.app.media.CurrentDeck = 1;
     f.app.media.AudioTempoFactor = 1.25;
-    f.app.media.SecondTrackIsAudio = true;
+    f.app.seq.peers.SecondTrackIsAudio = true;
     f.amp->slots[1] = {kStatePlaying, 0, 100000, 100, 44100, "a.mp3"};
     SeekAudio(f.app, 10000, 1);
     EXPECT_EQ(f.Calls(), (std::vector<std::string>{"Pause(1)", "Pause(17)", "Seek(1, 10000)", "Seek(17, 10000)",
@@ -365,7 +365,7 @@ TEST(AudioControls, SeekMovesDeckAndSecondTracksInSourceTime) {
 
     // MIDI second track: the sequencer goes to the same position, under the lock.
     Fixture g;
-    g.app.media.SecondTrackIsMidi = true;
+    g.app.seq.peers.SecondTrackIsMidi = true;
     g.app.media.AudioTempoFactor = 0.8;
     SeekAudio(g.app, 2000, 0);
     EXPECT_EQ(g.Calls(), std::vector<std::string>{"Seek(0, 2000)"});
@@ -387,7 +387,7 @@ TEST(AudioControls, FastForwardAndRewind) {
     for (bool forward : {true, false}) {
         Fixture f;
         f.app.seq.peers.CdgPresent = true;
-        f.app.media.SecondTrackIsMidi = true;
+        f.app.seq.peers.SecondTrackIsMidi = true;
         f.amp->slots[0] = {kStatePlaying, 7000, 100000, 100, 44100, "a.mp3"};
         forward ? FastForwardAudio(f.app) : RewindAudio(f.app);
         EXPECT_EQ(f.Calls(), std::vector<std::string>{forward ? "StepForward(0)" : "StepBack(0)"});

@@ -175,10 +175,10 @@ TEST(AudioSongLoad, SecondTracks) {
     // A missing audio second track: the song loads, the flag is cleared and
     // the message waits for the load's event to have been handled.
     SongFixture f;
-    f.app.media.SecondTrackIsAudio = true;
+    f.app.seq.peers.SecondTrackIsAudio = true;
     f.app.media.SecondTrackPath = (f.dir / "missing-2nd.mp3").string();
     LoadAudio(f.app, f.Song("a.wav"));
-    EXPECT_FALSE(f.app.media.SecondTrackIsAudio);
+    EXPECT_FALSE(f.app.seq.peers.SecondTrackIsAudio);
     EXPECT_EQ(f.Calls("Load(").size(), 1u);
     EXPECT_TRUE(f.status->messages.empty());
     ShowPendingAudioNotices(f.app);
@@ -186,7 +186,7 @@ TEST(AudioSongLoad, SecondTracks) {
 
     // Volume 1 is silent; keyed with transpose + tuning.
     SongFixture g;
-    g.app.media.SecondTrackIsAudio = true;
+    g.app.seq.peers.SecondTrackIsAudio = true;
     g.app.media.SecondTrackPath = g.Song("second.wav");
     g.app.media.SecondAudioVolume = 1;
     g.app.media.AudioTranspose = 2;
@@ -201,7 +201,7 @@ TEST(AudioSongLoad, SecondTracks) {
     // sequencer reset; it waits until the crossfade loads it.
     SongFixture h;
     h.app.seq.peers.IsMixing = true;
-    h.app.media.SecondTrackIsMidi = true;
+    h.app.seq.peers.SecondTrackIsMidi = true;
     h.app.media.SecondTrackPath = h.Song("track.mid");
     LoadAudio(h.app, h.Song("a.wav"));
     EXPECT_TRUE(h.app.media.SecondTrackPending);

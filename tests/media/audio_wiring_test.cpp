@@ -12,7 +12,8 @@
 #include "media/audio_wiring.h"
 #include "platform/atomic_file.h"
 #include "platform/midi/gm_synth_port.h"
-#include "playback/app_playback_peers.h"
+#include "playback/app_song_load_hooks.h"
+#include "playback/app_song_load_hooks.h"
 #include "sequencer/sequencer.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/support/fake_services.h"
@@ -129,7 +130,7 @@ struct WiredApp {
             eventThreads.push_back(std::this_thread::get_id());
         };
         // In main()'s order.
-        InstallAppPlaybackPeers(app);
+        InstallSongLoadHooks(app);
         WireAudio(app, o);
         RegisterSequencerHooks(app);
         // The main window's load opens the players and its exit shuts them.
@@ -170,7 +171,7 @@ TEST(AudioWiring, AnAudioSongPlaysToItsEndWithEventsOnTheUiThread) {
     std::string song = WriteSine(w.dir / "song.wav", 440, 0.3, -6);
     // A second track that is missing: its message waits for the load's event.
     const std::string missing = (w.dir / "gone.wav").string();
-    w.app.media.SecondTrackIsAudio = true;
+    w.app.seq.peers.SecondTrackIsAudio = true;
     w.app.media.SecondTrackPath = missing;
     w.app.core.opt.Autostart = 1;
     w.app.core.opt.StartDelayMs = 0;

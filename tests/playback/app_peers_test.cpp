@@ -5,8 +5,8 @@
 #include "zv_paths.h"
 #include "core/app.h"
 #include "platform/midi/midi_recorder.h"
-#include "playback/app_playback_peers.h"
 #include "playback/open_drop.h"
+#include "playback/app_song_load_hooks.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
@@ -44,7 +44,8 @@ struct AppPeersTest : ::testing::Test {
         devs.push_back(std::make_unique<platform::RecordingMidiOut>(rec, 0, "Dev0"));
         InstallMidiOutDevices(app.seq, std::move(devs));
         app.seq.outs.open(0);
-        InstallAppPlaybackPeers(app);
+        InstallSongLoadHooks(app);
+        RegisterSequencerHooks(app);
     }
 };
 

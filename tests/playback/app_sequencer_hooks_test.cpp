@@ -28,7 +28,7 @@ struct SequencerHooksTest : ::testing::Test {
     void SetUp() override {
         app.media.Amp3dj = amp;
         app.kar.idleDisplay = display;
-        InstallAppSequencerHooks(app);
+        InstallSequencerHooks(app);
     }
 };
 
@@ -60,7 +60,7 @@ TEST_F(SequencerHooksTest, StopStopsTheSoundingDeckAndSecondTrackButNotAnOpening
 }
 
 TEST_F(SequencerHooksTest, ClicksAndTheSecondTrackStartThroughTheEngine) {
-    auto& hooks = *app.seq.hooks;
+    auto& hooks = app.seq.hooks;
     hooks.PlayClickSample(16);
     hooks.PlayClickSample(15);
     EXPECT_EQ(amp->Texts("Play("), (std::vector<std::string>{"Play(16)", "Play(15)"}));
@@ -102,11 +102,18 @@ TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
         app.play.LogoAlreadyHidden = c.logoHidden;
         app.seq.peers.CdgPresent = c.cdg;
         app.song.IsLoadingSong = 1;
-        app.seq.hooks->ClearPlaybackDisplay();
+        app.seq.hooks.ClearPlaybackDisplay();
         for (const auto& p : c.present) EXPECT_TRUE(display->Has(p)) << c.name << ": " << p;
         for (const auto& a : c.absent) EXPECT_FALSE(display->Has(a)) << c.name << ": " << a;
         EXPECT_EQ(app.song.IsLoadingSong, 0) << c.name;
     }
+    // A sample picture stays, and the background comes back.
+    display->calls.clear();
+    display->sample = true;
+    app.play.LogoAlreadyHidden = false;
+    app.seq.hooks.ClearPlaybackDisplay();
+    EXPECT_FALSE(display->Has("ClearMainPicture"));
+    EXPECT_TRUE(display->Has("RefreshMainBackground"));
 }
 
 }  // namespace seq_hooks_test

@@ -265,7 +265,7 @@ TEST_F(TempoKey, ResetTempoDuringMidiPlayAlsoResetsTheCurrentDeck) {
 TEST_F(TempoKey, ResetToneOnAMidiSongAtMinusTwelve) {
     app.play.SongKind = kKindMidi;
     app.seq.SongTranspose = -12;
-    app.media.SecondTrackIsAudio = true;
+    app.seq.peers.SecondTrackIsAudio = true;
     app.core.opt.AudioTuning = 25;
     ResetTone(app);
     EXPECT_THAT(p->log, ElementsAre("ReleaseAllNotes", "TransposeChordNames 12", "SetCaption labelTonalita=0",

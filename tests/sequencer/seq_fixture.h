@@ -9,6 +9,7 @@
 #include "song/song_load.h"
 #include "song/song_model.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/recording_sequencer_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ protected:
     SequencerState& s = app.seq;
     SongModel& song = app.song;
     std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-    std::shared_ptr<SequencerHooks> hooks = std::make_shared<SequencerHooks>();
+    std::shared_ptr<seq_hooks_fake::RecordingSequencerNeighbours> hooks =
+        std::make_shared<seq_hooks_fake::RecordingSequencerNeighbours>();
     std::shared_ptr<RecordingWait> wait = std::make_shared<RecordingWait>();
     std::shared_ptr<RecordingStatus> status = std::make_shared<RecordingStatus>();
 
@@ -82,7 +84,9 @@ protected:
         app.core.services.status = status;
         RefreshSequencerSettings(app);
         s.clockOverride = clock;
-        s.hooks = hooks;
+        hooks->Fill(s.hooks);
+        s.window = hooks;
+        s.deviceMenu = hooks;
         std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
         for (int d = 0; d < n; ++d)
             devs.push_back(std::make_unique<platform::RecordingMidiOut>(rec, d, "Dev" + std::to_string(d)));

@@ -45,7 +45,7 @@ TEST_F(Play, StartsTheClockAtTheStartPositionAndMarksTheSongPlayed) {
     auto names = hooks->names();
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.front(), "HideLogo");
-    EXPECT_EQ(names.back(), "FrameList");
+    EXPECT_EQ(names.back(), "HideSongListFrame");
     // Playing again while the clock runs restarts from the start.
     clock->fire(5);
     PlaySong(app);
@@ -129,9 +129,8 @@ TEST_F(Play, CdgFileBesideTheSong) {
     s.peers.CdgPresent = true;
     s.CurrentSongFile = "/songs/X.MID";
     PlaySong(app);
-    bool opened = false;
-    for (auto& c : hooks->calls()) opened |= c.name == "OpenCdg" && c.arg == "/songs/X.cdg";
-    EXPECT_TRUE(opened);
+    EXPECT_GE(hooks->count("RestartCdg"), 1);
+    EXPECT_EQ(hooks->count("ShowCdgPicture"), 1);
 }
 
 TEST_F(Play, StopDuringACrossfadeOnlyStopsTheFade) {

@@ -196,14 +196,9 @@ TEST_F(Seek, BarBeatText) {
     EXPECT_EQ(PositionToBarBeat(song, 700), "0:3 +1ms");
 }
 
-class ThrowingHooks : public SequencerHooks {
-public:
-    void SetAudioPosition(std::int32_t) override { throw std::runtime_error("audio"); }
-};
-
 TEST_F(Seek, TickLockComesBackToItsValueEvenWhenAHookThrows) {
     SetSong({{0, 0x90, 60, 100}, {9000, 0x80, 60, 0}});
-    s.hooks = std::make_shared<ThrowingHooks>();
+    s.hooks.SetAudioPosition = [](std::int32_t) { throw std::runtime_error("audio"); };
     s.peers.SecondTrackIsAudio = true;
     std::int32_t t = 100;
     EXPECT_THROW(FastForwardTo(app, t), std::runtime_error);
@@ -290,7 +285,7 @@ TEST_F(Seek, LocatorJumpWaitsForTheBarLine) {
     auto calls = hooks->calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front().name, "GotoLocator");
-    EXPECT_EQ(calls.front().arg, "4,0");
+    EXPECT_EQ(calls.front().arg, "4");
     EXPECT_FALSE(s.LocatorJumpPending.load());
     EXPECT_EQ(s.BarCounter, bars + 1);  // the jump's beat was not counted; the next bar line was
 }

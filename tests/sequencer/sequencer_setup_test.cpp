@@ -49,7 +49,6 @@ TEST_F(Setup, ChannelVolumesSkipSilentChannelsThenPause) {
 TEST_F(Setup, InitialControllersOrderAndNeutralValues) {
     SendInitialControllers(app);
     EXPECT_TRUE(Msgs().empty());
-    EXPECT_EQ(hooks->names().back(), "ApplyDrumEditMap");
 
     rec.clear();
     s.ChPanByUser[2] = -1;

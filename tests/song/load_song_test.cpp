@@ -25,7 +25,7 @@ struct LoadFixture : ::testing::Test {
     std::string song;
 
     void SetUp() override {
-        app.song.hooks.load = hooks;
+        hooks->Fill(*app.song.hooks.load);
         Track t;
         t.Tempo(0, 500000).Meta(0, 6, "Verse").Ev(96, {0x90, 60, 100}).Meta(96, 5, "%Am").Meta(0, 5, "la").End(96);
         song = dir / "song.mid";
@@ -46,9 +46,8 @@ TEST_F(LoadFixture, NormalLoadRunsTheStepsInOrder) {
     std::vector<std::string> want = {
         "ClearLocatorJumpPending", "SysexDrumChannel 0", "TimerLed off", "ListStopsAfterSong",
         "LoadMidiSongParameters", "ClearPlaybackFlags", "StopSong", "MixingTimerOff", "CdgPresent 0",
-        "NormalizeChordNotation 1", "SongKind 1", "ShowSongTitle", "StartTick 500", "SongPos 0", "CoverStep",
-        "SendChannelSetup", "SendInitialControllers", "TransposeChordNames 0", "ClearChordGrid",
-        "ShowLocatorButtons", "InitEditor", "InitSheet", "TimerLed on", "StartPlayback"};
+        "SongKind 1", "ShowSongTitle", "StartTick 500", "SongPos 0",
+        "SendChannelSetup", "SendInitialControllers", "ShowLocatorButtons", "TimerLed on", "StartPlayback"};
     EXPECT_EQ(Calls(), want);
     const SongModel& s = app.song;
     EXPECT_EQ(s.EvCount, 6);
@@ -61,14 +60,14 @@ TEST_F(LoadFixture, NormalLoadRunsTheStepsInOrder) {
     EXPECT_TRUE(sa.status->messages.empty());
 }
 
-TEST_F(LoadFixture, LoadOnlyStopsAfterTheCoverStepWithTheTimerOn) {
+TEST_F(LoadFixture, LoadOnlyStopsAfterThePositionWithTheTimerOn) {
     LoadSong(app, song, true, false);
     auto c = Calls();
     EXPECT_FALSE(log.Has("LoadMidiSongParameters"));
     EXPECT_FALSE(log.Has("SendChannelSetup"));
     EXPECT_FALSE(log.Has("StartPlayback"));
     ASSERT_GE(c.size(), 2u);
-    EXPECT_EQ(c[c.size() - 2], "CoverStep");
+    EXPECT_EQ(c[c.size() - 2], "SongPos 0");
     EXPECT_EQ(c.back(), "TimerLed on");
 }
 
@@ -108,7 +107,6 @@ TEST_F(LoadFixture, GrooveListsAndMelodyMute) {
     hooks->songType = "MID";
     hooks->songList = 45;   // not a song list: no settings, melody untouched
     app.song.MuteMelodyChannel = 0;
-    hooks->listMelody = true;
     LoadSong(app, song, false, false);
     EXPECT_FALSE(log.Has("MidiGroove"));
     EXPECT_FALSE(log.Has("LoadMidiSongParameters"));
@@ -127,13 +125,11 @@ TEST_F(LoadFixture, StartTickChoices) {
         uint8_t startLocator;
         int32_t locatorPos;
         int startAtFirstNote;
-        bool drummer;
         int32_t want;
     } cases[] = {
-        {"start locator", 2, 12000, 1, false, 12000},
-        {"first note", 0, 0, 1, false, 500},
-        {"from zero", 0, 0, 0, false, 0},
-        {"drummer", 0, 0, 1, true, 3000 + 10},
+        {"start locator", 2, 12000, 1, 12000},
+        {"first note", 0, 0, 1, 500},
+        {"from zero", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         app.song.StartLocator = c.startLocator;
@@ -141,20 +137,13 @@ TEST_F(LoadFixture, StartTickChoices) {
         app.core.opt.ClockPeriod = 10;
         app.song.LocatorsFromDatabase = c.startLocator != 0;
         app.song.SongLocators[2].Position.store(c.locatorPos);
-        hooks->drummerSync = c.drummer;
-        hooks->drummerStart = 3000;
         LoadSong(app, song, false, false);
         EXPECT_EQ(hooks->startTick, c.want) << c.name;
     }
-    EXPECT_TRUE(log.Has("ApplyDrummerTempo"));
 }
 
-TEST_F(LoadFixture, NoAutostartWhenOffOrDrummerShown) {
+TEST_F(LoadFixture, NoAutostartWhenOff) {
     app.core.opt.Autostart = 0;
-    LoadSong(app, song, false, false);
-    EXPECT_FALSE(log.Has("StartPlayback"));
-    app.core.opt.Autostart = 1;
-    hooks->drummerVisible = true;
     LoadSong(app, song, false, false);
     EXPECT_FALSE(log.Has("StartPlayback"));
 }

@@ -119,18 +119,16 @@ struct CallLog {
     }
 };
 
-class RecordingLoadHooks : public SongLoadHooks {
+// Fills every step of a SongLoadHooks with a recorder; the query steps give
+// the answers set here.
+class RecordingLoadHooks {
 public:
     explicit RecordingLoadHooks(CallLog& l) : log(l) {}
     CallLog& log;
     int songList = 0;
-    bool listMelody = false;
     bool melodyWasMuted = false;
     bool mixing = false;
     std::string songType;
-    bool drummerSync = false;
-    bool drummerVisible = false;
-    int32_t drummerStart = 0;
     std::string failAt;   // a step name that throws
     int32_t startTick = -1;
     bool cdgPresent = false;
@@ -139,50 +137,41 @@ public:
         log.Add(s);
         if (s == failAt) throw std::runtime_error("step failed: " + s);
     }
-    void SetTimerLed(bool on) override { Step(on ? "TimerLed on" : "TimerLed off"); }
-    void ClearLocatorJumpPending() override { Step("ClearLocatorJumpPending"); }
-    void SetSysexDrumChannel(int c) override { Step("SysexDrumChannel " + std::to_string(c)); }
-    void UpdateListStopsAfterSong() override { Step("ListStopsAfterSong"); }
-    int CurrentSongList() override { return songList; }
-    bool SongListMelody() override { return listMelody; }
-    bool TakeMelodyWasMuted() override {
-        bool m = melodyWasMuted;
-        melodyWasMuted = false;
-        return m;
+    void Fill(SongLoadHooks& h) {
+        h.SetTimerLed = [this](bool on) { Step(on ? "TimerLed on" : "TimerLed off"); };
+        h.ClearLocatorJumpPending = [this] { Step("ClearLocatorJumpPending"); };
+        h.SetSysexDrumChannel = [this](int c) { Step("SysexDrumChannel " + std::to_string(c)); };
+        h.UpdateListStopsAfterSong = [this] { Step("ListStopsAfterSong"); };
+        h.CurrentSongList = [this] { return songList; };
+        h.TakeMelodyWasMuted = [this] {
+            bool m = melodyWasMuted;
+            melodyWasMuted = false;
+            return m;
+        };
+        h.LoadMidiSongParameters = [this] { Step("LoadMidiSongParameters"); };
+        h.ClearPlaybackFlags = [this] { Step("ClearPlaybackFlags"); };
+        h.IsMixing = [this] { return mixing; };
+        h.StopSong = [this] { Step("StopSong"); };
+        h.MixingTimerOffForMixMode1 = [this] { Step("MixingTimerOff"); };
+        h.SetCdgPresent = [this](bool p) {
+            cdgPresent = p;
+            Step(std::string("CdgPresent ") + (p ? "-1" : "0"));
+        };
+        h.SetSongKindMidi = [this] { Step("SongKind 1"); };
+        h.SetSongKindNone = [this] { Step("SongKind 0"); };
+        h.CurrentSongType = [this] { return songType; };
+        h.SetMidiGroove = [this] { Step("MidiGroove"); };
+        h.ShowSongTitle = [this](const std::string&) { Step("ShowSongTitle"); };
+        h.SetStartTick = [this](int32_t t) {
+            startTick = t;
+            Step("StartTick " + std::to_string(t));
+        };
+        h.SetSongPos = [this](double) { Step("SongPos 0"); };
+        h.SendChannelSetup = [this] { Step("SendChannelSetup"); };
+        h.SendInitialControllers = [this] { Step("SendInitialControllers"); };
+        h.ShowLocatorButtons = [this] { Step("ShowLocatorButtons"); };
+        h.StartPlayback = [this] { Step("StartPlayback"); };
     }
-    void LoadMidiSongParameters() override { Step("LoadMidiSongParameters"); }
-    void ClearPlaybackFlags() override { Step("ClearPlaybackFlags"); }
-    bool IsMixing() override { return mixing; }
-    void StopSong() override { Step("StopSong"); }
-    void MixingTimerOffForMixMode1() override { Step("MixingTimerOff"); }
-    void SetCdgPresent(bool p) override {
-        cdgPresent = p;
-        Step(std::string("CdgPresent ") + (p ? "-1" : "0"));
-    }
-    void NormalizeChordNotation(bool c) override { Step(std::string("NormalizeChordNotation ") + (c ? "1" : "0")); }
-    void SetSongKindMidi() override { Step("SongKind 1"); }
-    void SetSongKindNone() override { Step("SongKind 0"); }
-    std::string CurrentSongType() override { return songType; }
-    void SetMidiGroove() override { Step("MidiGroove"); }
-    void ShowSongTitle(const std::string&) override { Step("ShowSongTitle"); }
-    void SetStartTick(int32_t t) override {
-        startTick = t;
-        Step("StartTick " + std::to_string(t));
-    }
-    void SetSongPos(double) override { Step("SongPos 0"); }
-    void CoverStep() override { Step("CoverStep"); }
-    void SendChannelSetup() override { Step("SendChannelSetup"); }
-    void SendInitialControllers() override { Step("SendInitialControllers"); }
-    void TransposeChordNames(int s) override { Step("TransposeChordNames " + std::to_string(s)); }
-    void ClearChordGrid() override { Step("ClearChordGrid"); }
-    void ShowLocatorButtons() override { Step("ShowLocatorButtons"); }
-    void InitEditorIfShown() override { Step("InitEditor"); }
-    void InitSheetIfShown() override { Step("InitSheet"); }
-    bool DrummerMidiSync() override { return drummerSync; }
-    void ApplyDrummerTempo(bool) override { Step("ApplyDrummerTempo"); }
-    int32_t DrummerSyncStartTick() override { return drummerStart; }
-    bool DrummerVisible() override { return drummerVisible; }
-    void StartPlayback() override { Step("StartPlayback"); }
 };
 
 // An App with recording status and message services and the UiText slots the

@@ -35,16 +35,6 @@ private:
     Log& log_;
 };
 
-class LogLoadSteps : public SongLoadHooks {
-public:
-    explicit LogLoadSteps(Log& log) : log_(log) {}
-    bool melody = false;
-    bool SongListMelody() override { return melody; }
-    void StopSong() override { log_.push_back("StopSong"); }
-    void ClearChordGrid() override { log_.push_back("ClearChordGrid"); }
-    void ShowLocatorButtons() override { log_.push_back("ShowLocatorButtons"); }
-    void InitEditorIfShown() override { log_.push_back("InitEditorIfShown"); }
-    void InitSheetIfShown() override { log_.push_back("InitSheetIfShown"); }
 
 private:
     Log& log_;
@@ -80,7 +70,6 @@ protected:
     test::ScriptedSoundSlot slot;
     test::FakeMonotonicClock clock;
     std::shared_ptr<test::FakeVideoSource::Log> sourceLog = std::make_shared<test::FakeVideoSource::Log>();
-    std::shared_ptr<LogLoadSteps> loadSteps = std::make_shared<LogLoadSteps>(log);
     std::shared_ptr<LogMediaPeers> mediaPeers = std::make_shared<LogMediaPeers>(log);
     QTemporaryDir dir;
     std::string song;  // an existing file: the fakes decode nothing
@@ -99,7 +88,8 @@ protected:
         v.slot0 = &slot;
         v.clock = &clock;
         v.makeSource = [this] { return std::make_unique<test::FakeVideoSource>(test::FakeVideoScript{}, sourceLog); };
-        app.song.hooks.load = loadSteps;
+        app.song.hooks.load->StopSong = [this] { log.push_back("StopSong"); };
+        app.song.hooks.load->ShowLocatorButtons = [this] { log.push_back("ShowLocatorButtons"); };
         app.media.peers = mediaPeers;
         app.core.services.status = std::make_shared<LogStatus>(log);
         song = dir.filePath("My Song.mp4").toStdString();

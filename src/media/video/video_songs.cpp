@@ -213,15 +213,16 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         v.VideoStateFlags[1] = -1;
     };
     try {
-        SongLoadHooks& steps = *app.song.hooks.load;
+        const SongLoadHooks& steps = *app.song.hooks.load;
         IVideoObject* vo = v.videoObject;
         // 2.
-        steps.UpdateListStopsAfterSong();
-        app.song.MuteMelodyChannel = steps.SongListMelody() ? -1 : 0;
+        RunLoadStep(steps.UpdateListStopsAfterSong);
+        // A list's own melody-mute choice comes with the song lists.
+        app.song.MuteMelodyChannel = 0;
         // 3. The stop of the playing song sees kind 3, so it marks this one
         // for loading again before its play.
         app.play.SongKind = kKindVideo;
-        steps.StopSong();
+        RunLoadStep(steps.StopSong);
         app.play.CurrentDeck = 0;
         if (MonitorShown(app)) app.video.monitorSide->ShowPictureVideo();
         // 4.
@@ -285,15 +286,12 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         }
         SetLabel(app, VideoLabel::LabelTitle, title);
         // 14.
-        steps.ClearChordGrid();
-        steps.InitEditorIfShown();
-        steps.InitSheetIfShown();
         // 15.
         if (o.Autostart == 1) ShowVideoOutputs(app, 0);
         // 16.
         if (IVideoMainSide* m = v.mainSide) m->SetVocalRemoverSlider(app.media.VocalRemoverLevel);
         SetVocalRemover(app, kSlot, app.media.VocalRemoverLevel);
-        steps.ShowLocatorButtons();
+        RunLoadStep(steps.ShowLocatorButtons);
         // 17. Author and interpreter come from the song database, which is
         // not there yet: a song has neither.
         const std::string interpreter;

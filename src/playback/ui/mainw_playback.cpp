@@ -6,7 +6,7 @@
 
 #include "core/app.h"
 #include "core/ui/wait_window.h"
-#include "playback/app_playback_peers.h"
+#include "playback/app_song_load_hooks.h"
 #include "playback/open_drop.h"
 #include "playback/running_order.h"
 #include "playback/ui/reading_desk_widget.h"
@@ -309,7 +309,7 @@ void MainwPlaybackPeers::HideTabletButton() {
 }
 
 void InstallMainwPlayback(App& app, shell::Mainw& w) {
-    InstallAppPlaybackPeers(app);
+    InstallSongLoadHooks(app);
     app.play.window = std::make_shared<MainwPlaybackPeers>(app, w);
     // The next song's label as the running order draws it ("STOP" while
     // nothing follows).

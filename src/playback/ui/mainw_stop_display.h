@@ -1,10 +1,8 @@
 #pragma once
-// The main window and the karaoke monitor under the idle display of a stop
-// and under the sequencer's main-window steps of play and stop.
+// The main window and the karaoke monitor under the idle display of a stop.
 // InstallMainwStopDisplay is called once, after the main window's load.
 
 #include "karaoke/playback_display.h"
-#include "playback/app_sequencer_hooks.h"
 
 #include <string>
 
@@ -58,35 +56,7 @@ private:
     shell::Mainw& w_;
 };
 
-// The program's sequencer hooks with the main window's steps filled in. The
-// clock thread calls some of them (the bar label, the count-in, the ball), so
-// every step does its widget work on the window's thread: at once when
-// called there, otherwise posted to it. The posted work holds no pointer to
-// the hooks, which may be replaced before it runs; it is dropped with the
-// window.
-class MainwSequencerHooks : public AppSequencerHooks {
-public:
-    MainwSequencerHooks(App& app, shell::Mainw& w) : AppSequencerHooks(app), app_(app), w_(w) {}
-
-    void ShowBarLabel(const std::string& text) override;
-    // The count-in counts down in the window's caption; the caption comes
-    // back with the next bar label or when the song's background is shown.
-    void ShowCountInCaption(const std::string& text) override;
-    void ShowStartDelay(const std::string& text) override;
-    void HideLogo() override;
-    void ShowCdgPicture() override;
-    void BallHidden() override;
-    void HideSongListFrame() override;
-    void FocusAfterStop() override;
-    void ShowBackgroundPicture() override;
-
-private:
-    App& app_;
-    shell::Mainw& w_;
-};
-
-// Sets MainwPlaybackDisplay as app.kar.idleDisplay and MainwSequencerHooks as
-// the sequencer's hooks.
+// Sets MainwPlaybackDisplay as app.kar.idleDisplay.
 void InstallMainwStopDisplay(App& app, shell::Mainw& w);
 
 }  // namespace zv

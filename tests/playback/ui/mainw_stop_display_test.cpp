@@ -7,6 +7,7 @@
 #include "karaoke/ui/kar_monitor.h"
 #include "karaoke/playback_display.h"
 #include "playback/ui/mainw_playback.h"
+#include "playback/ui/mainw_sequencer_window.h"
 #include "playback/ui/mainw_stop_display.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/ui/mainw_fakes.h"
@@ -42,6 +43,7 @@ struct Rig {
         w->show();
         app.kar.MainSurface = &mainSurface;
         InstallMainwStopDisplay(app, *w);
+        InstallSequencerWindow(app, *w);
     }
     ~Rig() {
         w.reset();
@@ -49,7 +51,7 @@ struct Rig {
         app.kar.MonitorSurface = nullptr;
     }
 
-    SequencerHooks& hooks() { return *app.seq.hooks; }
+    SequencerWindow& hooks() { return *app.seq.window; }
     Control& at(const char* name) { return w->shell().controls().at(name); }
     bool Shown(const char* name) { return !w->control(name)->isHidden(); }
     QLabel* Label(const char* name) { return qobject_cast<QLabel*>(w->control(name)); }
