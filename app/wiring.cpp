@@ -19,6 +19,7 @@
 #include "platform/time/timer_service.h"
 #include "playback/app_song_load_hooks.h"
 #include "editor/locators.h"
+#include "song/song_hooks.h"
 #include "playback/app_sequencer_hooks.h"
 #include "playback/ui/mainw_sequencer_window.h"
 #include "playback/crossfade.h"

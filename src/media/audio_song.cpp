@@ -113,7 +113,7 @@ void LoadAudio(App& app, const std::string& path) {
 
     // 9. While mixing, the crossfade owns the volumes and the sequencer.
     if (!app.seq.peers.IsMixing.load()) {
-        SetPlayerVolume(app, deck, o.AudioVol);
+        SetPlayerVolume(app, deck, std::clamp(o.AudioVol, 0, 100));
         const bool clearEvents = !app.seq.peers.SecondTrackIsMidi.load();
         peers.WithPlaybackLock([&] { peers.ResetSequencerForAudioLocked(clearEvents); });
     }

@@ -37,8 +37,8 @@ void InitAudioPlayers(App& app) {
     amp->SetStepMs(0, step);
     amp->SetStepMs(1, step);
     // 5, 6.
-    SetPlayerVolume(app, 0, o.AudioVol);
-    SetPlayerVolume(app, 1, o.AudioVol);
+    SetPlayerVolume(app, 0, std::clamp(o.AudioVol, 0, 100));
+    SetPlayerVolume(app, 1, std::clamp(o.AudioVol, 0, 100));
     amp->Meter().Attach(0, 0);
     amp->Meter().Attach(1, 0);
     // 7, 8.

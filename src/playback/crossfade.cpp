@@ -183,7 +183,7 @@ void Mix_now(App& app, bool manual) {
     if (play.NothingFollows() || play.IsPaused) return;
     const int mode = MixModeOf(kind, play.NextSongKind);
     if (mode == 0) return;
-    if (app.media.SecondTrackIsAudio) PlayerStop(app, kSecondTrackPlayer);
+    if (app.seq.peers.SecondTrackIsAudio) PlayerStop(app, kSecondTrackPlayer);
     play.LoadingNextSong = true;
     // 5. Pairing.
     mix.MixTimeMs = ValidMixTime(mix.MixTimeMs);

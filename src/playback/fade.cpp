@@ -84,6 +84,9 @@ void FadeStep(App& app) {
     }
     if (p < 100) return;
     StopFadeTimer(app);
+    // Over: the stop below must not bring the level back while the deck
+    // still sounds; the level returns once it has stopped.
+    mix.IsFading = false;
     if (!app.play.NothingFollows()) {
         LoadNextInList(app);
     } else {

@@ -142,8 +142,8 @@ void vbkPause_Click(App& app) {
 
 void pause_resume(App& app) {
     PlaybackState& s = app.play;
-    const bool secondAudio = app.media.SecondTrackIsAudio;
-    const bool secondMidi = app.media.SecondTrackIsMidi.load();
+    const bool secondAudio = app.seq.peers.SecondTrackIsAudio;
+    const bool secondMidi = app.seq.peers.SecondTrackIsMidi.load();
     const int deck = s.CurrentDeck;
     switch (s.SongKind) {
     case kKindMidi:

@@ -138,6 +138,7 @@ TEST_F(AppPeersTest, ABadSongNeverStopsAGoodOne) {
     const int events = app.song.EvCount;
     const std::string firstLine = app.song.lyric.KarLines[0];
     status->messages.clear();
+    desk->log.clear();
 
     PlaybackPassedFileOpener opener(app);
     const struct {

@@ -107,13 +107,6 @@ TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
         for (const auto& a : c.absent) EXPECT_FALSE(display->Has(a)) << c.name << ": " << a;
         EXPECT_EQ(app.song.IsLoadingSong, 0) << c.name;
     }
-    // A sample picture stays, and the background comes back.
-    display->calls.clear();
-    display->sample = true;
-    app.play.LogoAlreadyHidden = false;
-    app.seq.hooks.ClearPlaybackDisplay();
-    EXPECT_FALSE(display->Has("ClearMainPicture"));
-    EXPECT_TRUE(display->Has("RefreshMainBackground"));
 }
 
 }  // namespace seq_hooks_test

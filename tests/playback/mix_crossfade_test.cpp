@@ -2,6 +2,7 @@
 // player, recording neighbours and timers driven by a manual clock.
 
 #include "core/app.h"
+#include "playback/app_sequencer_hooks.h"
 #include "karaoke/display_tick.h"
 #include "playback/crossfade.h"
 #include "playback/fade.h"
@@ -63,6 +64,7 @@ public:
         app.play.window = play;
         app.mix.window = mix;
         app.core.services.status = status;
+        InstallSequencerHooks(app);  // a stop reaches the decks, as in the program
         app.core.opt.AudioMasterVolume = 100;
         app.core.opt.AudioVol = 100;
         app.core.opt.Autostart = 0;  // the incoming MIDI song is loaded, its clock left alone
@@ -303,8 +305,8 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
         {"background video", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.play->backgroundVideo = true; }, {}},
         {"fading", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.mix.IsFading = true; }, {}},
         {"STOP reserved",
-         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.NextIsStop = true; f.app.media.SecondTrackIsAudio = true; }, {}},
-        {"paused", [](MixTest& f) { f.Pair(kKindMidi, kKindAudio); f.app.play.IsPaused = true; f.app.media.SecondTrackIsAudio = true; }, {}},
+         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.NextIsStop = true; f.app.seq.peers.SecondTrackIsAudio = true; }, {}},
+        {"paused", [](MixTest& f) { f.Pair(kKindMidi, kKindAudio); f.app.play.IsPaused = true; f.app.seq.peers.SecondTrackIsAudio = true; }, {}},
         {"nothing loaded", [](MixTest& f) { f.Pair(kKindNone, kKindAudio); }, {}},
         {"MIDI with a text reserved", [](MixTest& f) { f.Pair(kKindMidi, kKindSheet); }, {}},
         {"MIDI groove",
@@ -327,7 +329,7 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
         app.play.LoadingNextSong = false;
         app.mix.IsFading = false;
         play->backgroundVideo = false;
-        app.media.SecondTrackIsAudio = false;
+        app.seq.peers.SecondTrackIsAudio = false;
         r.setup(f);
         const bool mixingBefore = app.play.IsMixing;
         Mix_now(app, false);
@@ -353,7 +355,7 @@ TEST_F(MixTest, AVideoOnEitherSideFadesInstead) {
 
 TEST_F(MixTest, TheSecondAudioTrackStopsAtTheStart) {
     Pair(kKindAudio, kKindAudio);
-    app.media.SecondTrackIsAudio = true;
+    app.seq.peers.SecondTrackIsAudio = true;
     Mix_now(app, false);
     EXPECT_TRUE(Stopped(17));
     EXPECT_TRUE(OpenedIn(1));

@@ -17,6 +17,9 @@ namespace zv::playback_test {
 
 struct PlaybackRig {
     PlaybackRig() {
+        auto& text = app.core.lang.UiText;
+        if (text.size() < 730) text.resize(730);
+        text[149] = "File Not Found.";
         app.play.window = win;
         app.core.services.status = status;
         app.media.Amp3dj = amp;

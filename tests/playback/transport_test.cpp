@@ -44,8 +44,8 @@ TEST_F(Transport, PauseAndResumeAnAudioSongWithItsSecondTracks) {
     app.play.CurrentDeck = 1;
     amp->slots[1].state = kPlaying;
     amp->slots[17].state = kPlaying;
-    app.media.SecondTrackIsAudio = true;
-    app.media.SecondTrackIsMidi = true;
+    app.seq.peers.SecondTrackIsAudio = true;
+    app.seq.peers.SecondTrackIsMidi = true;
     app.seq.ClockRunning = true;
 
     pause_resume(app);
@@ -72,7 +72,7 @@ TEST_F(Transport, APausedDeckResumesWhereItStood) {
 TEST_F(Transport, PauseOnAMidiSongStopsTheClockAndTheSecondAudioTrack) {
     app.play.SongKind = kKindMidi;
     app.seq.ClockRunning = true;
-    app.media.SecondTrackIsAudio = true;
+    app.seq.peers.SecondTrackIsAudio = true;
     amp->slots[17].state = kPlaying;
     pause_resume(app);
     EXPECT_FALSE(ClockRunning(app.seq));

@@ -35,11 +35,6 @@ private:
     Log& log_;
 };
 
-
-private:
-    Log& log_;
-};
-
 class LogMediaPeers : public IMediaPeers {
 public:
     explicit LogMediaPeers(Log& log) : log_(log) {}

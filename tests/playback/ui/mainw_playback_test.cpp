@@ -70,13 +70,17 @@ TEST(MainwPlayback, DroppedFilesFillTheQuickListShownInTheGrid) {
     DropFiles(r.app, {"/d/one.mp3", "/d/two.kar", "/d/skip.cdg"});
     EXPECT_EQ(r.status->messages.back(), "2 Files inserted in F10");
     EXPECT_EQ(r.app.play.window->CurrentSongList(), 10);
+    // The grid's shape follows the window's layout: the second title is in
+    // the next row, or at the top of the next column.
     const QTableWidget& grid = r.w->grid();
+    const bool oneRow = grid.rowCount() < 2;
+    const int row2 = oneRow ? 0 : 1, col2 = oneRow ? 1 : 0;
     ASSERT_NE(grid.item(0, 0), nullptr);
-    ASSERT_NE(grid.item(1, 0), nullptr);
+    ASSERT_NE(grid.item(row2, col2), nullptr);
     EXPECT_EQ(grid.item(0, 0)->text().toStdString(), "one");
-    EXPECT_EQ(grid.item(1, 0)->text().toStdString(), "two");
+    EXPECT_EQ(grid.item(row2, col2)->text().toStdString(), "two");
     // The running order reads them back as entries.
-    const SongEntry second = r.app.play.window->GridEntry(0, 1);
+    const SongEntry second = r.app.play.window->GridEntry(col2, row2);
     EXPECT_EQ(second.File, "/d/two.kar");
     EXPECT_EQ(second.Type, "KAR");
 }

@@ -44,6 +44,8 @@ struct Rig {
         app.kar.MainSurface = &mainSurface;
         InstallMainwStopDisplay(app, *w);
         InstallSequencerWindow(app, *w);
+        // The shown window settles (layout, ball parked) before a test acts.
+        QCoreApplication::processEvents();
     }
     ~Rig() {
         w.reset();
