@@ -21,9 +21,11 @@ struct MainwFakes {
     FakePointer pointer;
     FakeMonotonicClock clock;
     std::shared_ptr<ManualTimerService> timers = std::make_shared<ManualTimerService>(clock);
+    std::shared_ptr<ScriptedMessageBox> boxes = std::make_shared<ScriptedMessageBox>();
 
     std::unique_ptr<shell::Mainw> MakeMainw(App& app) {
         app.core.services.timers = timers;
+        if (!app.core.services.messages) app.core.services.messages = boxes;
         if (app.core.paths.ProgramFolder.empty()) app.core.paths.ProgramFolder = dir.path().toStdString();
         hooks.Install(app);
         return std::make_unique<shell::Mainw>(app, &calls, &menus, &pointer);

@@ -17,6 +17,7 @@
 #include "shell/ui/browsew.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
+#include "tests/shell/ui/mainw_fakes.h"
 #include "tests/support/fake_services.h"
 
 #include <gtest/gtest.h>
@@ -80,13 +81,9 @@ void Click(QWidget* w) {
 
 struct WindowRig {
     App app;
-    zv::test::CallLog log;
-    zv::test::RecordingShellCalls calls{log};
-    zv::test::RecordingMenuPresenter menus;
-    zv::test::FakePointer pointer;
-    zv::test::FakeMonotonicClock clock;
-    std::shared_ptr<zv::test::ManualTimerService> timers = std::make_shared<zv::test::ManualTimerService>(clock);
-    std::shared_ptr<zv::test::ScriptedMessageBox> boxes = std::make_shared<zv::test::ScriptedMessageBox>();
+    zv::test::MainwFakes fakes;
+    zv::test::CallLog& log = fakes.log;
+    std::shared_ptr<zv::test::ScriptedMessageBox> boxes = fakes.boxes;
     std::unique_ptr<Mainw> w;
 
     explicit WindowRig(const char* language = "EN", int width = 1024, int height = 600, int background = -1) {
@@ -94,9 +91,7 @@ struct WindowRig {
         if (background >= 0) app.core.opt.BackgroundColor = background;
         LoadLanguageStrings(app, language);
         LoadInterfacePictures(app);
-        app.core.services.timers = timers;
-        app.core.services.messages = boxes;
-        w = std::make_unique<Mainw>(app, &calls, &menus, &pointer);
+        w = fakes.MakeMainw(app);
         w->resize(width, height);
         w->show();
         w->Load({});

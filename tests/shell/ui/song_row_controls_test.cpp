@@ -7,6 +7,7 @@
 #include "playback/ui/mainw_playback.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
+#include "tests/shell/ui/mainw_fakes.h"
 #include "tests/support/fake_services.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,11 @@ namespace {
 
 struct SongRowRig {
     App app;
-    zv::test::CallLog log;
-    zv::test::RecordingShellCalls calls{log};
-    zv::test::RecordingMenuPresenter menus;
-    zv::test::FakePointer pointer;
-    zv::test::FakeMonotonicClock clock;
-    std::shared_ptr<zv::test::ManualTimerService> timers =
-        std::make_shared<zv::test::ManualTimerService>(clock);
-    std::shared_ptr<zv::test::ScriptedMessageBox> boxes = std::make_shared<zv::test::ScriptedMessageBox>();
+    zv::test::MainwFakes fakes;
+    std::shared_ptr<zv::test::ScriptedMessageBox> boxes = fakes.boxes;
     std::unique_ptr<Mainw> w;
     SongRowRig() {
-        app.core.services.timers = timers;
-        app.core.services.messages = boxes;
-        w = std::make_unique<Mainw>(app, &calls, &menus, &pointer);
+        w = fakes.MakeMainw(app);
         w->resize(1024, 600);
         InstallMainwPlayback(app, *w);
     }
