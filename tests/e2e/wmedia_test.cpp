@@ -74,9 +74,12 @@ int64_t WaitForTheTile(Harness& h, const std::string& cdg, const std::function<i
     int64_t seenAt = -1;
     h.RunUntil(
         [&] {
+            // The position before the look: the picture was there by then,
+            // whatever the look itself costs on a loaded machine.
+            const int64_t now = songMs();
             const QImage img = Shown(label);
             if (img.isNull() || !img.rect().contains(tile) || img.pixel(tile) != after.pixel(tile)) return false;
-            seenAt = songMs();
+            seenAt = now;
             return true;
         },
         15000);
