@@ -12,7 +12,7 @@
 namespace zv {
 namespace {
 
-using test::CallLog;
+using test::HookLog;
 using test::Smf;
 using test::Track;
 
@@ -170,9 +170,9 @@ TEST_F(AudioLyrics, ResetReachesTheChordCursor) {
 // ----------------------------------------------------------------- seek
 
 struct RecordingSeekHooks : SeekHooks {
-    CallLog& log;
+    HookLog& log;
     std::string failAt;
-    explicit RecordingSeekHooks(CallLog& l) : log(l) {}
+    explicit RecordingSeekHooks(HookLog& l) : log(l) {}
     void Step(const std::string& s) {
         log.Add(s);
         if (s == failAt) throw std::runtime_error(s);
@@ -192,7 +192,7 @@ struct RecordingSeekHooks : SeekHooks {
 struct SeekFixture : ::testing::Test {
     test::SongApp sa;
     App& app = sa.app;
-    CallLog log;
+    HookLog log;
     std::shared_ptr<RecordingSeekHooks> hooks = std::make_shared<RecordingSeekHooks>(log);
     int observed = 0;
     void SetUp() override {
@@ -245,10 +245,10 @@ TEST_F(SeekFixture, TheTicksOwnSeekLeavesTheLyricsAlone) {
 // ------------------------------------------------------------ transpose
 
 struct RecordingTransposeHooks : TransposeHooks {
-    CallLog& log;
+    HookLog& log;
     TransposeSongKind kind = TransposeSongKind::Midi;
     int song = 0, audio = 0;
-    explicit RecordingTransposeHooks(CallLog& l) : log(l) {}
+    explicit RecordingTransposeHooks(HookLog& l) : log(l) {}
     TransposeSongKind SongKind() override { return kind; }
     void EnterTickLock() override { log.Add("EnterTickLock"); }
     void LeaveTickLock() override { log.Add("LeaveTickLock"); }
@@ -274,7 +274,7 @@ struct RecordingTransposeHooks : TransposeHooks {
 
 TEST(Transpose, ByKindAndNotPastTwelve) {
     test::SongApp sa;
-    CallLog log;
+    HookLog log;
     auto h = std::make_shared<RecordingTransposeHooks>(log);
     sa.app.song.hooks.transpose = h;
     TransposeUp(sa.app);
