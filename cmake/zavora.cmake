@@ -182,7 +182,9 @@ function(zv_tests)
     target_compile_definitions(zv_e2e_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     add_test(NAME zv_e2e_tests COMMAND zv_e2e_tests)
     zv_unity(zv_e2e_tests)
-    set_tests_properties(zv_e2e_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")
+    # Alone: it checks times a performer would notice (notes, pictures), which
+    # the other suites' load on a small machine would blur.
+    set_tests_properties(zv_e2e_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96" RUN_SERIAL ON)
 
     # Media for the end-to-end tests, made at build time (a test never starts
     # a program): a tone as MP3 and a short clip with moving pictures and sound.
