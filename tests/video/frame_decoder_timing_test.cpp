@@ -1,0 +1,248 @@
+// Picture times and seek landings of the frame decoder on clips made at build
+// time by FFmpeg's encoders, one per container a video song comes in. Frame N
+// of every clip shows N % 16 in its left half and N / 16 in its right half,
+// so the picture decoded tells which frame it is; key frames come every 12
+// frames (0.48 s) at 25 frames a second.
+
+#include "platform/video/ffmpeg_frame_decoder.h"
+#include "platform/video/video_source.h"
+#include "tests/video/video_clips.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zv::framedecodertest {
+namespace {
+
+constexpr std::int64_t kPeriod = 40;
+constexpr int kGroup = 12;
+constexpr int kFrames = 200;
+
+std::string Clip(const std::string& ext) { return std::string(ZV_VIDEO_MEDIA) + "/clip." + ext; }
+
+// The frame a picture shows, -1 for none. The clips' levels are 13 luma
+// steps apart from 22; the picture is full-range RGB.
+int FrameOf(const QImage& img) {
+    if (img.isNull()) return -1;
+    auto digit = [&](int x) {
+        const double luma = qGreen(img.pixel(x, img.height() / 2)) * 219.0 / 255.0 + 16.0;
+        return static_cast<int>(std::lround((luma - 22.0) / 13.0));
+    };
+    return digit(img.width() / 4) + 16 * digit(3 * img.width() / 4);
+}
+
+int DecodedFrame(platform::FfmpegFrameDecoder& dec) {
+    QImage img;
+    return dec.Convert(img, QSize(), false) ? FrameOf(img) : -1;
+}
+
+// Where each container puts its first picture, counted from the start of its
+// sound (which the sound side plays from 0): the encoders' own offsets.
+struct Container {
+    const char* ext;
+    std::int64_t firstMs;
+};
+const Container kContainers[] = {{"mpg", 11}, {"flv", 25}, {"avi", 0}, {"wmv", 46}, {"mp4", 0}};
+
+// The frame showing at ms in a clip whose first picture is at first.
+int FrameShowingAt(std::int64_t ms, std::int64_t first) {
+    return ms < first ? 0 : static_cast<int>(std::min<std::int64_t>((ms - first) / kPeriod, kFrames - 1));
+}
+
+class FrameDecoderTiming : public testing::TestWithParam<Container> {};
+
+// The first picture comes when the sound has played for the container's own
+// offset (never the half second an MPEG-1 program stream keeps before its
+// streams), and every later one a period after the one before.
+TEST_P(FrameDecoderTiming, PicturesCountFromTheStartOfTheSound) {
+    const Container c = GetParam();
+    platform::FfmpegFrameDecoder dec;
+    const platform::VideoInfo info = dec.Open(Clip(c.ext));
+    ASSERT_TRUE(info.hasVideo) << "clip missing: is ffmpeg installed?";
+    ASSERT_TRUE(info.hasAudio);
+    for (int k = 0; k < 30; ++k) {
+        SCOPED_TRACE(k);
+        std::int64_t ms = -1;
+        ASSERT_TRUE(dec.Next(ms));
+        EXPECT_NEAR(static_cast<double>(ms), static_cast<double>(c.firstMs + kPeriod * k), 1);
+        EXPECT_EQ(DecodedFrame(dec), k);
+    }
+}
+
+// A seek shows the picture showing at the target, decoded cleanly from the
+// key frame before it, whatever the container's index (or lack of one) says.
+// The targets sit around key frames, inside groups, before the first
+// picture and at the last one; the last seek comes after reading to the end.
+TEST_P(FrameDecoderTiming, SeeksLandOnThePictureShowingAtTheTarget) {
+    const Container c = GetParam();
+    platform::FfmpegFrameDecoder dec;
+    ASSERT_TRUE(dec.Open(Clip(c.ext)).hasVideo) << "clip missing: is ffmpeg installed?";
+    std::vector<std::int64_t> targets = {5000, 0, c.firstMs / 2, 7500, 2500, 7999, 1000};
+    for (int group : {1, 4, 10, 16}) {
+        const std::int64_t key = c.firstMs + kPeriod * kGroup * group;
+        for (std::int64_t d : {-41, -20, -1, 0, 1, 41}) targets.push_back(key + d);
+    }
+    auto check = [&](std::int64_t target) {
+        SCOPED_TRACE(testing::Message() << c.ext << " seek to " << target);
+        dec.Seek(target);
+        const int want = FrameShowingAt(target, c.firstMs);
+        // The picture at the target and the ones after it, no garbage between.
+        for (int k = want; k < std::min(want + 4, kFrames); ++k) {
+            std::int64_t ms = -1;
+            ASSERT_TRUE(dec.Next(ms));
+            EXPECT_NEAR(static_cast<double>(ms), static_cast<double>(c.firstMs + kPeriod * k), 1);
+            EXPECT_EQ(DecodedFrame(dec), k);
+        }
+    };
+    for (std::int64_t target : targets) check(target);
+    std::int64_t ms = 0;
+    while (dec.Next(ms)) {
+    }
+    check(0);
+    while (dec.Next(ms)) {
+    }
+    check(5000);
+}
+
+// The same through the decoding thread, with the picture time standing still
+// (a paused song): a seek shows the new picture at once, and the end of the
+// pictures is told once per pass and restarts cleanly from 0.
+TEST_P(FrameDecoderTiming, PausedSeekShowsTheNewPictureAndTheLoopRestarts) {
+    videotest::EnsureCoreApp();
+    const Container c = GetParam();
+    auto src = platform::MakeFfmpegVideoSource(1);
+    std::atomic<int> ends{0};
+    src->SetEndHandler([&] { ++ends; });
+    ASSERT_TRUE(src->Open(Clip(c.ext)).hasVideo) << "clip missing: is ffmpeg installed?";
+    for (std::int64_t target : {std::int64_t{5000}, std::int64_t{2000}, c.firstMs + kPeriod * kGroup * 3 - 1}) {
+        SCOPED_TRACE(target);
+        src->Seek(target);
+        int shown = -1;
+        EXPECT_TRUE(videotest::Eventually([&] {
+            const QImage img = src->FrameAt(target);
+            if (!img.isNull()) shown = FrameOf(img);
+            return shown >= 0;
+        }));
+        EXPECT_EQ(shown, FrameShowingAt(target, c.firstMs));
+    }
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        // Through the end, a frame at a time.
+        std::int64_t t = 7000;
+        src->Seek(t);
+        ASSERT_TRUE(videotest::Eventually([&] {
+            src->FrameAt(t);
+            if (t < 8600) t += 20;
+            return ends.load() >= pass;
+        }));
+        for (int k = 0; k < 20; ++k) src->FrameAt(8600);
+        EXPECT_EQ(ends.load(), pass);
+        src->Seek(0);
+        int shown = -1;
+        EXPECT_TRUE(videotest::Eventually([&] {
+            const QImage img = src->FrameAt(c.firstMs + 1);
+            if (!img.isNull()) shown = FrameOf(img);
+            return shown >= 0;
+        }));
+        EXPECT_EQ(shown, 0);
+    }
+    src->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FrameDecoderTiming, testing::ValuesIn(kContainers),
+                         [](const testing::TestParamInfo<Container>& info) { return std::string(info.param.ext); });
+
+// The FLV clip with the time stamps of some of its video tags changed.
+QByteArray FlvWithVideoTimes(const std::function<std::int64_t(int tag, std::int64_t ms)>& change) {
+    QFile f(QString::fromStdString(Clip("flv")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray data = f.readAll();
+    auto u = [&](qsizetype at) { return static_cast<std::uint8_t>(data[at]); };
+    qsizetype at = (u(5) << 24 | u(6) << 16 | u(7) << 8 | u(8)) + 4;  // header, then the first tag size
+    int video = 0;
+    while (at + 11 <= data.size()) {
+        const qsizetype size = u(at + 1) << 16 | u(at + 2) << 8 | u(at + 3);
+        if ((u(at) & 0x1F) == 9) {
+            const std::int64_t ms = static_cast<std::int64_t>(u(at + 7)) << 24 | u(at + 4) << 16 | u(at + 5) << 8 | u(at + 6);
+            const std::int64_t now = change(video++, ms);
+            data[at + 4] = static_cast<char>(now >> 16 & 0xFF);
+            data[at + 5] = static_cast<char>(now >> 8 & 0xFF);
+            data[at + 6] = static_cast<char>(now & 0xFF);
+            data[at + 7] = static_cast<char>(now >> 24 & 0xFF);
+        }
+        at += 11 + size + 4;
+    }
+    return video == kFrames ? data : QByteArray();
+}
+
+// A single damaged time stamp far ahead of its neighbours is not followed:
+// every later picture keeps its own time. A jump the pictures after it go on
+// from is a real gap and is kept.
+TEST(FrameDecoderDamage, OneFarAheadTimeStampLeavesTheOthersTheirTimes) {
+    constexpr std::int64_t kFirst = 25;
+    constexpr std::int64_t kHour = 3'600'000;
+    struct Case {
+        const char* name;
+        std::function<std::int64_t(int, std::int64_t)> change;
+        std::function<std::int64_t(int)> want;  // -1: any time between its neighbours'
+    };
+    const std::vector<Case> cases = {
+        {"an hour ahead in the middle", [](int k, std::int64_t ms) { return k == 60 ? ms + kHour : ms; },
+         [](int k) { return k == 60 ? -1 : kFirst + kPeriod * k; }},
+        {"two apart", [](int k, std::int64_t ms) { return k == 30 || k == 90 ? ms + 20 * kHour : ms; },
+         [](int k) { return k == 30 || k == 90 ? -1 : kFirst + kPeriod * k; }},
+        {"the last picture", [](int k, std::int64_t ms) { return k == kFrames - 1 ? ms + kHour : ms; },
+         [](int k) { return k == kFrames - 1 ? -1 : kFirst + kPeriod * k; }},
+        {"a real gap of 5 s", [](int k, std::int64_t ms) { return k >= 60 ? ms + 5000 : ms; },
+         [](int k) { return kFirst + kPeriod * k + (k >= 60 ? 5000 : 0); }},
+        {"one far behind", [](int k, std::int64_t ms) { return k == 100 ? ms - 3000 : ms; },
+         [](int k) { return k == 100 ? -1 : kFirst + kPeriod * k; }},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = FlvWithVideoTimes(c.change);
+        ASSERT_FALSE(data.isEmpty()) << "clip missing: is ffmpeg installed?";
+        const QString path = dir.filePath("damaged.flv");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(data);
+        out.close();
+        platform::FfmpegFrameDecoder dec;
+        ASSERT_TRUE(dec.Open(path.toStdString()).hasVideo);
+        std::vector<std::int64_t> times;
+        std::int64_t ms = 0;
+        while (dec.Next(ms)) {
+            EXPECT_EQ(DecodedFrame(dec), static_cast<int>(times.size()));
+            times.push_back(ms);
+        }
+        ASSERT_EQ(times.size(), static_cast<std::size_t>(kFrames));
+        for (int k = 0; k < kFrames; ++k) {
+            SCOPED_TRACE(k);
+            const std::int64_t want = c.want(k);
+            if (want >= 0) {
+                EXPECT_EQ(times[k], want);
+            } else {
+                // Near where it belongs, in order with its neighbours.
+                EXPECT_NEAR(static_cast<double>(times[k]), static_cast<double>(kFirst + kPeriod * k), 1000);
+                EXPECT_GE(times[k], k > 0 ? times[k - 1] : 0);
+                if (k + 1 < kFrames) {
+                    EXPECT_LE(times[k], times[k + 1]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zv::framedecodertest
