@@ -210,27 +210,34 @@ function(zv_tests)
   # through lossy coding. Scene-cut detection is off: key frames come every
   # 12 pictures, as a real clip's do. The MPEG-1 file starts at about 0.53 s
   # (the muxer's preload) and the FLV's first picture comes 25 ms after its
-  # sound, as the encoders make them.
+  # sound, as the encoders make them; the MPEG-1 one is coded at a constant
+  # rate, so that every picture carries its own time stamp as in a real clip.
   find_program(ZV_FFMPEG ffmpeg)
   set(video_media ${CMAKE_BINARY_DIR}/video_media)
   if(ZV_FFMPEG)
-    set(pic "color=c=black:s=64x48:r=25:d=8,format=yuv444p,geq=lum='22+13*if(lt(X,W/2),mod(N,16),trunc(N/16))':cb=128:cr=128")
-    set(common -nostdin -hide_banner -loglevel error -y -f lavfi -i ${pic} -f lavfi -i sine=frequency=440:duration=8
-               -g 12 -sc_threshold 1000000000 -pix_fmt yuv420p)
     set(clips)
-    foreach(spec "mpg|-c:v mpeg1video -bf 2 -b:v 2M -minrate 2M -maxrate 2M -bufsize 1M -c:a mp2" "flv|-c:v flv1 -q:v 2 -c:a libmp3lame -ar 44100"
-                 "avi|-c:v mpeg4 -q:v 2 -c:a mp2" "wmv|-c:v wmv2 -q:v 2 -c:a wmav2"
-                 "mp4|-c:v mpeg4 -q:v 2 -c:a aac")
+    foreach(spec "clip.mpg|25|-c:v mpeg1video -bf 2 -b:v 2M -minrate 2M -maxrate 2M -bufsize 1M -c:a mp2"
+                 "clip.flv|25|-c:v flv1 -q:v 2 -c:a libmp3lame -ar 44100"
+                 "clip.avi|25|-c:v mpeg4 -q:v 2 -c:a mp2"
+                 "clip.wmv|25|-c:v wmv2 -q:v 2 -c:a wmav2"
+                 "clip.mp4|25|-c:v mpeg4 -q:v 2 -c:a aac"
+                 "ntsc.avi|30000/1001|-c:v mpeg4 -q:v 2 -c:a mp2"
+                 "ntsc.wmv|30000/1001|-c:v wmv2 -q:v 2 -c:a wmav2")
       string(REPLACE "|" ";" parts "${spec}")
-      list(GET parts 0 ext)
-      list(GET parts 1 codecs)
+      list(GET parts 0 name)
+      list(GET parts 1 rate)
+      list(GET parts 2 codecs)
       separate_arguments(codecs UNIX_COMMAND "${codecs}")
+      set(pic "color=c=black:s=64x48:r=${rate}:d=8,format=yuv444p,geq=lum='22+13*if(lt(X,W/2),mod(N,16),trunc(N/16))':cb=128:cr=128")
       add_custom_command(
-        OUTPUT ${video_media}/clip.${ext}
+        OUTPUT ${video_media}/${name}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${video_media}
-        COMMAND ${ZV_FFMPEG} ${common} ${codecs} -shortest ${video_media}/clip.${ext}
+        COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i ${pic}
+                -f lavfi -i sine=frequency=440:duration=8 -g 12 -sc_threshold 1000000000 -pix_fmt yuv420p
+                ${codecs} -shortest ${video_media}/${name}
+        DEPENDS ${PROJECT_SOURCE_DIR}/cmake/zavora.cmake
         VERBATIM)
-      list(APPEND clips ${video_media}/clip.${ext})
+      list(APPEND clips ${video_media}/${name})
     endforeach()
     add_custom_target(zv_video_media DEPENDS ${clips})
     add_dependencies(zv_tests zv_video_media)

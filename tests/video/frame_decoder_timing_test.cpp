@@ -2,7 +2,7 @@
 // time by FFmpeg's encoders, one per container a video song comes in. Frame N
 // of every clip shows N % 16 in its left half and N / 16 in its right half,
 // so the picture decoded tells which frame it is; key frames come every 12
-// frames (0.48 s) at 25 frames a second.
+// frames, at 25 frames a second or (the "ntsc" clips) 29.97.
 
 #include "platform/video/ffmpeg_frame_decoder.h"
 #include "platform/video/video_source.h"
@@ -24,11 +24,11 @@
 namespace zv::framedecodertest {
 namespace {
 
-constexpr std::int64_t kPeriod = 40;
+constexpr std::int64_t kPeriod = 40;  // of the 25 frames a second clips
 constexpr int kGroup = 12;
 constexpr int kFrames = 200;
 
-std::string Clip(const std::string& ext) { return std::string(ZV_VIDEO_MEDIA) + "/clip." + ext; }
+std::string Clip(const std::string& name) { return std::string(ZV_VIDEO_MEDIA) + "/" + name; }
 
 // The frame a picture shows, -1 for none. The clips' levels are 13 luma
 // steps apart from 22; the picture is full-range RGB.
@@ -46,17 +46,42 @@ int DecodedFrame(platform::FfmpegFrameDecoder& dec) {
     return dec.Convert(img, QSize(), false) ? FrameOf(img) : -1;
 }
 
-// Where each container puts its first picture, counted from the start of its
+// Where each clip puts its first picture, counted from the start of its
 // sound (which the sound side plays from 0): the encoders' own offsets.
 struct Container {
-    const char* ext;
+    const char* name;
     std::int64_t firstMs;
+    double periodMs;
 };
-const Container kContainers[] = {{"mpg", 11}, {"flv", 25}, {"avi", 0}, {"wmv", 46}, {"mp4", 0}};
+const Container kContainers[] = {{"clip.mpg", 11, 40},       {"clip.flv", 25, 40},       {"clip.avi", 0, 40},
+                                 {"clip.wmv", 46, 40},       {"clip.mp4", 0, 40},        {"ntsc.avi", 0, 1001 / 30.0},
+                                 {"ntsc.wmv", 46, 1001 / 30.0}};
 
-// The frame showing at ms in a clip whose first picture is at first.
-int FrameShowingAt(std::int64_t ms, std::int64_t first) {
-    return ms < first ? 0 : static_cast<int>(std::min<std::int64_t>((ms - first) / kPeriod, kFrames - 1));
+std::string TestName(const testing::TestParamInfo<Container>& info) {
+    std::string n = info.param.name;
+    std::replace(n.begin(), n.end(), '.', '_');
+    return n;
+}
+
+// Every picture's time, decoded from the start in one pass (each picture
+// checked to be the frame it should be).
+std::vector<std::int64_t> Timeline(const Container& c) {
+    platform::FfmpegFrameDecoder dec;
+    std::vector<std::int64_t> times;
+    if (!dec.Open(Clip(c.name)).hasVideo) return times;
+    std::int64_t ms = 0;
+    while (dec.Next(ms)) {
+        EXPECT_EQ(DecodedFrame(dec), static_cast<int>(times.size()));
+        times.push_back(ms);
+    }
+    return times;
+}
+
+// The frame showing at ms: the last one whose time has come (the first one
+// before any has).
+int FrameShowingAt(const std::vector<std::int64_t>& times, std::int64_t ms) {
+    const auto after = std::upper_bound(times.begin(), times.end(), ms);
+    return after == times.begin() ? 0 : static_cast<int>(after - times.begin()) - 1;
 }
 
 class FrameDecoderTiming : public testing::TestWithParam<Container> {};
@@ -67,40 +92,42 @@ class FrameDecoderTiming : public testing::TestWithParam<Container> {};
 TEST_P(FrameDecoderTiming, PicturesCountFromTheStartOfTheSound) {
     const Container c = GetParam();
     platform::FfmpegFrameDecoder dec;
-    const platform::VideoInfo info = dec.Open(Clip(c.ext));
+    const platform::VideoInfo info = dec.Open(Clip(c.name));
     ASSERT_TRUE(info.hasVideo) << "clip missing: is ffmpeg installed?";
     ASSERT_TRUE(info.hasAudio);
-    for (int k = 0; k < 30; ++k) {
+    const std::vector<std::int64_t> times = Timeline(c);
+    ASSERT_GE(times.size(), static_cast<std::size_t>(7000 / c.periodMs));
+    for (std::size_t k = 0; k < times.size(); ++k) {
         SCOPED_TRACE(k);
-        std::int64_t ms = -1;
-        ASSERT_TRUE(dec.Next(ms));
-        EXPECT_NEAR(static_cast<double>(ms), static_cast<double>(c.firstMs + kPeriod * k), 1);
-        EXPECT_EQ(DecodedFrame(dec), k);
+        EXPECT_NEAR(static_cast<double>(times[k]), static_cast<double>(c.firstMs) + c.periodMs * k, 1);
     }
 }
 
 // A seek shows the picture showing at the target, decoded cleanly from the
 // key frame before it, whatever the container's index (or lack of one) says.
 // The targets sit around key frames, inside groups, before the first
-// picture and at the last one; the last seek comes after reading to the end.
+// picture and at the last one; the last seeks come after reading to the end.
 TEST_P(FrameDecoderTiming, SeeksLandOnThePictureShowingAtTheTarget) {
     const Container c = GetParam();
+    const std::vector<std::int64_t> times = Timeline(c);
+    ASSERT_FALSE(times.empty()) << "clip missing: is ffmpeg installed?";
+    const int frames = static_cast<int>(times.size());
     platform::FfmpegFrameDecoder dec;
-    ASSERT_TRUE(dec.Open(Clip(c.ext)).hasVideo) << "clip missing: is ffmpeg installed?";
-    std::vector<std::int64_t> targets = {5000, 0, c.firstMs / 2, 7500, 2500, 7999, 1000};
-    for (int group : {1, 4, 10, 16}) {
-        const std::int64_t key = c.firstMs + kPeriod * kGroup * group;
+    ASSERT_TRUE(dec.Open(Clip(c.name)).hasVideo);
+    std::vector<std::int64_t> targets = {5000, 0, c.firstMs / 2, 7500, 2500, times.back() + 500, 1000};
+    for (int group = 1; group * kGroup < frames; group += 3) {
+        const std::int64_t key = times[group * kGroup];
         for (std::int64_t d : {-41, -20, -1, 0, 1, 41}) targets.push_back(key + d);
     }
     auto check = [&](std::int64_t target) {
-        SCOPED_TRACE(testing::Message() << c.ext << " seek to " << target);
+        SCOPED_TRACE(testing::Message() << c.name << " seek to " << target);
         dec.Seek(target);
-        const int want = FrameShowingAt(target, c.firstMs);
+        const int want = FrameShowingAt(times, target);
         // The picture at the target and the ones after it, no garbage between.
-        for (int k = want; k < std::min(want + 4, kFrames); ++k) {
+        for (int k = want; k < std::min(want + 4, frames); ++k) {
             std::int64_t ms = -1;
             ASSERT_TRUE(dec.Next(ms));
-            EXPECT_NEAR(static_cast<double>(ms), static_cast<double>(c.firstMs + kPeriod * k), 1);
+            EXPECT_EQ(ms, times[k]);
             EXPECT_EQ(DecodedFrame(dec), k);
         }
     };
@@ -120,11 +147,13 @@ TEST_P(FrameDecoderTiming, SeeksLandOnThePictureShowingAtTheTarget) {
 TEST_P(FrameDecoderTiming, PausedSeekShowsTheNewPictureAndTheLoopRestarts) {
     videotest::EnsureCoreApp();
     const Container c = GetParam();
+    const std::vector<std::int64_t> times = Timeline(c);
+    ASSERT_FALSE(times.empty()) << "clip missing: is ffmpeg installed?";
     auto src = platform::MakeFfmpegVideoSource(1);
     std::atomic<int> ends{0};
     src->SetEndHandler([&] { ++ends; });
-    ASSERT_TRUE(src->Open(Clip(c.ext)).hasVideo) << "clip missing: is ffmpeg installed?";
-    for (std::int64_t target : {std::int64_t{5000}, std::int64_t{2000}, c.firstMs + kPeriod * kGroup * 3 - 1}) {
+    ASSERT_TRUE(src->Open(Clip(c.name)).hasVideo);
+    for (std::int64_t target : {std::int64_t{5000}, std::int64_t{2000}, times[3 * kGroup] - 1}) {
         SCOPED_TRACE(target);
         src->Seek(target);
         int shown = -1;
@@ -133,7 +162,7 @@ TEST_P(FrameDecoderTiming, PausedSeekShowsTheNewPictureAndTheLoopRestarts) {
             if (!img.isNull()) shown = FrameOf(img);
             return shown >= 0;
         }));
-        EXPECT_EQ(shown, FrameShowingAt(target, c.firstMs));
+        EXPECT_EQ(shown, FrameShowingAt(times, target));
     }
     for (int pass = 1; pass <= 2; ++pass) {
         SCOPED_TRACE(pass);
@@ -150,7 +179,7 @@ TEST_P(FrameDecoderTiming, PausedSeekShowsTheNewPictureAndTheLoopRestarts) {
         src->Seek(0);
         int shown = -1;
         EXPECT_TRUE(videotest::Eventually([&] {
-            const QImage img = src->FrameAt(c.firstMs + 1);
+            const QImage img = src->FrameAt(times[0] + 1);
             if (!img.isNull()) shown = FrameOf(img);
             return shown >= 0;
         }));
@@ -159,12 +188,11 @@ TEST_P(FrameDecoderTiming, PausedSeekShowsTheNewPictureAndTheLoopRestarts) {
     src->Close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Containers, FrameDecoderTiming, testing::ValuesIn(kContainers),
-                         [](const testing::TestParamInfo<Container>& info) { return std::string(info.param.ext); });
+INSTANTIATE_TEST_SUITE_P(Containers, FrameDecoderTiming, testing::ValuesIn(kContainers), TestName);
 
 // The FLV clip with the time stamps of some of its video tags changed.
 QByteArray FlvWithVideoTimes(const std::function<std::int64_t(int tag, std::int64_t ms)>& change) {
-    QFile f(QString::fromStdString(Clip("flv")));
+    QFile f(QString::fromStdString(Clip("clip.flv")));
     if (!f.open(QIODevice::ReadOnly)) return {};
     QByteArray data = f.readAll();
     auto u = [&](qsizetype at) { return static_cast<std::uint8_t>(data[at]); };

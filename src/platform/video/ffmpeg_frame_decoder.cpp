@@ -307,8 +307,12 @@ bool FfmpegFrameDecoder::Next(std::int64_t& ms) {
         lastMs_ = t;
         if (skipBefore_ >= 0) {
             // Pictures that end before the target are never shown; the one
-            // showing at the target stays.
-            if (t + periodMs_ <= skipBefore_) continue;
+            // showing at the target stays. A picture ends where the next one
+            // starts (a period rounded to milliseconds is off by a fraction,
+            // enough to drop the picture just before a target), and the last
+            // one stays for a target beyond the end.
+            if (!haveAhead_) haveAhead_ = Decode(ahead_, aheadMs_);
+            if (haveAhead_ && (aheadMs_ != kNoTime ? aheadMs_ : t + periodMs_) <= skipBefore_) continue;
             skipBefore_ = -1;
         }
         ms = t;
