@@ -50,7 +50,7 @@ constexpr std::int64_t kNoTime = INT64_MIN;
 constexpr std::int64_t kJumpMs = 1000;
 
 // After a seek, packets wait for a key frame; a stream that flags none plays
-// on after this many (whatever it shows).
+// on after this many (whatever it shows), and waits no more.
 constexpr int kMaxKeyWait = 300;
 
 // The first step back when a seek landed after its target: more than a usual
@@ -152,6 +152,7 @@ VideoInfo FfmpegFrameDecoder::Open(const std::string& path) {
     lastMs_ = -1;
     landingTarget_ = -1;
     needKey_ = false;
+    keysUnflagged_ = false;
     draining_ = false;
     return info;
 }
@@ -204,7 +205,9 @@ bool FfmpegFrameDecoder::SeekTo(std::int64_t ts) {
     avcodec_flush_buffers(dec_);
     haveAhead_ = false;
     av_frame_unref(ahead_);
-    needKey_ = true;
+    // The start of a file needs no wait, nor does a stream that flags no key
+    // frames at all.
+    needKey_ = !landedAtStart_ && !keysUnflagged_;
     droppedForKey_ = 0;
     draining_ = false;
     return rc >= 0;
@@ -229,7 +232,7 @@ bool FfmpegFrameDecoder::Decode(AVFrame* into, std::int64_t& ms) {
             }
             if (pkt_->stream_index == stream_) {
                 if (needKey_ && !(pkt_->flags & AV_PKT_FLAG_KEY) && droppedForKey_ < kMaxKeyWait) {
-                    ++droppedForKey_;
+                    if (++droppedForKey_ == kMaxKeyWait) keysUnflagged_ = true;
                 } else {
                     needKey_ = false;
                     avcodec_send_packet(dec_, pkt_);

@@ -91,6 +91,7 @@ private:
     bool landedAtStart_ = false;
     // Packets before the first key frame after a seek only decode to garbage.
     bool needKey_ = false;
+    bool keysUnflagged_ = false;
     int droppedForKey_ = 0;
     bool draining_ = false;
     bool haveFrame_ = false;
