@@ -212,6 +212,7 @@ function(zv_tests)
   # (the muxer's preload) and the FLV's first picture comes 25 ms after its
   # sound, as the encoders make them; the MPEG-1 one is coded at a constant
   # rate, so that every picture carries its own time stamp as in a real clip.
+  # Tests read them through ZV_VIDEO_MEDIA (tests/video/video_clips.h).
   find_program(ZV_FFMPEG ffmpeg)
   set(video_media ${CMAKE_BINARY_DIR}/video_media)
   if(ZV_FFMPEG)
@@ -239,6 +240,15 @@ function(zv_tests)
         VERBATIM)
       list(APPEND clips ${video_media}/${name})
     endforeach()
+    # Sound without pictures: a WAV (not a video container) and an M4A.
+    add_custom_command(
+      OUTPUT ${video_media}/tone.wav ${video_media}/tone.m4a
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${video_media}
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=duration=1 ${video_media}/tone.wav
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -i ${video_media}/tone.wav -c:a aac
+              ${video_media}/tone.m4a
+      VERBATIM)
+    list(APPEND clips ${video_media}/tone.wav ${video_media}/tone.m4a)
     add_custom_target(zv_video_media DEPENDS ${clips})
     add_dependencies(zv_tests zv_video_media)
     if(TARGET zv_tests_video)

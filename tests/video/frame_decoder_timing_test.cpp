@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,22 +27,13 @@ constexpr std::int64_t kPeriod = 40;  // of the 25 frames a second clips
 constexpr int kGroup = 12;
 constexpr int kFrames = 200;
 
-std::string Clip(const std::string& name) { return std::string(ZV_VIDEO_MEDIA) + "/" + name; }
+using videotest::FrameOfHalves;
 
-// The frame a picture shows, -1 for none. The clips' levels are 13 luma
-// steps apart from 22; the picture is full-range RGB.
-int FrameOf(const QImage& img) {
-    if (img.isNull()) return -1;
-    auto digit = [&](int x) {
-        const double luma = qGreen(img.pixel(x, img.height() / 2)) * 219.0 / 255.0 + 16.0;
-        return static_cast<int>(std::lround((luma - 22.0) / 13.0));
-    };
-    return digit(img.width() / 4) + 16 * digit(3 * img.width() / 4);
-}
+std::string Clip(const std::string& name) { return videotest::MediaFile(name); }
 
 int DecodedFrame(platform::FfmpegFrameDecoder& dec) {
     QImage img;
-    return dec.Convert(img, QSize(), false) ? FrameOf(img) : -1;
+    return dec.Convert(img, QSize(), false) ? FrameOfHalves(img) : -1;
 }
 
 // Where each clip puts its first picture, counted from the start of its
@@ -159,7 +149,7 @@ TEST_P(FrameDecoderTiming, PausedSeekShowsTheNewPictureAndTheLoopRestarts) {
         int shown = -1;
         EXPECT_TRUE(videotest::Eventually([&] {
             const QImage img = src->FrameAt(target);
-            if (!img.isNull()) shown = FrameOf(img);
+            if (!img.isNull()) shown = FrameOfHalves(img);
             return shown >= 0;
         }));
         EXPECT_EQ(shown, FrameShowingAt(times, target));
@@ -180,7 +170,7 @@ TEST_P(FrameDecoderTiming, PausedSeekShowsTheNewPictureAndTheLoopRestarts) {
         int shown = -1;
         EXPECT_TRUE(videotest::Eventually([&] {
             const QImage img = src->FrameAt(times[0] + 1);
-            if (!img.isNull()) shown = FrameOf(img);
+            if (!img.isNull()) shown = FrameOfHalves(img);
             return shown >= 0;
         }));
         EXPECT_EQ(shown, 0);
