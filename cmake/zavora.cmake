@@ -220,6 +220,62 @@ function(zv_tests)
     zv_common(zv_tests_${sub})
     target_link_libraries(zv_tests_${sub} PRIVATE ${objs} zv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   endforeach()
+
+  # Clips for the frame decoder's tests, made at build time by FFmpeg's own
+  # encoders in the containers video songs come in. Frame N shows N % 16 in
+  # its left half and N / 16 in its right half, so a picture tells its frame
+  # through lossy coding. Scene-cut detection is off: key frames come every
+  # 12 pictures, as a real clip's do. The MPEG-1 file starts at about 0.53 s
+  # (the muxer's preload) and the FLV's first picture comes 25 ms after its
+  # sound, as the encoders make them; the MPEG-1 one is coded at a constant
+  # rate, so that every picture carries its own time stamp as in a real clip.
+  # Tests read them through ZV_VIDEO_MEDIA (tests/video/video_clips.h).
+  find_program(ZV_FFMPEG ffmpeg)
+  set(video_media ${CMAKE_BINARY_DIR}/video_media)
+  if(ZV_FFMPEG)
+    set(clips)
+    foreach(spec "clip.mpg|25|-c:v mpeg1video -bf 2 -b:v 2M -minrate 2M -maxrate 2M -bufsize 1M -c:a mp2"
+                 "clip.flv|25|-c:v flv1 -q:v 2 -c:a libmp3lame -ar 44100"
+                 "clip.avi|25|-c:v mpeg4 -q:v 2 -c:a mp2"
+                 "clip.wmv|25|-c:v wmv2 -q:v 2 -c:a wmav2"
+                 "clip.mp4|25|-c:v mpeg4 -q:v 2 -c:a aac"
+                 "ntsc.avi|30000/1001|-c:v mpeg4 -q:v 2 -c:a mp2"
+                 "ntsc.wmv|30000/1001|-c:v wmv2 -q:v 2 -c:a wmav2")
+      string(REPLACE "|" ";" parts "${spec}")
+      list(GET parts 0 name)
+      list(GET parts 1 rate)
+      list(GET parts 2 codecs)
+      separate_arguments(codecs UNIX_COMMAND "${codecs}")
+      set(pic "color=c=black:s=64x48:r=${rate}:d=8,format=yuv444p,geq=lum='22+13*if(lt(X,W/2),mod(N,16),trunc(N/16))':cb=128:cr=128")
+      add_custom_command(
+        OUTPUT ${video_media}/${name}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${video_media}
+        COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i ${pic}
+                -f lavfi -i sine=frequency=440:duration=8 -g 12 -sc_threshold 1000000000 -pix_fmt yuv420p
+                ${codecs} -shortest ${video_media}/${name}
+        DEPENDS ${PROJECT_SOURCE_DIR}/cmake/zavora.cmake
+        VERBATIM)
+      list(APPEND clips ${video_media}/${name})
+    endforeach()
+    # Sound without pictures: a WAV (not a video container) and an M4A.
+    add_custom_command(
+      OUTPUT ${video_media}/tone.wav ${video_media}/tone.m4a
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${video_media}
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=duration=1 ${video_media}/tone.wav
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -i ${video_media}/tone.wav -c:a aac
+              ${video_media}/tone.m4a
+      VERBATIM)
+    list(APPEND clips ${video_media}/tone.wav ${video_media}/tone.m4a)
+    add_custom_target(zv_video_media DEPENDS ${clips})
+    add_dependencies(zv_tests zv_video_media)
+    if(TARGET zv_tests_video)
+      add_dependencies(zv_tests_video zv_video_media)
+    endif()
+  endif()
+  target_compile_definitions(zv_tests PRIVATE ZV_VIDEO_MEDIA="${video_media}")
+  if(TARGET zv_tests_video)
+    target_compile_definitions(zv_tests_video PRIVATE ZV_VIDEO_MEDIA="${video_media}")
+  endif()
 endfunction()
 
 function(zv_benchmarks)

@@ -1,5 +1,5 @@
-// The FFmpeg source on clips made by the ffmpeg command: frame k of the clip is
-// a solid colour that encodes k, so the picture shown tells its frame.
+// The FFmpeg source on clips made at build time: frame k of a clip encodes k,
+// so the picture shown tells its frame.
 
 #include "core/app.h"
 #include "media/video/video_engine.h"
@@ -10,7 +10,7 @@
 #include "tests/video/video_clips.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -23,19 +23,17 @@ namespace {
 
 using videotest::EnsureCoreApp;
 using videotest::Eventually;
-using videotest::FrameOfGrey;
-using videotest::MakeClip;
+using videotest::FrameOfHalves;
+using videotest::MediaFile;
 
 TEST(FfmpegVideoSource, ReportsStreamsAndFailures) {
     QTemporaryDir dir;
-    const QString clip = dir.filePath("clip.mp4");
-    ASSERT_TRUE(MakeClip(clip, "mpeg4", 2, true)) << "the ffmpeg command is needed for this test";
     auto src = platform::MakeFfmpegVideoSource();
-    const platform::VideoInfo info = src->Open(clip.toStdString());
+    const platform::VideoInfo info = src->Open(MediaFile("clip.mp4"));
     EXPECT_TRUE(info.opened);
     EXPECT_TRUE(info.hasVideo);
     EXPECT_TRUE(info.hasAudio);
-    EXPECT_NEAR(static_cast<double>(info.lengthMs), 2000, 80);
+    EXPECT_NEAR(static_cast<double>(info.lengthMs), 8000, 80);
     EXPECT_EQ(QSize(info.width, info.height), QSize(64, 48));
     EXPECT_NEAR(info.fps, 25, 0.01);
     src->Close();
@@ -58,18 +56,10 @@ TEST(FfmpegVideoSource, ReportsStreamsAndFailures) {
 }
 
 TEST(FfmpegVideoSource, SoundOnlyFileHasNoPictures) {
-    QTemporaryDir dir;
-    const QString wav = dir.filePath("tone.wav");
-    QProcess p;
-    p.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "sine=duration=1", wav});
-    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
     auto src = platform::MakeFfmpegVideoSource();
     // A WAV is not a video container: refused outright.
-    EXPECT_FALSE(src->Open(wav.toStdString()).hasVideo);
-    const QString m4a = dir.filePath("tone.m4a");
-    p.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", wav, "-c:a", "aac", m4a});
-    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0);
-    const platform::VideoInfo info = src->Open(m4a.toStdString());
+    EXPECT_FALSE(src->Open(MediaFile("tone.wav")).hasVideo);
+    const platform::VideoInfo info = src->Open(MediaFile("tone.m4a"));
     EXPECT_TRUE(info.opened);
     EXPECT_TRUE(info.hasAudio);
     EXPECT_FALSE(info.hasVideo);
@@ -78,32 +68,29 @@ TEST(FfmpegVideoSource, SoundOnlyFileHasNoPictures) {
 // The decoder writes each picture into the buffer of the one before only
 // when nobody else holds it: a picture a view still shows never changes.
 TEST(FfmpegFrameDecoder, ReusesOnlyUnsharedBuffersAndSkipsToTheSeekTarget) {
-    QTemporaryDir dir;
-    const QString clip = dir.filePath("clip.mp4");
-    ASSERT_TRUE(MakeClip(clip, "mpeg4", 1.2, false)) << "the ffmpeg command is needed for this test";
     platform::FfmpegFrameDecoder dec;
-    ASSERT_TRUE(dec.Open(clip.toStdString()).hasVideo);
+    ASSERT_TRUE(dec.Open(MediaFile("clip.mp4")).hasVideo);
     std::int64_t ms = -1;
     QImage img;
     ASSERT_TRUE(dec.Next(ms));
     EXPECT_EQ(ms, 0);
     ASSERT_TRUE(dec.Convert(img, QSize(32, 24), true));
     EXPECT_EQ(img.size(), QSize(32, 24));
-    EXPECT_EQ(FrameOfGrey(img), 0);
+    EXPECT_EQ(FrameOfHalves(img), 0);
     const uchar* buffer = img.constBits();
 
     ASSERT_TRUE(dec.Next(ms));
     EXPECT_EQ(ms, 40);
     ASSERT_TRUE(dec.Convert(img, QSize(32, 24), true));
     EXPECT_EQ(img.constBits(), buffer);  // unshared: reused
-    EXPECT_EQ(FrameOfGrey(img), 1);
+    EXPECT_EQ(FrameOfHalves(img), 1);
 
     const QImage shown = img;  // a view holds it now
     ASSERT_TRUE(dec.Next(ms));
     ASSERT_TRUE(dec.Convert(img, QSize(32, 24), true));
     EXPECT_NE(img.constBits(), shown.constBits());
-    EXPECT_EQ(FrameOfGrey(shown), 1);
-    EXPECT_EQ(FrameOfGrey(img), 2);
+    EXPECT_EQ(FrameOfHalves(shown), 1);
+    EXPECT_EQ(FrameOfHalves(img), 2);
 
     // After a seek the first picture is the one showing at the target.
     dec.Seek(810);
@@ -111,20 +98,17 @@ TEST(FfmpegFrameDecoder, ReusesOnlyUnsharedBuffersAndSkipsToTheSeekTarget) {
     EXPECT_EQ(ms, 800);
     ASSERT_TRUE(dec.Convert(img, QSize(), false));  // no size asked: the picture's own
     EXPECT_EQ(img.size(), QSize(64, 48));
-    EXPECT_EQ(FrameOfGrey(img), 20);
-    // To the end: 30 pictures in all, then no more.
+    EXPECT_EQ(FrameOfHalves(img), 20);
+    // To the end: 200 pictures in all, then no more.
     int rest = 0;
     while (dec.Next(ms)) ++rest;
-    EXPECT_EQ(rest, 9);
+    EXPECT_EQ(rest, 179);
     EXPECT_FALSE(dec.Next(ms));
 }
 
 // Through the engine: with slot 0 at S the views show frame S / 40.
 TEST(FfmpegVideoSource, ShowsTheFrameOfTheSoundPosition) {
     EnsureCoreApp();
-    QTemporaryDir dir;
-    const QString clip = dir.filePath("clip.mp4");
-    ASSERT_TRUE(MakeClip(clip, "mpeg4", 1.2, false)) << "the ffmpeg command is needed for this test";
 
     App app;
     test::RecordingVideoOutput mainBox, monitorBox;
@@ -135,7 +119,7 @@ TEST(FfmpegVideoSource, ShowsTheFrameOfTheSoundPosition) {
     app.video.clock = &clock;
     app.video.monitorSide = &monitor;
     app.video.makeSource = [] { return platform::MakeFfmpegVideoSource(); };
-    ASSERT_TRUE(OpenVideo(app, clip.toStdString(), &mainBox, &monitorBox, true, true));
+    ASSERT_TRUE(OpenVideo(app, MediaFile("clip.mp4"), &mainBox, &monitorBox, true, true));
     slot.state = 1;
     PlayVideoGraphs(app, true, true, 0);
 
@@ -149,10 +133,10 @@ TEST(FfmpegVideoSource, ShowsTheFrameOfTheSoundPosition) {
         slot.position = 40 * k + 20;
         const bool shown = Eventually([&] {
             VideoTick(app);
-            return FrameOfGrey(mainBox.frame) == k;
+            return FrameOfHalves(mainBox.frame) == k;
         });
-        EXPECT_TRUE(shown) << "shows " << FrameOfGrey(mainBox.frame);
-        EXPECT_EQ(FrameOfGrey(monitorBox.frame), k);
+        EXPECT_TRUE(shown) << "shows " << FrameOfHalves(mainBox.frame);
+        EXPECT_EQ(FrameOfHalves(monitorBox.frame), k);
     }
     ReleaseVideo(app);
 }

@@ -9,9 +9,29 @@
 #include <QtGui/QImage>
 
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <thread>
 
 namespace zv::videotest {
+
+#ifdef ZV_VIDEO_MEDIA
+// A file made at build time (cmake/zavora.cmake): clip.<container> at 25
+// frames a second and ntsc.<container> at 29.97, 8 s with a tone, key frames
+// every 12 frames; tone.wav and tone.m4a without pictures.
+inline std::string MediaFile(const std::string& name) { return std::string(ZV_VIDEO_MEDIA) + "/" + name; }
+#endif
+
+// The frame a picture of the build-time clips shows (N % 16 in its left half,
+// N / 16 in its right half, 13 luma steps apart from 22), -1 for none.
+inline int FrameOfHalves(const QImage& img) {
+    if (img.isNull()) return -1;
+    auto digit = [&](int x) {
+        const double luma = qGreen(img.pixel(x, img.height() / 2)) * 219.0 / 255.0 + 16.0;
+        return static_cast<int>(std::lround((luma - 22.0) / 13.0));
+    };
+    return digit(img.width() / 4) + 16 * digit(3 * img.width() / 4);
+}
 
 // Red 8 k + 4 for frame k (k < 31), so lossy coding still tells frames apart.
 inline bool MakeClip(const QString& path, const QString& codec, double seconds, bool withSound) {
