@@ -80,7 +80,9 @@ void AdvanceLyrics(App& app, int32_t ev, bool recording) {
             if (m.endsLine) NextLyricLineSlot(s);
         }
     }
-    (void)recording;  // only the chord bar's cursor, which comes with the chord bar, tells a recording pass apart
+    // A recording pass moves the lyrics alike; only the chord bar's cursor
+    // (which comes with the chord bar) will tell it apart.
+    (void)recording;
 }
 
 void LyricPageForAudio(SongModel& s, int32_t pos) {
