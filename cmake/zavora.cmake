@@ -124,6 +124,18 @@ function(zv_tools)
   endif()
 endfunction()
 
+# Test files share most of what they include (the states, gtest, Qt) and
+# instantiate the same templates: compiled a few to one unit they build in
+# about half the time. Each suite keeps its helpers in a namespace of its
+# own, which is what lets them share a unit. ZV_UNITY=OFF compiles them one
+# by one (quicker when working on one test file).
+option(ZV_UNITY "Compile the test suites in batches" ON)
+function(zv_unity target)
+  if(ZV_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  endif()
+endfunction()
+
 # zv_tests: every tests/<x>/*.cpp outside ui/ and fuzz/; zv_ui_tests: tests/**/ui/*.cpp.
 # zv_tests_<sub> (not built by default) builds one subsystem's tests against only
 # what that subsystem needs, for quick work on it.
@@ -147,12 +159,14 @@ function(zv_tests)
   target_link_libraries(zv_tests PRIVATE zv_engine zv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME zv_tests COMMAND zv_tests)
   set_tests_properties(zv_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  zv_unity(zv_tests)
 
   add_executable(zv_ui_tests ${ui})
   zv_common(zv_ui_tests)
   target_link_libraries(zv_ui_tests PRIVATE zv_ui zv_test_support GTest::gtest GTest::gmock Qt6::Test)
   set_target_properties(zv_ui_tests PROPERTIES AUTOMOC ON)
   add_test(NAME zv_ui_tests COMMAND zv_ui_tests)
+  zv_unity(zv_ui_tests)
   set_tests_properties(zv_ui_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")
 
   zv_tools()
@@ -167,7 +181,10 @@ function(zv_tests)
     set_target_properties(zv_e2e_tests PROPERTIES AUTOMOC ON)
     target_compile_definitions(zv_e2e_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     add_test(NAME zv_e2e_tests COMMAND zv_e2e_tests)
-    set_tests_properties(zv_e2e_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96")
+    zv_unity(zv_e2e_tests)
+    # Alone: it checks times a performer would notice (notes, pictures), which
+    # the other suites' load on a small machine would blur.
+    set_tests_properties(zv_e2e_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96" RUN_SERIAL ON)
 
     # Media for the end-to-end tests, made at build time (a test never starts
     # a program): a tone as MP3 and a short clip with moving pictures and sound.

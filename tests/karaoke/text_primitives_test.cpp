@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 namespace zv {
-namespace {
+namespace text_primitives_test {
 
 using surface_test::RecordingSurface;
 using surface_test::SurfaceOpKind;
@@ -202,5 +202,5 @@ TEST(LyricText, MeasuringAndFontOfTheMainWindow) {
     EXPECT_EQ(LyricColor(0x7F00FF00), 0x00FF00u);   // low 24 bits
 }
 
-}  // namespace
+}  // namespace text_primitives_test
 }  // namespace zv

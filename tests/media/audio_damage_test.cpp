@@ -229,9 +229,14 @@ TEST(AudioDamage, RendersOfADamagedFileAreTheSameOnEveryRun) {
                     continue;
                 }
                 ASSERT_EQ(out.size(), first.size()) << run;
-                size_t differ = 0;
-                for (size_t i = 0; i < out.size(); ++i) differ += out[i] != first[i];
-                EXPECT_EQ(differ, 0u) << run;
+                size_t differ = 0, from = out.size(), to = 0;
+                for (size_t i = 0; i < out.size(); ++i) {
+                    if (out[i] == first[i]) continue;
+                    ++differ;
+                    from = std::min(from, i);
+                    to = i;
+                }
+                EXPECT_EQ(differ, 0u) << "run " << run << ", frames " << from / 2 << " to " << to / 2;
             }
         }
     }

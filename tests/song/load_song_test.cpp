@@ -11,7 +11,7 @@
 namespace zv {
 namespace {
 
-using test::CallLog;
+using test::HookLog;
 using test::RecordingLoadHooks;
 using test::Smf;
 using test::Track;
@@ -19,7 +19,7 @@ using test::Track;
 struct LoadFixture : ::testing::Test {
     test::SongApp sa;
     App& app = sa.app;
-    CallLog log;
+    HookLog log;
     std::shared_ptr<RecordingLoadHooks> hooks = std::make_shared<RecordingLoadHooks>(log);
     test::TempDir dir;
     std::string song;

@@ -104,7 +104,7 @@ struct TempDir {
 }  // namespace song_util
 
 // Every call of a hook, in order, with its arguments.
-struct CallLog {
+struct HookLog {
     std::vector<std::string> calls;
     void Add(std::string c) { calls.push_back(std::move(c)); }
     bool Has(const std::string& c) const {
@@ -123,8 +123,8 @@ struct CallLog {
 // the answers set here.
 class RecordingLoadHooks {
 public:
-    explicit RecordingLoadHooks(CallLog& l) : log(l) {}
-    CallLog& log;
+    explicit RecordingLoadHooks(HookLog& l) : log(l) {}
+    HookLog& log;
     int songList = 0;
     bool melodyWasMuted = false;
     bool mixing = false;

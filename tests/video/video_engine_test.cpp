@@ -9,7 +9,7 @@
 #include <thread>
 
 namespace zv {
-namespace {
+namespace video_engine_test {
 
 using test::FakeVideoScript;
 using test::FakeVideoSource;
@@ -267,5 +267,5 @@ TEST_F(VideoEngine, VideoObjectPathFreezesUnlessTheSlotPlays) {
     EXPECT_EQ(mainBox.ShownIndex(), Frame(4200));
 }
 
-}  // namespace
+}  // namespace video_engine_test
 }  // namespace zv

@@ -1202,7 +1202,10 @@ int Amp3dj::LoadImpl(int slot, const std::string& path, bool fast) {
         code = kLoadRefused;
     } else {
         DecodeOptions opt;
-        opt.scanLength = !fast;
+        // A render that waits for decoding must come out the same on every
+        // run: without the scan, where a seek lands in a damaged file
+        // depends on how far decoding had got when it came.
+        opt.scanLength = !fast || (d_->cfg.offline && d_->cfg.offlineWaitsForDecoding);
         code = OpenSound(path, opt, sound);
     }
     SlotShared& sh = d_->shared[slot];

@@ -25,7 +25,7 @@
 #include <thread>
 
 namespace zv::shell {
-namespace {
+namespace app_wiring_test {
 
 using zv::test::CallLog;
 
@@ -238,11 +238,11 @@ TEST(RealCalls, TheCoverComboGetsTheElevenNamesInOrder) {
     EXPECT_EQ(combo->itemText(10), QString::fromStdString("T" + std::to_string(kCoverSetSlots[10])));
 }
 
-}  // namespace
+}  // namespace app_wiring_test
 }  // namespace zv::shell
 
 namespace zv::shell {
-namespace {
+namespace app_wiring_test {
 
 TEST(ShellWiring, EveryShellHookIsInstalled) {
     RealMainwRig r;
@@ -272,5 +272,5 @@ TEST(ShellWiring, AnArrowOnTheKeySinkShowsTheQuickListInTheGrid) {
     EXPECT_EQ(r.app.lists.CurrentSongList, kQuickList);
 }
 
-}  // namespace
+}  // namespace app_wiring_test
 }  // namespace zv::shell

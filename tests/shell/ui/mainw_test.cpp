@@ -20,7 +20,7 @@
 #include <QResizeEvent>
 
 namespace zv::shell {
-namespace {
+namespace mainw_test {
 
 using zv::test::CallLog;
 
@@ -170,5 +170,5 @@ TEST(MainwWidgets, CloseRunsTheShutdownOnce) {
     EXPECT_TRUE(QFile::exists(r.dir.filePath("zvopt.ini")));
 }
 
-}  // namespace
+}  // namespace mainw_test
 }  // namespace zv::shell
