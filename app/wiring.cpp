@@ -78,6 +78,7 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.kar.tick.hooks.Check(check);
     app.seq.hooks.Check(check);
     app.song.hooks.load->Check(check);
+    app.song.hooks.playbackLock->Check(check);
     return check.Empty();
 }
 

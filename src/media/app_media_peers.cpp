@@ -5,6 +5,7 @@
 #include "media/cdg/cdg.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_hooks.h"
+#include "sequencer/song_bridge.h"
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
 

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/rounding.h"
 #include "sequencer/sequencer.h"
-#include "song/lyric_engine.h"
+#include "playback/key_transpose.h"
 
 #include <cerrno>
 #include <cmath>

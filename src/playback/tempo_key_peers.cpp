@@ -1,6 +1,6 @@
 #include "playback/tempo_key_peers.h"
 
-#include "song/lyric_engine.h"
+#include "sequencer/song_bridge.h"
 
 #include "core/app.h"
 #include "media/audio_controls.h"

@@ -179,8 +179,9 @@ bool CountInWait(App& app, int bars, float tempo);
 void SendUserSysExList(App& app);
 
 // ---- Seek ----------------------------------------------------------------
-// The sequencer's side of the song model's seek: chase to `target` under the
-// mutex. The ...Locked twin is for callers that hold the mutex (the tick).
+// The sequencer's own seek: chase to `target` under the mutex (the seek of
+// the loaded song with its lyrics is in song_bridge.h). The ...Locked twin is
+// for callers that hold the mutex (the tick).
 void SeekToTick(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers);
 void SeekToTickLocked(SequencerState& s, SongModel& song, std::int32_t target, bool skipOtherControllers,
                       bool fromTick = false);
@@ -188,8 +189,7 @@ void FastForwardTo(App& app, std::int32_t& target);
 void FastForwardToLocked(App& app, std::int32_t& target);
 void RewindTo(App& app, std::int32_t& target);
 void RewindToLocked(App& app, std::int32_t& target);
-// The seek's steps, in the order SeekToTickLocked runs them; the song
-// model's seek calls them one by one through its seek hooks.
+// The seek's steps, in the order SeekToTickLocked runs them.
 void ClearChaseTables(SequencerState& s);
 // EvCursor restarts at 0 when the event under it is at or after the target.
 void ApplySeekCursorRule(SequencerState& s, const SongModel& song, std::int32_t target);
@@ -240,7 +240,7 @@ void ApplyDrummerTempo(SequencerState& s, int clockPeriod);
 // registered on the core's after-options-applied hook list.
 void RefreshSequencerSettings(App& app);
 // At start-up: the settings block follows every options load, and the song
-// model's playback lock, seek and transposition reach the sequencer
+// model's playback lock and load steps reach the sequencer
 // (InstallSequencerSongHooks).
 void RegisterSequencerHooks(App& app);
 

@@ -194,8 +194,7 @@ void RegisterSequencerHooks(App& app) {
     app.core.hooks.afterOptionsApplied.push_back({"channel parameters", [](App& a) { ResetChannelParameters(a); }});
     app.core.derived.lockFiles.afterChannelDevicesLoaded.push_back(
         {"sequencer channel ports", [](App& a) { ApplyChannelPorts(a); }});
-    // The song model's seek, transposition and table rewrites reach the
-    // sequencer from here on.
+    // The song model's table rewrites hold the sequencer's mutex from here on.
     InstallSequencerSongHooks(app);
 }
 

@@ -1,13 +1,11 @@
 #include "song/lyric_engine.h"
 
 #include "core/app.h"
-#include "song/song_hooks.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
 #include "song/song_text.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace zv {
 
@@ -82,7 +80,9 @@ void AdvanceLyrics(App& app, int32_t ev, bool recording) {
             if (m.endsLine) NextLyricLineSlot(s);
         }
     }
-    if (!recording && s.ChordsLoaded != 0) s.hooks.lyric->AdvanceChordCursor(ev);
+    // A recording pass moves the lyrics alike; only the chord bar's cursor
+    // (which comes with the chord bar) will tell it apart.
+    (void)recording;
 }
 
 void LyricPageForAudio(SongModel& s, int32_t pos) {
@@ -122,7 +122,6 @@ void ResetAudioLyrics(App& app, int32_t pos) {
     l.SyncNextSyllable = 0;
     l.KarCurLine = 0;
     if (l.SyncLoaded != 0) LyricPageForAudio(s, pos);
-    if (s.ChordsLoaded != 0) s.hooks.lyric->AdvanceChordCursor(pos);
     for (int r = 0; r < 4; ++r) {
         l.KarRowText[r].clear();
         l.KarSungText[r].clear();
@@ -148,119 +147,16 @@ void RebuildAudioLines(SongModel& s, int offsetKar) {
     l.KarCurLine = line;
 }
 
-// ------------------------------------------------------------------ seek
-
-namespace {
-
-struct TickLockScope {
-    SeekHooks& h;
-    explicit TickLockScope(SeekHooks& hooks) : h(hooks) { h.EnterTickLock(); }
-    ~TickLockScope() { h.LeaveTickLock(); }
-};
-
-void SeekImpl(App& app, int32_t target, bool skip, bool lyricSteps) {
-    SongModel& s = app.song;
-    SeekHooks& h = *s.hooks.seek;
-    try {
-        TickLockScope lock(h);
-        h.ClearSeenFlags();
-        if (target < 0) target = 0;
-        h.ResetMelodyCursor();
-        h.ReleaseAllNotes();
-        h.ApplyEvCursorRule(target);
-        if (lyricSteps) {
-            ClearLyricLineBuffers(s);
-            ResetLyricProgress(s);
-        }
-        h.ResetChordCursor();
-        h.ResetTempoAndBeatState();
-        h.SetAudioPosition(target);
-        h.ChaseTo(target, skip);
-        if (lyricSteps) {
-            LyricState& l = s.lyric;
-            for (int r = 0; r < 4; ++r) {
-                SetKarRowDirty(l, r, true);
-                l.KarSungText[r].clear();
-            }
-            l.KarRowText[RowOf(l, l.KarCurLine)] = LineAt(l, l.KarCurLine);
-            l.KarRowText[RowOf(l, l.KarCurLine + 1)] = LineAt(l, l.KarCurLine + 1);
-        }
-    } catch (...) {
-        // A failing step ends the seek quietly; the lock scope restored TickLock.
+void RestartLyricsForSeek(SongModel& s) {
+    ClearLyricLineBuffers(s);
+    ResetLyricProgress(s);
+    LyricState& l = s.lyric;
+    for (int r = 0; r < 4; ++r) {
+        SetKarRowDirty(l, r, true);
+        l.KarSungText[r].clear();
     }
-}
-
-}  // namespace
-
-void SeekToTick(App& app, int32_t target, bool skip) {
-    PlaybackLockHook& m = *app.song.hooks.playbackLock;
-    m.Lock();
-    SeekImpl(app, target, skip, true);   // never throws: a failing step ends it quietly
-    m.Unlock();
-}
-
-void SeekToTickLocked(App& app, int32_t target, bool skip, bool fromTick) {
-    assert(app.song.hooks.playbackLock->HeldByCaller());
-    SeekImpl(app, target, skip, !fromTick);
-}
-
-// ------------------------------------------------------------- transpose
-
-namespace {
-
-void TransposeImpl(App& app, int step, bool takeLock) {
-    TransposeHooks& h = *app.song.hooks.transpose;
-    PlaybackLockHook& m = *app.song.hooks.playbackLock;
-    switch (h.SongKind()) {
-    case TransposeSongKind::Midi: {
-        int v = h.GetSongTranspose();
-        if ((step > 0 && v >= 12) || (step < 0 && v <= -12)) return;
-        {
-            if (takeLock) m.Lock();
-            h.EnterTickLock();
-            try {
-                h.ReleaseAllNotes();
-                h.SetSongTranspose(v + step);
-            } catch (...) {
-            }
-            h.LeaveTickLock();
-            if (takeLock) m.Unlock();
-        }
-        h.ShowKeyLabel(v + step);
-        h.TransposeChordNames(step);
-        h.RefreshScoreIfEditorShown();
-        h.InitSheetIfStaffShown();
-        h.RetuneSecondTrack();
-        break;
-    }
-    case TransposeSongKind::Audio:
-    case TransposeSongKind::Video: {
-        int v = h.GetAudioTranspose();
-        if ((step > 0 && v >= 12) || (step < 0 && v <= -12)) return;
-        h.SetAudioTranspose(v + step);
-        h.ShowKeyLabel(v + step);
-        bool video = h.SongKind() == TransposeSongKind::Video;
-        if (video) h.PauseResume();
-        h.ApplyAudioPitch();
-        if (video) h.PauseResume();
-        h.TransposeChordNames(step);
-        break;
-    }
-    case TransposeSongKind::None: break;
-    }
-}
-
-}  // namespace
-
-void TransposeUp(App& app) { TransposeImpl(app, +1, true); }
-void TransposeDown(App& app) { TransposeImpl(app, -1, true); }
-void TransposeUpLocked(App& app) {
-    assert(app.song.hooks.playbackLock->HeldByCaller());
-    TransposeImpl(app, +1, false);
-}
-void TransposeDownLocked(App& app) {
-    assert(app.song.hooks.playbackLock->HeldByCaller());
-    TransposeImpl(app, -1, false);
+    l.KarRowText[RowOf(l, l.KarCurLine)] = LineAt(l, l.KarCurLine);
+    l.KarRowText[RowOf(l, l.KarCurLine + 1)] = LineAt(l, l.KarCurLine + 1);
 }
 
 }  // namespace zv

@@ -1,7 +1,7 @@
 #pragma once
 // The lyric engine: moves the current line and the sung parts of the display
 // rows as a MIDI song's events are dispatched or an audio song's position
-// advances, and the song-model side of seek and transposition.
+// advances, and the lyric side of a seek.
 
 #include <cstdint>
 #include <string>
@@ -22,15 +22,9 @@ void ResetAudioLyrics(App& app, int32_t positionMs);
 // feed starts a new line) and sets KarCurLine to the last line's index.
 void RebuildAudioLines(SongModel& song, int offsetKar);
 
-// Seek of a MIDI song to a song time in ms. The Locked twin is what the
-// sequencer tick calls while it holds the playback mutex: with fromTick it
-// leaves the lyric state alone (the display tick resets it on the UI thread).
-void SeekToTick(App& app, int32_t target, bool skipOtherControllers);
-void SeekToTickLocked(App& app, int32_t target, bool skipOtherControllers, bool fromTick);
-
-void TransposeUp(App& app);
-void TransposeDown(App& app);
-void TransposeUpLocked(App& app);
-void TransposeDownLocked(App& app);
+// The lyric side of a seek of a MIDI song: the rows start again from the
+// first line, unsung, all to be redrawn (the sequencer's seek calls it; the
+// lyrics then follow the events dispatched from the new place).
+void RestartLyricsForSeek(SongModel& song);
 
 }  // namespace zv

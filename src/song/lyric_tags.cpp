@@ -102,7 +102,7 @@ bool ReadSyncBlockFromFile(const std::string& path, SyncSyllables& out) {
 
 bool ReadSyncBlock(App& app, const std::string& path) {
     SyncSyllables syl;
-    if (!app.song.hooks.syncBlocks->ReadSyncBlock(path, syl)) return false;
+    if (!ReadSyncBlockFromFile(path, syl)) return false;
     InstallAudioSyllables(app, syl);
     return true;
 }

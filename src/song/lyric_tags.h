@@ -3,16 +3,20 @@
 // side files, and the lyric tags other programs put into MP3 files (ID3v2
 // SYLT frames, Lyrics3 v2 blocks). Any damage makes that source yield nothing.
 
-#include "song/song_hooks.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
 struct App;
 struct SongModel;
+
+struct SyncSyllables {
+    std::vector<std::string> text;   // entry 0 unused
+    std::vector<int32_t> time;
+};
 
 // "<ZV5SYNCT>" block of a file: syllables from entry 1, at most 4,096.
 bool ReadSyncBlockFromFile(const std::string& path, SyncSyllables& out);

@@ -8,7 +8,6 @@
 #include "song/song_text.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cctype>
 #include <cmath>
 #include <exception>
@@ -594,16 +593,6 @@ void ReloadMidiFileForm(App& app) { app.song.handleMidi.MIDIFile1 = std::make_un
 
 namespace {
 
-struct LockGuard {
-    PlaybackLockHook* lock;
-    explicit LockGuard(PlaybackLockHook* l) : lock(l) {
-        if (lock) lock->Lock();
-    }
-    ~LockGuard() {
-        if (lock) lock->Unlock();
-    }
-};
-
 bool CdgBeside(const std::string& path) {
     namespace fs = std::filesystem;
     if (path.size() < 3) return false;
@@ -659,14 +648,13 @@ void LoadSong(App& app, const std::string& path, bool loadOnly, bool secondTrack
 }
 
 void LoadSongLocked(App& app, const std::string& path, bool loadOnly, bool secondTrack) {
-    assert(app.song.hooks.playbackLock->HeldByCaller());
     LoadSongImpl(app, path, loadOnly, secondTrack, false);
 }
 
 namespace {
 void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondTrack, bool takeLock) {
     SongModel& s = app.song;
-    PlaybackLockHook* lock = takeLock ? s.hooks.playbackLock.get() : nullptr;
+    const PlaybackLockHooks* lock = takeLock ? s.hooks.playbackLock.get() : nullptr;
     SongLoadHooks& h = *s.hooks.load;
     Services& sv = app.core.services;
     if (s.IsLoadingSong != 0) {
@@ -703,7 +691,7 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     LoadReport report;
     report.read = read;
     {
-        LockGuard g(lock);
+        PlaybackLockScope g(lock);
         ReadMidiFileEvents(s, mf.File(), opt, report);
         ConvertTicksToMs(s);
         CollectLyricsAndChords(s, opt, report);

@@ -57,12 +57,6 @@ void EventTextColumn::Compact() {
 }
 
 SongHookSet::SongHookSet()
-    : load(std::make_shared<SongLoadHooks>()),
-      seek(std::make_shared<SeekHooks>()),
-      transpose(std::make_shared<TransposeHooks>()),
-      lyric(std::make_shared<LyricHooks>()),
-      save(std::make_shared<SaveHooks>()),
-      syncBlocks(std::make_shared<SyncBlockReader>()),
-      playbackLock(std::make_shared<PlaybackLockHook>()) {}
+    : load(std::make_shared<SongLoadHooks>()), playbackLock(std::make_shared<PlaybackLockHooks>()) {}
 
 }  // namespace zv

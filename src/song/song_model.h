@@ -145,23 +145,13 @@ struct HandleMidi {
 };
 
 struct SongLoadHooks;
-class SeekHooks;
-class TransposeHooks;
-class LyricHooks;
-class SaveHooks;
-class SyncBlockReader;
-class PlaybackLockHook;
+struct PlaybackLockHooks;
 
-// Call-outs to other subsystems; each starts as a do-nothing default and is
-// replaced by its supplier (see song_hooks.h).
+// Call-outs to the layers above the song model; the wiring fills them (see
+// song_hooks.h).
 struct SongHookSet {
     std::shared_ptr<SongLoadHooks> load;
-    std::shared_ptr<SeekHooks> seek;
-    std::shared_ptr<TransposeHooks> transpose;
-    std::shared_ptr<LyricHooks> lyric;
-    std::shared_ptr<SaveHooks> save;
-    std::shared_ptr<SyncBlockReader> syncBlocks;
-    std::shared_ptr<PlaybackLockHook> playbackLock;
+    std::shared_ptr<PlaybackLockHooks> playbackLock;
     SongHookSet();
 };
 

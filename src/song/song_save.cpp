@@ -56,17 +56,13 @@ bool IsNote(uint8_t st) { return (st & 0xF0) == 0x80 || (st & 0xF0) == 0x90; }
 // Writes the bytes through the platform's atomic writer: the target keeps its
 // mode, the folder is synced, any failure leaves the old file and no
 // temporary one.
-bool WriteBeside(const std::string& target, const std::string& bytes, SaveHooks& hooks) {
+bool WriteBeside(const std::string& target, const std::string& bytes) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::path t(target);
     if (t.filename().empty() || fs::is_directory(t, ec)) return false;
     platform::AtomicFileWriter w(t);
     if (!w.Open() || !w.Write(bytes)) return false;
-    if (!hooks.BeforeRename()) {
-        w.Discard();
-        return false;
-    }
     return w.Commit();
 }
 
@@ -88,8 +84,7 @@ bool BuildSongMidiBytes(App& app, const SaveSongArgs& a, std::string& out) {
         if (s.EvText[i] == kDrumPart11) drumChannels.insert(11);
         if (s.EvText[i] == kDrumPart9) drumChannels.insert(9);
     }
-    std::array<ChannelSaveValues, 17> cv{};
-    for (int c = 1; c <= 16; ++c) cv[c] = s.hooks.save->ChannelValuesForSave(c);
+    const std::array<ChannelSaveValues, 17>& cv = a.mixerChoices;
 
     auto tickOf = [&](int i) -> int64_t {
         if (smpte) return RoundHalfEven(s.EvTime[i] * 480.0 / 500.0);
@@ -206,21 +201,15 @@ bool BuildSongMidiBytes(App& app, const SaveSongArgs& a, std::string& out) {
 }
 
 bool SaveSongAsMidi(App& app, const std::string& target, const SaveSongArgs& args) {
-    SaveHooks& hooks = *app.song.hooks.save;
-    hooks.StopPlayback();
+    RunLoadStep(app.song.hooks.load->StopSong);
     std::string bytes;
     bool ok = false;
     try {
-        struct Guard {
-            PlaybackLockHook& m;
-            explicit Guard(PlaybackLockHook& x) : m(x) { m.Lock(); }
-            ~Guard() { m.Unlock(); }
-        };
         {
-            Guard g(*app.song.hooks.playbackLock);
+            PlaybackLockScope g(app.song.hooks.playbackLock.get());
             ok = BuildSongMidiBytes(app, args, bytes);
         }
-        ok = ok && WriteBeside(target, bytes, hooks);
+        ok = ok && WriteBeside(target, bytes);
     } catch (...) {
         ok = false;
     }

@@ -6,10 +6,26 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zv {
 
 struct App;
+
+// The mixer's choices for one source channel, written when the song's own
+// values are not kept.
+struct ChannelSaveValues {
+    int program = -1;          // user program, -1 = keep the song's
+    int bankMsb = -1;
+    int bankLsb = -1;
+    int userVolumePercent = 100;
+    int baseMidiVol = 100;
+    int velocityOffset = 64;   // 64 = none
+    int transpose = 0;         // the channel's own transposition
+    bool noTranspose = false;  // ChNoTranspose: out-of-range notes are left out
+    std::vector<uint8_t> drumMap;   // output 10: note map (128 entries), empty = identity
+    std::vector<uint8_t> drumLevel; // output 10: level % per note, empty = 100
+};
 
 struct SaveSongArgs {
     std::array<uint8_t, 17> outChannelMap{};   // 1..16; values outside 1..16 keep the channel
@@ -24,6 +40,9 @@ struct SaveSongArgs {
     bool quiet = true;
     bool singleTempo = false;
     uint8_t drumEffectMode = 0;
+    // With keepSongValues false: the mixer's choices per source channel
+    // 1..16, as the caller reads them from the mixer.
+    std::array<ChannelSaveValues, 17> mixerChoices{};
 
     // The identity map with every channel written.
     static SaveSongArgs Identity() {
@@ -39,7 +58,7 @@ struct SaveSongArgs {
 // The bytes of the file; false when the song cannot be written (no events).
 bool BuildSongMidiBytes(App& app, const SaveSongArgs& args, std::string& out);
 
-// Writes the file. Success shows UiText 247 (unless quiet); any failure shows
+// Stops playback (the load's StopSong step), then writes the file. Success shows UiText 247 (unless quiet); any failure shows
 // UiText 276 titled "Error!" and returns false, the target left untouched.
 bool SaveSongAsMidi(App& app, const std::string& target, const SaveSongArgs& args);
 

@@ -22,14 +22,6 @@ namespace zv::display_tick_test {
 using main_view_test::RecordingMainView;
 using main_view_test::RecordingMonitorView;
 
-// Records every event index the lyric engine hands to the chord cursor, which
-// AdvanceLyrics does once per call while chords are loaded.
-class RecordingLyricHooks : public LyricHooks {
-public:
-    std::vector<int32_t> events;
-    void AdvanceChordCursor(int32_t ev) override { events.push_back(ev); }
-};
-
 class DisplayTickTest : public ::testing::Test {
 protected:
     DisplayTickTest() {
@@ -46,9 +38,19 @@ protected:
         app.kar.renderers.monitor[2] = [this](App&) { view.Note("monitor"); };
         app.kar.renderers.main[1] = [this](App&) { view.Note("main"); };
         app.kar.renderers.overVideo = [this](App&) { view.Note("overVideo"); };
-        lyricHooks = std::make_shared<RecordingLyricHooks>();
-        app.song.hooks.lyric = lyricHooks;
     }
+
+    // Events 1..n as one-letter syllables of the first line: the sung part of
+    // row 0 then counts the events the lyrics were advanced by.
+    void Syllables(int n) {
+        for (int i = 1; i <= n; ++i) {
+            app.song.EvStatus[i] = 0xFF;
+            app.song.EvData1[i] = 5;
+            app.song.EvText.Set(i, "a");
+        }
+        app.song.lyric.KarLines[0] = std::string(static_cast<std::size_t>(n), 'a');
+    }
+    int Advanced() const { return static_cast<int>(app.song.lyric.KarSungText[0].size()); }
 
     void Midi(double songPos, int32_t evCursor = 0, int32_t endTime = 189700) {
         app.play.SongKind = kKindMidi;
@@ -76,7 +78,6 @@ protected:
     App app;
     RecordingMainView view;
     RecordingMonitorView monitor;
-    std::shared_ptr<RecordingLyricHooks> lyricHooks;
     std::shared_ptr<test::FakeAudioPlayer> amp = std::make_shared<test::FakeAudioPlayer>();
     int hour = 9, minute = 5;
 };
@@ -249,51 +250,47 @@ TEST_F(DisplayTickTest, CheckAutoMixSkippedWhileMixing) {
 }
 
 TEST_F(DisplayTickTest, LyricAdvanceRunsOnlyTheEventsDispatchedSinceTheLastTick) {
-    app.song.ChordsLoaded = 1;
+    Syllables(20);
     const int32_t cursors[] = {0, 7, 7, 12};
-    std::vector<std::vector<int32_t>> perTick;
+    std::vector<int> sung;
     for (int32_t c : cursors) {
-        lyricHooks->events.clear();
         Midi(1000, c);
         DisplayTick(app);
-        perTick.push_back(lyricHooks->events);
+        sung.push_back(Advanced());
     }
-    EXPECT_TRUE(perTick[0].empty());
-    EXPECT_EQ(perTick[1], (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_TRUE(perTick[2].empty());
-    EXPECT_EQ(perTick[3], (std::vector<int32_t>{8, 9, 10, 11, 12}));
+    EXPECT_EQ(sung, (std::vector<int>{0, 7, 7, 12}));
     EXPECT_EQ(app.kar.tick.ShownEventCursor, 12);
 }
 
 TEST_F(DisplayTickTest, LyricAdvanceWaitsWhileCdgIsPresent) {
-    app.song.ChordsLoaded = 1;
+    Syllables(20);
     app.seq.peers.CdgPresent = true;
     app.kar.tick.ShownEventCursor = 3;
     Midi(1000, 9);
     DisplayTick(app);
-    EXPECT_TRUE(lyricHooks->events.empty());
+    EXPECT_EQ(Advanced(), 0);
     EXPECT_EQ(app.kar.tick.ShownEventCursor, 3);
 }
 
 TEST_F(DisplayTickTest, NewSeekSerialResetsTheLyricsOnceThenReplays) {
-    app.song.ChordsLoaded = 1;
+    Syllables(5000);
     int resets = 0;
     app.song.lyric.resetObservers.push_back([&] { ++resets; });
     Midi(1000, 40);
     DisplayTick(app);
+    ASSERT_EQ(Advanced(), 40);
     app.kar.display.KarNextRedrawLine = 12;
     app.kar.monitor.ExtMonNextRedrawLine = 14;
     app.song.lyric.KarCurLine = 9;
-    lyricHooks->events.clear();
 
     // The sequencer seeks on its own thread and publishes a new serial.
     std::thread seq([this] { Publish(1000, 5000, 1); });
     seq.join();
     DisplayTick(app);
     EXPECT_EQ(resets, 1);
-    ASSERT_EQ(lyricHooks->events.size(), 5000u);
-    EXPECT_EQ(lyricHooks->events.front(), 1);
-    EXPECT_EQ(lyricHooks->events.back(), 5000);
+    // The rows start again and every event from the first is replayed.
+    EXPECT_EQ(app.song.lyric.KarCurLine, 0);
+    EXPECT_EQ(Advanced(), 5000);
     EXPECT_EQ(app.kar.display.KarNextRedrawLine, 0);
     EXPECT_EQ(app.kar.monitor.ExtMonNextRedrawLine, 0);
     EXPECT_TRUE(app.song.lyric.RowDirtyLatchMonitor);

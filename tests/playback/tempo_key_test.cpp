@@ -3,7 +3,6 @@
 
 #include "core/app.h"
 #include "playback/tempo_key.h"
-#include "song/song_hooks.h"
 #include "tests/editor/transport_peers_fake.h"
 
 #include <gmock/gmock.h>
@@ -223,22 +222,13 @@ TEST_F(TempoKey, NextSongKeyStopsAtTwelveAndTheKeyNameFollowsEachStep) {
 
 // ---- loaded song's key -------------------------------------------------------------
 
-// The song model's transposition of a MIDI song, kept in a plain value.
-class KeyHooks : public TransposeHooks {
-public:
-    int value = 0;
-    TransposeSongKind SongKind() override { return TransposeSongKind::Midi; }
-    int GetSongTranspose() override { return value; }
-    void SetSongTranspose(int v) override { value = v; }
-};
-
-TEST_F(TempoKey, LoadedSongKeyButtonsGoThroughTheSongModelsTransposition) {
-    auto hooks = std::make_shared<KeyHooks>();
-    app.song.hooks.transpose = hooks;
+TEST_F(TempoKey, LoadedSongKeyButtonsTransposeTheSongAndShowTheKey) {
+    app.play.SongKind = kKindMidi;
     ButtonToneP_Click(app);
     ButtonToneP_Click(app);
     ButtonToneM_Click(app);
-    EXPECT_EQ(hooks->value, 1);
+    EXPECT_EQ(app.seq.SongTranspose.load(), 1);
+    EXPECT_EQ(p->captions["labelTonalita"], "1");
     EXPECT_EQ(p->focusCount, 3);
 }
 

@@ -1,6 +1,6 @@
-// The song model's seek and transposition reaching the sequencer: a real
-// file loaded through the song loader, played on the manual clock to the
-// recording device, then moved and transposed through the song model.
+// The seek of a loaded song: a real file loaded through the song loader,
+// played on the manual clock to the recording device, then moved; and the
+// playback mutex the song model takes through the sequencer's hooks.
 
 #include "zv_paths.h"
 #include "tests/sequencer/seq_fixture.h"
@@ -9,6 +9,8 @@
 #include "sequencer/song_bridge.h"
 #include "song/lyric_engine.h"
 #include "song/song_hooks.h"
+
+#include "core/hook_check.h"
 
 #include <algorithm>
 #include <map>
@@ -131,81 +133,112 @@ TEST_F(SongBridge, SeeksOfALoadedSongChaseProgramsAndControllersAndReleaseNotes)
 
 TEST_F(SongBridge, TheLockedSeekKeepsTheCallersTickLockAndMutex) {
     LoadTwinkle();
-    PlaybackLockHook& lock = *song.hooks.playbackLock;
-    EXPECT_FALSE(lock.HeldByCaller());
+    PlaybackLockHooks& lock = *song.hooks.playbackLock;
     lock.Lock();
+    // The song model's lock is the sequencer's mutex.
+    EXPECT_EQ(s.playbackOwner.load(), std::this_thread::get_id());
+    bool freeElsewhere = true;
+    std::thread([&] {
+        freeElsewhere = s.playbackMutex.try_lock();
+        if (freeElsewhere) s.playbackMutex.unlock();
+    }).join();
+    EXPECT_FALSE(freeElsewhere);
     s.TickLock = true;
-    EXPECT_TRUE(lock.HeldByCaller());
-    bool heldElsewhere = true;
-    std::thread([&] { heldElsewhere = lock.HeldByCaller(); }).join();
-    EXPECT_FALSE(heldElsewhere);
 
     SeekToTickLocked(app, song.EvTime[song.EvCount] / 3, false, false);
     EXPECT_TRUE(s.TickLock.load());
-    EXPECT_TRUE(lock.HeldByCaller());
+    EXPECT_EQ(s.playbackOwner.load(), std::this_thread::get_id());
     s.TickLock = false;
     lock.Unlock();
+    EXPECT_EQ(s.playbackOwner.load(), std::thread::id{});
 
-    // The mutex is the sequencer's: the tick's own lock takes it after that.
+    // The tick's own lock takes it after that.
     { PlaybackLock g(s); }
     EXPECT_EQ(s.SongPos.load(), static_cast<double>(song.EvTime[song.EvCount] / 3));
 }
 
-TEST_F(SongBridge, TranspositionReleasesFirstAndStopsAtTheLimit) {
-    SetSong({{0, 0x90, 60, 100}, {1000, 0x90, 62, 100}, {2000, 0x80, 62, 0}, {3000, 0xB0, 7, 100}});
-    StartAtZero();
-    clock->fire(1);
-    ASSERT_EQ(Msgs(), (std::vector<std::string>{"90 3C 64"}));
-    rec.clear();
+TEST_F(SongBridge, OutsideTheTickTheLyricRowsStartAgainTheTicksOwnSeekLeavesThem) {
+    LoadTwinkle();
+    LyricState& l = song.lyric;
+    int resets = 0;
+    l.resetObservers.push_back([&] { ++resets; });
+    const int target = song.EvTime[song.EvCount] / 2;
+    struct Case {
+        bool fromTick;
+        int resets;
+        std::uint32_t serialStep;   // the display tick resets its lyrics on a new serial
+    } cases[] = {{false, 1, 0}, {true, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fromTick ? "from the tick" : "outside the tick");
+        resets = 0;
+        l.KarCurLine = 3;
+        l.KarSungText[3] = "Twin";
+        l.KarRowDirty = {};
+        const std::uint32_t serial = s.SeekSerial.load();
+        {
+            PlaybackLock g(s);
+            SeekToTickLocked(app, target, false, c.fromTick);
+        }
+        EXPECT_EQ(s.SongPos.load(), static_cast<double>(target));
+        EXPECT_EQ(resets, c.resets);
+        EXPECT_EQ(s.SeekSerial.load(), serial + c.serialStep);
+        if (c.fromTick) {
+            EXPECT_EQ(l.KarCurLine, 3);
+            EXPECT_EQ(l.KarSungText[3], "Twin");
+            EXPECT_FALSE(l.KarRowDirty[0]);
+        } else {
+            EXPECT_EQ(l.KarCurLine, 0);
+            EXPECT_EQ(l.KarSungText[3], "");
+            EXPECT_EQ(l.KarRowText[0], l.KarLines[0]);
+            EXPECT_EQ(l.KarRowText[1], l.KarLines[1]);
+            EXPECT_TRUE(l.KarRowDirty[0]);
+        }
+    }
+}
 
-    TransposeUp(app);
-    EXPECT_EQ(s.SongTranspose, 1);
+TEST_F(SongBridge, AnAudioSecondTrackMovesToTheTarget) {
+    LoadTwinkle();
+    struct Case {
+        bool secondTrackIsAudio;
+        int target;
+        std::vector<std::string> positions;
+    } cases[] = {{true, 4200, {"4200"}}, {true, -5, {"0"}}, {false, 4200, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        s.peers.SecondTrackIsAudio = c.secondTrackIsAudio;
+        hooks->clearCalls();
+        SeekToTick(app, c.target, false);
+        std::vector<std::string> got;
+        for (const auto& call : hooks->calls())
+            if (call.name == "SetAudioPosition") got.push_back(call.arg);
+        EXPECT_EQ(got, c.positions);
+    }
+}
+
+TEST_F(SongBridge, AFailingStepEndsTheSeekQuietlyWithTickLockAndMutexFree) {
+    LoadTwinkle();
+    s.peers.CdgPresent = true;   // the chase restarts the graphics, which fails
+    s.hooks.RestartCdg = [] { throw std::runtime_error("graphics"); };
+    EXPECT_NO_THROW(SeekToTick(app, 1000, false));
     EXPECT_FALSE(s.TickLock.load());
-    clock->fire(100);
-    // The release of the held note comes before any later note, which is
-    // raised a semitone.
-    auto m = Msgs();
-    ASSERT_GE(m.size(), 2u);
-    EXPECT_EQ(m[0], "90 3C 00");
-    EXPECT_EQ(m[1], "90 3F 64");
-
-    for (int i = 0; i < 20; ++i) TransposeUp(app);
-    EXPECT_EQ(s.SongTranspose, 12);
-    for (int i = 0; i < 30; ++i) TransposeDown(app);
-    EXPECT_EQ(s.SongTranspose, -12);
+    EXPECT_TRUE(s.playbackMutex.try_lock());
+    s.playbackMutex.unlock();
 }
 
-TEST_F(SongBridge, TranspositionOfAnAudioSongLeavesTheMidiSide) {
-    // The audio engine's own transposition is still the default (does
-    // nothing); the sequencer's key and sounding notes are untouched.
-    SetSong({{0, 0x90, 60, 100}, {5000, 0x80, 60, 0}});
-    StartAtZero();
-    clock->fire(1);
-    app.play.SongKind = kKindAudio;
-    rec.clear();
-    TransposeUp(app);
-    EXPECT_EQ(s.SongTranspose, 0);
-    EXPECT_TRUE(Msgs().empty());
-    EXPECT_EQ(s.outs.soundingCount(), 1);
-}
-
-TEST_F(SongBridge, InstallingTwiceKeepsOneLayerAndTheStepsOfOthers) {
-    class Cursors : public SeekHooks {
-    public:
-        int melody = 0, chord = 0;
-        void ResetMelodyCursor() override { ++melody; }
-        void ResetChordCursor() override { ++chord; }
-    };
+TEST_F(SongBridge, InstallingLeavesNoLockHookEmptyAndTwiceChangesNothing) {
     App other;
-    auto cursors = std::make_shared<Cursors>();
-    other.song.hooks.seek = cursors;
     InstallSequencerSongHooks(other);
-    auto installed = other.song.hooks.seek;
     InstallSequencerSongHooks(other);
-    EXPECT_EQ(other.song.hooks.seek, installed);
-    SeekToTick(other, 0, false);
-    EXPECT_EQ(cursors->melody, 1);
-    EXPECT_EQ(cursors->chord, 1);
+    HookCheck check;
+    other.song.hooks.playbackLock->Check(check);
+    other.song.hooks.load->Check(check);
+    // The lock is whole; the load steps left are the running order's.
+    for (const std::string& name : check.Empty()) EXPECT_EQ(name.rfind("SongLoadHooks.", 0), 0u) << name;
+    other.song.hooks.playbackLock->Lock();
+    EXPECT_EQ(other.seq.playbackOwner.load(), std::this_thread::get_id());
+    other.song.hooks.playbackLock->Unlock();
+    EXPECT_TRUE(other.seq.playbackMutex.try_lock());
+    other.seq.playbackMutex.unlock();
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// The lyric engine (MIDI and audio), the song-model side of seek and
-// transposition.
+// The lyric engine (MIDI and audio) and the lyric side of a seek.
 
 #include "song/lyric_engine.h"
-#include "song/song_hooks.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
 #include "tests/song/song_test_util.h"
@@ -12,14 +10,8 @@
 namespace zv {
 namespace {
 
-using test::HookLog;
 using test::Smf;
 using test::Track;
-
-struct RecordingLyricHooks : LyricHooks {
-    std::vector<int32_t> cursor;
-    void AdvanceChordCursor(int32_t i) override { cursor.push_back(i); }
-};
 
 void LoadInto(App& app, const std::string& bytes) {
     LoadReport r;
@@ -59,11 +51,9 @@ TEST(AdvanceLyrics, WalksARealSongLineByLine) {
     EXPECT_EQ(l.KarCurLine, line);
 }
 
-TEST(AdvanceLyrics, ChordsMoveNothingAndReachTheChordCursor) {
+TEST(AdvanceLyrics, ChordsMoveNothing) {
     test::SongApp sa;
     App& app = sa.app;
-    auto hooks = std::make_shared<RecordingLyricHooks>();
-    app.song.hooks.lyric = hooks;
     Track t;
     t.Meta(10, 5, "Hel").Meta(10, 5, "%Am").Meta(10, 5, "lo").Meta(10, 5, "/world").End();
     LoadInto(app, Smf(0, 96, {t}));
@@ -73,8 +63,7 @@ TEST(AdvanceLyrics, ChordsMoveNothingAndReachTheChordCursor) {
     EXPECT_EQ(l.KarSungText[0], "Hel");
     EXPECT_EQ(l.KarCurLine, 0);
     EXPECT_EQ(l.KarRowText[1], "world");   // the next line waits in the next row
-    AdvanceLyrics(app, 3, true);           // recording: no chord cursor
-    EXPECT_EQ(hooks->cursor, (std::vector<int32_t>{1, 2}));
+    AdvanceLyrics(app, 3, true);           // a recording pass moves the lyrics alike
     AdvanceLyrics(app, 4, false);
     EXPECT_EQ(l.KarCurLine, 1);
     EXPECT_EQ(l.KarSungText[1], "world");
@@ -152,13 +141,10 @@ TEST_F(AudioLyrics, PageFollowsThePosition) {
     EXPECT_EQ(l.SyncNextSyllable, 6);
 }
 
-TEST_F(AudioLyrics, ResetReachesTheChordCursor) {
-    auto hooks = std::make_shared<RecordingLyricHooks>();
-    app.song.hooks.lyric = hooks;
+TEST_F(AudioLyrics, ResetStartsAgainWithEmptyRows) {
     app.song.ChordsLoaded = -1;
     LyricPageForAudio(app.song, 99999);
     ResetAudioLyrics(app, 1234);
-    EXPECT_EQ(hooks->cursor, (std::vector<int32_t>{1234}));
     EXPECT_EQ(l.SyncCurLine, 0);
     EXPECT_EQ(l.KarCurLine, 0);
     for (int r = 0; r < 4; ++r) {
@@ -169,134 +155,32 @@ TEST_F(AudioLyrics, ResetReachesTheChordCursor) {
 
 // ----------------------------------------------------------------- seek
 
-struct RecordingSeekHooks : SeekHooks {
-    HookLog& log;
-    std::string failAt;
-    explicit RecordingSeekHooks(HookLog& l) : log(l) {}
-    void Step(const std::string& s) {
-        log.Add(s);
-        if (s == failAt) throw std::runtime_error(s);
-    }
-    void EnterTickLock() override { log.Add("EnterTickLock"); }
-    void LeaveTickLock() override { log.Add("LeaveTickLock"); }
-    void ClearSeenFlags() override { Step("ClearSeenFlags"); }
-    void ResetMelodyCursor() override { Step("ResetMelodyCursor"); }
-    void ReleaseAllNotes() override { Step("ReleaseAllNotes"); }
-    void ApplyEvCursorRule(int32_t t) override { Step("EvCursor " + std::to_string(t)); }
-    void ResetChordCursor() override { Step("ResetChordCursor"); }
-    void ResetTempoAndBeatState() override { Step("ResetTempoAndBeatState"); }
-    void SetAudioPosition(int32_t t) override { Step("SetAudioPosition " + std::to_string(t)); }
-    void ChaseTo(int32_t t, bool q) override { Step("ChaseTo " + std::to_string(t) + (q ? " quick" : "")); }
-};
-
-struct SeekFixture : ::testing::Test {
+TEST(RestartLyricsForSeek, RowsStartAgainAtTheFirstLinesUnsung) {
     test::SongApp sa;
     App& app = sa.app;
-    HookLog log;
-    std::shared_ptr<RecordingSeekHooks> hooks = std::make_shared<RecordingSeekHooks>(log);
     int observed = 0;
-    void SetUp() override {
-        app.song.hooks.seek = hooks;
-        app.song.lyric.resetObservers.push_back([this] { ++observed; });
-        Track t;
-        t.Meta(10, 5, "first").Meta(10, 5, "/second").Meta(10, 5, "/third").End();
-        LoadInto(app, Smf(0, 96, {t}));
-    }
-};
+    app.song.lyric.resetObservers.push_back([&] { ++observed; });
+    Track t;
+    t.Meta(10, 5, "first").Meta(10, 5, "/second").Meta(10, 5, "/third").End();
+    LoadInto(app, Smf(0, 96, {t}));
+    for (int ev = 1; ev <= 3; ++ev) AdvanceLyrics(app, ev, false);
+    LyricState& l = app.song.lyric;
+    ASSERT_EQ(l.KarCurLine, 2);
+    l.LyricLineStarted = -1;
+    l.KarRowDirty = {};
 
-TEST_F(SeekFixture, StepsInOrderAndRowsShowTheLines) {
-    app.song.lyric.KarCurLine = 2;
-    app.song.lyric.LyricLineStarted = -1;
-    SeekToTick(app, -5, true);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"EnterTickLock", "ClearSeenFlags", "ResetMelodyCursor",
-                                                   "ReleaseAllNotes", "EvCursor 0", "ResetChordCursor",
-                                                   "ResetTempoAndBeatState", "SetAudioPosition 0", "ChaseTo 0 quick",
-                                                   "LeaveTickLock"}));
+    RestartLyricsForSeek(app.song);
     EXPECT_EQ(observed, 1);
-    const LyricState& l = app.song.lyric;
     EXPECT_EQ(l.KarCurLine, 0);
     EXPECT_EQ(l.LyricLineStarted, 0);
     EXPECT_EQ(l.KarRowText[0], "first");
     EXPECT_EQ(l.KarRowText[1], "second");
-    for (int r = 0; r < 4; ++r) EXPECT_TRUE(l.KarRowDirty[r]);
-}
-
-TEST_F(SeekFixture, AFailingStepStillLeavesTheLockLast) {
-    hooks->failAt = "ResetChordCursor";
-    EXPECT_NO_THROW(SeekToTick(app, 100, false));
-    EXPECT_EQ(log.calls.front(), "EnterTickLock");
-    EXPECT_EQ(log.calls.back(), "LeaveTickLock");
-    EXPECT_FALSE(log.Has("ChaseTo 100"));
-}
-
-TEST_F(SeekFixture, TheTicksOwnSeekLeavesTheLyricsAlone) {
-    LyricState& l = app.song.lyric;
-    l.KarCurLine = 2;
-    l.KarSungText[2] = "thi";
-    l.KarRowDirty = {};
-    SeekToTickLocked(app, 50, true, true);
-    EXPECT_EQ(observed, 0);
-    EXPECT_EQ(l.KarCurLine, 2);
-    EXPECT_EQ(l.KarSungText[2], "thi");
-    EXPECT_FALSE(l.KarRowDirty[0]);
-    EXPECT_TRUE(log.Has("ChaseTo 50 quick"));
-}
-
-// ------------------------------------------------------------ transpose
-
-struct RecordingTransposeHooks : TransposeHooks {
-    HookLog& log;
-    TransposeSongKind kind = TransposeSongKind::Midi;
-    int song = 0, audio = 0;
-    explicit RecordingTransposeHooks(HookLog& l) : log(l) {}
-    TransposeSongKind SongKind() override { return kind; }
-    void EnterTickLock() override { log.Add("EnterTickLock"); }
-    void LeaveTickLock() override { log.Add("LeaveTickLock"); }
-    void ReleaseAllNotes() override { log.Add("ReleaseAllNotes"); }
-    int GetSongTranspose() override { return song; }
-    void SetSongTranspose(int v) override {
-        song = v;
-        log.Add("SongTranspose " + std::to_string(v));
+    EXPECT_EQ(l.KarRowText[2], "");
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_TRUE(l.KarRowDirty[r]) << r;
+        EXPECT_EQ(l.KarSungText[r], "") << r;
     }
-    int GetAudioTranspose() override { return audio; }
-    void SetAudioTranspose(int v) override {
-        audio = v;
-        log.Add("AudioTranspose " + std::to_string(v));
-    }
-    void ShowKeyLabel(int v) override { log.Add("Label " + std::to_string(v)); }
-    void TransposeChordNames(int s) override { log.Add("TransposeChordNames " + std::to_string(s)); }
-    void RefreshScoreIfEditorShown() override { log.Add("RefreshScore"); }
-    void InitSheetIfStaffShown() override { log.Add("InitSheet"); }
-    void RetuneSecondTrack() override { log.Add("RetuneSecondTrack"); }
-    void ApplyAudioPitch() override { log.Add("ApplyAudioPitch"); }
-    void PauseResume() override { log.Add("PauseResume"); }
-};
-
-TEST(Transpose, ByKindAndNotPastTwelve) {
-    test::SongApp sa;
-    HookLog log;
-    auto h = std::make_shared<RecordingTransposeHooks>(log);
-    sa.app.song.hooks.transpose = h;
-    TransposeUp(sa.app);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"EnterTickLock", "ReleaseAllNotes", "SongTranspose 1",
-                                                   "LeaveTickLock", "Label 1", "TransposeChordNames 1",
-                                                   "RefreshScore", "InitSheet", "RetuneSecondTrack"}));
-    log.calls.clear();
-    h->song = 12;
-    TransposeUp(sa.app);
-    h->song = -12;
-    TransposeDown(sa.app);
-    EXPECT_TRUE(log.calls.empty());
-
-    h->kind = TransposeSongKind::Audio;
-    TransposeDown(sa.app);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"AudioTranspose -1", "Label -1", "ApplyAudioPitch",
-                                                   "TransposeChordNames -1"}));
-    log.calls.clear();
-    h->kind = TransposeSongKind::Video;
-    TransposeUp(sa.app);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"AudioTranspose 0", "Label 0", "PauseResume", "ApplyAudioPitch",
-                                                   "PauseResume", "TransposeChordNames 1"}));
+    EXPECT_EQ(l.KarLines[2], "third");   // the song's lines stay
 }
 
 }  // namespace

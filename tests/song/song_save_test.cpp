@@ -150,20 +150,9 @@ TEST_F(SaveFixture, TransposeSparesDrumsAndClampsNotes) {
     EXPECT_EQ(off[1].d1, 127);
 }
 
-struct ValuesHooks : SaveHooks {
-    std::array<ChannelSaveValues, 17> values{};
-    bool renameOk = true;
-    int stops = 0;
-    void StopPlayback() override { ++stops; }
-    ChannelSaveValues ChannelValuesForSave(int c) override { return values[c]; }
-    bool BeforeRename() override { return renameOk; }
-};
-
 TEST_F(SaveFixture, NotesOutOfRangeOnNoTransposeChannelsAreLeftOut) {
-    auto h = std::make_shared<ValuesHooks>();
-    h->values[1].noTranspose = true;
-    h->values[1].transpose = 5;
-    app.song.hooks.save = h;
+    args.mixerChoices[1].noTranspose = true;
+    args.mixerChoices[1].transpose = 5;
     args.keepSongValues = false;
     auto s = SaveAndReload(app, args);
     auto on = Channel(*s, 0x90, 1);
@@ -173,13 +162,14 @@ TEST_F(SaveFixture, NotesOutOfRangeOnNoTransposeChannelsAreLeftOut) {
 }
 
 TEST_F(SaveFixture, MixerChoicesWhenSongValuesAreNotKept) {
-    auto h = std::make_shared<ValuesHooks>();
-    h->values[1].program = 20;
-    h->values[1].bankMsb = 8;
-    h->values[1].bankLsb = 0;
-    h->values[1].userVolumePercent = 50;
-    h->values[1].velocityOffset = 74;
-    app.song.hooks.save = h;
+    int stops = 0;
+    app.song.hooks.load->StopSong = [&] { ++stops; };
+    ChannelSaveValues& ch1 = args.mixerChoices[1];
+    ch1.program = 20;
+    ch1.bankMsb = 8;
+    ch1.bankLsb = 0;
+    ch1.userVolumePercent = 50;
+    ch1.velocityOffset = 74;
     args.keepSongValues = false;
     args.drumEffectMode = 1;
     auto s = SaveAndReload(app, args);
@@ -196,7 +186,7 @@ TEST_F(SaveFixture, MixerChoicesWhenSongValuesAreNotKept) {
     ASSERT_EQ(drums.size(), 2u);
     EXPECT_EQ(drums[0].d2, 0);
     EXPECT_EQ(drums[1].d2, 0);
-    EXPECT_EQ(h->stops, 0);   // building bytes alone does not stop playback
+    EXPECT_EQ(stops, 0);   // building bytes alone does not stop playback
 }
 
 TEST_F(SaveFixture, TextsChordsStartAndEnd) {
@@ -287,22 +277,19 @@ TEST_F(SaveFixture, FailuresLeaveTheTargetAndNoTemporaryFile) {
     test::TempDir dir;
     std::string target = dir / "song.mid";
     test::WriteFile(target, "original");
-    auto h = std::make_shared<ValuesHooks>();
-    h->renameOk = false;   // fails between the write and the rename
-    app.song.hooks.save = h;
-    EXPECT_FALSE(SaveSongAsMidi(app, target, args));
-    EXPECT_EQ(h->stops, 1);
-    h->renameOk = true;
+    int stops = 0;
+    app.song.hooks.load->StopSong = [&] { ++stops; };
     std::filesystem::create_directory(dir / "folder.mid");
     struct Case {
         std::string target;
     } cases[] = {{dir / "folder.mid"}, {dir / "missing/x.mid"}, {""}, {"/proc/version"}};
     for (const auto& c : cases) EXPECT_FALSE(SaveSongAsMidi(app, c.target, args)) << c.target;
+    EXPECT_EQ(stops, 4);   // playback stops before every attempt
     EXPECT_EQ(test::ReadFile(target), "original");
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
-    ASSERT_EQ(sa.boxes->shown.size(), 5u);
+    ASSERT_EQ(sa.boxes->shown.size(), 4u);
     for (const auto& b : sa.boxes->shown) {
         EXPECT_EQ(b.title, "Error!");
         EXPECT_EQ(b.text, "Error saving the file");
