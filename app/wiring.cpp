@@ -17,6 +17,7 @@
 #include "platform/time/blocking_wait.h"
 #include "platform/time/monotonic_clock.h"
 #include "platform/time/timer_service.h"
+#include "playback/app_media_hooks.h"
 #include "playback/app_song_load_hooks.h"
 #include "editor/locators.h"
 #include "song/song_hooks.h"
@@ -46,6 +47,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     RegisterMixStartup(app);
     InstallSequencerHooks(app);    // audio players, CD+G, video, fades, reading desks
     InstallLocatorHooks(app);      // bar-line locator jumps
+    InstallMediaHooks(app);        // an audio song's lyric sheet on the reading desks
     InstallKaraokeEngine(app);      // lyric renderers, the reset observer, positions
     app.kar.tick.hooks.CheckAutoMix = [](App& a) { CheckAutoMix(a); };
     // The audio engine (silent on the null sink without a sound card), with
@@ -77,6 +79,7 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.shell.hooks.Check(check);
     app.kar.tick.hooks.Check(check);
     app.seq.hooks.Check(check);
+    app.media.hooks.Check(check);
     app.song.hooks.load->Check(check);
     app.song.hooks.playbackLock->Check(check);
     return check.Empty();

@@ -93,6 +93,7 @@ public:
         return pace_.Write(lr, frames);
     }
     int64_t QueuedFrames() override { return bufferFrames_; }
+    bool RealTime() const override { return true; }
     std::string Name() const override { return "probe"; }
 
     void Arm() {

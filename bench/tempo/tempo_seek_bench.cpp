@@ -9,7 +9,8 @@
 #include "platform/audio/audio_sink.h"
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
-#include "playback/tempo_key_peers.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/song_bridge.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,12 +24,17 @@ namespace {
 
 using namespace zv;
 
-// The real engines with the slider's knob held at a chosen place.
-class KnobPeers : public AppTransportControlsPeers {
+// The main window's side with the slider's knob held at a chosen place;
+// the engines under it are the real ones.
+class KnobWindow : public ITransportControlsWindow {
 public:
-    using AppTransportControlsPeers::AppTransportControlsPeers;
     int knob = 0;
+    std::string Caption(const std::string&) override { return {}; }
+    void SetCaption(const std::string&, const std::string&) override {}
     int SliderValue() override { return knob; }
+    void SetSliderValue(int percent) override { knob = percent; }
+    void ShowAllLocatorButtons() override {}
+    void ShowLoopLocatorButtons() override {}
 };
 
 // The event table full (99,999 events after the header slot) over ten minutes: notes on four channels with a controller
@@ -51,17 +57,19 @@ void FillBigSong(App& app) {
     }
     s.EvCount = n;
     app.play.SongKind = kKindMidi;
+    // As the program wires it: the song model's seek reaches the sequencer's chase.
+    InstallSequencerSongHooks(app);
 }
 
 void BM_SliderSeekMidi100k(benchmark::State& state) {
     App app;
     FillBigSong(app);
-    auto peers = std::make_shared<KnobPeers>(app);
-    app.controls.peers = peers;
+    auto window = std::make_shared<KnobWindow>();
+    app.controls.window = window;
     int knob = 0;
     double worstMs = 0;
     for (auto _ : state) {
-        peers->knob = knob;
+        window->knob = knob;
         knob = (knob + 37) % 101;               // spread over the song, forwards and back
         app.controls.SliderSeekPending = true;
         const auto t0 = std::chrono::steady_clock::now();
@@ -77,7 +85,6 @@ BENCHMARK(BM_SliderSeekMidi100k)->Unit(benchmark::kMillisecond)->Iterations(40);
 void BM_LocatorJumpMidi100k(benchmark::State& state) {
     App app;
     FillBigSong(app);
-    app.controls.peers = std::make_shared<AppTransportControlsPeers>(app);
     for (int n = 1; n <= 10; ++n) app.song.SongLocators[static_cast<std::size_t>(n)].Position = n * 55000;
     int n = 1;
     for (auto _ : state) {
@@ -125,7 +132,6 @@ void BM_AudioSeekAudible(benchmark::State& state) {
         app.media.Amp3dj = amp;
         app.media.CurrentDeck = 0;
         app.play.SongKind = kKindAudio;
-        app.controls.peers = std::make_shared<AppTransportControlsPeers>(app);
         amp->Load(0, wav);
         amp->Play(0);
         std::vector<float> out(size_t(block) * 2);

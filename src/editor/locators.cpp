@@ -1,6 +1,11 @@
 #include "editor/locators.h"
 
 #include "core/app.h"
+#include "media/audio_controls.h"
+#include "media/video/video_songs.h"
+#include "sequencer/sequencer.h"
+#include "song/lyric_engine.h"
+#include "sequencer/song_bridge.h"
 
 #include <atomic>
 #include <cstddef>
@@ -17,29 +22,32 @@ std::int32_t LocatorPosition(const App& app, int n) {
 
 }  // namespace
 
+void ShowAllLocatorButtons(App& app) {
+    if (ITransportControlsWindow* w = app.controls.window.get()) w->ShowAllLocatorButtons();
+}
+
 void GotoLocator(App& app, int n, bool keepButtons) {
     if (n < 0 || n >= kLocatorSlots) return;
-    ITransportControlsPeers& p = *app.controls.peers;
     const std::int32_t pos = LocatorPosition(app, n);
     if (pos > 0) {
         switch (app.play.SongKind) {
         case kKindMidi:
             app.song.CurrentLocator[0] = static_cast<std::uint8_t>(n);
-            p.SeekToTick(pos, true);
+            SeekToTick(app, pos, true);
             break;
         case kKindAudio:
             app.song.CurrentLocator[0] = static_cast<std::uint8_t>(n);
-            p.SeekAudio(pos, false);
+            SeekAudio(app, pos, 0);
             break;
         case kKindVideo:
             app.song.CurrentLocator[0] = static_cast<std::uint8_t>(n);
-            p.SeekVideo(pos);
+            SeekVideo(app, pos);
             break;
         default:
             break;
         }
     }
-    if (!keepButtons) p.ShowAllLocatorButtons();
+    if (!keepButtons) ShowAllLocatorButtons(app);
 }
 
 void RequestLocatorJump(App& app, int n) {
@@ -53,15 +61,16 @@ void RequestLocatorJump(App& app, int n) {
 
 void GotoLocatorFromTick(App& app, int n) {
     if (n < 0 || n >= kLocatorSlots) return;
-    ITransportControlsPeers& p = *app.controls.peers;
     const std::int32_t pos = LocatorPosition(app, n);
     // Only a MIDI song has a bar-line jump; the tick runs for nothing else.
     if (pos > 0 && app.play.SongKind == kKindMidi) {
         app.song.CurrentLocator[0] = static_cast<std::uint8_t>(n);
-        p.SeekToTickLocked(pos, true);
+        // The song model's lyric state is left to the display tick, which
+        // resets it on the UI thread.
+        SeekToTickLocked(app.seq, app.song, pos, true, /*fromTick=*/true);
     }
-    std::shared_ptr<ITransportControlsPeers> keep = app.controls.peers;
-    p.PostToUi([keep] { keep->ShowAllLocatorButtons(); });
+    // The window takes the buttons over to its own thread.
+    ShowAllLocatorButtons(app);
 }
 
 void InstallLocatorHooks(App& app) {

@@ -6,6 +6,10 @@ namespace zv {
 
 struct App;
 
+// The ten CmdLoc1 buttons of the main window made visible; any thread (the
+// window takes the work to its own).
+void ShowAllLocatorButtons(App& app);
+
 // Moves playback to locator n (0..11) by the loaded song's kind and records
 // it as the current locator; a locator at 0 (or below) moves nothing. Unless
 // keepButtons, the ten locator buttons are then all shown. UI thread.

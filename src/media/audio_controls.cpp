@@ -2,7 +2,12 @@
 
 #include "core/app.h"
 #include "core/rounding.h"
+#include "media/audio_song.h"
+#include "media/cdg/cdg.h"
 #include "platform/paths.h"
+#include "sequencer/sequencer.h"
+#include "song/lyric_engine.h"
+#include "sequencer/song_bridge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,8 +97,10 @@ void SetAudioTempo(App& app, double factor) {
     };
     send(m.CurrentDeck);
     if (app.seq.peers.SecondTrackIsAudio) send(kSlotSecondTrack);
-    if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending && !app.seq.peers.IsMixing.load())
-        m.peers->WithPlaybackLock([&] { m.peers->SetTickFactor(checked); });
+    if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending && !app.seq.peers.IsMixing.load()) {
+        TickLockGuard guard(app.seq);
+        app.seq.TickFactor.store(checked);
+    }
     if (m.SafeMode)
         amp->SetRate(m.CurrentDeck, static_cast<int>(roundHalfEvenTo<int64_t>(checked * m.SafeModeBaseRate)));
 }
@@ -116,7 +123,7 @@ void SetupEqualizer(App& app) {
         for (int slot : {0, 1})
             for (float hz : {200.0f, 1500.0f, 10000.0f}) amp->SetEqBand(slot, hz, 24.0f, 0.0f);
     }
-    app.media.peers->ResetEqualizerSliders();
+    // The main window's equaliser faders back at 0 come with the mixer.
 }
 
 void SetAudioPosition(App& app, int64_t position) {
@@ -155,36 +162,43 @@ void SeekAudio(App& app, int64_t position, int keepLyrics) {
     auto* amp = Amp(app);
     if (!amp) return;
     auto& m = app.media;
-    m.peers->WithPlaybackLock([&] {
-        m.peers->ResetChordCursor();
-        if (m.AudioTempoFactor == 0) m.AudioTempoFactor = 1.0;
-        const int deck = m.CurrentDeck;
-        MoveDeckWithSecondTrack(app, [&] { amp->Seek(deck, position); }, [&] { return position; });
-        if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending)
-            m.peers->SeekToTickLocked(static_cast<int32_t>(position), false);
-        if (keepLyrics == 0) m.peers->ResetAudioLyrics(position);
-        if (position < m.AudioPosMs && app.seq.peers.CdgPresent) m.peers->SeekCdg();
-    });
+    TickLockGuard guard(app.seq);
+    // The chord cursor's reset comes with the chord bar.
+    if (m.AudioTempoFactor == 0) m.AudioTempoFactor = 1.0;
+    const int deck = m.CurrentDeck;
+    MoveDeckWithSecondTrack(app, [&] { amp->Seek(deck, position); }, [&] { return position; });
+    if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending)
+        SeekToTickLocked(app, static_cast<int32_t>(position), false, /*fromTick=*/false);
+    if (keepLyrics == 0) ResetAudioLyricsAt(app, position);
+    if (position < m.AudioPosMs && app.seq.peers.CdgPresent) SeekCdg(app);
 }
 
 namespace {
+
+// The row of the current line shows that line's whole text again.
+void RefreshCurrentLyricRow(LyricState& l) {
+    if (l.KarRowCount <= 0 || l.KarCurLine < 0 || l.KarCurLine >= static_cast<int32_t>(l.KarLines.size())) return;
+    const auto row = static_cast<std::size_t>(l.KarCurLine % l.KarRowCount);
+    if (row < l.KarRowText.size()) l.KarRowText[row] = l.KarLines[static_cast<std::size_t>(l.KarCurLine)];
+}
+
 void StepAudio(App& app, bool forward) {
     auto* amp = Amp(app);
     if (!amp) return;
     auto& m = app.media;
-    m.peers->WithPlaybackLock([&] {
-        const int deck = m.CurrentDeck;
-        MoveDeckWithSecondTrack(
-            app, [&] { forward ? amp->StepForward(deck) : amp->StepBack(deck); },
-            [&] { return amp->GetPosition(deck); });
-        if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending)
-            m.peers->SeekToTickLocked(static_cast<int32_t>(amp->GetPosition(deck)), false);
-        if (!forward) m.peers->ResetChordCursor();
-        m.peers->RefreshCurrentLyricRow();
-        m.peers->ResetAudioLyrics(amp->GetPosition(deck));
-        if (!forward && app.seq.peers.CdgPresent) m.peers->SeekCdg();
-    });
+    TickLockGuard guard(app.seq);
+    const int deck = m.CurrentDeck;
+    MoveDeckWithSecondTrack(
+        app, [&] { forward ? amp->StepForward(deck) : amp->StepBack(deck); },
+        [&] { return amp->GetPosition(deck); });
+    if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending)
+        SeekToTickLocked(app, static_cast<int32_t>(amp->GetPosition(deck)), false, /*fromTick=*/false);
+    // A rewind's chord cursor back at 1 comes with the chord bar.
+    RefreshCurrentLyricRow(app.song.lyric);
+    ResetAudioLyricsAt(app, amp->GetPosition(deck));
+    if (!forward && app.seq.peers.CdgPresent) SeekCdg(app);
 }
+
 }  // namespace
 
 void FastForwardAudio(App& app) { StepAudio(app, true); }

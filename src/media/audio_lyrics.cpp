@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "media/audio_song.h"
 #include "platform/paths.h"
+#include "sequencer/sequencer_hooks.h"
 #include "song/lyric_tags.h"
 #include "song/song_hooks.h"
 
@@ -69,7 +70,7 @@ bool LoadLyricSheet(App& app) {
     }
     const std::string ext = UpperTail(m.SongTextFile, 3);
     if (ext != "TXT" && ext != "RTF") return false;
-    m.peers->LoadReadingDeskText(m.SongTextFile);
+    RunHook(m.hooks.LoadReadingDeskText, m.SongTextFile);
     return true;
 }
 

@@ -4,8 +4,13 @@
 #include "core/helpers.h"
 #include "core/rounding.h"
 #include "media/audio_controls.h"
+#include "media/cdg/cdg.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/paths.h"
+#include "sequencer/sequencer.h"
+#include "song/lyric_engine.h"
+#include "song/song_load.h"
+#include "sequencer/song_bridge.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,7 +41,80 @@ bool Exists(const std::string& path) {
     return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
+int64_t NowMs(const App& app) { return app.core.services.clock ? app.core.services.clock->NowMs() : 0; }
+
+// The sequencer's beat state of a MIDI song, reset for an audio song; the
+// event table goes too unless a MIDI second track keeps it.
+void ResetSequencerForAudio(App& app, bool clearEvents) {
+    TickLockGuard guard(app.seq);
+    SequencerState& s = app.seq;
+    app.song.TicksPerMsFile = 0;
+    s.BarCounter = 0;
+    s.BeatInBar = 0;
+    s.TickFactor.store(1.0);
+    s.NextBeatTick = 0.0;
+    s.TicksPerBeat = 0.0;
+    if (clearEvents) ClearSongEvents(app.song);
+}
+
+// Waits the rest of the start delay, counting down in the status label;
+// false when the performer pressed Esc. Painting goes on, user input waits.
+bool WaitStartDelay(App& app, int64_t remainingMs) {
+    Services& sv = app.core.services;
+    // Without a clock and a wait there is nothing to count down with.
+    if (!sv.clock || !sv.wait) return true;
+    const int64_t end = sv.clock->NowMs() + remainingMs;
+    const std::string& label = Ui(app.core.lang, 8);
+    for (int64_t left = remainingMs; left > 0; left = end - sv.clock->NowMs()) {
+        ShowStatus(sv, label + "  - " + std::to_string(left));
+        if (sv.wait->Wait(static_cast<int>(std::min<int64_t>(left, 50)), true)) return false;
+    }
+    return true;
+}
+
+// The same window steps a MIDI song's start takes through the sequencer:
+// the logo makes room, the CD+G picture shows when there is one, the
+// song's background picture, the lyric rows to redraw, the song list out of
+// the way.
+void ShowPlayDisplay(App& app, bool cdg) {
+    for (int row = 0; row < 4; ++row) SetKarRowDirty(app.song.lyric, row, true);
+    SequencerWindow* w = app.seq.window.get();
+    if (!w) return;
+    w->HideLogo();
+    if (cdg) w->ShowCdgPicture();
+    w->ShowBackgroundPicture();
+    w->HideSongListFrame();
+}
+
+// Loads a MIDI file as the second track without starting it; false when it
+// holds no events.
+bool LoadMidiSecondTrack(App& app, const std::string& path) {
+    LoadSong(app, path, /*loadOnly=*/true, /*secondTrack=*/true);
+    if (app.song.EvCount <= 0) return false;
+    app.seq.MidiMasterVolume = app.media.SecondMidiVolume;
+    SendChannelVolumes(app);
+    return true;
+}
+
 }  // namespace
+
+int64_t StartLocatorMs(const App& app) {
+    const int n = app.song.StartLocator;
+    if (n <= 0 || n >= static_cast<int>(app.song.SongLocators.size())) return 0;
+    return app.song.SongLocators[static_cast<size_t>(n)].Position.load();
+}
+
+void MarkSongPlayed(App& app) { app.seq.SongPlayed.insert(app.play.CurrentSong.ID); }
+
+void ClearSongLyrics(App& app) {
+    ClearLyrics(app.song);
+    app.song.lyric.SyncLoaded = 0;
+    ClearMelody(app.song);
+}
+
+void ResetAudioLyricsAt(App& app, int64_t positionMs) {
+    ResetAudioLyrics(app, static_cast<int32_t>(std::clamp<int64_t>(positionMs, 0, INT32_MAX)));
+}
 
 std::string TempoLabel(double factor) {
     if (factor == 1.0) return "-";
@@ -46,7 +124,6 @@ std::string TempoLabel(double factor) {
 void LoadAudio(App& app, const std::string& path) {
     auto& m = app.media;
     auto& o = app.core.opt;
-    auto& peers = *m.peers;
     auto* amp = m.Amp3dj.get();
     if (!amp) return;
 
@@ -74,15 +151,15 @@ void LoadAudio(App& app, const std::string& path) {
     m.AudioStartMs = 0;
     m.AudioFilePath = path;
     m.IsAudioGroove = false;
-    app.seq.peers.SongLoadTick = peers.NowMs();
-    if (!app.seq.peers.IsMixing.load()) peers.StopSong();
+    app.seq.peers.SongLoadTick = NowMs(app);
+    if (!app.seq.peers.IsMixing.load()) StopSong(app);
     app.seq.peers.CdgPresent = !stream && !CdgBeside(path).empty();
     m.IsWavSong = path.size() >= 3 && Upper(path.substr(path.size() - 3)) == "WAV";
 
     // 6. The next song always goes to the deck that is not playing.
+    // The song's stored settings come with the per-song settings store.
     m.CurrentDeck = m.CurrentDeck == 0 ? 1 : 0;
-    peers.LoadMediaSongParameters(m.CurrentDeck);
-    if (peers.VideoBackgroundActive()) {
+    if (app.shell.view.VideoBackgroundActive) {
         m.CurrentDeck = 1;
         ApplyAudioPitch(app);
     }
@@ -114,8 +191,7 @@ void LoadAudio(App& app, const std::string& path) {
     // 9. While mixing, the crossfade owns the volumes and the sequencer.
     if (!app.seq.peers.IsMixing.load()) {
         SetPlayerVolume(app, deck, std::clamp(o.AudioVol, 0, 100));
-        const bool clearEvents = !app.seq.peers.SecondTrackIsMidi.load();
-        peers.WithPlaybackLock([&] { peers.ResetSequencerForAudioLocked(clearEvents); });
+        ResetSequencerForAudio(app, !app.seq.peers.SecondTrackIsMidi.load());
     }
     // 10, 11.
     m.PreloadedNextAudio = false;
@@ -123,23 +199,22 @@ void LoadAudio(App& app, const std::string& path) {
     if (m.SafeMode) m.SafeModeBaseRate = amp->GetRate(deck);
     SetAudioTempo(app, m.AudioTempoFactor);
     SetVocalRemover(app, deck, m.VocalRemoverLevel);
-    peers.RestoreEqSliders();
 
     // 12-14. Labels.
     m.LabelTotal = amp->LengthText(deck);
     m.LabelTempo = TempoLabel(m.AudioTempoFactor);
     m.AudioLengthMs = amp->GetLength(deck);
-    auto song = peers.CurrentSong();
-    if (song.id != 0) {
-        m.LabelTitle = song.title;
+    SongEntry& song = app.play.CurrentSong;
+    if (song.ID != 0) {
+        m.LabelTitle = song.Title;
     } else {
         std::string name = std::filesystem::path(path).filename().string();
         m.LabelTitle = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-        peers.SetCurrentSongFile(path);
+        song.File = path;
     }
     m.SongKind = 2;
-    m.IsAudioGroove = Upper(song.type) == "AGV";
-    peers.ShowAudioSongLabels();
+    m.IsAudioGroove = Upper(song.Type) == "AGV";
+    if (m.window) m.window->ShowAudioSongLabels();
 
     // 15.
     if (o.Autostart == 1) PlayAudio(app);
@@ -148,7 +223,6 @@ void LoadAudio(App& app, const std::string& path) {
 void PlayAudio(App& app) {
     auto& m = app.media;
     auto& o = app.core.opt;
-    auto& peers = *m.peers;
     auto* amp = m.Amp3dj.get();
     if (!amp) return;
     const int deck = m.CurrentDeck;
@@ -157,7 +231,7 @@ void PlayAudio(App& app) {
     if (int64_t cue = std::exchange(app.play.PreListenCueMs, 0); cue != 0) {
         m.AudioStartMs = cue;
     } else {
-        if (int64_t loc = peers.StartLocatorMs(); loc != 0) m.AudioStartMs = loc;
+        if (int64_t loc = StartLocatorMs(app); loc != 0) m.AudioStartMs = loc;
         if (o.AudioSilenceSkip && m.AudioStartMs == 0 && !m.IsAudioGroove) {
             int64_t start = 0, end = 0;
             amp->SkipSilence(deck, 800, 0, start, end);
@@ -165,19 +239,18 @@ void PlayAudio(App& app) {
         }
     }
     // 3.
-    if (!peers.SyncTypingActive()) SeekAudio(app, m.AudioStartMs, -1);
+    if (!app.shell.view.SyncTypingActive) SeekAudio(app, m.AudioStartMs, -1);
     // 4. Start delay, counted from the load.
     const int64_t loadTick = app.seq.peers.SongLoadTick.load();
     if (loadTick != 0 && o.StartDelayMs != 0) {
-        int64_t remaining = loadTick + o.StartDelayMs - peers.NowMs();
-        if (remaining > 0 && !peers.WaitStartDelay(remaining)) {
-            peers.StopSong();
+        int64_t remaining = loadTick + o.StartDelayMs - NowMs(app);
+        if (remaining > 0 && !WaitStartDelay(app, remaining)) {
+            StopSong(app);
             return;
         }
     }
     app.seq.peers.SongLoadTick = 0;
-    // 5, 6.
-    peers.ResetChordCursor();
+    // 5 (the chord cursor comes with the chord bar), 6.
     if (amp->GetState(deck) != platform::kStatePlaying) {
         if (m.IsAudioGroove)
             amp->PlayLoop(deck);
@@ -188,34 +261,34 @@ void PlayAudio(App& app) {
     if (app.seq.peers.SecondTrackIsAudio) {
         if (amp->GetState(kSlotSecondTrack) != platform::kStatePlaying) amp->Play(kSlotSecondTrack);
     } else if (app.seq.peers.SecondTrackIsMidi.load() && !m.SecondTrackPending) {
-        peers.StartClock();
+        StartClock(app);
     }
     // 8, 10.
-    peers.MarkSongPlayed();
+    MarkSongPlayed(app);
     m.CdgShown = 0;
     if (app.seq.peers.CdgPresent) {
-        peers.OpenCdg(CdgBeside(m.AudioFilePath));
+        OpenCdg(app, CdgBeside(m.AudioFilePath));
         m.CdgShown = -1;
     }
     // 11-13.
-    peers.ClearLyrics();
+    ClearSongLyrics(app);
     m.PlayLengthMs = amp->GetLength(deck);
     // During a crossfade with frame skipping the crossfade loads them once
     // it ends.
     if (!m.IsHttpStream && !(app.seq.peers.IsMixing.load() && o.Frameskip))
-        peers.LoadAudioLyrics(m.AudioFilePath);
+        LoadAudioLyrics(app, m.AudioFilePath);
     LoadLyricSheet(app);
     // 17, 18.
-    peers.ResetAudioLyrics(m.AudioStartMs);
-    // 9, 10 (the pictures), 15, 17 (the rows), 19.
-    peers.ShowPlayDisplay(app.seq.peers.CdgPresent);
-    if (!o.SiaeDoNotInsert) peers.AppendSiaeLogEntry();
+    ResetAudioLyricsAt(app, m.AudioStartMs);
+    // 9, 10 (the pictures), 15, 17 (the rows), 19. The played-songs log
+    // entry comes with the log.
+    ShowPlayDisplay(app, app.seq.peers.CdgPresent);
 }
 
 void QueueSong(App& app, const std::string& path) {
     auto& m = app.media;
     auto* amp = m.Amp3dj.get();
-    if (!amp || path.size() < 3 || m.peers->VideoBackgroundActive()) return;
+    if (!amp || path.size() < 3 || app.shell.view.VideoBackgroundActive) return;
     const int other = 1 - m.CurrentDeck;
     int rc;
     if (app.core.opt.AudioFastLoad) {
@@ -259,7 +332,7 @@ bool LoadSecondTrackMidi(App& app) {
         return true;
     }
     m.SecondTrackPending = false;
-    return m.peers->LoadMidiSecondTrack(m.SecondTrackPath);
+    return LoadMidiSecondTrack(app, m.SecondTrackPath);
 }
 
 void LoadPendingSecondTrackMidi(App& app) {
@@ -267,11 +340,13 @@ void LoadPendingSecondTrackMidi(App& app) {
     auto* amp = m.Amp3dj.get();
     if (!m.SecondTrackPending || !amp) return;
     m.SecondTrackPending = false;
-    if (!app.seq.peers.SecondTrackIsMidi.load() || !m.peers->LoadMidiSecondTrack(m.SecondTrackPath)) return;
+    if (!app.seq.peers.SecondTrackIsMidi.load() || !LoadMidiSecondTrack(app, m.SecondTrackPath)) return;
     const int deck = m.CurrentDeck;
-    m.peers->WithPlaybackLock(
-        [&] { m.peers->SeekToTickLocked(static_cast<int32_t>(amp->GetPosition(deck)), false); });
-    if (amp->GetState(deck) == platform::kStatePlaying) m.peers->StartClock();
+    {
+        TickLockGuard guard(app.seq);
+        SeekToTickLocked(app, static_cast<int32_t>(amp->GetPosition(deck)), false, /*fromTick=*/false);
+    }
+    if (amp->GetState(deck) == platform::kStatePlaying) StartClock(app);
 }
 
 void ShowPendingAudioNotices(App& app) {

@@ -4,6 +4,7 @@
 // the leading silence, and opening the reserved next song ahead of time.
 // UI thread.
 
+#include <cstdint>
 #include <string>
 
 namespace zv {
@@ -33,6 +34,14 @@ bool LoadLyricSheet(App& app);
 // Called by the handler of the load-complete event, after it hid the
 // status label: shows the messages the load left behind.
 void ShowPendingAudioNotices(App& app);
+
+// The steps audio and video songs share at their start: the start
+// locator's position (0 when none), the song marked as played, the lyric
+// model and melody line erased, the audio lyric position set.
+int64_t StartLocatorMs(const App& app);
+void MarkSongPlayed(App& app);
+void ClearSongLyrics(App& app);
+void ResetAudioLyricsAt(App& app, int64_t positionMs);
 
 // "105%" for 1.05, "-" for exactly 1.
 std::string TempoLabel(double factor);

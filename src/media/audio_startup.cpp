@@ -99,15 +99,15 @@ void AttachPlayersToOutputMixer(App& app) {
 }
 
 void ReinitAudioPlayers(App& app) {
-    auto& peers = *app.media.peers;
-    peers.ShowWaitWindow(Ui(app.core.lang, 292), Ui(app.core.lang, 293), false);
+    IMediaWindow* w = app.media.window.get();
+    if (w) w->ShowWaitWindow(Ui(app.core.lang, 292), Ui(app.core.lang, 293), false);
     if (app.media.Amp3dj) app.media.Amp3dj->Reset();
     InitAudioPlayers(app);
-    peers.ShowWaitWindow("", "", true);
+    if (w) w->ShowWaitWindow("", "", true);
 }
 
 void ShutdownAudio(App& app) {
-    app.media.peers->HideDigitalPiano();
+    // Hiding the digital piano's panel comes with the digital piano.
     auto* amp = app.media.Amp3dj.get();
     if (!amp) return;
     amp->Stop(0);

@@ -1,7 +1,6 @@
 #include "media/audio_wiring.h"
 
 #include "core/app.h"
-#include "media/app_media_peers.h"
 #include "media/audio_event_pump.h"
 #include "media/audio_media_length.h"
 #include "media/audio_song.h"
@@ -123,7 +122,6 @@ void WireAudio(App& app, AudioWiringOptions options) {
 
     app.media.Amp3dj = amp;
     app.media.host = host;
-    app.media.peers = std::make_shared<AppMediaPeers>(app);
     app.media.MediaLength = std::make_shared<AudioMediaLength>();
     // Applied options that change the audio devices or engines restart the
     // players (before the video windows are set up again).

@@ -22,8 +22,11 @@ class IMediaLength;
 struct MediaState {
     // The component (Amp3dj in the program, a fake in tests).
     std::shared_ptr<platform::IAudioPlayer> Amp3dj;
-    // Neighbours reached through an interface (defaults do nothing).
-    std::shared_ptr<IMediaPeers> peers = std::make_shared<IMediaPeers>();
+    // The reading desk above this layer, installed by the wiring.
+    MediaHooks hooks;
+    // The main window's labels and the wait window (none until the window
+    // installs it: nothing is drawn then).
+    std::shared_ptr<IMediaWindow> window;
     // What the running program hangs on the component (event delivery, the
     // synthesizer in slot 13, the export renderer); declared after it so it
     // is released first. Empty in tests that do not wire the program.

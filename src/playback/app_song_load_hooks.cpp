@@ -1,6 +1,7 @@
 #include "playback/app_song_load_hooks.h"
 
 #include "core/app.h"
+#include "editor/locators.h"
 #include "karaoke/display_tick.h"
 #include "playback/playback_window.h"
 #include "playback/running_order.h"
@@ -61,7 +62,7 @@ void InstallSongLoadHooks(App& app) {
         // The song row shows it as an audio song's does.
         w->SetCurrentCaption(title + " - " + w->InterpreterCaption());
     };
-    h.ShowLocatorButtons = [&app] { app.controls.peers->ShowAllLocatorButtons(); };
+    h.ShowLocatorButtons = [&app] { ShowAllLocatorButtons(app); };
     // Autostart: also how an audio-to-MIDI crossfade starts its incoming song.
     h.StartPlayback = [&app] { PlaySong(app); };
 }

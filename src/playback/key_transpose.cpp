@@ -14,7 +14,7 @@ namespace {
 
 bool AtLimit(int value, int step) { return step > 0 ? value >= 12 : value <= -12; }
 
-void ShowKey(App& app, int value) { app.controls.peers->SetCaption("labelTonalita", std::to_string(value)); }
+void ShowKey(App& app, int value) { app.controls.window->SetCaption("labelTonalita", std::to_string(value)); }
 
 void StepMidiKey(App& app, int step) {
     SequencerState& s = app.seq;

@@ -98,4 +98,13 @@ public:
     virtual void HideTabletButton() = 0;
 };
 
+// Picture1 takes the focus (when the window is shown, for the IfVisible
+// form); nothing without a window.
+inline void FocusPicture1(IPlaybackWindow* w) {
+    if (w) w->FocusPicture1();
+}
+inline void FocusPicture1IfVisible(IPlaybackWindow* w) {
+    if (w && w->MainWindowVisible()) w->FocusPicture1();
+}
+
 }  // namespace zv

@@ -2,6 +2,10 @@
 
 #include "core/app.h"
 #include "editor/locators.h"
+#include "media/audio_controls.h"
+#include "media/video/video_songs.h"
+#include "song/lyric_engine.h"
+#include "sequencer/song_bridge.h"
 
 #include <cmath>
 #include <cstddef>
@@ -10,7 +14,9 @@ namespace zv {
 
 namespace {
 
-ITransportControlsPeers& Peers(App& app) { return *app.controls.peers; }
+void ShowLoopLocatorButtons(App& app) {
+    if (ITransportControlsWindow* w = app.controls.window.get()) w->ShowLoopLocatorButtons();
+}
 
 // The time of the MIDI song's last event: its length in song time.
 std::int64_t MidiSongLength(const App& app) {
@@ -32,25 +38,26 @@ void SliderTime_Press(App& app) { app.controls.SliderSeekPending.store(true); }
 void SliderTime_LostFocus(App& app) { app.controls.SliderSeekPending.store(false); }
 
 void SliderTime_Change(App& app) {
-    ITransportControlsPeers& p = Peers(app);
-    if (!p.LogoVisible()) {
-        const int value = p.SliderValue();
+    IPlaybackWindow* w = app.play.window.get();
+    ITransportControlsWindow* controls = app.controls.window.get();
+    if (!(w && w->LogoVisible())) {
+        const int value = controls ? controls->SliderValue() : 0;
         switch (app.play.SongKind) {
         case kKindMidi:
-            p.SeekToTick(static_cast<std::int32_t>(SliderSeekTarget(value, MidiSongLength(app))), true);
+            SeekToTick(app, static_cast<std::int32_t>(SliderSeekTarget(value, MidiSongLength(app))), true);
             break;
         case kKindAudio:
-            p.SeekAudio(SliderSeekTarget(value, app.media.AudioLengthMs), false);
+            SeekAudio(app, SliderSeekTarget(value, app.media.AudioLengthMs), 0);
             break;
         case kKindVideo:
-            p.SeekVideo(SliderSeekTarget(value, app.media.AudioLengthMs));
+            SeekVideo(app, SliderSeekTarget(value, app.media.AudioLengthMs));
             break;
         default:
             break;
         }
     }
     app.controls.SliderSeekPending.store(false);
-    p.FocusPicture1();
+    FocusPicture1(w);
 }
 
 void CommitSliderSeek(App& app) {
@@ -60,7 +67,7 @@ void CommitSliderSeek(App& app) {
 
 void ShowSongPositionOnSlider(App& app, int percent) {
     if (app.controls.SliderSeekPending.load()) return;
-    Peers(app).SetSliderValue(percent);
+    if (ITransportControlsWindow* w = app.controls.window.get()) w->SetSliderValue(percent);
 }
 
 void CmdLoc1_MouseDown(App& app, int index, int button) {
@@ -70,7 +77,7 @@ void CmdLoc1_MouseDown(App& app, int index, int button) {
         else if (button == kMouseRight)
             RequestLocatorJump(app, index + 1);
     }
-    Peers(app).FocusPicture1();
+    FocusPicture1(app.play.window.get());
 }
 
 void CmdLoc2_MouseDown(App& app, int index, int button) {
@@ -78,16 +85,16 @@ void CmdLoc2_MouseDown(App& app, int index, int button) {
         const auto n = static_cast<std::uint8_t>(index + 1);
         std::uint8_t& chosen = button == kMouseLeft ? app.song.LoopStartLocator : app.song.LoopEndLocator;
         chosen = chosen == n ? 0 : n;
-        Peers(app).ShowLoopLocatorButtons();
+        ShowLoopLocatorButtons(app);
         // One locator cannot be both start and end: choosing it for the
         // second role clears both.
         if (app.song.LoopStartLocator == app.song.LoopEndLocator) {
             app.song.LoopStartLocator = 0;
             app.song.LoopEndLocator = 0;
-            Peers(app).ShowLoopLocatorButtons();
+            ShowLoopLocatorButtons(app);
         }
     }
-    Peers(app).FocusPicture1();
+    FocusPicture1(app.play.window.get());
 }
 
 }  // namespace zv

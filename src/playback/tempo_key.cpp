@@ -2,6 +2,8 @@
 
 #include "core/app.h"
 #include "core/rounding.h"
+#include "media/audio_controls.h"
+#include "playback/transport.h"
 #include "sequencer/sequencer.h"
 #include "playback/key_transpose.h"
 
@@ -15,7 +17,14 @@ namespace zv {
 
 namespace {
 
-ITransportControlsPeers& Peers(App& app) { return *app.controls.peers; }
+std::string Caption(App& app, const std::string& label) {
+    ITransportControlsWindow* w = app.controls.window.get();
+    return w ? w->Caption(label) : std::string();
+}
+
+void SetCaption(App& app, const std::string& label, const std::string& text) {
+    if (ITransportControlsWindow* w = app.controls.window.get()) w->SetCaption(label, text);
+}
 
 // The whole caption read as a number (blanks around it allowed); nothing for
 // an empty caption or one with anything else in it.
@@ -37,11 +46,7 @@ std::string PercentText(double factor) { return WholeText(factor * 100.0) + "%";
 // LbLtempo2 and its copy in the media state, which the audio loader fills.
 void ShowPlayingTempo(App& app, const std::string& text) {
     app.media.LabelTempo = text;
-    Peers(app).SetCaption("LbLtempo2", text);
-}
-
-void FocusIfVisible(App& app) {
-    if (Peers(app).MainWindowVisible()) Peers(app).FocusPicture1();
+    SetCaption(app, "LbLtempo2", text);
 }
 
 // TickFactor first: the tick reads only TicksPerPeriod, so it sees the new
@@ -57,7 +62,7 @@ void StepMidiTempo(App& app, int dir) {
     f += dir < 0 ? -0.02 : 0.02;
     SetTickFactor(app, f);
     // A caption that is no number leaves the playing tempo as it was.
-    if (auto bpm = CaptionNumber(Peers(app).Caption("LblTempo"))) ShowPlayingTempo(app, WholeText(*bpm * f));
+    if (auto bpm = CaptionNumber(Caption(app, "LblTempo"))) ShowPlayingTempo(app, WholeText(*bpm * f));
 }
 
 // The audio factor is single precision and meets single-precision limits, so
@@ -67,7 +72,7 @@ void StepAudioTempo(App& app, int dir) {
     if (dir < 0 ? !(f > 0.4f) : !(f < 1.8f)) return;
     f = static_cast<float>(static_cast<double>(f) + (dir < 0 ? -0.01 : 0.01));
     app.media.AudioTempoFactor = f;
-    Peers(app).SetAudioTempo(f);
+    SetAudioTempo(app, f);
     ShowPlayingTempo(app, PercentText(f));
 }
 
@@ -76,7 +81,7 @@ void TempoClick(App& app, int dir) {
         StepMidiTempo(app, dir);
     else if (app.play.SongKind == kKindAudio)
         StepAudioTempo(app, dir);
-    FocusIfVisible(app);
+    FocusPicture1IfVisible(app.play.window.get());
 }
 
 // The next song steps down by 0.01 whatever its kind, and up by 0.02 (MIDI)
@@ -91,24 +96,23 @@ void NextTempoClick(App& app, int dir) {
             f += dir < 0 ? -0.01 : (kind == kKindMidi ? 0.02 : 0.01);
             std::string text;
             if (kind == kKindMidi)
-                text = WholeText(CaptionNumber(Peers(app).Caption("LblTempo_2")).value_or(0.0) * f);
+                text = WholeText(CaptionNumber(Caption(app, "LblTempo_2")).value_or(0.0) * f);
             else
                 text = PercentText(f);
-            Peers(app).SetCaption("LblTempo2_2", text);
+            SetCaption(app, "LblTempo2_2", text);
         }
     }
-    FocusIfVisible(app);
+    FocusPicture1IfVisible(app.play.window.get());
 }
 
 void NextToneClick(App& app, int dir) {
     std::int32_t& t = app.controls.NextSongTranspose;
     if (dir < 0 ? t > -12 : t < 12) {
         t += dir;
-        ITransportControlsPeers& p = Peers(app);
-        p.SetCaption("Labeltonalita2", std::to_string(t));
-        p.SetCaption("LabelKey2", p.TransposeChordName(p.Caption("LabelKey2"), dir));
+        SetCaption(app, "Labeltonalita2", std::to_string(t));
+        // LabelKey2's chord name moves with the chord notation of the chord bar.
     }
-    Peers(app).FocusPicture1();
+    FocusPicture1(app.play.window.get());
 }
 
 }  // namespace
@@ -122,56 +126,50 @@ void ButtonToneP2_Click(App& app) { NextToneClick(app, +1); }
 
 void ButtonToneM_Click(App& app) {
     TransposeDown(app);
-    Peers(app).FocusPicture1();
+    FocusPicture1(app.play.window.get());
 }
 
 void ButtonToneP_Click(App& app) {
     TransposeUp(app);
-    Peers(app).FocusPicture1();
+    FocusPicture1(app.play.window.get());
 }
 
 void ResetTempo(App& app) {
     app.seq.TickFactor.store(1.0);
     app.media.AudioTempoFactor = 1.0;
     app.seq.TicksPerPeriod.store(static_cast<double>(app.seq.settings.ClockPeriod.load()));
-    Peers(app).SetAudioTempo(1.0);
+    SetAudioTempo(app, 1.0);
     ShowPlayingTempo(app, "-");
 }
 
+// The chord names follow the key with the chord bar; the song editor's
+// score strip and the score sheets follow it with theirs.
 void ResetTone(App& app) {
-    ITransportControlsPeers& p = Peers(app);
     switch (app.play.SongKind) {
     case kKindMidi: {
-        const int shift = app.seq.SongTranspose.load();
         {
             // No tick sends a note between the release and the new key.
             TickLockGuard lock(app.seq);
-            p.ReleaseAllNotesLocked();
+            ReleaseAllNotes(app.seq);
             app.seq.SongTranspose.store(0);
         }
-        p.TransposeChordNames(-shift);
-        p.SetCaption("labelTonalita", "0");
-        if (p.EditViewVisible()) p.RefreshEditorScore();
-        if (p.ScoreSheetVisible()) {
-            const int mon = app.core.opt.MelodyBarMON;
-            if (mon == 0 || mon == 2) p.InitScoreSheet(0);
-            if (mon == 1 || mon == 2) p.InitScoreSheet(1);
-        }
+        SetCaption(app, "labelTonalita", "0");
         // The audio second track follows the MIDI song back to its written key,
         // keyed the way its load keys it.
-        if (app.seq.peers.SecondTrackIsAudio) p.SetSecondTrackPitch(app.core.opt.AudioTuning / 100.0);
+        if (app.seq.peers.SecondTrackIsAudio && app.media.Amp3dj)
+            app.media.Amp3dj->SetPitch(platform::kSlotSecondTrack,
+                                       static_cast<float>(app.core.opt.AudioTuning / 100.0));
         break;
     }
     case kKindAudio:
     case kKindVideo: {
         const bool video = app.play.SongKind == kKindVideo;
-        p.TransposeChordNames(-app.media.AudioTranspose);
         app.media.AudioTranspose = 0;
-        p.SetCaption("labelTonalita", "0");
+        SetCaption(app, "labelTonalita", "0");
         // A video changes key while it is paused.
-        if (video) p.PauseResume();
-        p.ApplyAudioPitch();
-        if (video) p.PauseResume();
+        if (video) pause_resume(app);
+        ApplyAudioPitch(app);
+        if (video) pause_resume(app);
         break;
     }
     default:

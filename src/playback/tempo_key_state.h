@@ -1,71 +1,40 @@
 #pragma once
 // State of the main window's tempo and key buttons, the position slider and
 // the locator buttons: the values prepared for the reserved next song, the
-// slider's drag flag, and the neighbours these controls reach.
+// slider's drag flag, and the main window's side of these controls.
 //
-// The neighbours sit behind one interface with do-nothing defaults, like the
-// running order's peers: the application installs an adapter over the real
-// engines (tempo_key_peers.h), the main window's wiring adds the widgets
-// (playback/ui/transport_controls.h), and tests install a recorder.
+// The engines (sequencer, audio decks, video) are called directly; the
+// window's visibility, focus and logo are the running order's window
+// (IPlaybackWindow); the labels, the slider and the locator rows are this
+// window interface, which the main window implements
+// (playback/ui/transport_controls.h) and tests record.
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace zv {
 
-class ITransportControlsPeers {
+class ITransportControlsWindow {
 public:
-    virtual ~ITransportControlsPeers() = default;
+    virtual ~ITransportControlsWindow() = default;
 
-    // ---- Main window -------------------------------------------------------
     // Captions of the tempo and key labels (LblTempo, LbLtempo2, LblTempo_2,
-    // LblTempo2_2, labelTonalita, Labeltonalita2, LabelKey2).
-    virtual std::string Caption(const std::string& label) { (void)label; return {}; }
-    virtual void SetCaption(const std::string& label, const std::string& text) { (void)label, (void)text; }
-    virtual bool MainWindowVisible() { return false; }
-    virtual void FocusPicture1() {}
-    // ImageLogo shows while no song is loaded.
-    virtual bool LogoVisible() { return false; }
+    // LblTempo2_2, labelTonalita, Labeltonalita2, LabelKey2); "" for a label
+    // the window does not have.
+    virtual std::string Caption(const std::string& label) = 0;
+    virtual void SetCaption(const std::string& label, const std::string& text) = 0;
     // SliderTime: the knob's position in per cent.
-    virtual int SliderValue() { return 0; }
-    virtual void SetSliderValue(int percent) { (void)percent; }
+    virtual int SliderValue() = 0;
+    virtual void SetSliderValue(int percent) = 0;
     // The ten CmdLoc1 buttons made visible (ends a pending jump's blinking).
-    virtual void ShowAllLocatorButtons() {}
-    // Repaints the CmdLoc2 row and LabelLocators2 from the loop pair.
-    virtual void ShowLoopLocatorButtons() {}
-    // Runs fn on the user-interface thread (the default runs it at once).
-    virtual void PostToUi(std::function<void()> fn) { fn(); }
-
-    // ---- Engines -----------------------------------------------------------
-    virtual void SetAudioTempo(double factor) { (void)factor; }
-    virtual void ApplyAudioPitch() {}
-    virtual void PauseResume() {}
-    // Seek of a MIDI song with the quick chase; takes the playback mutex.
-    virtual void SeekToTick(std::int32_t target, bool skipOtherControllers) { (void)target, (void)skipOtherControllers; }
-    // The same for a caller that holds the playback mutex (the sequencer tick).
-    virtual void SeekToTickLocked(std::int32_t target, bool skipOtherControllers) {
-        (void)target, (void)skipOtherControllers;
-    }
-    virtual void SeekAudio(std::int64_t ms, bool keepLyrics) { (void)ms, (void)keepLyrics; }
-    virtual void SeekVideo(std::int64_t ms) { (void)ms; }
-    // Releases every sounding note; the caller holds the playback mutex.
-    virtual void ReleaseAllNotesLocked() {}
-    // Pitch of the audio second track (player 17) in semitones.
-    virtual void SetSecondTrackPitch(double semitones) { (void)semitones; }
-
-    // ---- Neighbours that are not built yet -------------------------------------
-    // A chord name moved by step semitones (the default leaves it unchanged).
-    virtual std::string TransposeChordName(const std::string& name, int step) { (void)step; return name; }
-    // Moves every chord name of the loaded song by step semitones.
-    virtual void TransposeChordNames(int step) { (void)step; }
-    virtual bool EditViewVisible() { return false; }
-    virtual void RefreshEditorScore() {}      // the editor's score strip
-    virtual bool ScoreSheetVisible() { return false; }
-    // Reinitialises a score sheet: 0 the main window's, 1 the monitor's.
-    virtual void InitScoreSheet(int which) { (void)which; }
+    // A bar-line jump calls it on the clock thread: the window does its
+    // widget work on its own thread.
+    virtual void ShowAllLocatorButtons() = 0;
+    // Repaints the CmdLoc2 row and LabelLocators2 from the loop pair
+    // (SongModel's LoopStartLocator and LoopEndLocator).
+    virtual void ShowLoopLocatorButtons() = 0;
 };
 
 struct TransportControlsState {
@@ -80,7 +49,9 @@ struct TransportControlsState {
     // gestures timer.
     std::atomic<bool> SliderSeekPending{false};
 
-    std::shared_ptr<ITransportControlsPeers> peers = std::make_shared<ITransportControlsPeers>();
+    // The main window's side (none until the window installs it: nothing is
+    // drawn and the slider reads 0).
+    std::shared_ptr<ITransportControlsWindow> window;
 };
 
 }  // namespace zv

@@ -40,6 +40,9 @@ public:
     // programs and transposition and the tick's settings, copied from the
     // live state (read only), plus the options the song loader needs.
     void CaptureLiveState(const SequencerState& live, const SongLoadOptions& load = {});
+    // Standing alone it renders with what CaptureLiveState last took (the
+    // defaults when never called): there is no live program to copy from.
+    void PrepareRender() override {}
 
     // Seconds rendered after the song's end so the last notes and the
     // reverb die away instead of being cut.

@@ -107,6 +107,8 @@ public:
         out_->Add(lr, frames);
         return pace_.Write(lr, frames);
     }
+    int64_t QueuedFrames() override { return pace_.QueuedFrames(); }
+    bool RealTime() const override { return pace_.RealTime(); }
     std::string Name() const override { return "capture"; }
 
 private:

@@ -3,8 +3,7 @@
 // thread).
 
 #include "editor/locators.h"
-#include "tests/editor/transport_peers_fake.h"
-#include "tests/sequencer/seq_fixture.h"
+#include "tests/support/transport_rig.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,16 +13,17 @@
 namespace zv {
 namespace {
 
-using transport_test::FakeTransportPeers;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class Locators : public ::testing::Test {
+class Locators : public test::TransportRig {
 protected:
-    Locators() : p(std::make_shared<FakeTransportPeers>(app)) { app.controls.peers = p; }
+    void SetUp() override {
+        TransportRig::SetUp();
+        SetSong({{0, 0x90, 60, 100}, {100000, 0x80, 60, 0}});
+    }
     void SetLocator(int n, int ms) { app.song.SongLocators[static_cast<std::size_t>(n)].Position = ms; }
-    App app;
-    std::shared_ptr<FakeTransportPeers> p;
+    std::vector<std::string> ButtonPaints() const { return w->Log(); }
 };
 
 TEST_F(Locators, GotoLocatorRangeAndButtons) {
@@ -31,7 +31,8 @@ TEST_F(Locators, GotoLocatorRangeAndButtons) {
         const char* name;
         int n;
         bool keep;
-        std::vector<std::string> log;
+        std::vector<std::string> seeks;
+        bool buttonsShown;
         int current;
     };
     app.play.SongKind = kKindMidi;
@@ -39,19 +40,22 @@ TEST_F(Locators, GotoLocatorRangeAndButtons) {
     SetLocator(10, 90000);
     SetLocator(11, 700);
     const Case cases[] = {
-        {"locator 10, buttons shown", 10, false, {"SeekToTick 90000,True", "ShowAllLocatorButtons"}, 10},
-        {"locator 10, buttons kept", 10, true, {"SeekToTick 90000,True"}, 10},
-        {"record 11", 11, true, {"SeekToTick 700,True"}, 11},
-        {"unset locator", 4, false, {"ShowAllLocatorButtons"}, 0},
-        {"past the table", 12, false, {}, 0},
-        {"negative number", -1, false, {}, 0},
+        {"locator 10, buttons shown", 10, false, {"MIDI 90000"}, true, 10},
+        {"locator 10, buttons kept", 10, true, {"MIDI 90000"}, false, 10},
+        {"record 11", 11, true, {"MIDI 700"}, false, 11},
+        {"unset locator", 4, false, {}, true, 0},
+        {"past the table", 12, false, {}, false, 0},
+        {"negative number", -1, false, {}, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app.song.CurrentLocator = {0, 0};
-        p->log.clear();
+        ClearSeeks();
+        w->ClearLog();
         GotoLocator(app, c.n, c.keep);
-        EXPECT_EQ(p->log, c.log);
+        EXPECT_EQ(Seeks(), c.seeks);
+        EXPECT_EQ(ButtonPaints(), c.buttonsShown ? std::vector<std::string>{"ShowAllLocatorButtons"}
+                                                 : std::vector<std::string>{});
         EXPECT_EQ(app.song.CurrentLocator[0], c.current);
     }
 }
@@ -64,36 +68,37 @@ TEST_F(Locators, ALaterRequestReplacesThePendingOne) {
     RequestLocatorJump(app, 7);
     EXPECT_TRUE(app.seq.LocatorJumpPending.load());
     EXPECT_EQ(app.seq.PendingLocator.load(), 7);
-    EXPECT_THAT(p->log, IsEmpty());
+    EXPECT_THAT(Seeks(), IsEmpty());
+    EXPECT_THAT(ButtonPaints(), IsEmpty());
 }
 
-// The tick's path never takes the mutex again nor seeks another engine.
-TEST_F(Locators, TickPathSeeksOnlyWithTheLockedTwinAndPostsTheButtons) {
+// The tick's path (which holds the playback mutex) seeks only a MIDI song,
+// and the buttons are shown whatever the kind.
+TEST_F(Locators, TickPathSeeksOnlyAMidiSongAndShowsTheButtons) {
     SetLocator(5, 30000);
     for (int kind : {kKindMidi, kKindAudio, kKindVideo}) {
         SCOPED_TRACE(kind);
         app.play.SongKind = kind;
-        p->log.clear();
-        GotoLocatorFromTick(app, 5);
+        ClearSeeks();
+        w->ClearLog();
+        {
+            PlaybackLock lock(s);
+            GotoLocatorFromTick(app, 5);
+        }
         if (kind == kKindMidi)
-            EXPECT_THAT(p->log, ElementsAre("SeekToTickLocked 30000,True"));
+            EXPECT_THAT(Seeks(), ElementsAre("MIDI 30000"));
         else
-            EXPECT_THAT(p->log, IsEmpty());
-        ASSERT_EQ(p->PostedCount(), 1u);
-        p->RunPosted();
-        EXPECT_EQ(p->log.back(), "ShowAllLocatorButtons");
+            EXPECT_THAT(Seeks(), IsEmpty());
+        EXPECT_THAT(ButtonPaints(), ElementsAre("ShowAllLocatorButtons"));
     }
 }
 
 // ---- the bar-line jump through the real sequencer --------------------------------
 
-class BarLineJump : public test::SeqTest {
+class BarLineJump : public test::TransportRig {
 protected:
     void SetUp() override {
-        test::SeqTest::SetUp();
-        peers = std::make_shared<FakeTransportPeers>(app);
-        peers->realSeeks = true;
-        app.controls.peers = peers;
+        test::TransportRig::SetUp();
         InstallLocatorHooks(app);
         app.play.SongKind = kKindMidi;
         // A note every second for ten minutes, 120 BPM in 4/4: a bar lasts 2 s.
@@ -105,7 +110,6 @@ protected:
         SetSong(evs);
         song.SongLocators[3].Position = 41000;
     }
-    std::shared_ptr<FakeTransportPeers> peers;
 };
 
 TEST_F(BarLineJump, OnTheCallingThreadTheJumpWaitsForTheBarLine) {
@@ -124,13 +128,13 @@ TEST_F(BarLineJump, OnTheCallingThreadTheJumpWaitsForTheBarLine) {
     EXPECT_EQ(s.SeekSerial.load(), serial + 1);
     EXPECT_EQ(s.SongPos.load(), 41000.0);
     EXPECT_EQ(song.CurrentLocator[0], 3);
-    EXPECT_THAT(peers->With("ShowAllLocatorButtons"), IsEmpty());  // posted, not run
-    peers->RunPosted();
-    EXPECT_EQ(peers->showAllThread, std::this_thread::get_id());
+    EXPECT_THAT(w->Log(), ElementsAre("ShowAllLocatorButtons"));
     StopClock(s);
 }
 
-TEST_F(BarLineJump, OnTheClockThreadTheButtonsAreShownOnTheUiThread) {
+// On a clock thread the buttons are asked for from that thread: the window
+// takes the work over to its own (the main window's wiring shows that).
+TEST_F(BarLineJump, OnTheClockThreadTheJumpHappensAndTheButtonsAreAskedFor) {
     s.clockOverride = nullptr;
     s.settings.ClockKind = 1;
     s.settings.ClockPeriod = 1;
@@ -138,14 +142,15 @@ TEST_F(BarLineJump, OnTheClockThreadTheButtonsAreShownOnTheUiThread) {
     StartAtZero();
     const std::uint32_t serial = s.SeekSerial.load();
     RequestLocatorJump(app, 3);
-    ASSERT_TRUE(peers->WaitPosted(std::chrono::seconds(20)));
+    ASSERT_TRUE(w->WaitShowAll(std::chrono::seconds(20)));
     StopClock(s);
     EXPECT_FALSE(s.LocatorJumpPending.load());
     EXPECT_EQ(s.SeekSerial.load(), serial + 1);
     EXPECT_GE(s.SongPos.load(), 41000.0);
     EXPECT_EQ(song.CurrentLocator[0], 3);
-    peers->RunPosted();
-    EXPECT_EQ(peers->showAllThread, std::this_thread::get_id());
+    const auto threads = w->ShowAllThreads();
+    ASSERT_EQ(threads.size(), 1u);
+    EXPECT_NE(threads[0], std::this_thread::get_id());
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "media/audio_settings.h"
 #include "media/audio_startup.h"
 #include "tests/media/fake_audio_player.h"
+#include "sequencer/sequencer.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/recording_media_window.h"
 
 #include <gtest/gtest.h>
 
@@ -18,44 +20,14 @@ namespace {
 
 using platform::kStatePlaying;
 
-// Records what the audio code asks of its neighbours, and whether the
-// playback lock was held at the time.
-struct RecordingPeers : IMediaPeers {
-    std::vector<std::string> calls;
-    bool locked = false;
-    void ShowWaitWindow(const std::string& title, const std::string& text, bool hide) override {
-        calls.push_back("ShowWaitWindow(" + title + "|" + text + "|" + (hide ? "hide" : "show") + ")");
-    }
-    void WithPlaybackLock(const std::function<void()>& fn) override {
-        calls.push_back("lock");
-        locked = true;
-        fn();
-        locked = false;
-        calls.push_back("unlock");
-    }
-    void SeekToTickLocked(int32_t t, bool skip) override {
-        calls.push_back(std::string(locked ? "" : "UNLOCKED ") + "SeekToTickLocked(" + std::to_string(t) +
-                        ", " + (skip ? "1" : "0") + ")");
-    }
-    void SetTickFactor(double f) override {
-        calls.push_back(std::string(locked ? "" : "UNLOCKED ") + "SetTickFactor(" + std::to_string(f) + ")");
-    }
-    void ResetAudioLyrics(int64_t p) override { calls.push_back("ResetAudioLyrics(" + std::to_string(p) + ")"); }
-    void RefreshCurrentLyricRow() override { calls.push_back("RefreshCurrentLyricRow"); }
-    void ResetChordCursor() override { calls.push_back("ResetChordCursor"); }
-    void SeekCdg() override { calls.push_back("SeekCdg"); }
-    void ResetEqualizerSliders() override { calls.push_back("ResetEqualizerSliders"); }
-    void HideDigitalPiano() override { calls.push_back("HideDigitalPiano"); }
-};
-
 struct Fixture {
     App app;
     std::shared_ptr<FakeAudioPlayer> amp = std::make_shared<FakeAudioPlayer>();
-    std::shared_ptr<RecordingPeers> peers = std::make_shared<RecordingPeers>();
+    std::shared_ptr<RecordingMediaWindow> window = std::make_shared<RecordingMediaWindow>(app);
     std::shared_ptr<RecordingStatus> status = std::make_shared<RecordingStatus>();
     Fixture() {
         app.media.Amp3dj = amp;
-        app.media.peers = peers;
+        app.media.window = window;
         app.core.services.status = status;
         app.core.lang.UiText.assign(730, "");
         app.core.lang.UiText[292] = "Please wait...";
@@ -214,13 +186,11 @@ TEST(AudioStartup, ReinitAndShutdown) {
     EXPECT_EQ(calls.front(), "Reset()");
     EXPECT_EQ(calls[1], "SetOutputMode(0)");
     EXPECT_FALSE(f.app.core.opt.UseAsioDriver);
-    EXPECT_EQ(f.peers->calls.front(),
-              "ShowWaitWindow(Please wait...|Detection of Audio Devices in progress.|show)");
-    EXPECT_EQ(f.peers->calls.back(), "ShowWaitWindow(||hide)");
+    EXPECT_EQ(f.window->waits,
+              (std::vector<std::string>{"show Please wait...|Detection of Audio Devices in progress.", "hide"}));
 
     Fixture g;
     ShutdownAudio(g.app);
-    EXPECT_EQ(g.peers->calls, std::vector<std::string>{"HideDigitalPiano"});
     EXPECT_EQ(g.Calls(), (std::vector<std::string>{"Stop(0)", "Stop(1)", "Close(0)", "Close(1)"}));
 }
 
@@ -300,15 +270,24 @@ TEST(AudioControls, TempoTable) {
         EXPECT_EQ(f.Calls(), c.calls) << c.factor;
         EXPECT_DOUBLE_EQ(f.app.media.AudioTempoFactor, c.stored) << c.factor;
     }
-    // A MIDI second track follows the tempo under the playback lock, not while mixing.
-    Fixture f;
-    f.app.seq.peers.SecondTrackIsMidi = true;
-    SetAudioTempo(f.app, 0.8);
-    EXPECT_EQ(f.peers->calls, (std::vector<std::string>{"lock", "SetTickFactor(0.800000)", "unlock"}));
-    f.peers->calls.clear();
-    f.app.seq.peers.IsMixing = true;
-    SetAudioTempo(f.app, 0.9);
-    EXPECT_TRUE(f.peers->calls.empty());
+    // A MIDI second track's clock follows the tempo (the playback lock
+    // released afterwards), not while mixing nor while it waits for the
+    // crossfade.
+    struct Midi {
+        bool mixing, pending;
+        double tickFactor;
+    } midi[] = {{false, false, 0.8}, {true, false, 1.0}, {false, true, 1.0}};
+    for (const auto& c : midi) {
+        Fixture f;
+        f.app.seq.peers.SecondTrackIsMidi = true;
+        f.app.seq.peers.IsMixing = c.mixing;
+        f.app.media.SecondTrackPending = c.pending;
+        SetAudioTempo(f.app, 0.8);
+        EXPECT_DOUBLE_EQ(f.app.seq.TickFactor.load(), c.tickFactor) << c.mixing << c.pending;
+        EXPECT_FALSE(f.app.seq.TickLock.load());
+        ASSERT_TRUE(f.app.seq.playbackMutex.try_lock());
+        f.app.seq.playbackMutex.unlock();
+    }
 }
 
 TEST(AudioControls, PitchUsesTuningWhenSet) {
@@ -361,44 +340,62 @@ TEST(AudioControls, SeekMovesDeckAndSecondTracksInSourceTime) {
     SeekAudio(f.app, 10000, 1);
     EXPECT_EQ(f.Calls(), (std::vector<std::string>{"Pause(1)", "Pause(17)", "Seek(1, 10000)", "Seek(17, 10000)",
                                                    "Resume(1)", "Resume(17)"}));
-    EXPECT_EQ(f.peers->calls, (std::vector<std::string>{"lock", "ResetChordCursor", "unlock"}));
+    EXPECT_FALSE(f.app.seq.TickLock.load());
 
-    // MIDI second track: the sequencer goes to the same position, under the lock.
-    Fixture g;
-    g.app.seq.peers.SecondTrackIsMidi = true;
-    g.app.media.AudioTempoFactor = 0.8;
-    SeekAudio(g.app, 2000, 0);
-    EXPECT_EQ(g.Calls(), std::vector<std::string>{"Seek(0, 2000)"});
-    EXPECT_EQ(g.peers->calls, (std::vector<std::string>{"lock", "ResetChordCursor", "SeekToTickLocked(2000, 0)",
-                                                        "ResetAudioLyrics(2000)", "unlock"}));
+    // The lyric position starts again from the new place unless kept.
+    for (int keep : {0, 1}) {
+        Fixture g;
+        g.app.song.lyric.KarCurLine = 5;
+        g.app.song.lyric.SyncCurLine = 5;
+        SeekAudio(g.app, 2000, keep);
+        EXPECT_EQ(g.Calls(), std::vector<std::string>{"Seek(0, 2000)"});
+        EXPECT_EQ(g.app.song.lyric.KarCurLine, keep ? 5 : 0);
+        EXPECT_EQ(g.app.song.lyric.SyncCurLine, keep ? 5 : 0);
+    }
 
-    // Backward in a CD+G song restarts the graphics; forward does not.
+    // Backward in a CD+G song restarts the graphics from the file's start;
+    // forward leaves them to catch up.
     for (int64_t target : {1000, 9000}) {
         Fixture h;
         h.app.seq.peers.CdgPresent = true;
         h.app.media.AudioPosMs = 5000;
+        h.app.video.cdg.atEnd = true;
         SeekAudio(h.app, target, 1);
-        bool cdg = std::find(h.peers->calls.begin(), h.peers->calls.end(), "SeekCdg") != h.peers->calls.end();
-        EXPECT_EQ(cdg, target < 5000);
+        EXPECT_EQ(h.app.video.cdg.atEnd, target >= 5000) << target;
     }
 }
 
+// A step redraws the current line's row whole (a half-sung row shows its
+// full text again) before the lyric position is set from the deck's, which
+// starts the first four rows afresh; only a rewind restarts the CD+G
+// graphics.
 TEST(AudioControls, FastForwardAndRewind) {
     for (bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "forward" : "back");
         Fixture f;
         f.app.seq.peers.CdgPresent = true;
-        f.app.seq.peers.SecondTrackIsMidi = true;
+        f.app.video.cdg.atEnd = true;
         f.amp->slots[0] = {kStatePlaying, 7000, 100000, 100, 44100, "a.mp3"};
+        LyricState& l = f.app.song.lyric;
+        l.KarRowCount = 6;
+        l.KarLines[11] = "whole line eleven";
+        l.KarCurLine = 11;
+        l.KarRowText[5] = "whole";  // 11 mod 6 rows
+        l.KarRowText[1] = "old";
         forward ? FastForwardAudio(f.app) : RewindAudio(f.app);
         EXPECT_EQ(f.Calls(), std::vector<std::string>{forward ? "StepForward(0)" : "StepBack(0)"});
-        std::vector<std::string> expected = {"lock", "SeekToTickLocked(7000, 0)"};
-        if (!forward) expected.push_back("ResetChordCursor");
-        expected.push_back("RefreshCurrentLyricRow");
-        expected.push_back("ResetAudioLyrics(7000)");
-        if (!forward) expected.push_back("SeekCdg");
-        expected.push_back("unlock");
-        EXPECT_EQ(f.peers->calls, expected);
+        EXPECT_EQ(l.KarRowText[5], "whole line eleven");
+        EXPECT_EQ(l.KarRowText[1], "");
+        EXPECT_EQ(l.KarCurLine, 0);
+        EXPECT_EQ(f.app.video.cdg.atEnd, forward);
+        EXPECT_FALSE(f.app.seq.TickLock.load());
     }
+    // A line index outside the table (or no rows) touches no row.
+    Fixture g;
+    g.app.song.lyric.KarCurLine = -3;
+    g.app.song.lyric.KarRowText = {};
+    FastForwardAudio(g.app);
+    for (const auto& row : g.app.song.lyric.KarRowText) EXPECT_TRUE(row.empty());
 }
 
 // ---- Effects ------------------------------------------------------------------

@@ -1205,6 +1205,8 @@ TEST(AudioEngineSynthSlot, HostsTheGmPortThroughItsStream) {
 }
 
 struct FakeMidiRenderer : IMidiWaveRenderer {
+    int prepared = 0;
+    void PrepareRender() override { ++prepared; }
     int RenderMidiFileToWav(const std::string&, const std::string& wav,
                             const std::function<void(int)>& progress) override {
         for (int p : {10, 50, 100}) progress(p);
@@ -1223,6 +1225,7 @@ TEST(AudioEngineExport, RenderMidiToWaveEvents) {
     e.amp.WaitForWorkers();
     e.amp.DeliverEvents();
     ASSERT_EQ(e.log.Count(kEvRenderStarted), 1);
+    EXPECT_EQ(r.prepared, 1);  // on the caller's thread, before the worker
     EXPECT_EQ(e.log.Count(kEvRenderProgress), 3);
     ASSERT_NE(e.log.Last(kEvRenderDone), nullptr);
     EXPECT_EQ(e.log.Last(kEvRenderDone)->slot, 14);

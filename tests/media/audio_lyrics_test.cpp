@@ -127,11 +127,6 @@ TEST(AudioLyricFiles, ChordFileAndChordsInTheSongsKey) {
     EXPECT_EQ(g.app.song.ChordsLoaded, 0);
 }
 
-struct SheetPeers : IMediaPeers {
-    std::vector<std::string> shown;
-    void LoadReadingDeskText(const std::string& p) override { shown.push_back(fs::path(p).filename().string()); }
-};
-
 TEST(AudioLyricFiles, LyricSheetIsATextOrRtfFile) {
     struct Case {
         std::string name;
@@ -146,13 +141,15 @@ TEST(AudioLyricFiles, LyricSheetIsATextOrRtfFile) {
     };
     for (const auto& c : cases) {
         LyricsFixture f;
-        auto peers = std::make_shared<SheetPeers>();
-        f.app.media.peers = peers;
+        std::vector<std::string> shown;  // what reached the reading desks
+        f.app.media.hooks.LoadReadingDeskText = [&shown](const std::string& p) {
+            shown.push_back(fs::path(p).filename().string());
+        };
         std::string path = c.name.empty() ? std::string() : (f.dir / c.name).string();
         if (c.create) f.Write(c.name, "words");
         f.app.media.SongTextFile = path;
         EXPECT_EQ(LoadLyricSheet(f.app), c.shown) << c.name;
-        EXPECT_EQ(peers->shown, c.shown ? std::vector<std::string>{c.name} : std::vector<std::string>{}) << c.name;
+        EXPECT_EQ(shown, c.shown ? std::vector<std::string>{c.name} : std::vector<std::string>{}) << c.name;
         EXPECT_EQ(f.app.media.SongTextFile, c.kept == "=" ? path : c.kept) << c.name;
     }
 }

@@ -1,5 +1,5 @@
-// Loading and starting audio songs against the recording component and
-// recording neighbours.
+// Loading and starting audio songs against the recording component, with
+// the real sequencer, song model and CD+G beside them.
 
 #include "zv_paths.h"
 #include "core/app.h"
@@ -8,13 +8,18 @@
 #include "media/audio_media_length.h"
 #include "media/audio_song.h"
 #include "media/cdg/cdg.h"
+#include "media/cdg/cdg_state.h"
 #include "karaoke/display_tick.h"
 #include "media/metronome_samples.h"
 #include "platform/atomic_file.h"
 #include "platform/audio/amp3dj.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/media/fake_audio_player.h"
+#include "sequencer/sequencer.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/fake_time.h"
+#include "tests/support/recording_media_window.h"
+#include "tests/support/recording_sequencer_hooks.h"
 
 #include <QCoreApplication>
 
@@ -25,57 +30,36 @@
 namespace zv::test {
 namespace {
 
-struct SongPeers : IMediaPeers {
-    std::vector<std::string> calls;
-    bool videoBackground = false, escape = false;
-    int64_t locator = 0, now = 0;
-    SongInfo song;
-    std::vector<int64_t> waits;
-    void StopSong() override { calls.push_back("StopSong"); }
-    bool VideoBackgroundActive() override { return videoBackground; }
-    SongInfo CurrentSong() override { return song; }
-    void ResetSequencerForAudioLocked(bool clear) override {
-        calls.push_back(std::string("ResetSequencer(") + (clear ? "clear" : "keep") + ")");
-    }
-    bool LoadMidiSecondTrack(const std::string& p) override {
-        calls.push_back("LoadMidiSecondTrack(" + p + ")");
-        return true;
-    }
-    void SeekToTickLocked(int32_t t, bool) override { calls.push_back("SeekToTickLocked(" + std::to_string(t) + ")"); }
-    void StartClock() override { calls.push_back("StartClock"); }
-    int64_t StartLocatorMs() override { return locator; }
-    bool WaitStartDelay(int64_t ms) override {
-        waits.push_back(ms);
-        return !escape;
-    }
-    int64_t NowMs() override { return now; }
-    void OpenCdg(const std::string& p) override { calls.push_back("OpenCdg(" + fs::path(p).filename().string() + ")"); }
-    void LoadAudioLyrics(const std::string&) override { calls.push_back("LoadAudioLyrics"); }
-    void MarkSongPlayed() override { calls.push_back("MarkSongPlayed"); }
-    void AppendSiaeLogEntry() override { calls.push_back("AppendSiaeLogEntry"); }
-    bool Has(const std::string& c) const { return std::find(calls.begin(), calls.end(), c) != calls.end(); }
-};
-
 struct SongFixture {
     App app;
     TempDir dir;
     std::shared_ptr<FakeAudioPlayer> amp = std::make_shared<FakeAudioPlayer>();
-    std::shared_ptr<SongPeers> peers = std::make_shared<SongPeers>();
     std::shared_ptr<RecordingStatus> status = std::make_shared<RecordingStatus>();
+    std::shared_ptr<FakeMonotonicClock> clock = std::make_shared<FakeMonotonicClock>();
+    std::shared_ptr<RecordingBlockingWait> wait = std::make_shared<RecordingBlockingWait>();
     SongFixture() {
         app.media.Amp3dj = amp;
-        app.media.peers = peers;
         app.core.services.status = status;
+        app.core.services.clock = clock;
+        app.core.services.wait = wait;
+        wait->clock = clock.get();
+        app.core.paths.ProgramFolder = dir.path();
+        fs::create_directories(dir / "STORE");
         app.core.opt.Autostart = 0;
         app.core.opt.AudioFastLoad = false;
         app.core.opt.AudioSilenceSkip = true;
         app.core.opt.StartDelayMs = 0;
-        app.core.opt.SiaeDoNotInsert = false;
     }
     std::string Song(const std::string& name, double seconds = 0.2) {
         return WriteSine(dir / name, 440, seconds, -6, 48000, 2);
     }
     std::vector<std::string> Calls(const std::string& prefix) const { return amp->Texts(prefix); }
+    // A lyric side file for the song file `name`: a start that loads lyrics
+    // has its syllable.
+    void SideLyrics(const std::string& name) {
+        EXPECT_TRUE(platform::WriteFileAtomic(dir / "STORE" / (name + ".ztx"), "<ZV5SYNCT>0||1000|Sung|/<ZV5SYNCT>"));
+    }
+    bool LyricsLoaded() const { return app.song.lyric.SyncCount > 0; }
 };
 
 TEST(AudioSongLoad, DecksAlternateAndRefusedFilesChangeNothing) {
@@ -103,12 +87,12 @@ TEST(AudioSongLoad, DecksAlternateAndRefusedFilesChangeNothing) {
     };
     for (const auto& c : cases) {
         f.amp->Clear();
-        f.peers->calls.clear();
+        f.app.seq.peers.JustStopped = false;
         f.status->messages.clear();
         LoadAudio(f.app, c.path);
         EXPECT_EQ(f.status->messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(f.amp->Texts().empty()) << c.path;
-        EXPECT_FALSE(f.peers->Has("StopSong"));
+        EXPECT_FALSE(f.app.seq.peers.JustStopped.load()) << c.path;
         EXPECT_EQ(f.app.media.CurrentDeck, 0);
         EXPECT_EQ(f.app.media.AudioFilePath, a);
     }
@@ -127,18 +111,19 @@ TEST(AudioSongLoad, NotSupportedTextFollowsTheLanguage) {
 TEST(AudioSongLoad, StreamsVideoBackgroundAndTempoLabel) {
     SongFixture f;
     f.app.media.AudioTempoFactor = 1.05;
+    f.SideLyrics("live.mp3");
     LoadAudio(f.app, "hTTp://127.0.0.1:8000/live.mp3");
     EXPECT_EQ(f.Calls("LoadStream"), std::vector<std::string>{"LoadStream(1, hTTp://127.0.0.1:8000/live.mp3)"});
     EXPECT_TRUE(f.app.media.IsHttpStream);
     EXPECT_EQ(f.app.media.LabelTempo, "105%");
     PlayAudio(f.app);
-    EXPECT_FALSE(f.peers->Has("LoadAudioLyrics"));  // no lyrics for a stream
+    EXPECT_FALSE(f.LyricsLoaded());  // no lyrics for a stream
 
     EXPECT_EQ(TempoLabel(1.0), "-");
     EXPECT_EQ(TempoLabel(0.8), "80%");
 
     SongFixture g;
-    g.peers->videoBackground = true;
+    g.app.shell.view.VideoBackgroundActive = true;
     g.app.media.CurrentDeck = 1;
     LoadAudio(g.app, g.Song("v.wav"));
     EXPECT_EQ(g.app.media.CurrentDeck, 1);
@@ -198,24 +183,31 @@ TEST(AudioSongLoad, SecondTracks) {
     EXPECT_EQ(g.Calls("Play(17)").size(), 1u);
 
     // A MIDI second track while mixing: no StopSong, no deck volume, no
-    // sequencer reset; it waits until the crossfade loads it.
+    // sequencer reset (the outgoing song's event table stays); it waits
+    // until the crossfade loads it.
     SongFixture h;
+    RegisterSequencerHooks(h.app);  // the song model's seek reaches the sequencer
     h.app.seq.peers.IsMixing = true;
     h.app.seq.peers.SecondTrackIsMidi = true;
-    h.app.media.SecondTrackPath = h.Song("track.mid");
+    h.app.seq.TickFactor = 1.5;
+    h.app.song.EvCount = 3;
+    h.app.media.SecondTrackPath = std::string(ZV_TESTDATA_DIR) + "/midi/twinkle.kar";
     LoadAudio(h.app, h.Song("a.wav"));
     EXPECT_TRUE(h.app.media.SecondTrackPending);
-    EXPECT_FALSE(h.peers->Has("StopSong"));
-    EXPECT_FALSE(h.peers->Has("LoadMidiSecondTrack(" + h.app.media.SecondTrackPath + ")"));
+    EXPECT_FALSE(h.app.seq.peers.JustStopped.load());
+    EXPECT_EQ(h.app.song.EvCount, 3);
+    EXPECT_DOUBLE_EQ(h.app.seq.TickFactor.load(), 1.5);
     EXPECT_TRUE(h.Calls("SetVolume(1").empty());
     PlayAudio(h.app);
-    EXPECT_FALSE(h.peers->Has("StartClock"));
+    EXPECT_FALSE(ClockRunning(h.app.seq));
     h.app.seq.peers.IsMixing = false;
     h.amp->slots[1].position = 4200;
     LoadPendingSecondTrackMidi(h.app);
-    EXPECT_TRUE(h.peers->Has("LoadMidiSecondTrack(" + h.app.media.SecondTrackPath + ")"));
-    EXPECT_TRUE(h.peers->Has("SeekToTickLocked(4200)"));
-    EXPECT_TRUE(h.peers->Has("StartClock"));  // the deck plays
+    EXPECT_GT(h.app.song.EvCount, 3);  // the second track's table
+    EXPECT_NEAR(h.app.seq.SongPos.load(), 4200.0, 1.0);
+    EXPECT_FALSE(h.app.seq.TickLock.load());
+    EXPECT_TRUE(ClockRunning(h.app.seq));  // the deck plays
+    StopClock(h.app.seq);
 }
 
 TEST(AudioSongPlay, LyricsWaitForTheCrossfadeOnlyWithFrameSkipping) {
@@ -225,10 +217,11 @@ TEST(AudioSongPlay, LyricsWaitForTheCrossfadeOnlyWithFrameSkipping) {
     for (const auto& c : cases) {
         SongFixture f;
         f.app.core.opt.Frameskip = c.frameskip;
+        f.SideLyrics("a.wav");
         LoadAudio(f.app, f.Song("a.wav"));
         f.app.seq.peers.IsMixing = c.mixing;
         PlayAudio(f.app);
-        EXPECT_EQ(f.peers->Has("LoadAudioLyrics"), c.loaded) << c.mixing << c.frameskip;
+        EXPECT_EQ(f.LyricsLoaded(), c.loaded) << c.mixing << c.frameskip;
     }
 }
 
@@ -247,13 +240,17 @@ TEST(AudioSongPlay, StartPositionRules) {
         {"option off", 0, 0, 900, "MP3", false, 0, false, false},
         {"groove loops, no skip", 0, 0, 900, "AGV", true, 0, false, true},
     };
+    auto setStartLocator = [](App& app, int64_t ms) {
+        app.song.StartLocator = ms != 0 ? 3 : 0;
+        app.song.SongLocators[3].Position = static_cast<int32_t>(ms);
+    };
     for (const auto& c : cases) {
         SongFixture f;
-        f.peers->song.type = c.type;
+        f.app.play.CurrentSong.Type = c.type;
         f.app.core.opt.AudioSilenceSkip = c.skipOption;
         LoadAudio(f.app, f.Song("s.wav"));
         f.app.play.PreListenCueMs = c.cue;
-        f.peers->locator = c.locator;
+        setStartLocator(f.app, c.locator);
         f.amp->silenceStart = c.silence;
         PlayAudio(f.app);
         EXPECT_EQ(f.app.media.AudioStartMs, c.start) << c.name;
@@ -266,7 +263,7 @@ TEST(AudioSongPlay, StartPositionRules) {
     SongFixture f;
     LoadAudio(f.app, f.Song("s.wav"));
     f.app.play.PreListenCueMs = 12000;
-    f.peers->locator = 3000;
+    setStartLocator(f.app, 3000);
     PlayAudio(f.app);
     f.amp->Clear();
     PlayAudio(f.app);
@@ -289,36 +286,155 @@ TEST(AudioSongPlay, ACdgBesideIsDecodedByTheDisplayTickWithTheSong) {
     EXPECT_EQ(f.app.video.cdg.CdgClockMs, 500);
 }
 
-TEST(AudioSongPlay, StartDelayCdgAndLogs) {
+TEST(AudioSongPlay, StartDelayCdgAndPlayedMark) {
     SongFixture f;
     f.app.core.opt.StartDelayMs = 3000;
-    f.peers->now = 1000;
+    f.app.play.CurrentSong.ID = 9;
+    f.clock->now = 1000;
     std::string song = f.Song("song.wav");
     platform::WriteFileAtomic(f.dir / "SONG.CDG", std::string(24 * 10, '\0'));
     LoadAudio(f.app, song);
     EXPECT_TRUE(f.app.seq.peers.CdgPresent);
-    f.peers->now = 2000;
+    f.clock->now = 2000;
     PlayAudio(f.app);
-    EXPECT_EQ(f.peers->waits, std::vector<int64_t>{2000});
-    EXPECT_TRUE(f.peers->Has("OpenCdg(SONG.CDG)"));
+    EXPECT_EQ(f.clock->now, 4000);  // the rest of the delay, counted from the load
+    EXPECT_EQ(f.Calls("Play(1)").size(), 1u);
+    EXPECT_NE(f.app.video.cdg.file, nullptr);  // the ".CDG" beside it, found whatever its case
     EXPECT_EQ(f.app.media.CdgShown, -1);
-    EXPECT_TRUE(f.peers->Has("MarkSongPlayed"));
-    EXPECT_TRUE(f.peers->Has("AppendSiaeLogEntry"));
+    EXPECT_EQ(f.app.seq.SongPlayed.count(9), 1u);
     // The delay is counted once: a later Play does not wait again.
+    const std::size_t waits = f.wait->asked.size();
     PlayAudio(f.app);
-    EXPECT_EQ(f.peers->waits.size(), 1u);
+    EXPECT_EQ(f.wait->asked.size(), waits);
+}
 
-    // Esc during the delay stops the song and nothing plays.
+// ---- the real neighbours: the program's wait and clock, the sequencer, the
+// main window's steps -----------------------------------------------------------
+
+TEST(AudioSongNeighbours, StartDelayCountsDownOnTheProgramsWaitAndEscStops) {
+    SongFixture f;
+    f.app.core.lang.UiText.resize(9);
+    f.app.core.lang.UiText[8] = "Milliseconds to wait before the start";
+    const std::string label = "Milliseconds to wait before the start  - ";
+    std::string song = f.Song("a.wav");
+    // Started at once after the load: the whole 120 ms in 50 ms waits, then it plays.
+    f.app.core.opt.StartDelayMs = 120;
+    f.clock->now = 1000;
+    LoadAudio(f.app, song);
+    f.status->messages.clear();
+    PlayAudio(f.app);
+    EXPECT_EQ(f.status->messages, (std::vector<std::string>{label + "120", label + "70", label + "20"}));
+    ASSERT_EQ(f.wait->asked.size(), 3u);
+    for (const auto& a : f.wait->asked) EXPECT_TRUE(a.escAborts);  // Esc from the key tracker ends it
+    EXPECT_EQ(f.wait->asked.back().ms, 20);
+    EXPECT_EQ(f.amp->Texts("Play(").size(), 1u);
+    EXPECT_EQ(f.app.seq.peers.SongLoadTick.load(), 0);
+    f.amp->Clear();
+
+    // A song loaded 1 s ago with a 3 s delay waits 2 s; Esc stops it.
+    f.app.core.opt.StartDelayMs = 3000;
+    f.clock->now = 5000;
+    LoadAudio(f.app, song);
+    f.clock->now = 6000;
+    f.status->messages.clear();
+    f.wait->escAnswers = {false, true};
+    PlayAudio(f.app);
+    ASSERT_GE(f.status->messages.size(), 1u);
+    EXPECT_EQ(f.status->messages.front(), label + "2000");
+    EXPECT_TRUE(f.amp->Texts("Play(").empty());
+    EXPECT_TRUE(f.app.seq.peers.JustStopped.load());  // the sequencer's StopSong ran
+
+    // No wait service (tests, early start-up): no countdown at all.
     SongFixture g;
-    g.app.core.opt.StartDelayMs = 3000;
-    g.app.core.opt.SiaeDoNotInsert = true;
-    g.peers->escape = true;
-    g.peers->now = 500;
-    LoadAudio(g.app, g.Song("e.wav"));
-    g.peers->calls.clear();
+    g.app.core.services.wait.reset();
+    g.app.core.opt.StartDelayMs = 5000;
+    LoadAudio(g.app, g.Song("a.wav"));
+    g.status->messages.clear();
     PlayAudio(g.app);
-    EXPECT_EQ(g.peers->calls.back(), "StopSong");
-    EXPECT_TRUE(g.Calls("Play(").empty());
+    EXPECT_TRUE(g.status->messages.empty());
+    EXPECT_EQ(g.amp->Texts("Play(").size(), 1u);
+}
+
+TEST(AudioSongNeighbours, LoadResetsTheSequencerAndPlayMarksTheSong) {
+    SongFixture f;
+    f.app.seq.TickFactor = 1.5;
+    f.app.seq.BarCounter = 7;
+    f.app.song.EvCount = 10;
+    f.app.play.CurrentSong.ID = 42;
+    LoadAudio(f.app, f.Song("b.wav"));
+    EXPECT_EQ(f.app.seq.TickFactor.load(), 1.0);
+    EXPECT_EQ(f.app.seq.BarCounter.load(), 0);
+    EXPECT_EQ(f.app.song.EvCount, 0);  // no MIDI second track: the event table is erased
+    EXPECT_FALSE(f.app.seq.TickLock.load());
+    PlayAudio(f.app);
+    EXPECT_EQ(f.amp->Texts("Play(").size(), 1u);
+    EXPECT_EQ(f.app.seq.SongPlayed.count(42), 1u);
+}
+
+TEST(AudioSongNeighbours, AStartClearsTheWayOnTheMainWindowLikeAMidiSongs) {
+    SongFixture f;
+    auto hooks = seq_hooks_fake::RecordingSequencerNeighbours::InstallInto(f.app.seq);  // records the window steps
+    LoadAudio(f.app, f.Song("c.wav"));
+    hooks->clearCalls();
+    f.app.song.lyric.KarRowDirty = {false, false, false, false};
+    PlayAudio(f.app);
+    EXPECT_EQ(hooks->names(), (std::vector<std::string>{"HideLogo", "ShowBackgroundPicture", "HideSongListFrame"}));
+    for (bool dirty : f.app.song.lyric.KarRowDirty) EXPECT_TRUE(dirty);
+
+    // With a ".CDG" beside it (any case) the picture shows and the graphics
+    // open from their first packet.
+    std::string cdgSong = f.Song("d.wav");
+    ASSERT_TRUE(platform::WriteFileAtomic(f.dir / "D.CDG", std::string(kCdgPacketSize * 4, '\0')));
+    LoadAudio(f.app, cdgSong);
+    EXPECT_TRUE(f.app.seq.peers.CdgPresent.load());
+    f.app.video.cdg.atEnd = true;
+    hooks->clearCalls();
+    PlayAudio(f.app);
+    EXPECT_EQ(hooks->names(),
+              (std::vector<std::string>{"HideLogo", "ShowCdgPicture", "ShowBackgroundPicture", "HideSongListFrame"}));
+    EXPECT_FALSE(f.app.video.cdg.atEnd);
+    EXPECT_EQ(f.app.media.CdgShown, -1);
+}
+
+// The loaded song's labels reach the main window once they are all set; the
+// title is the file name for a song outside the database, which becomes the
+// current song's file.
+TEST(AudioSongNeighbours, TheLoadShowsItsLabelsOnTheWindow) {
+    SongFixture f;
+    auto window = std::make_shared<RecordingMediaWindow>(f.app);
+    f.app.media.window = window;
+    f.app.media.AudioTempoFactor = 1.05;
+    const std::string path = f.Song("Blue Moon.wav");
+    LoadAudio(f.app, path);
+    ASSERT_EQ(window->labels.size(), 1u);
+    EXPECT_EQ(window->labels[0], f.app.media.LabelTotal + "|105%|Blue Moon");
+    EXPECT_FALSE(f.app.media.LabelTotal.empty());
+    EXPECT_EQ(f.app.play.CurrentSong.File, path);
+
+    // A database song keeps its file and shows its stored title.
+    f.app.play.CurrentSong = SongEntry{"Stored Title", "/db/x.wav", "WAV", 7};
+    LoadAudio(f.app, path);
+    ASSERT_EQ(window->labels.size(), 2u);
+    EXPECT_EQ(window->labels[1], f.app.media.LabelTotal + "|105%|Stored Title");
+    EXPECT_EQ(f.app.play.CurrentSong.File, "/db/x.wav");
+}
+
+TEST(AudioSongNeighbours, MidiSecondTrackLoadsAndFollowsTheDecksSeek) {
+    SongFixture f;
+    RegisterSequencerHooks(f.app);  // as main() does: the song model's seek reaches the sequencer
+    f.app.seq.peers.SecondTrackIsMidi = true;
+    f.app.media.SecondTrackPath = std::string(ZV_TESTDATA_DIR) + "/midi/twinkle.kar";
+    LoadAudio(f.app, f.Song("c.wav"));
+    EXPECT_TRUE(f.app.seq.peers.SecondTrackIsMidi.load());
+    ASSERT_GT(f.app.song.EvCount, 0);  // kept: the table is the second track's
+    EXPECT_TRUE(f.status->messages.empty());
+    // The seek runs under the playback mutex (no deadlock with the song
+    // model's own lock) and leaves TickLock as it found it.
+    SeekAudio(f.app, 3000, 0);
+    EXPECT_NEAR(f.app.seq.SongPos.load(), 3000.0, 1.0);
+    EXPECT_FALSE(f.app.seq.TickLock.load());
+    EXPECT_TRUE(f.app.seq.playbackMutex.try_lock());
+    f.app.seq.playbackMutex.unlock();
 }
 
 TEST(AudioGlue, EventPumpDeliversOnTheUiThreadOnce) {

@@ -67,6 +67,8 @@ public:
         out_->frames += frames;
         return true;
     }
+    int64_t QueuedFrames() override { return 0; }
+    bool RealTime() const override { return false; }
     std::string Name() const override { return "probe"; }
 
 private:

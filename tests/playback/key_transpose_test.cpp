@@ -6,9 +6,9 @@
 #include "playback/key_transpose.h"
 
 #include "playback/playback_state.h"
-#include "tests/editor/transport_peers_fake.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/sequencer/seq_fixture.h"
+#include "tests/support/recording_transport_window.h"
 #include "tests/video/recording_video.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +60,13 @@ class KeyTranspose : public test::SeqTest {
 protected:
     void SetUp() override {
         SeqTest::SetUp();
-        app.controls.peers = peers;
+        app.controls.window = window;
         app.media.Amp3dj = decks;
         app.play.SongKind = kKindMidi;
     }
-    std::string Key() { return peers->captions["labelTonalita"]; }
+    std::string Key() { return window->captions["labelTonalita"]; }
 
-    std::shared_ptr<transport_test::FakeTransportPeers> peers =
-        std::make_shared<transport_test::FakeTransportPeers>(app);
+    std::shared_ptr<test::RecordingTransportWindow> window = std::make_shared<test::RecordingTransportWindow>(app);
     std::shared_ptr<PitchDecks> decks = std::make_shared<PitchDecks>(app);
 };
 
@@ -160,7 +159,7 @@ TEST_F(KeyTranspose, WithoutASongOfTheseKindsNothingChanges) {
         EXPECT_EQ(s.SongTranspose, 0) << kind;
         EXPECT_EQ(app.media.AudioTranspose, 0) << kind;
     }
-    EXPECT_TRUE(peers->captions.empty());
+    EXPECT_TRUE(window->captions.empty());
     EXPECT_TRUE(decks->Texts("SetPitch").empty());
 }
 

@@ -1,9 +1,14 @@
 // The tempo and key buttons of the loaded and the next song, and the resets,
-// against a recorder of the labels and the engines.
+// against a recording main window and the recording audio component, with
+// the real sequencer state.
 
 #include "core/app.h"
+#include "media/video/video_object.h"
 #include "playback/tempo_key.h"
-#include "tests/editor/transport_peers_fake.h"
+#include "tests/media/fake_audio_player.h"
+#include "tests/sequencer/seq_fixture.h"
+#include "tests/support/recording_playback_window.h"
+#include "tests/support/recording_transport_window.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,21 +20,24 @@
 namespace zv {
 namespace {
 
-using transport_test::FakeTransportPeers;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class TempoKey : public ::testing::Test {
 protected:
-    TempoKey() : p(std::make_shared<FakeTransportPeers>(app)) {
-        app.controls.peers = p;
+    TempoKey() {
+        app.controls.window = w;
+        app.play.window = pw;
+        app.media.Amp3dj = amp;
         app.seq.settings.ClockPeriod = 10;
     }
     void Press(void (*fn)(App&), int times) {
         for (int i = 0; i < times; ++i) fn(app);
     }
     App app;
-    std::shared_ptr<FakeTransportPeers> p;
+    std::shared_ptr<test::RecordingTransportWindow> w = std::make_shared<test::RecordingTransportWindow>(app);
+    std::shared_ptr<test::RecordingPlaybackWindow> pw = std::make_shared<test::RecordingPlaybackWindow>();
+    std::shared_ptr<test::FakeAudioPlayer> amp = std::make_shared<test::FakeAudioPlayer>();
 };
 
 // ---- loaded song -------------------------------------------------------------
@@ -52,30 +60,33 @@ TEST_F(TempoKey, MidiTempoStepsToItsLimitsAndKeepsTheTickAdvanceInStep) {
         app.play.SongKind = kKindMidi;
         app.seq.TickFactor = 1.0;
         app.seq.settings.ClockPeriod = 7;
-        p->captions["LblTempo"] = "120";
+        w->captions["LblTempo"] = "120";
         for (int i = 0; i < c.presses; ++i) {
             c.button(app);
             ASSERT_DOUBLE_EQ(app.seq.TicksPerPeriod.load(), 7 * app.seq.TickFactor.load()) << "press " << i + 1;
         }
         EXPECT_NEAR(app.seq.TickFactor.load(), c.factor, 1e-9);
-        EXPECT_EQ(p->captions["LbLtempo2"], c.label);
+        EXPECT_EQ(w->captions["LbLtempo2"], c.label);
         EXPECT_EQ(app.media.LabelTempo, c.label);
-        // One more press at the limit changes nothing.
+        // One more press at the limit changes nothing but the focus.
         const double before = app.seq.TickFactor.load();
-        p->log.clear();
+        w->ClearLog();
+        pw->focusCount = 0;
         c.button(app);
         EXPECT_EQ(app.seq.TickFactor.load(), before);
-        EXPECT_THAT(p->log, ElementsAre("FocusPicture1"));
+        EXPECT_THAT(w->Log(), IsEmpty());
+        EXPECT_EQ(pw->focusCount, 1);
+        EXPECT_THAT(amp->Texts(), IsEmpty());  // no audio deck follows a MIDI song's tempo
     }
 }
 
 TEST_F(TempoKey, MidiTempoWithANonNumericTempoLabelKeepsTheLabelButStillSteps) {
     app.play.SongKind = kKindMidi;
-    p->captions["LblTempo"] = "n/a";
-    p->captions["LbLtempo2"] = "old";
+    w->captions["LblTempo"] = "n/a";
+    w->captions["LbLtempo2"] = "old";
     TempoUp_Click(app);
     EXPECT_DOUBLE_EQ(app.seq.TickFactor.load(), 1.02);
-    EXPECT_EQ(p->captions["LbLtempo2"], "old");
+    EXPECT_EQ(w->captions["LbLtempo2"], "old");
 }
 
 struct AudioTempoCase {
@@ -96,16 +107,19 @@ TEST_F(TempoKey, AudioTempoStopsAt39And181PerCent) {
         SCOPED_TRACE(c.name);
         app.play.SongKind = kKindAudio;
         app.media.AudioTempoFactor = 1.0;
-        p->log.clear();
+        amp->Clear();
         Press(c.button, c.presses);
-        EXPECT_EQ(p->captions["LbLtempo2"], c.label);
-        EXPECT_EQ(p->With("SetAudioTempo").size(), static_cast<std::size_t>(c.presses));
+        EXPECT_EQ(w->captions["LbLtempo2"], c.label);
+        // Every step reaches the playing deck, at the per cent the label shows.
+        const auto sent = amp->Texts("SetTempo");
+        ASSERT_EQ(sent.size(), static_cast<std::size_t>(c.presses));
+        EXPECT_EQ(sent.back().substr(sent.back().rfind(", ") + 2), std::to_string(std::stoi(c.label) - 100) + ")");
         const double before = app.media.AudioTempoFactor;
-        p->log.clear();
+        amp->Clear();
         c.button(app);
         EXPECT_EQ(app.media.AudioTempoFactor, before);
-        EXPECT_THAT(p->With("SetAudioTempo"), IsEmpty());
-        EXPECT_EQ(p->captions["LbLtempo2"], c.label);
+        EXPECT_THAT(amp->Texts("SetTempo"), IsEmpty());
+        EXPECT_EQ(w->captions["LbLtempo2"], c.label);
         // The MIDI factor is not the audio song's.
         EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
     }
@@ -115,18 +129,26 @@ TEST_F(TempoKey, TempoButtonsChangeNothingForOtherKindsButReturnTheFocus) {
     for (int kind : {kKindNone, kKindVideo, kKindSheet, kKindYoutube}) {
         SCOPED_TRACE(kind);
         app.play.SongKind = kind;
-        p->log.clear();
+        pw->focusCount = 0;
         TempoDown_Click(app);
         TempoUp_Click(app);
         EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
         EXPECT_EQ(app.media.AudioTempoFactor, 1.0);
-        EXPECT_THAT(p->log, ElementsAre("FocusPicture1", "FocusPicture1"));
+        EXPECT_THAT(w->Log(), IsEmpty());
+        EXPECT_THAT(amp->Texts(), IsEmpty());
+        EXPECT_EQ(pw->focusCount, 2);
     }
     // With the main window hidden the focus stays where it is.
-    p->windowVisible = false;
-    p->log.clear();
+    pw->mainVisible = false;
+    pw->focusCount = 0;
     TempoUp_Click(app);
-    EXPECT_THAT(p->log, IsEmpty());
+    EXPECT_EQ(pw->focusCount, 0);
+    // Without a window at all the buttons still step.
+    app.play.window.reset();
+    app.controls.window.reset();
+    app.play.SongKind = kKindMidi;
+    TempoUp_Click(app);
+    EXPECT_DOUBLE_EQ(app.seq.TickFactor.load(), 1.02);
 }
 
 // ---- next song -------------------------------------------------------------------
@@ -151,10 +173,10 @@ TEST_F(TempoKey, NextSongTempoStepsAndLimits) {
         SCOPED_TRACE(c.name);
         app.play.NextSongKind = c.kind;
         app.controls.NextSongTempoFactor = 1.0;
-        p->captions["LblTempo_2"] = "100";
+        w->captions["LblTempo_2"] = "100";
         Press(c.button, c.presses);
         EXPECT_NEAR(app.controls.NextSongTempoFactor, c.factor, 1e-9);
-        EXPECT_EQ(p->captions["LblTempo2_2"], c.label);
+        EXPECT_EQ(w->captions["LblTempo2_2"], c.label);
         // The loaded song's factors are not touched.
         EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
         EXPECT_EQ(app.media.AudioTempoFactor, 1.0);
@@ -170,9 +192,9 @@ TEST_F(TempoKey, NextMidiSongStepsUpByTwoAndDownByOneHundredth) {
 
 TEST_F(TempoKey, NextSongTempoLabelCountsANonNumericCaptionAsZero) {
     app.play.NextSongKind = kKindMidi;
-    p->captions["LblTempo_2"] = "fast";
+    w->captions["LblTempo_2"] = "fast";
     TempoUp2_Click(app);
-    EXPECT_EQ(p->captions["LblTempo2_2"], "0");
+    EXPECT_EQ(w->captions["LblTempo2_2"], "0");
     EXPECT_DOUBLE_EQ(app.controls.NextSongTempoFactor, 1.02);
 }
 
@@ -193,30 +215,32 @@ struct NextToneCase {
     const char* name;
     void (*button)(App&);
     int limit;
-    const char* key;    // LabelKey2 after the steps, starting from "C"
 };
 
-TEST_F(TempoKey, NextSongKeyStopsAtTwelveAndTheKeyNameFollowsEachStep) {
+// The key name LabelKey2 moves with the chord notation of the chord bar; until
+// then it keeps what it shows.
+TEST_F(TempoKey, NextSongKeyStopsAtTwelve) {
     const NextToneCase cases[] = {
-        {"down", ButtonToneM2_Click, -12, "C------------"},
-        {"up", ButtonToneP2_Click, 12, "C++++++++++++"},
+        {"down", ButtonToneM2_Click, -12},
+        {"up", ButtonToneP2_Click, 12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app.controls.NextSongTranspose = 0;
         app.play.NextSongKind = kKindYoutube;  // the key buttons act whatever the kind
-        p->captions["LabelKey2"] = "C";
-        p->focusCount = 0;
+        w->captions["LabelKey2"] = "C";
+        pw->focusCount = 0;
         for (int i = 1; i <= 12; ++i) {
             c.button(app);
-            ASSERT_EQ(p->captions["Labeltonalita2"], std::to_string(c.limit / 12 * i));
+            ASSERT_EQ(w->captions["Labeltonalita2"], std::to_string(c.limit / 12 * i));
         }
         EXPECT_EQ(app.controls.NextSongTranspose, c.limit);
-        EXPECT_EQ(p->captions["LabelKey2"], c.key);
+        w->ClearLog();
         c.button(app);
         EXPECT_EQ(app.controls.NextSongTranspose, c.limit);
-        EXPECT_EQ(p->captions["LabelKey2"], c.key);
-        EXPECT_EQ(p->focusCount, 13);  // also at the limit
+        EXPECT_THAT(w->Log(), IsEmpty());
+        EXPECT_EQ(w->captions["LabelKey2"], "C");
+        EXPECT_EQ(pw->focusCount, 13);  // also at the limit
     }
 }
 
@@ -228,8 +252,8 @@ TEST_F(TempoKey, LoadedSongKeyButtonsTransposeTheSongAndShowTheKey) {
     ButtonToneP_Click(app);
     ButtonToneM_Click(app);
     EXPECT_EQ(app.seq.SongTranspose.load(), 1);
-    EXPECT_EQ(p->captions["labelTonalita"], "1");
-    EXPECT_EQ(p->focusCount, 3);
+    EXPECT_EQ(w->captions["labelTonalita"], "1");
+    EXPECT_EQ(pw->focusCount, 3);
 }
 
 // ---- resets ---------------------------------------------------------------------------
@@ -237,90 +261,90 @@ TEST_F(TempoKey, LoadedSongKeyButtonsTransposeTheSongAndShowTheKey) {
 TEST_F(TempoKey, ResetTempoDuringMidiPlayAlsoResetsTheCurrentDeck) {
     app.play.SongKind = kKindMidi;
     app.seq.settings.ClockPeriod = 10;
-    p->captions["LblTempo"] = "120";
+    w->captions["LblTempo"] = "120";
     TempoUp_Click(app);
     app.media.AudioTempoFactor = 1.2;
+    app.media.CurrentDeck = 1;
     app.controls.NextSongTempoFactor = 1.3;
-    p->captions["LblTempo2_2"] = "130";
-    p->log.clear();
+    w->captions["LblTempo2_2"] = "130";
+    w->ClearLog();
+    amp->Clear();
     ResetTempo(app);
     EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
     EXPECT_EQ(app.seq.TicksPerPeriod.load(), 10.0);
     EXPECT_EQ(app.media.AudioTempoFactor, 1.0);
-    EXPECT_THAT(p->log, ElementsAre("SetAudioTempo 1", "SetCaption LbLtempo2=-"));
+    const auto sent = amp->Texts("SetTempo");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].substr(sent[0].find('(')), "(1, 0)");  // the current deck back at its own tempo
+    EXPECT_THAT(w->Log(), ElementsAre("SetCaption LbLtempo2=-"));
     EXPECT_EQ(app.controls.NextSongTempoFactor, 1.3);
-    EXPECT_EQ(p->captions["LblTempo2_2"], "130");
+    EXPECT_EQ(w->captions["LblTempo2_2"], "130");
 }
 
-TEST_F(TempoKey, ResetToneOnAMidiSongAtMinusTwelve) {
+// A MIDI song back in its written key: what sounds in the old key is
+// released before the key changes, and an audio second track follows,
+// keyed by the tuning alone.
+class ResetToneMidi : public test::SeqTest {};
+
+TEST_F(ResetToneMidi, ReleasesTheSoundingNotesAndRekeysTheAudioSecondTrack) {
+    auto w = std::make_shared<test::RecordingTransportWindow>(app);
+    auto amp = std::make_shared<test::FakeAudioPlayer>();
+    app.controls.window = w;
+    app.media.Amp3dj = amp;
     app.play.SongKind = kKindMidi;
-    app.seq.SongTranspose = -12;
-    app.seq.peers.SecondTrackIsAudio = true;
     app.core.opt.AudioTuning = 25;
-    ResetTone(app);
-    EXPECT_THAT(p->log, ElementsAre("ReleaseAllNotes", "TransposeChordNames 12", "SetCaption labelTonalita=0",
-                                    "Pitch17 0.25"));
-    EXPECT_TRUE(p->tickLockAtRelease);
-    EXPECT_FALSE(app.seq.TickLock.load());
-    EXPECT_EQ(app.seq.SongTranspose.load(), 0);
-}
-
-TEST_F(TempoKey, ResetToneActsAtEveryShift) {
-    app.play.SongKind = kKindMidi;
-    for (int shift = -12; shift <= 12; ++shift) {
-        app.seq.SongTranspose = shift;
-        p->log.clear();
-        ResetTone(app);
-        EXPECT_EQ(app.seq.SongTranspose.load(), 0) << shift;
-        EXPECT_EQ(p->With("TransposeChordNames"), std::vector<std::string>{"TransposeChordNames " + std::to_string(-shift)});
-    }
-}
-
-TEST_F(TempoKey, ResetToneRefreshesTheViewsThatAreShown) {
     struct Case {
-        bool edit, sheet;
-        int mon;
-        std::vector<std::string> calls;
-    };
-    const Case cases[] = {
-        {false, false, 2, {}},
-        {true, false, 0, {"REFRESH_SCORE"}},
-        {false, true, 0, {"Init_sheet 0"}},
-        {false, true, 1, {"Init_sheet 1"}},
-        {true, true, 2, {"REFRESH_SCORE", "Init_sheet 0", "Init_sheet 1"}},
-    };
-    app.play.SongKind = kKindMidi;
+        int shift;
+        bool secondAudio;
+    } cases[] = {{-12, true}, {-1, false}, {0, false}, {7, true}, {12, false}};
     for (const auto& c : cases) {
-        p->editView = c.edit;
-        p->scoreSheet = c.sheet;
-        app.core.opt.MelodyBarMON = c.mon;
-        app.seq.SongTranspose = 2;
-        p->log.clear();
+        SCOPED_TRACE(c.shift);
+        s.SongTranspose = c.shift;
+        app.seq.peers.SecondTrackIsAudio = c.secondAudio;
+        ASSERT_TRUE(SendNoteMarked(s, 0x90, 60 + c.shift, 100, 0, 60 + c.shift + 32, true));
+        rec.clear();
+        amp->Clear();
+        w->ClearLog();
         ResetTone(app);
-        std::vector<std::string> got;
-        for (const auto& e : p->log)
-            if (e == "REFRESH_SCORE" || e.rfind("Init_sheet", 0) == 0) got.push_back(e);
-        EXPECT_EQ(got, c.calls) << c.edit << c.sheet << c.mon;
-        // No audio second track: player 17 is left alone.
-        EXPECT_THAT(p->With("Pitch17"), IsEmpty());
+        EXPECT_EQ(s.SongTranspose.load(), 0);
+        EXPECT_THAT(Msgs(), ElementsAre(platform::MidiRecorder::Hex(
+                                std::vector<std::uint8_t>{0x90, static_cast<std::uint8_t>(60 + c.shift), 0}.data(), 3)));
+        EXPECT_FALSE(s.TickLock.load());
+        EXPECT_THAT(w->Log(), ElementsAre("SetCaption labelTonalita=0"));
+        if (c.secondAudio)
+            EXPECT_THAT(amp->Texts(), ElementsAre("SetPitch(17, 0.25)"));
+        else
+            EXPECT_THAT(amp->Texts(), IsEmpty());
     }
 }
 
+// An audio song is re-keyed on its deck; a video one between a pause and a
+// resume of its picture and sound.
 TEST_F(TempoKey, ResetToneOnAudioAndVideoSongs) {
     app.play.SongKind = kKindAudio;
     app.media.AudioTranspose = 3;
     ResetTone(app);
-    EXPECT_THAT(p->log, ElementsAre("TransposeChordNames -3", "SetCaption labelTonalita=0", "ApplyAudioPitch"));
+    EXPECT_THAT(w->Log(), ElementsAre("SetCaption labelTonalita=0"));
+    EXPECT_THAT(amp->Texts(), ElementsAre("SetPitchSemitones(0, 0)"));
     EXPECT_EQ(app.media.AudioTranspose, 0);
 
+    auto video = MakeAudioVideoObject(app);
+    app.video.videoObject = video.get();
     app.play.SongKind = kKindVideo;
     app.media.AudioTranspose = 3;
-    p->log.clear();
+    amp->slots[0].state = 1;  // playing
+    amp->slots[0].path = "clip.mp4";
+    amp->Clear();
     ResetTone(app);
-    EXPECT_THAT(p->log, ElementsAre("TransposeChordNames -3", "SetCaption labelTonalita=0", "pause_resume",
-                                    "ApplyAudioPitch", "pause_resume"));
+    const auto calls = amp->Texts();
+    const auto at = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) - calls.begin(); };
+    ASSERT_LT(at("Resume(0)"), static_cast<long>(calls.size()));
+    EXPECT_LT(at("Pause(0)"), at("SetPitchSemitones(0, 0)"));
+    EXPECT_LT(at("SetPitchSemitones(0, 0)"), at("Resume(0)"));
     EXPECT_EQ(app.media.AudioTranspose, 0);
-    EXPECT_FALSE(p->videoPaused);  // playing again
+    EXPECT_EQ(amp->slots[0].state, 1);  // playing again
+    EXPECT_FALSE(app.play.IsPaused);
+    app.video.videoObject = nullptr;
 }
 
 TEST_F(TempoKey, ResetToneWithNoSongDoesNothing) {
@@ -329,7 +353,8 @@ TEST_F(TempoKey, ResetToneWithNoSongDoesNothing) {
         app.seq.SongTranspose = 4;
         app.media.AudioTranspose = 4;
         ResetTone(app);
-        EXPECT_THAT(p->log, IsEmpty());
+        EXPECT_THAT(w->Log(), IsEmpty());
+        EXPECT_THAT(amp->Texts(), IsEmpty());
         EXPECT_EQ(app.seq.SongTranspose.load(), 4);
         EXPECT_EQ(app.media.AudioTranspose, 4);
     }

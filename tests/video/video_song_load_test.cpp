@@ -35,23 +35,6 @@ private:
     Log& log_;
 };
 
-class LogMediaPeers : public IMediaPeers {
-public:
-    explicit LogMediaPeers(Log& log) : log_(log) {}
-    bool background = false;
-    std::int64_t startLocator = 0;
-    void LoadMediaSongParameters(int deck) override { log_.push_back("LoadMediaSongParameters " + std::to_string(deck)); }
-    void RestoreEqSliders() override { log_.push_back("RestoreEqSliders"); }
-    bool VideoBackgroundActive() override { return background; }
-    std::int64_t StartLocatorMs() override { return startLocator; }
-    void MarkSongPlayed() override { log_.push_back("MarkSongPlayed"); }
-    void ClearLyrics() override { log_.push_back("ClearLyrics"); }
-    void AppendSiaeLogEntry() override { log_.push_back("AppendSiaeLogEntry"); }
-
-private:
-    Log& log_;
-};
-
 bool Contains(const Log& log, const std::string& entry) { return std::find(log.begin(), log.end(), entry) != log.end(); }
 
 class VideoSongLoad : public ::testing::Test {
@@ -65,7 +48,6 @@ protected:
     test::ScriptedSoundSlot slot;
     test::FakeMonotonicClock clock;
     std::shared_ptr<test::FakeVideoSource::Log> sourceLog = std::make_shared<test::FakeVideoSource::Log>();
-    std::shared_ptr<LogMediaPeers> mediaPeers = std::make_shared<LogMediaPeers>(log);
     QTemporaryDir dir;
     std::string song;  // an existing file: the fakes decode nothing
 
@@ -85,12 +67,28 @@ protected:
         v.makeSource = [this] { return std::make_unique<test::FakeVideoSource>(test::FakeVideoScript{}, sourceLog); };
         app.song.hooks.load->StopSong = [this] { log.push_back("StopSong"); };
         app.song.hooks.load->ShowLocatorButtons = [this] { log.push_back("ShowLocatorButtons"); };
-        app.media.peers = mediaPeers;
         app.core.services.status = std::make_shared<LogStatus>(log);
         song = dir.filePath("My Song.mp4").toStdString();
         QFile f(QString::fromStdString(song));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("video");
+    }
+    // The song's own lyric model, which a start keeps only under a
+    // background video.
+    void GiveLyrics() {
+        LyricState& l = app.song.lyric;
+        l.SyncCount = 1;
+        l.SyncText[1] = "la";
+        l.KarLines[0] = "la la";
+        l.KarLineCount = 1;
+    }
+    bool LyricsCleared() const {
+        const LyricState& l = app.song.lyric;
+        return l.SyncCount == 0 && l.KarLines[0].empty() && l.KarLineCount == 0;
+    }
+    void SetStartLocator(std::int32_t ms) {
+        app.song.StartLocator = 2;
+        app.song.SongLocators[2].Position = ms;
     }
 };
 
@@ -195,7 +193,6 @@ TEST_F(VideoSongLoad, FileTheSoundCannotOpenIsNotSupportedAndStartsNothing) {
     EXPECT_EQ(app.video.VideoStateFlags, (std::array<int, 2>{0, -1}));
     EXPECT_TRUE(Contains(log, "status Not supported file"));
     EXPECT_FALSE(Contains(log, "Play 0"));
-    EXPECT_FALSE(Contains(log, "LoadMediaSongParameters 0"));
     EXPECT_FALSE(main.waitPointer);
     EXPECT_FALSE(main.IsVisible(VideoControl::LabelSave));
     // The views the graphs had opened are closed again.
@@ -209,13 +206,11 @@ TEST_F(VideoSongLoad, WithoutAutostartThePlayButtonReloadsKeepingSettingsAndStar
     LoadVideoSong(app, song, false);
     EXPECT_FALSE(Contains(log, "Play 0"));
     EXPECT_EQ(GetVideoGraphState(app), 0);
-    EXPECT_TRUE(Contains(log, "LoadMediaSongParameters 0"));
 
     log.clear();
     LoadVideoSong(app, song, true);  // what the Play button does for a song marked for reload
     ShowVideoOutputs(app, 0);
     EXPECT_TRUE(Contains(log, "Play 0"));
-    EXPECT_FALSE(Contains(log, "LoadMediaSongParameters 0"));
     EXPECT_EQ(GetVideoGraphState(app), 2);
 }
 
@@ -226,7 +221,7 @@ TEST_F(VideoSongLoad, LyricStripsOfABackgroundVideoFollowVideoASSt) {
         int monitorStrip;
     };
     const Case cases[] = {{0, 1, 1}, {1, 0, 1}, {2, 1, 0}, {3, 0, 0}, {4, -1, -1}, {255, -1, -1}};
-    mediaPeers->background = true;
+    app.shell.view.VideoBackgroundActive = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
         app.core.opt.VideoASSt = c.setting;
@@ -239,15 +234,15 @@ TEST_F(VideoSongLoad, LyricStripsOfABackgroundVideoFollowVideoASSt) {
     }
     // Not a background video: the strips are not the video's to set, and the
     // lyrics are cleared.
-    mediaPeers->background = false;
+    app.shell.view.VideoBackgroundActive = false;
     app.core.opt.VideoASSt = 3;
     main.visible.clear();
     monitor.strip = -1;
-    log.clear();
+    GiveLyrics();
     ShowVideoOutputs(app, 1);
     EXPECT_EQ(main.visible.count(VideoControl::PictureLogVid), 0u);
     EXPECT_EQ(monitor.strip, -1);
-    EXPECT_TRUE(Contains(log, "ClearLyrics"));
+    EXPECT_TRUE(LyricsCleared());
 }
 
 TEST_F(VideoSongLoad, ShowOutputsWaitsForTickLockAndHonoursItsOptions) {
@@ -264,7 +259,8 @@ TEST_F(VideoSongLoad, ShowOutputsWaitsForTickLockAndHonoursItsOptions) {
     main.listLocked = true;
     app.play.LogoAlreadyHidden = true;
     main.inner = QSize(800, 450);
-    mediaPeers->startLocator = 65000;
+    SetStartLocator(65000);
+    GiveLyrics();
     ShowVideoOutputs(app, 0);
     EXPECT_EQ(antvideo.geometry, QRect(0, 0, 800, 450));
     // Nothing of the main window's video box is shown (OnlyExtVideo); the
@@ -277,8 +273,7 @@ TEST_F(VideoSongLoad, ShowOutputsWaitsForTickLockAndHonoursItsOptions) {
     EXPECT_TRUE(Contains(log, "Play 0"));
     EXPECT_EQ(vo.position, 65000);  // the start locator, through SeekVideo
     EXPECT_TRUE(Contains(log, "SetWindowRect 0"));
-    EXPECT_TRUE(Contains(log, "ClearLyrics"));
-    EXPECT_FALSE(Contains(log, "AppendSiaeLogEntry"));
+    EXPECT_TRUE(LyricsCleared());
     EXPECT_FALSE(Contains(log, "LayoutChordBar"));
     EXPECT_FALSE(app.seq.TickLock.load());
 }
@@ -322,7 +317,8 @@ TEST_F(VideoSongLoad, BackgroundVideoOnTheVideoObjectLoopsSilently) {
     app.video.videoObject = object.get();
     app.core.opt.VideoOnDirectX = false;
     app.core.opt.AssLoopVid = true;
-    mediaPeers->background = true;
+    app.shell.view.VideoBackgroundActive = true;
+    GiveLyrics();
     LoadSongVideo(app, song);
     const auto calls = amp->Texts();
     const auto at = [&](const std::string& prefix) {
@@ -338,7 +334,7 @@ TEST_F(VideoSongLoad, BackgroundVideoOnTheVideoObjectLoopsSilently) {
     EXPECT_EQ(log.front(), "LabelSave= Loading Video... ");
     EXPECT_EQ(log.back(), "monitor FormResize");
     EXPECT_TRUE(Contains(log, "monitor PictureVideo"));
-    EXPECT_FALSE(Contains(log, "ClearLyrics"));  // the song's own lyrics stay
+    EXPECT_FALSE(LyricsCleared());  // the song's own lyrics stay
     EXPECT_EQ(main.Label(VideoLabel::LabelSave), "");
 }
 
@@ -346,7 +342,7 @@ TEST_F(VideoSongLoad, BackgroundVideoOnTheVideoObjectLoopsSilently) {
 // run on the monotonic clock and loop through the end event.
 TEST_F(VideoSongLoad, BackgroundVideoOnTheGraphsRunsOnItsOwnClockAndLoops) {
     app.core.opt.AssLoopVid = true;
-    mediaPeers->background = true;
+    app.shell.view.VideoBackgroundActive = true;
     slot.state = 1;  // whatever plays on slot 0 is not this video's clock
     slot.position = 90000;
     LoadSongVideo(app, song);

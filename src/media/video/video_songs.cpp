@@ -4,6 +4,7 @@
 #include "core/helpers.h"
 #include "core/rounding.h"
 #include "media/audio_controls.h"
+#include "media/audio_song.h"
 #include "media/video/video_engine.h"
 #include "platform/video/ffmpeg_log.h"
 #include "sequencer/sequencer.h"
@@ -261,9 +262,10 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
             return;
         }
         // 9, 10.
-        if (!keepSettings) app.media.peers->LoadMediaSongParameters(0);
+        // The song's stored settings (read unless keepSettings) and its
+        // equaliser values come with the per-song settings store.
+        (void)keepSettings;
         SetPlayerVolume(app, kSlot, o.AudioVol);
-        if (!app.core.derived.lockFiles.LockEq) app.media.peers->RestoreEqSliders();
         app.media.PreloadedNextAudio = false;
         app.media.PreloadedPath.clear();
         // 11.
@@ -311,8 +313,7 @@ void ShowVideoOutputs(App& app, int mode) {
     VideoState& v = app.video;
     const Settings& o = app.core.opt;
     IVideoMainSide* main = v.mainSide;
-    IMediaPeers& media = *app.media.peers;
-    const bool background = media.VideoBackgroundActive();
+    const bool background = app.shell.view.VideoBackgroundActive;
     // 2.
     if (!o.OnlyExtVideo) ShowVideoBox(app, true);
     // 3. Values outside 0..3 leave the strips as they are.
@@ -328,7 +329,7 @@ void ShowVideoOutputs(App& app, int mode) {
     // 5.
     StartVideoOutputs(app, mode);
     // 6.
-    media.MarkSongPlayed();
+    MarkSongPlayed(app);
     app.play.IsPaused = false;
     app.media.CdgShown = 0;
     // 7.
@@ -342,16 +343,15 @@ void ShowVideoOutputs(App& app, int mode) {
         Show(app, VideoControl::Logo2, true);
     }
     // 8.
-    if (!background) media.ClearLyrics();
+    if (!background) ClearSongLyrics(app);
     ResetAudioLyricSync(app.song.lyric);
     // 9.
-    if (const std::int64_t start = media.StartLocatorMs(); start != 0) SeekVideo(app, start);
+    if (const std::int64_t start = StartLocatorMs(app); start != 0) SeekVideo(app, start);
     // 10.
     if (!o.VideoOnDirectX && v.videoObject)
         v.videoObject->SetWindowRect(kSlot, 0, 0, VideoBandTop(box.height()), box.width(),
                                      VideoBandHeight(box.height()));
-    // 11.
-    if (!o.SiaeDoNotInsert) media.AppendSiaeLogEntry();
+    // 11 (the played-songs log entry comes with the log).
     ResetAudioLyricCursor(app.song.lyric);
 }
 

@@ -62,6 +62,7 @@ public:
         if (snd_pcm_delay(pcm_, &d) < 0 || d < 0) return 0;
         return d;
     }
+    bool RealTime() const override { return true; }
     std::string Name() const override { return name_; }
     void Reserve(int frames) { buf_.assign(static_cast<size_t>(frames) * 2, 0); }
 

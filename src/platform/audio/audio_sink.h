@@ -33,8 +33,10 @@ public:
     // the device was lost.
     virtual bool Write(const float* lr, int frames) = 0;
     // Frames written but not yet heard (for the audible position).
-    virtual int64_t QueuedFrames() { return 0; }
-    virtual bool RealTime() const { return true; }
+    virtual int64_t QueuedFrames() = 0;
+    // True when Write keeps the pace of a listener (a device or a clock);
+    // false when the mixer may render as fast as it can.
+    virtual bool RealTime() const = 0;
     virtual std::string Name() const = 0;
 };
 
@@ -45,6 +47,7 @@ int16_t ToPcm16(float v);
 class MemorySink : public AudioSink {
 public:
     bool Write(const float* lr, int frames) override;
+    int64_t QueuedFrames() override { return 0; }  // nothing waits to be heard
     bool RealTime() const override { return false; }
     std::string Name() const override { return "memory"; }
     std::vector<float> samples;  // interleaved L R
@@ -62,6 +65,7 @@ public:
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
     bool Write(const float* lr, int frames) override;
+    int64_t QueuedFrames() override { return 0; }  // a file is never heard
     bool RealTime() const override { return false; }
     std::string Name() const override { return path_; }
     int Rate() const { return rate_; }
@@ -86,6 +90,9 @@ class NullSink : public AudioSink {
 public:
     explicit NullSink(std::shared_ptr<IAudioClock> clock);
     bool Write(const float* lr, int frames) override;
+    // Each block is gone when Write returns: the clock paced it already.
+    int64_t QueuedFrames() override { return 0; }
+    bool RealTime() const override { return true; }
     std::string Name() const override { return "null"; }
 
 private:

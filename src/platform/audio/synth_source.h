@@ -31,7 +31,7 @@ public:
     virtual ~IMidiWaveRenderer() = default;
     // The caller's thread (the UI thread), right before the worker starts:
     // a renderer copies here what it needs of the live program state.
-    virtual void PrepareRender() {}
+    virtual void PrepareRender() = 0;
     // Worker thread: renders the whole file (44.1 kHz 16-bit stereo WAV,
     // written through a temporary file and a rename). 0 when written, else
     // an error code; `progress` gets per cent values as it goes.

@@ -1,5 +1,4 @@
 #include "playback/ui/mainw_playback.h"
-#include "playback/ui/mainw_media_peers.h"
 #include "playback/ui/mainw_stop_display.h"
 
 #include "karaoke/monitor_layout.h"
@@ -143,6 +142,21 @@ void MainwPlaybackPeers::DefaultMousePointer() { w_.unsetCursor(); }
 // The program's one wait window.
 void MainwPlaybackPeers::ShowWaitWindow(const std::string& title, const std::string& subtitle, bool hide) {
     zv::ShowWaitWindow(title, subtitle, hide ? WaitWindowAction::Hide : WaitWindowAction::Show);
+}
+
+void MainwPlaybackPeers::ShowAudioSongLabels() {
+    Controls& c = w_.shell().controls();
+    const auto& m = app_.media;
+    auto set = [&](const char* name, const std::string& text) {
+        if (c.has(name)) c.at(name).caption = text;
+    };
+    set("TotMillsc", m.LabelTotal);
+    set("LbLtempo2", m.LabelTempo);
+    set("LblTempo", "N/D");
+    set("LabelTitle", m.LabelTitle);
+    const std::string interpreter = c.has("LabelInterpreter") ? c.at("LabelInterpreter").caption : std::string();
+    set("LabelCurrent", m.LabelTitle + " - " + interpreter);
+    w_.PushControls();
 }
 
 void MainwPlaybackPeers::SetWaitSubtitle(const std::string& subtitle) {
@@ -310,11 +324,12 @@ void MainwPlaybackPeers::HideTabletButton() {
 
 void InstallMainwPlayback(App& app, shell::Mainw& w) {
     InstallSongLoadHooks(app);
-    app.play.window = std::make_shared<MainwPlaybackPeers>(app, w);
+    auto window = std::make_shared<MainwPlaybackPeers>(app, w);
+    app.play.window = window;
+    app.media.window = window;
     // The next song's label as the running order draws it ("STOP" while
     // nothing follows).
-    app.play.window->SetNextTitleCaption(app.play.NextTitleCaption());
-    InstallMainwMediaPeers(app, w);
+    window->SetNextTitleCaption(app.play.NextTitleCaption());
 
     // The main desk: its place and visibility live in the window's control table.
     if (auto* edit = qobject_cast<QTextEdit*>(w.control("LeggioRTF"))) {

@@ -3,6 +3,7 @@
 // it reads and moves, the reading desk, the open dialog and file drops.
 // InstallMainwPlayback is called once, after the main window's load.
 
+#include "media/media_peers.h"
 #include "playback/playback_window.h"
 #include "songlists/song_grid.h"
 
@@ -41,8 +42,9 @@ private:
 
 struct App;
 
-// The running order's side of the main window.
-class MainwPlaybackPeers : public IPlaybackWindow {
+// The running order's and the audio songs' side of the main window (one
+// wait window serves both).
+class MainwPlaybackPeers : public IPlaybackWindow, public IMediaWindow {
 public:
     MainwPlaybackPeers(App& app, shell::Mainw& w) : app_(app), w_(w) {}
 
@@ -78,6 +80,7 @@ public:
     void HideLabelSave() override;
     void DefaultMousePointer() override;
     void ShowWaitWindow(const std::string& title, const std::string& subtitle, bool hide) override;
+    void ShowAudioSongLabels() override;
     void SetWaitSubtitle(const std::string& subtitle) override;
 
     std::string ShowOpenDialog(const std::string& filter) override;

@@ -4,7 +4,6 @@
 #include "core/ui/controls.h"
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
-#include "playback/tempo_key_peers.h"
 #include "playback/transport.h"
 #include "shell/layout.h"
 #include "shell/ui/mainw.h"
@@ -16,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QThread>
 
 #include <array>
 #include <string>
@@ -30,12 +30,24 @@ std::string LocatorButtonName(const char* row, int index) {
     return index == 0 ? std::string(row) : std::string(row) + "(" + std::to_string(index) + ")";
 }
 
-// The neighbours with this window's labels, slider and buttons.
-class MainwTransportPeers : public AppTransportControlsPeers {
-public:
-    MainwTransportPeers(App& app, shell::Mainw& w) : AppTransportControlsPeers(app), w_(&w) {}
+using LocatorRow = std::array<QPointer<QAbstractButton>, kLocatorButtons>;
 
-    std::array<QPointer<QAbstractButton>, kLocatorButtons> loc1{};
+// The first row all shown, and the table's entry with it.
+void ShowWholeRow(const QPointer<shell::Mainw>& w, const LocatorRow& row) {
+    if (!w) return;
+    Controls& c = w->shell().controls();
+    if (c.has("CmdLoc1")) c.at("CmdLoc1").visible = true;
+    for (const auto& b : row)
+        if (b) b->setVisible(true);
+}
+
+// This window's labels, slider and locator rows.
+class MainwTransportWindow : public ITransportControlsWindow {
+public:
+    MainwTransportWindow(App& app, shell::Mainw& w) : app_(app), w_(&w) {}
+
+    LocatorRow loc1{};
+    LocatorRow loc2{};
 
     std::string Caption(const std::string& label) override {
         if (!w_) return {};
@@ -48,15 +60,6 @@ public:
         if (c.has(label)) c.at(label).caption = text;
         if (auto* l = qobject_cast<QLabel*>(w_->control(label))) l->setText(QString::fromStdString(text));
     }
-    bool MainWindowVisible() override { return w_ && w_->isVisible(); }
-    void FocusPicture1() override {
-        if (!w_) return;
-        if (QWidget* p = w_->control("Picture1")) p->setFocus();
-    }
-    bool LogoVisible() override {
-        QWidget* logo = w_ ? w_->control("ImageLogo") : nullptr;
-        return logo && !logo->isHidden();
-    }
     int SliderValue() override {
         auto* s = w_ ? qobject_cast<QSlider*>(w_->control("SliderTime")) : nullptr;
         return s ? s->sliderPosition() : 0;
@@ -66,21 +69,46 @@ public:
         if (s) s->setValue(percent);  // valueChanged keeps the table in step
     }
     void ShowAllLocatorButtons() override {
-        if (!w_) return;
-        Controls& c = w_->shell().controls();
-        if (c.has("CmdLoc1")) c.at("CmdLoc1").visible = true;
-        for (auto& b : loc1)
-            if (b) b->setVisible(true);
+        QPointer<shell::Mainw> w = w_;
+        if (!w) return;
+        if (QThread::currentThread() == w->thread()) {
+            ShowWholeRow(w, loc1);
+            return;
+        }
+        // A bar-line jump on the clock thread: the widgets change on theirs.
+        QMetaObject::invokeMethod(w, [w, row = loc1] { ShowWholeRow(w, row); }, Qt::QueuedConnection);
+    }
+    // The loop pair's buttons in their colours and "S"/"E" marks in locator
+    // order in LabelLocators2 (S2E7, E3S5). Which buttons are enabled, and
+    // their tool tips, follow the next song's stored locator set.
+    void ShowLoopLocatorButtons() override {
+        std::string marks;
+        for (int i = 1; i <= kLocatorButtons; ++i) {
+            QColor back(192, 192, 192);
+            if (app_.song.LoopStartLocator == i) {
+                back = QColor(0, 200, 200);
+                marks += "S" + std::to_string(i);
+            } else if (app_.song.LoopEndLocator == i) {
+                back = QColor(10, 200, 10);
+                marks += "E" + std::to_string(i);
+            }
+            if (auto* b = qobject_cast<vbkFlat*>(loc2[static_cast<std::size_t>(i - 1)].data())) {
+                b->BackColor = back;
+                b->update();
+            }
+        }
+        SetCaption("LabelLocators2", marks);
     }
 
 private:
+    App& app_;
     QPointer<shell::Mainw> w_;
 };
 
 // The nine siblings of a row's first button follow its place and visibility.
 class RowFollower : public QObject {
 public:
-    RowFollower(QAbstractButton* first, std::array<QPointer<QAbstractButton>, kLocatorButtons> row)
+    RowFollower(QAbstractButton* first, LocatorRow row)
         : QObject(first), first_(first), row_(row) {
         first->installEventFilter(this);
         Place();
@@ -110,7 +138,7 @@ private:
         }
     }
     QAbstractButton* first_;
-    std::array<QPointer<QAbstractButton>, kLocatorButtons> row_;
+    LocatorRow row_;
 };
 
 // Presses of any mouse button reach the row's MouseDown handler with the
@@ -139,9 +167,8 @@ private:
     void (*handler_)(App&, int, int);
 };
 
-std::array<QPointer<QAbstractButton>, kLocatorButtons> WireLocatorRow(App& app, shell::Mainw& w, const char* row,
-                                                                       void (*handler)(App&, int, int)) {
-    std::array<QPointer<QAbstractButton>, kLocatorButtons> buttons{};
+LocatorRow WireLocatorRow(App& app, shell::Mainw& w, const char* row, void (*handler)(App&, int, int)) {
+    LocatorRow buttons{};
     auto* first = qobject_cast<QAbstractButton*>(w.control(row));
     if (!first) return buttons;
     buttons[0] = first;
@@ -212,10 +239,10 @@ void WireButton(App& app, shell::Mainw& w, const char* name, void (*handler)(App
 }  // namespace
 
 void ConnectTransportControls(App& app, shell::Mainw& window) {
-    auto peers = std::make_shared<MainwTransportPeers>(app, window);
-    peers->loc1 = WireLocatorRow(app, window, "CmdLoc1", CmdLoc1_MouseDown);
-    WireLocatorRow(app, window, "CmdLoc2", CmdLoc2_MouseDown);
-    app.controls.peers = peers;
+    auto controls = std::make_shared<MainwTransportWindow>(app, window);
+    controls->loc1 = WireLocatorRow(app, window, "CmdLoc1", CmdLoc1_MouseDown);
+    controls->loc2 = WireLocatorRow(app, window, "CmdLoc2", CmdLoc2_MouseDown);
+    app.controls.window = controls;
     WireSlider(app, window);
     WireButton(app, window, "vbkPlay", vbkPlay_Click);
     WireButton(app, window, "vbkPause", vbkPause_Click);

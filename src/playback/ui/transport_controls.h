@@ -2,8 +2,8 @@
 // Wires the main window's transport buttons (play, pause, stop, next, fast
 // forward, rewind), its tempo and key buttons, the position slider
 // SliderTime and the two rows of locator buttons (CmdLoc1, CmdLoc2) to their
-// handlers, and installs the controls' neighbours over the real engines and
-// this window's widgets.
+// handlers, and installs the window's side of these controls
+// (ITransportControlsWindow: labels, slider, locator rows).
 
 #include <memory>
 

@@ -2,6 +2,8 @@
 // main window (offscreen, 96 dpi).
 
 #include "core/app.h"
+#include "core/ui/controls.h"
+#include "editor/locators.h"
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
 #include "playback/ui/transport_controls.h"
@@ -16,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+
+#include <thread>
 
 namespace zv {
 namespace {
@@ -99,6 +103,37 @@ TEST(TransportControls, LocatorRowsReachTheirHandlersWithTheMouseButton) {
     Click(r.Button("CmdLoc1(2)"), Qt::LeftButton);
     EXPECT_EQ(r.app.seq.SongPos.load(), 12000.0);
     EXPECT_FALSE(r.Button("CmdLoc1(5)")->isHidden());
+}
+
+// The loop row shows the next song's start in cyan and its end in green,
+// the others grey, on the buttons the performer clicks.
+TEST(TransportControls, TheLoopRowIsColouredByTheLoopPair) {
+    ControlsRig r;
+    Click(r.Button("CmdLoc2(1)"), Qt::LeftButton);   // start 2
+    Click(r.Button("CmdLoc2(6)"), Qt::RightButton);  // end 7
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        auto* b = qobject_cast<vbkFlat*>(r.Button(i == 0 ? "CmdLoc2" : ("CmdLoc2(" + std::to_string(i) + ")").c_str()));
+        ASSERT_NE(b, nullptr);
+        const QColor want = i == 1 ? QColor(0, 200, 200) : i == 6 ? QColor(10, 200, 10) : QColor(192, 192, 192);
+        EXPECT_EQ(b->BackColor, want);
+    }
+    // Choosing the start for the end too clears both: all grey again.
+    Click(r.Button("CmdLoc2(1)"), Qt::RightButton);
+    EXPECT_EQ(qobject_cast<vbkFlat*>(r.Button("CmdLoc2(1)"))->BackColor, QColor(192, 192, 192));
+    EXPECT_EQ(qobject_cast<vbkFlat*>(r.Button("CmdLoc2(6)"))->BackColor, QColor(192, 192, 192));
+}
+
+// A bar-line jump asks for the first row from the clock thread: the buttons
+// change on the window's thread, when its event loop runs.
+TEST(TransportControls, TheFirstRowIsShownOnTheWindowsThreadWhenAnotherAsks) {
+    ControlsRig r;
+    r.Button("CmdLoc1(4)")->hide();
+    std::thread clock([&] { ShowAllLocatorButtons(r.app); });
+    clock.join();
+    EXPECT_TRUE(r.Button("CmdLoc1(4)")->isHidden());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(r.Button("CmdLoc1(4)")->isHidden());
 }
 
 TEST(TransportControls, ADragSeeksOnceWhenTheKnobIsLetGo) {

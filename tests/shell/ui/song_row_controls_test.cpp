@@ -63,14 +63,16 @@ TEST(SongRowControls, AudioSongLabelsAndViewFlagsReachTheAudioSongCode) {
     r.app.media.LabelTitle = "Volare";
     r.app.media.LabelTotal = "3:07";
     r.app.media.LabelTempo = "105%";
-    r.app.media.peers->ShowAudioSongLabels();
+    ASSERT_NE(r.app.media.window, nullptr);
+    r.app.media.window->ShowAudioSongLabels();
     EXPECT_EQ(r.Label("LabelTitle")->text(), "Volare");
     EXPECT_EQ(r.Label("TotMillsc")->text(), "3:07");
     EXPECT_EQ(r.Label("LbLtempo2")->text(), "105%");
     EXPECT_EQ(r.Label("LblTempo")->text(), "N/D");
-    EXPECT_FALSE(r.app.media.peers->VideoBackgroundActive());
+    // The window's view flag is the one the audio song code reads.
+    EXPECT_FALSE(r.app.shell.view.VideoBackgroundActive);
     r.w->shell().view().VideoBackgroundActive = true;
-    EXPECT_TRUE(r.app.media.peers->VideoBackgroundActive());
+    EXPECT_TRUE(r.app.shell.view.VideoBackgroundActive);
 }
 
 }  // namespace
