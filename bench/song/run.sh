@@ -9,7 +9,7 @@ build=${1:-build/release}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 /usr/bin/python3 "$here/make_big_smf.py" "$tmp/big100k.mid"
-data="$here/../../../shared/testdata/midi"
+data="$here/../../tests/data/midi"
 files="$tmp/big100k.mid:$data/test.mid:$data/twinkle.kar:$data/lindaamiga.mid:$data/Schubert_Standchen.mid"
 ZV_BENCH_SONG_FILES="$files" "$build/bench_song" --benchmark_filter='load/' --benchmark_repetitions=20 \
     --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null >"$tmp/ours.csv"

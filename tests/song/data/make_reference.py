@@ -14,7 +14,7 @@ Output, one file per input, <name>.ref beside this script:
   L <line as UTF-8 hex>
 End-of-track events are left out; time signatures are written as "n/d" text.
 
-Run: /usr/bin/python3 make_reference.py /work/shared/testdata/midi/*.mid *.kar
+Run: /usr/bin/python3 make_reference.py ../../data/midi/*.mid ../../data/midi/*.kar
 """
 import os
 import sys
