@@ -18,6 +18,7 @@
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
 #include "tests/shell/ui/mainw_fakes.h"
+#include "tests/support/contrast.h"
 #include "tests/support/fake_services.h"
 
 #include <gtest/gtest.h>
@@ -42,20 +43,6 @@
 
 namespace zv::shell {
 namespace performer_window {
-
-// Relative luminance and contrast ratio of two colours (WCAG 2).
-double Luminance(QColor c) {
-    auto lin = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
-}
-double Contrast(QColor a, QColor b) {
-    double la = Luminance(a), lb = Luminance(b);
-    if (la < lb) std::swap(la, lb);
-    return (la + 0.05) / (lb + 0.05);
-}
 
 // The grab of a widget saved as artifacts/<name>.png.
 QImage Grab(QWidget& w, const std::string& name) {
@@ -189,21 +176,7 @@ TEST(PerformerWindow, CloseAndMinimiseLabelsAnswerClicks) {
 
 // --- status line -------------------------------------------------------------------------
 
-// The status text's contrast in a grab: the line's most common colour is its
-// face; the colour farthest from it in luminance is the text.
-double StatusContrast(const QImage& grab, const QRect& line) {
-    std::map<QRgb, int> count;
-    for (int y = line.top() + 2; y < line.bottom() - 1; ++y)
-        for (int x = line.left() + 2; x < line.right() - 1; ++x) ++count[grab.pixel(x, y) & 0xffffff];
-    QRgb face = 0;
-    int best = -1;
-    for (const auto& [rgb, n] : count)
-        if (n > best) best = n, face = rgb;
-    double most = 1.0;
-    for (const auto& [rgb, n] : count)
-        if (n >= 4) most = std::max(most, Contrast(QColor(face), QColor(rgb)));
-    return most;
-}
+double StatusContrast(const QImage& grab, const QRect& line) { return zv::test::TextContrast(grab, line); }
 
 TEST(PerformerWindow, StatusLineReadsOnEveryBackground) {
     WindowRig r;
