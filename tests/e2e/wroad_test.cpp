@@ -385,12 +385,12 @@ TEST(CdgOnScreen, AfterARewindAndALocatorJumpThePictureIsTheFrameOfTheNewPositio
     } steps[] = {
         // Four beats (2 s) back: between the tiles.
         {"rewind", [&] { h.Click("vbkRw"); }, kGreenMs},
-        {"back past the green tile again", [&] {
+        {"locator 1 clicked", [&] {
              ASSERT_TRUE(h.RunUntil(greenShown, 6000));
              ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() >= kGreenMs + 600; }, 5000));
              PressWith(h.Control("CmdLoc1"), Qt::LeftButton);
          }, kRedMs},
-        {"locator jump at the next bar line", [&] {
+        {"locator 1 at the next bar line (right click)", [&] {
              ASSERT_TRUE(h.RunUntil(greenShown, 6000));
              ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() >= kGreenMs + 300; }, 5000));
              PressWith(h.Control("CmdLoc1"), Qt::RightButton);
@@ -417,6 +417,9 @@ float RecentRms(Harness& h, int ms) {
     return h.audio().RmsBetween(now - int64_t{ms} * 1'000'000, now);
 }
 
+// The test tone plays at about 0.02 RMS; a stopped or paused deck writes zeros.
+constexpr float kHeard = 0.005f, kSilent = 0.0005f;
+
 TEST(TransportButtons, EachButtonDoesItsCommandOnAnMp3Song) {
     QTemporaryDir songs;
     const std::string song = CopyTestFile("audio/tone440.mp3", songs.path().toStdString());
@@ -424,7 +427,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAnMp3Song) {
     o.args = {song};
     Harness h(o);
     App& app = h.app();
-    ASSERT_TRUE(h.RunUntil([&] { return RecentRms(h, 200) > 0.05f; }, 5000)) << "the MP3 is not heard";
+    ASSERT_TRUE(h.RunUntil([&] { return RecentRms(h, 200) > kHeard; }, 5000)) << "the MP3 is not heard";
     platform::IAudioPlayer& amp = *app.media.Amp3dj;
     const int deck = app.media.CurrentDeck;
     for (const char* n : {"vbkPlay", "vbkPause", "vbkSTOP", "vbkNext", "vbkFF", "vbkRw"}) {
@@ -439,7 +442,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAnMp3Song) {
     EXPECT_TRUE(app.play.IsPaused);
     const int64_t held = amp.GetPosition(deck);
     h.RunFor(300);  // what was queued before the pause plays out
-    EXPECT_LT(RecentRms(h, 300), 0.001f) << "the paused song is still heard";
+    EXPECT_LT(RecentRms(h, 300), kSilent) << "the paused song is still heard";
     EXPECT_EQ(amp.GetPosition(deck), held);
 
     // Fast forward and rewind while paused: one step each way.
@@ -452,24 +455,24 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAnMp3Song) {
     // Pause again resumes: the song is heard and moves on.
     h.Click("vbkPause");
     EXPECT_FALSE(app.play.IsPaused);
-    EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > 0.05f; }, 3000)) << "not heard after resuming";
+    EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > kHeard; }, 3000)) << "not heard after resuming";
     EXPECT_TRUE(h.RunUntil([&] { return amp.GetPosition(deck) > held + 200; }, 3000));
 
     // Stop: silence.
     h.Click("vbkSTOP");
     h.RunFor(300);
-    EXPECT_LT(RecentRms(h, 300), 0.001f) << "the stopped song is still heard";
+    EXPECT_LT(RecentRms(h, 300), kSilent) << "the stopped song is still heard";
 
     // Play: heard again, from the start.
     h.Click("vbkPlay");
-    EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > 0.05f; }, 3000)) << "play did not start";
+    EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > kHeard; }, 3000)) << "play did not start";
     EXPECT_LT(amp.GetPosition(deck), held);
 
     // Next with nothing reserved stops.
     ASSERT_TRUE(app.play.NothingFollows());
     h.Click("vbkNext");
     h.RunFor(300);
-    EXPECT_LT(RecentRms(h, 300), 0.001f) << "next with nothing reserved left the song sounding";
+    EXPECT_LT(RecentRms(h, 300), kSilent) << "next with nothing reserved left the song sounding";
     EXPECT_NE(amp.GetState(deck), 1);
 }
 
@@ -506,8 +509,9 @@ TEST(KarMonitor, OpenedFromTheViewMenuItSingsTheFirstRowOnTime) {
     item->trigger();
     auto* monitor = h.mainw().findChild<KarMonitor*>("KarMonitor");
     ASSERT_NE(monitor, nullptr);
-    ASSERT_TRUE(h.RunUntil([&] { return monitor->isVisible(); }, 2000)) << "the monitor did not open";
-    EXPECT_TRUE(app.kar.monitor.KarMonVisible);
+    // The monitor's own timer tells the display tick that it shows.
+    ASSERT_TRUE(h.RunUntil([&] { return monitor->isVisible() && app.kar.monitor.KarMonVisible; }, 2000))
+        << "the monitor did not open";
 
     const QRgb sung = FromOptionColour(app.core.opt.KarSungColor[0]);
     const int tickMs = std::max(50, app.kar.tick.TimerLedIntervalMs);
