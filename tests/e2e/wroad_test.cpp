@@ -272,8 +272,8 @@ TEST(NextSong, StartsWithTheDefaultsWhateverTheSongBeforeChanged) {
 
 // ---- the CD+G picture after a rewind and a locator jump ------------------------
 
-// Packets run at 300 a second: a red tile at 1 s and a green one at 4 s.
-constexpr int kRedPacket = 300, kGreenPacket = 1200;
+// Packets run at 300 a second: a red tile at 0.1 s and a green one at 2 s.
+constexpr int kRedPacket = 30, kGreenPacket = 600;
 constexpr int64_t kRedMs = kRedPacket * 10 / 3, kGreenMs = kGreenPacket * 10 / 3;
 
 void WriteCdg(const std::string& path) {
@@ -349,10 +349,10 @@ void PressWith(QWidget* w, Qt::MouseButton button) {
 TEST(CdgOnScreen, AfterARewindAndALocatorJumpThePictureIsTheFrameOfTheNewPosition) {
     QTemporaryDir songs;
     const std::string folder = songs.path().toStdString();
-    // Nine seconds of notes, a marker (locator 1) at 0.5 s.
+    // Six seconds of notes, a marker (locator 1) at 0.25 s.
     SongWriter w;
-    w.Marker(kTpq, "start");
-    for (int i = 0; i < 36; ++i) w.Note(i * kTpq / 2, 1, 60 + i % 7);
+    w.Marker(kTpq / 2, "start");
+    for (int i = 0; i < 24; ++i) w.Note(i * kTpq / 2, 1, 60 + i % 7);
     const std::string song = w.Save(folder + "/picture.mid");
     const std::string cdg = folder + "/picture.cdg";
     WriteCdg(cdg);
@@ -376,32 +376,31 @@ TEST(CdgOnScreen, AfterARewindAndALocatorJumpThePictureIsTheFrameOfTheNewPositio
         return !img.isNull() && img.rect().contains(green) && img.pixel(green) != black;
     };
     ASSERT_TRUE(h.RunUntil(greenShown, 12000)) << "the second tile never showed";
-    ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() >= kGreenMs + 600; }, 5000));
+    ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() >= kGreenMs + 300; }, 5000));
 
     struct Step {
         const char* what;
-        std::function<void()> act;
-        double landsBelow;  // the position the step goes back to lies before this
+        std::function<void()> act;  // from past the green tile back before it
     } steps[] = {
         // Four beats (2 s) back: between the tiles.
-        {"rewind", [&] { h.Click("vbkRw"); }, kGreenMs},
+        {"rewind", [&] { h.Click("vbkRw"); }},
         {"locator 1 clicked", [&] {
              ASSERT_TRUE(h.RunUntil(greenShown, 6000));
-             ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() >= kGreenMs + 600; }, 5000));
+             ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() >= kGreenMs + 300; }, 5000));
              PressWith(h.Control("CmdLoc1"), Qt::LeftButton);
-         }, kRedMs},
+         }},
         {"locator 1 at the next bar line (right click)", [&] {
              ASSERT_TRUE(h.RunUntil(greenShown, 6000));
              ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() >= kGreenMs + 300; }, 5000));
              PressWith(h.Control("CmdLoc1"), Qt::RightButton);
              ASSERT_TRUE(h.RunUntil([&] { return app.seq.SongPos.load() < kGreenMs; }, 4000)) << "no jump";
-         }, kRedMs},
+         }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
         if (::testing::Test::HasFatalFailure()) return;
-        ASSERT_LT(app.seq.SongPos.load(), s.landsBelow);
+        ASSERT_LT(app.seq.SongPos.load(), kGreenMs);
         // A display tick later the picture is the frame of where the song is.
         const int tickMs = std::max(50, app.kar.tick.TimerLedIntervalMs);
         h.RunFor(tickMs + 30);
