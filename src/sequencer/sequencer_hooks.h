@@ -78,6 +78,7 @@ public:
     virtual void ShowBarLabel(const std::string& text) = 0;        // LabelBars
     virtual void ShowCountInCaption(const std::string& text) = 0;  // the window's caption
     virtual void ShowStartDelay(const std::string& text) = 0;      // LabelSave; empty hides it
+    virtual void ShowKeyShift(int semitones) = 0;                  // labelTonalita
     virtual void BallHidden() = 0;
     virtual void HideLogo() = 0;
     virtual void ShowCdgPicture() = 0;

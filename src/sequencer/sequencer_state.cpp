@@ -169,6 +169,9 @@ void ResetChannelParameters(App& app) {
     SetChannelDefaults(s, s.peers.IsMixing);
     s.TickFactor = 1.0;
     ApplyChannelPorts(app);
+    // The key label follows the key the reset brought back, or it would go
+    // on showing the last song's shift.
+    if (s.window) s.window->ShowKeyShift(s.SongTranspose.load());
 }
 
 void ResetMidiSongParameters(App& app) {

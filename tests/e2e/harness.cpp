@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -171,19 +172,19 @@ Harness::Harness(HarnessOptions options)
     setup.audio.engine.openSink = [audio](int, const std::string&, int) -> std::unique_ptr<platform::AudioSink> {
         return std::make_unique<CaptureSink>(audio);
     };
+    const int recorders = std::max(1, options.recorders);
+    auto recordingDevices = [rec, recorders](int first) {
+        std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
+        for (int i = 0; i < recorders; ++i)
+            devs.push_back(std::make_unique<platform::RecordingMidiOut>(
+                *rec, first + i, i == 0 ? std::string("Recorder") : "Recorder " + std::to_string(i + 1)));
+        return devs;
+    };
     if (!gm) {
-        setup.midiDevices = [rec](App&) {
-            std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
-            devs.push_back(std::make_unique<platform::RecordingMidiOut>(*rec, 0, "Recorder"));
-            return devs;
-        };
+        setup.midiDevices = [recordingDevices](App&) { return recordingDevices(0); };
     } else {
         setup.audio.listMidiPorts = false;
-        setup.audio.extraMidiDevices = [rec](int first) {
-            std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
-            devs.push_back(std::make_unique<platform::RecordingMidiOut>(*rec, first, "Recorder"));
-            return devs;
-        };
+        setup.audio.extraMidiDevices = recordingDevices;
     }
     program_ = std::make_unique<Program>(*app_, std::move(setup));
     program_->Start();

@@ -64,6 +64,9 @@ struct HarnessOptions {
     // The built-in GM port as MIDI device 0 (sounding in the sink), the
     // recorder then being device 1. Without it the recorder is device 0.
     bool gmPort = false;
+    // How many recording devices the system offers, side by side in the
+    // device list (each with its own index, all writing to midi()).
+    int recorders = 1;
     // Main window size (the window mode's fixed size otherwise).
     int width = 0, height = 0;
 };
@@ -80,6 +83,7 @@ public:
     shell::Mainw& mainw();
     const std::string& folder() const { return folder_; }
     platform::MidiRecorder& midi() { return rec_; }
+    // The first recording device's index; the others follow it.
     int recorderDevice() const { return recorderDevice_; }
     CapturedAudio& audio() { return *audio_; }
     test::ScriptedMessageBox& boxes() { return *boxes_; }

@@ -9,6 +9,7 @@
 #include "sequencer/song_bridge.h"
 #include "song/lyric_engine.h"
 #include "song/song_hooks.h"
+#include "tests/support/recording_sequencer_hooks.h"
 
 #include "core/hook_check.h"
 
@@ -239,6 +240,30 @@ TEST_F(SongBridge, InstallingLeavesNoLockHookEmptyAndTwiceChangesNothing) {
     other.song.hooks.playbackLock->Unlock();
     EXPECT_TRUE(other.seq.playbackMutex.try_lock());
     other.seq.playbackMutex.unlock();
+}
+
+// The load's channel reset leaves nothing of the last song's key, programs
+// or drum part, and the key label is told the key it brings back.
+TEST_F(SongBridge, TheLoadsResetBringsTheKeyBackAndShowsItOnTheKeyLabel) {
+    auto window = seq_hooks_fake::RecordingSequencerNeighbours::InstallInto(s);
+    for (int master : {0, -2}) {
+        SCOPED_TRACE(master);
+        s.settings.MasterTranspose = master;
+        s.SongTranspose = 3;
+        s.SysexDrumChannel = 11;
+        s.ChProgram[1] = 40;
+        window->clearCalls();
+        SongLoadHooks& load = *app.song.hooks.load;
+        load.SetSysexDrumChannel(0);
+        load.LoadMidiSongParameters();
+        EXPECT_EQ(s.SongTranspose.load(), master);
+        EXPECT_EQ(s.SysexDrumChannel.load(), 0);
+        EXPECT_EQ(s.ChProgram[1], 254);
+        std::string shown = "(none)";
+        for (const auto& c : window->calls())
+            if (c.name == "labelTonalita") shown = c.arg;
+        EXPECT_EQ(shown, std::to_string(master));
+    }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ public:
     void ShowBarLabel(const std::string& text) override { note("LabelBars", text); }
     void ShowCountInCaption(const std::string& text) override { note("CountInCaption", text); }
     void ShowStartDelay(const std::string& text) override { note("StartDelay", text); }
+    void ShowKeyShift(int semitones) override { note("labelTonalita", std::to_string(semitones)); }
     void BallHidden() override { note("BallHidden"); }
     void HideLogo() override { note("HideLogo"); }
     void ShowCdgPicture() override { note("ShowCdgPicture"); }

@@ -50,6 +50,15 @@ void MainwSequencerWindow::ShowStartDelay(const std::string& text) {
     });
 }
 
+void MainwSequencerWindow::ShowKeyShift(int semitones) {
+    shell::Mainw& w = w_;
+    OnWindowThread(w, [&w, semitones] {
+        EditControls(w, [semitones](Controls& c) {
+            if (c.has("labelTonalita")) c.at("labelTonalita").caption = std::to_string(semitones);
+        });
+    });
+}
+
 // A song loaded while the logo was already down keeps the window as it is.
 void MainwSequencerWindow::HideLogo() {
     App& app = app_;

@@ -26,6 +26,7 @@ public:
     void ShowBarLabel(const std::string& text) override;
     void ShowCountInCaption(const std::string& text) override;
     void ShowStartDelay(const std::string& text) override;
+    void ShowKeyShift(int semitones) override;
     void BallHidden() override;
     void HideLogo() override;
     void ShowCdgPicture() override;
