@@ -175,7 +175,7 @@ TEST(AudioEngineRate, AFileAtTheEngineRatePassesUnresampledOthersGoThroughTheRes
     }
 }
 
-TEST(AudioEngineRate, AtTheFileRateSeeksRampsAndEchoesKeepTheirTimes) {
+TEST(AudioEngineRate, AtTheFileRateSeeksRampsEchoesAndScansKeepTheirTimes) {
     TempDir dir;
     constexpr int kRate = 44100;
     const std::vector<int16_t> pcm = TwoTones(kRate);
@@ -220,6 +220,25 @@ TEST(AudioEngineRate, AtTheFileRateSeeksRampsAndEchoesKeepTheirTimes) {
         if (std::fabs(heard[2 * i]) > std::fabs(heard[2 * loudest])) loudest = i;
     EXPECT_GT(std::fabs(heard[2 * loudest]), 0.1f);
     EXPECT_NEAR(static_cast<double>(loudest), kRate / 2.0, 40.0);
+
+    // The silence scan and the wave analysis count 10 ms blocks and
+    // milliseconds at this rate: 1.5 s of silence, then 1.5 s of tone.
+    const std::vector<int16_t> late = MakePcm(kRate, 2, 3.0, [](int64_t i, int) {
+        return i >= kRate * 3 / 2 ? 0.1 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / kRate) : 0.0;
+    });
+    ASSERT_EQ(amp.Load(2, WriteWav(dir / "late.wav", late, 2, kRate)), kLoadOk);
+    int64_t start = -1, end = -1;
+    amp.SkipSilence(2, 800, 0, start, end);
+    EXPECT_NEAR(static_cast<double>(start), 1490.0, 10.0);
+    EXPECT_NEAR(static_cast<double>(end), 3000.0, 10.0);
+    EventLog log;
+    amp.SetEventReceiver(&log);
+    amp.AnalyzeWave(2);
+    amp.DeliverEvents();
+    const AudioEvent* done = log.Last(kEvAnalyzeDone);
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->a, 300);   // points of 10 ms
+    EXPECT_EQ(done->c, 3000);  // ms
 }
 
 }  // namespace engine_rate
