@@ -2,7 +2,8 @@
 // Decoding of audio files and http/https streams into the engine's format:
 // the engine's rate (48 kHz unless the engine was made for another), stereo,
 // 16-bit (mono to both sides, more channels mixed down, any rate from 8 to
-// 384 kHz resampled; a file already at the engine's rate keeps its samples). Files open only through the "file"
+// 384 kHz resampled; a file already at the engine's rate is not resampled,
+// and a 16-bit one keeps its samples). Files open only through the "file"
 // protocol and a whitelist of audio/video containers, so a crafted file with
 // an audio name cannot pull in playlists, concatenations, image sequences or
 // other files and URLs. Streams open only as well-formed http:// or https://
