@@ -47,7 +47,11 @@ void BM_OfflineRenderProcessedDeck(benchmark::State& state) {
     const int seconds = 180;
     const std::string& mp3 = MusicMp3(seconds);
     for (auto _ : state) {
-        Amp3dj amp(AudioEngineConfig{true, nullptr, nullptr, nullptr});
+        // Rendered as exports are: the engine at the file's 44.1 kHz.
+        AudioEngineConfig cfg;
+        cfg.offline = true;
+        cfg.rate = 44100;
+        Amp3dj amp(cfg);
         amp.Load(0, mp3);
         if (state.range(0)) {
             amp.SetTempo(0, -10);
@@ -58,10 +62,9 @@ void BM_OfflineRenderProcessedDeck(benchmark::State& state) {
             amp.EffectOn(0, kEffectCompressor, 1);
         }
         amp.Play(0);
-        // Written as a 44.1 kHz WAV file, as exports are.
-        FileSink sink((std::filesystem::temp_directory_path() / "zv_bench_render.wav").string(), 44100);
+        FileSink sink((std::filesystem::temp_directory_path() / "zv_bench_render.wav").string(), 44100, amp.Rate());
         std::vector<float> out(4096 * 2);
-        int64_t frames = int64_t(seconds) * kEngineRate * (state.range(0) ? 10 : 9) / 9;
+        int64_t frames = int64_t(seconds) * amp.Rate() * (state.range(0) ? 10 : 9) / 9;
         for (int64_t f = 0; f < frames; f += 4096) {
             amp.RenderOffline(out.data(), 4096);
             sink.Write(out.data(), 4096);

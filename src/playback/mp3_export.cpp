@@ -102,7 +102,7 @@ void EngineMp3Job::Start(const std::string& source, const platform::Mp3Settings&
         if (platform::DecodeToPcm(source, opt, sound) != platform::kLoadOk) {
             result_ = cancel_.load() ? platform::kMp3Cancelled : platform::kMp3BadInput;
         } else {
-            result_ = platform::EncodeMp3(sound.pcm.data(), sound.frames, 2, platform::kEngineRate,
+            result_ = platform::EncodeMp3(sound.pcm.data(), sound.frames, 2, sound.rate,
                                           settings, target, {}, &cancel_);
         }
         done_.store(true);

@@ -22,12 +22,18 @@ namespace {
 constexpr int kBlock = Amp3dj::kBlockFrames;
 constexpr int kMaxDevices = 33;
 constexpr int kMixerAliasBase = 1000;
-constexpr int kMeterFrames = kEngineRate / 25;
-constexpr int kStretchXfadeFrames = kEngineRate / 100;  // 10 ms
-constexpr int kSeekXfadeFrames = kEngineRate / 200;     // 5 ms
-// Starts and stops with no fade still ramp over a few ms, so a cut in
-// mid-waveform never clicks; too short to be heard as a fade.
-constexpr int kDeclickFrames = kEngineRate / 200;  // 5 ms
+
+// Lengths in time, as frames at the engine's rate.
+struct EngineFrames {
+    explicit EngineFrames(int rate)
+        : meter(rate / 25), stretchXfade(rate / 100), seekXfade(rate / 200), declick(rate / 200) {}
+    int meter;          // a level reading: 40 ms
+    int stretchXfade;   // into and out of the stretcher: 10 ms
+    int seekXfade;      // a seek or restart while playing: 5 ms
+    // Starts and stops with no fade still ramp over a few ms, so a cut in
+    // mid-waveform never clicks; too short to be heard as a fade.
+    int declick;        // 5 ms
+};
 
 // Raised-cosine weight of step k of n (0 at 0, 1 at n): its slope is gentle
 // at both ends, so a crossfade or ramp adds no step of its own.
@@ -72,6 +78,7 @@ int EffectIndex(int effect) {
 }
 
 struct Effects {
+    explicit Effects(int rate) : compressor(rate), echo(rate), flanger(rate), parameq(rate), reverb(rate) {}
     Compressor compressor;
     Echo echo;
     Flanger flanger;
@@ -125,9 +132,9 @@ struct SlotRender {
     // Fades work in the per-cent domain; the amplitude is its square.
     float fade = 1.0f, fadeStep = 0.0f;
     int fadeInMs = 0, fadeOutMs = 0, playFadeInMs = 0;
-    // De-click ramp of a start from silence: frames into it
-    // (kDeclickFrames = full level).
-    int declick = kDeclickFrames;
+    // De-click ramp of a start from silence: frames into it (the ramp's
+    // length = full level; set when the engine makes the slot).
+    int declick = 0;
     float vol = 1.0f, volTarget = 1.0f, volStep = 0.0f;
     bool gainOn = false;
     float gain = 1.0f, gainTarget = 1.0f, gainStep = 0.0f;
@@ -165,9 +172,12 @@ struct SlotRender {
 };
 
 struct Amp3dj::Impl {
-    explicit Impl(AudioEngineConfig c) : cfg(std::move(c)), commands(1 << 14), events(1 << 14) {}
+    explicit Impl(AudioEngineConfig c)
+        : cfg(std::move(c)), rate(EngineRateFor(cfg.rate)), len(rate), commands(1 << 14), events(1 << 14) {}
 
     AudioEngineConfig cfg;
+    const int rate;
+    const EngineFrames len;
     MpscQueue<Command> commands;
     MpscQueue<EngineEvent> events;
     std::array<SlotShared, kAudioSlotCount> shared;
@@ -206,9 +216,9 @@ struct Amp3dj::Impl {
     // Mixer scratch (allocated once).
     std::vector<float> slotBuf = std::vector<float>(kBlock * 2);
     std::vector<float> tmp = std::vector<float>(kBlock * 2);
-    std::vector<float> dryBuf = std::vector<float>(std::max(kBlock, kStretchXfadeFrames) * 2);
+    std::vector<float> dryBuf = std::vector<float>(std::max(kBlock, len.stretchXfade) * 2);
     std::vector<float> fxBuf = std::vector<float>(kBlock * 2);
-    std::vector<float> jumpBuf = std::vector<float>(std::max(kBlock, kStretchXfadeFrames) * 2);  // outgoing sound
+    std::vector<float> jumpBuf = std::vector<float>(std::max(kBlock, len.stretchXfade) * 2);  // outgoing sound
     std::array<std::vector<float>, kMaxDevices> buses;
 
     // A start's call time, for the mixer to keep its distance exact; none
@@ -266,7 +276,7 @@ struct Amp3dj::Impl {
         if (cfg.openSink)
             sink = cfg.openSink(d, alsa, bufferMs.load());
         else
-            sink = OpenAlsaSink(alsa, bufferMs.load());
+            sink = OpenAlsaSink(alsa, bufferMs.load(), rate);
         if (!sink) {
             lost[d].store(true);
             EngineEvent e;
@@ -303,6 +313,8 @@ struct Amp3dj::Impl {
     void StartThreads();
     void StopThreads();
     void FreeRetired();
+    // A slot as the engine makes it (and a reset leaves it).
+    void InitSlot(SlotRender& r);
 };
 
 // ---------------------------------------------------------------------------
@@ -321,14 +333,14 @@ void Amp3dj::Impl::ApplyCommands() {
 void Amp3dj::Impl::StartFadeIn(SlotRender& r, int ms) {
     if (ms > 0) {
         r.fade = 0.0f;
-        r.fadeStep = 1000.0f / (ms * static_cast<float>(kEngineRate));
-        r.declick = kDeclickFrames;
+        r.fadeStep = 1000.0f / (ms * static_cast<float>(rate));
+        r.declick = len.declick;
     } else {
         r.fade = 1.0f;
         r.fadeStep = 0.0f;
         // From silence the sound rises over the de-click ramp, unless it is
         // the sound's own start.
-        if (!r.playing) r.declick = r.pos > 0 ? 0 : kDeclickFrames;
+        if (!r.playing) r.declick = r.pos > 0 ? 0 : len.declick;
     }
 }
 
@@ -343,8 +355,8 @@ void Amp3dj::Impl::CaptureOutgoing(SlotRender& r, int frames) {
 }
 
 void Amp3dj::Impl::RiseFromSilence(SlotRender& r, float* out, int frames) {
-    for (int i = 0; i < frames && r.declick < kDeclickFrames; ++i) {
-        const float a = Rise(r.declick++, kDeclickFrames);
+    for (int i = 0; i < frames && r.declick < len.declick; ++i) {
+        const float a = Rise(r.declick++, len.declick);
         out[2 * i] *= a;
         out[2 * i + 1] *= a;
     }
@@ -377,16 +389,16 @@ void Amp3dj::Impl::Apply(const Command& c) {
         if (!r.playing) return;
         r.stopping = pause ? SlotRender::kPausing : SlotRender::kStopping;
         if (r.fadeOutMs > 0) {
-            r.fadeStep = -1000.0f / (r.fadeOutMs * static_cast<float>(kEngineRate));
+            r.fadeStep = -1000.0f / (r.fadeOutMs * static_cast<float>(rate));
         } else {
             // With no fade the slot stops at once; what it was about to play
             // rings out over the de-click ramp (at the level it sounds at).
             // A pause resumes where the sound was heard, not after the tail.
             const int64_t heard =
                 r.stretchActive ? std::max<int64_t>(0, r.pos - static_cast<int64_t>(ChainBuffered(r))) : r.pos;
-            CaptureOutgoing(r, kDeclickFrames);
-            const float a = r.fade * r.fade * Rise(r.declick, kDeclickFrames);
-            for (int i = 0; i < kDeclickFrames * 2; ++i) r.xfadeBuf[static_cast<size_t>(i)] *= a;
+            CaptureOutgoing(r, len.declick);
+            const float a = r.fade * r.fade * Rise(r.declick, len.declick);
+            for (int i = 0; i < len.declick * 2; ++i) r.xfadeBuf[static_cast<size_t>(i)] *= a;
             r.playing = false;
             r.stopping = SlotRender::kNone;
             r.pos = pause ? heard : 0;
@@ -417,14 +429,14 @@ void Amp3dj::Impl::Apply(const Command& c) {
             // A paused slot (c.i == 1) resumes where it stopped; a playing
             // one restarts from the beginning, crossfading from where it was.
             const bool restart = c.i != 1 && r.playing;
-            if (restart) CaptureOutgoing(r, kSeekXfadeFrames);
+            if (restart) CaptureOutgoing(r, len.seekXfade);
             if (restart) r.pos = 0;
             // The start keeps its distance from the call exactly: one block
             // after it, wherever in the block before the call came.
             r.startDelay = 0;
             if (c.atNs > 0 && prevBlockNs > 0)
                 r.startDelay = static_cast<int>(std::clamp<int64_t>(
-                    (c.atNs - prevBlockNs) * kEngineRate / 1000000000LL, 0, kBlock - 1));
+                    (c.atNs - prevBlockNs) * rate / 1000000000LL, 0, kBlock - 1));
             r.looping = c.type == Cmd::PlayLoop;
             r.ended = false;
             resetStretch();
@@ -464,8 +476,8 @@ void Amp3dj::Impl::Apply(const Command& c) {
             if (!r.sound) break;
             int64_t frames = r.sound->ExpectedFrames();
             // A playing slot crossfades from what it was playing.
-            if (r.playing && r.stopping == SlotRender::kNone) CaptureOutgoing(r, kSeekXfadeFrames);
-            r.pos = std::max<int64_t>(0, c.i * kEngineRate / 1000);
+            if (r.playing && r.stopping == SlotRender::kNone) CaptureOutgoing(r, len.seekXfade);
+            r.pos = std::max<int64_t>(0, c.i * rate / 1000);
             if (frames >= 0) r.pos = std::min(r.pos, frames);
             // Beyond what is decoded: the worker serves this place first.
             int16_t probe[2];
@@ -480,13 +492,13 @@ void Amp3dj::Impl::Apply(const Command& c) {
             // volume from its first sample.
             if (!r.playing && c.slot != kSlotSynth) r.vol = r.volTarget;
             r.volStep = std::fabs(r.volTarget - r.vol) /
-                        std::max(1.0f, c.f[1] * kEngineRate / 1000.0f);
+                        std::max(1.0f, c.f[1] * static_cast<float>(rate) / 1000.0f);
             break;
         case Cmd::Gain:
             r.gainTarget = c.f[0];
             if (!r.playing && c.slot != kSlotSynth) r.gain = r.gainTarget;
             r.gainStep = std::fabs(r.gainTarget - r.gain) /
-                         std::max(1.0f, c.f[1] * kEngineRate / 1000.0f);
+                         std::max(1.0f, c.f[1] * static_cast<float>(rate) / 1000.0f);
             break;
         case Cmd::EnableGain:
             r.gainOn = c.i != 0;
@@ -525,9 +537,9 @@ void Amp3dj::Impl::Apply(const Command& c) {
             if (!on && r.fxOn[idx]) {
                 // Echo and reverb stop taking input and ring out.
                 if (idx == 1) {
-                    r.echoRing = kEngineRate * 10;
+                    r.echoRing = rate * 10;
                 } else if (idx == 4) {
-                    r.reverbRing = static_cast<int>(r.fxParams[4].reverb.ReverbTime * kEngineRate / 1000) * 2;
+                    r.reverbRing = static_cast<int>(r.fxParams[4].reverb.ReverbTime * static_cast<float>(rate) / 1000) * 2;
                 }
             }
             if (on && !r.fxOn[idx] && r.fx) {
@@ -626,7 +638,7 @@ void Amp3dj::Impl::UpdateStretch(SlotRender& r) {
             ClearStretcher(r);
             r.stretchActive = true;
             r.dryPos = r.pos;
-            r.xfadeLeft = r.playing && r.fade > 0 ? kStretchXfadeFrames : 0;
+            r.xfadeLeft = r.playing && r.fade > 0 ? len.stretchXfade : 0;
             r.stretchTempo = 0;  // set both afresh
             r.speedRatio = 0;
         }
@@ -642,7 +654,7 @@ void Amp3dj::Impl::UpdateStretch(SlotRender& r) {
         // Back to the sound itself at the audible position, crossfading
         // from what the chain still holds.
         int64_t audible = std::max<int64_t>(0, r.pos - static_cast<int64_t>(ChainBuffered(r)));
-        CaptureOutgoing(r, kStretchXfadeFrames);
+        CaptureOutgoing(r, len.stretchXfade);
         r.pos = audible;
         ClearStretcher(r);
         r.stretchActive = false;
@@ -702,7 +714,7 @@ int Amp3dj::Impl::PullSource(SlotRender& r, float* out, int frames) {
         int n = std::min(r.xfadeLeft, frames);
         ReadDry(r, r.dryPos, dryBuf.data(), n, true);
         for (int i = 0; i < n; ++i) {
-            float w = Rise(kStretchXfadeFrames - r.xfadeLeft + i + 1, kStretchXfadeFrames);
+            float w = Rise(len.stretchXfade - r.xfadeLeft + i + 1, len.stretchXfade);
             out[2 * i] = out[2 * i] * w + dryBuf[2 * i] * (1 - w);
             out[2 * i + 1] = out[2 * i + 1] * w + dryBuf[2 * i + 1] * (1 - w);
         }
@@ -749,7 +761,7 @@ void Amp3dj::Impl::PublishPosition(int s, SlotRender& r) {
         pos -= r.device < kMaxDevices ? queued[r.device].load(std::memory_order_relaxed) : 0;
     }
     if (pos < 0) pos = 0;
-    sh.posMs.store(static_cast<int64_t>(pos * 1000.0 / kEngineRate), std::memory_order_release);
+    sh.posMs.store(static_cast<int64_t>(pos * 1000.0 / rate), std::memory_order_release);
 }
 
 void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
@@ -888,8 +900,8 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
                 r.peakR = std::max(r.peakR, std::fabs(out[2 * i + 1]));
             }
             r.meterCount += frames;
-            if (r.meterCount >= kMeterFrames) {
-                r.meterCount -= kMeterFrames;
+            if (r.meterCount >= len.meter) {
+                r.meterCount -= len.meter;
                 SlotShared& sh = shared[s];
                 sh.levelL.store(std::min(32767, static_cast<int>(std::lround(r.peakL * 32767.0f))));
                 sh.levelR.store(std::min(32767, static_cast<int>(std::lround(r.peakR * 32767.0f))));
@@ -936,7 +948,7 @@ void Amp3dj::Impl::MixerLoop() {
     sp.sched_priority = sched_get_priority_min(SCHED_FIFO) + 20;
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
     IAudioClock& clock = *timeClock;
-    const int64_t period = int64_t{kBlock} * 1000000000LL / kEngineRate;
+    const int64_t period = int64_t{kBlock} * 1000000000LL / rate;
     while (running.load(std::memory_order_acquire)) {
         // Block start times, smoothed: the device paces us, our wake-ups
         // jitter around its beat.
@@ -976,7 +988,7 @@ void Amp3dj::Impl::NotifierLoop() {
 void Amp3dj::Impl::StartThreads() {
     if (cfg.offline || running.load()) return;
     if (!timeClock) timeClock = cfg.clock ? cfg.clock : SteadyAudioClock();
-    if (!pacer) pacer = std::make_unique<NullSink>(timeClock);
+    if (!pacer) pacer = std::make_unique<NullSink>(timeClock, rate);
     prevBlockNs = curBlockNs = 0;
     running.store(true);
     mixer = std::thread([this] { MixerLoop(); });
@@ -1030,19 +1042,28 @@ void PrimeStretcher(soundtouch::SoundTouch& st) {
 }
 }  // namespace
 
+void Amp3dj::Impl::InitSlot(SlotRender& r) {
+    r.declick = len.declick;
+    r.eq = EqualizerBank(rate);
+    r.vocal = VocalRemover(rate);
+    for (EffectRamp& share : r.fxShare) share.step = 1.0f / (static_cast<float>(rate) / 100.0f);
+    for (int i = 0; i < 5; ++i) {
+        static constexpr int kNums[5] = {kEffectCompressor, kEffectEcho, kEffectFlanger, kEffectParamEq,
+                                         kEffectReverb};
+        r.fxParams[i] = EffectParams::Default(kNums[i]);
+    }
+}
+
 Amp3dj::Amp3dj(AudioEngineConfig cfg) : d_(std::make_unique<Impl>(std::move(cfg))) {
     for (auto& b : d_->buses) b.assign(kBlock * 2, 0.0f);
     for (auto& r : d_->render) {
         r.st = std::make_unique<soundtouch::SoundTouch>();
         r.st->setChannels(2);
-        r.st->setSampleRate(kEngineRate);
+        r.st->setSampleRate(static_cast<unsigned>(d_->rate));
         PrimeStretcher(*r.st);
-        r.xfadeBuf.assign(kStretchXfadeFrames * 2, 0.0f);
-        for (int i = 0; i < 5; ++i) {
-            static constexpr int kNums[5] = {kEffectCompressor, kEffectEcho, kEffectFlanger,
-                                             kEffectParamEq, kEffectReverb};
-            r.fxParams[i] = EffectParams::Default(kNums[i]);
-        }
+        // Holds the longest of the crossfades and ramps.
+        r.xfadeBuf.assign(static_cast<size_t>(d_->len.stretchXfade) * 2, 0.0f);
+        d_->InitSlot(r);
     }
     for (auto& a : d_->sinks) a.store(nullptr);
     for (auto& l : d_->lost) l.store(false);
@@ -1138,11 +1159,7 @@ void Amp3dj::Reset() {
         r.st = std::move(st);
         r.st->clear();
         r.xfadeBuf = std::move(xf);
-        for (int i = 0; i < 5; ++i) {
-            static constexpr int kNums[5] = {kEffectCompressor, kEffectEcho, kEffectFlanger,
-                                             kEffectParamEq, kEffectReverb};
-            r.fxParams[i] = EffectParams::Default(kNums[i]);
-        }
+        d_->InitSlot(r);
         SlotUi& u = d_->ui[s];
         u.sound.reset();
         u.retired.clear();
@@ -1202,6 +1219,7 @@ int Amp3dj::LoadImpl(int slot, const std::string& path, bool fast) {
         code = kLoadRefused;
     } else {
         DecodeOptions opt;
+        opt.rate = d_->rate;
         // A render that waits for decoding must come out the same on every
         // run: without the scan, where a seek lands in a damaged file
         // depends on how far decoding had got when it came.
@@ -1248,6 +1266,7 @@ void StartWorker(Amp3dj::Impl& d, int slot, const std::string& target, bool stre
         DecodeOptions opt;
         opt.isStream = stream;
         opt.cancel = &w.cancel;
+        opt.rate = d.rate;
         std::shared_ptr<Sound> sound;
         int code = OpenSound(target, opt, sound);
         if (w.cancel.load()) return;
@@ -1463,12 +1482,12 @@ namespace {
 // a decoder of its own.
 void VisitSound(Sound& s, int64_t from, const std::function<bool(int64_t, const int16_t*, int)>& visit) {
     if (s.kind() == Sound::Kind::Window) {
-        ScanSoundFile(s.path, from, visit);
+        ScanSoundFile(s.path, from, visit, s.rate);
         return;
     }
-    std::vector<int16_t> buf(static_cast<size_t>(kEngineRate / 10) * 2);
+    std::vector<int16_t> buf(static_cast<size_t>(s.rate / 10) * 2);
     for (int64_t pos = from;;) {
-        int n = s.ReadPcm(pos, buf.data(), kEngineRate / 10);
+        int n = s.ReadPcm(pos, buf.data(), s.rate / 10);
         if (n == 0) {
             if (!s.WaitFor(pos, 30000)) return;
             continue;
@@ -1486,8 +1505,9 @@ void Amp3dj::SkipSilence(int slot, int threshold, int64_t fromMs, int64_t& start
     if (!IsValidSlot(slot)) return;
     std::shared_ptr<Sound> s = d_->ui[slot].sound;
     if (!s || s->kind() == Sound::Kind::Silent) return;
-    const int64_t block = kEngineRate / 100;  // 10 ms
-    const int64_t fromBlock = startMs * kEngineRate / 1000 / block;
+    const int64_t rate = s->rate;
+    const int64_t block = rate / 100;  // 10 ms
+    const int64_t fromBlock = startMs * rate / 1000 / block;
     // Peak of each 10 ms block reaches the threshold?
     int64_t first = -1, last = -1, blockNo = fromBlock, inBlock = 0;
     bool loud = false;
@@ -1516,10 +1536,10 @@ void Amp3dj::SkipSilence(int slot, int threshold, int64_t fromMs, int64_t& start
     }
     if (first < 0) return;  // nothing reaches the threshold: (from, length)
     // One block of lead-in keeps a soft attack; never before fromMs.
-    startMs = std::max<int64_t>(startMs, std::max<int64_t>(0, first - 1) * block * 1000 / kEngineRate);
+    startMs = std::max<int64_t>(startMs, std::max<int64_t>(0, first - 1) * block * 1000 / rate);
     if (whole && s->Complete()) {
         int64_t frames = s->ExpectedFrames();
-        endMs = std::min(frames, (last + 2) * block) * 1000 / kEngineRate;
+        endMs = std::min(frames, (last + 2) * block) * 1000 / rate;
     }
 }
 
@@ -1529,7 +1549,7 @@ void Amp3dj::AnalyzeWave(int slot) {
     std::shared_ptr<Sound> s = u.sound;
     if (!s) return;
     d_->PostEvent(kEvAnalyzeStarted, slot);
-    const int64_t block = kEngineRate / 100;
+    const int64_t block = s->rate / 100;
     const int64_t expected = std::max<int64_t>(1, s->ExpectedFrames());
     u.waveMin.clear();
     u.waveMax.clear();
@@ -1566,7 +1586,7 @@ void Amp3dj::AnalyzeWave(int slot) {
     }
     d_->PostEvent(kEvAnalyzeProgress, slot, 100);
     d_->PostEvent(kEvAnalyzeDone, slot, static_cast<int>(u.waveMin.size()), std::min(peak, 32767),
-                  static_cast<int>(frames * 1000 / kEngineRate));
+                  static_cast<int>(frames * 1000 / s->rate));
 }
 
 // ---------------------------------------------------------------------------
@@ -1602,7 +1622,7 @@ void Amp3dj::SetGain(int slot, int gain, int rampMs) {
 void Amp3dj::SetEqBand(int slot, float hz, float bandwidth, float gainDb) {
     if (!IsValidSlot(slot) || !std::isfinite(hz)) return;
     Command c = Simple(Cmd::EqBand, slot, 0);
-    c.f[0] = std::clamp(hz, 20.0f, 0.45f * kEngineRate);
+    c.f[0] = std::clamp(hz, 20.0f, 0.45f * static_cast<float>(d_->rate));
     c.f[1] = std::clamp(FiniteOr(bandwidth, 12.0f), 1.0f, 36.0f);
     c.f[2] = std::clamp(FiniteOr(gainDb, 0.0f), -15.0f, 15.0f);
     d_->Push(c);
@@ -1627,7 +1647,7 @@ void Amp3dj::EffectOn(int slot, int effect, int on) {
     SlotUi& u = d_->ui[slot];
     if (on && !u.effects) {
         // The first switch-on allocates, here on the caller's thread.
-        u.effects = std::make_unique<Effects>();
+        u.effects = std::make_unique<Effects>(d_->rate);
         Command a = Simple(Cmd::EffectAttach, slot, 0);
         a.ptr = u.effects.get();
         d_->Push(a);
@@ -1877,6 +1897,8 @@ void Amp3dj::WaitForWorkers() {
         if (u.worker.joinable()) u.worker.join();
     if (d_->renderWorker.joinable()) d_->renderWorker.join();
 }
+
+int Amp3dj::Rate() const { return d_->rate; }
 
 int64_t Amp3dj::NonFiniteBlocks() const { return d_->nonFinite.load(); }
 int64_t Amp3dj::IgnoredSynthCodes() const { return d_->ignoredCodes.load(); }

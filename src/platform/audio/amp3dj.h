@@ -1,6 +1,7 @@
 #pragma once
-// The audio engine behind IAudioPlayer: 48 kHz stereo float inside, blocks
-// of 256 frames. Callers post commands to a lock-free queue; the mixer
+// The audio engine behind IAudioPlayer: stereo float inside at the engine's
+// rate (48 kHz for the sound card; a render to a file may run at the file's
+// rate), blocks of 256 frames. Callers post commands to a lock-free queue; the mixer
 // applies them at the start of its next block and renders every slot's
 // chain: sound -> stretch/key/rate -> vocal remover -> EQ bands -> effects
 // 7, 1, 4, 3, 8 -> gain -> volume -> fade -> level tap -> device bus.
@@ -12,6 +13,7 @@
 
 #include "platform/audio/audio_player.h"
 #include "platform/audio/audio_sink.h"
+#include "platform/audio/engine_rate.h"
 #include "platform/audio/synth_source.h"
 
 #include <array>
@@ -40,6 +42,11 @@ struct AudioEngineConfig {
     // Offline: a render waits for sound still being decoded instead of
     // playing silence as real time must.
     bool offlineWaitsForDecoding = true;
+    // Frames per second of everything inside (sounds are decoded to it) and
+    // of the blocks the sinks get. A sound already at this rate, played
+    // with key and tempo neutral, is never resampled: only volume, fades
+    // and effects act on its samples.
+    int rate = kEngineRate;
 };
 
 class Amp3dj final : public IAudioPlayer {
@@ -122,7 +129,8 @@ public:
     void SetEventReceiver(IAudioEvents* receiver) override;
 
     // --- Hosting and glue -------------------------------------------------
-    // The GM port rendered into slot 13 (null: slot 13 synth is silent).
+    // The GM port rendered into slot 13 (null: slot 13 synth is silent); it
+    // renders at the engine's rate.
     void SetSynthSource(ISynthRenderSource* source);
     void SetMidiWaveRenderer(IMidiWaveRenderer* renderer);
     // Called (from the notifier thread) when events wait; the glue posts a
@@ -133,6 +141,8 @@ public:
     // A device that could not open or was lost: the text names it.
     void SetDeviceMessage(std::function<void(const std::string& deviceName)> show);
 
+    // The rate the engine runs at (the configured one, within 8-192 kHz).
+    int Rate() const;
     // Offline mode: renders `frames` frames of the sum of every device bus.
     void RenderOffline(float* lr, int frames);
     // Waits for background loads and renders (tests, shutdown).

@@ -193,12 +193,12 @@ int64_t InfoTagSamples(const std::string& path) {
 // file leaves nothing missing and so adds no time. Without the tag the junk
 // counts at the stream's mean bytes per second.
 struct PacketScan {
-    int64_t frames = -1;  // the length in engine frames, lost stretches included
+    int64_t frames = -1;  // the length in frames at the engine's rate, lost stretches included
     bool damaged = false;  // junk or gaps between the frames
     std::map<int64_t, int64_t> lost;  // packet position -> time lost after it (stream time base)
 };
 
-PacketScan ScanPackets(const std::string& target, const CancelSet& cancel) {
+PacketScan ScanPackets(const std::string& target, const CancelSet& cancel, int engineRate) {
     PacketScan out;
     int code = kLoadOk;
     auto fmt = OpenInput(target, false, &cancel, &code);
@@ -258,7 +258,7 @@ PacketScan ScanPackets(const std::string& target, const CancelSet& cancel) {
     }
     samples -= skipped;
     if (samples <= 0) return out;
-    out.frames = av_rescale(samples, kEngineRate, rate);
+    out.frames = av_rescale(samples, engineRate, rate);
     return out;
 }
 
@@ -282,9 +282,10 @@ namespace {
 constexpr int kRingChunks = 64;    // a window: about a minute
 constexpr int kBehindChunks = 8;   // kept behind the playing position
 constexpr int kHeadChunks = 10;    // a file's first seconds, kept for loops and restarts
-constexpr int64_t kPrerollFrames = kEngineRate / 2;  // decoded before a seek target
-constexpr int64_t kPrimeFrames = 2 * kEngineRate;    // decoded before a load returns
-constexpr int64_t kBpmFrames = 120LL * kEngineRate;  // enough for a stable tempo
+// In frames at the rate `rate`:
+int64_t PrerollFrames(int rate) { return rate / 2; }        // decoded before a seek target
+int64_t PrimeFrames(int rate) { return 2LL * rate; }        // decoded before a load returns
+int64_t BpmFrames(int rate) { return 120LL * rate; }        // enough for a stable tempo
 
 int16_t LoadSample(const int16_t& v) {
     return std::atomic_ref<int16_t>(const_cast<int16_t&>(v)).load(std::memory_order_relaxed);
@@ -292,14 +293,15 @@ int16_t LoadSample(const int16_t& v) {
 void StoreSample(int16_t& v, int16_t x) { std::atomic_ref<int16_t>(v).store(x, std::memory_order_relaxed); }
 
 // One open file or stream, converted to the engine's format. Positions are
-// engine frames from the sound's first sample; after a seek the first
-// picture's time places the output.
+// frames at the engine's rate from the sound's first sample; after a seek the
+// first picture's time places the output.
 class Decoder {
 public:
     using Sink = std::function<bool(int64_t pos, const int16_t* lr, int frames)>;
 
-    int Open(const std::string& target, bool stream, const std::atomic<bool>* cancel) {
+    int Open(const std::string& target, bool stream, const std::atomic<bool>* cancel, int rate) {
         cancel_->open = cancel;
+        rate_ = rate;
         target_ = target;
         stream_ = stream;
         int code = kLoadOk;
@@ -343,6 +345,7 @@ public:
     bool VideoOnly() const { return videoOnly_; }
     int64_t ContainerMsValue() const { return containerMs_; }
     int NativeRate() const { return nativeRate_; }
+    int Rate() const { return rate_; }
     int64_t Pos() const { return pos_; }
     bool AnyOutput() const { return anyOutput_; }
     int Errors() const { return errors_; }
@@ -392,7 +395,7 @@ public:
     // time stamp.
     bool Seek(int64_t frame) {
         if (!fmt_ || !dec_) return false;
-        int64_t ts = av_rescale_q(std::max<int64_t>(0, frame), AVRational{1, kEngineRate}, tb_) + origin_;
+        int64_t ts = av_rescale_q(std::max<int64_t>(0, frame), AVRational{1, rate_}, tb_) + origin_;
         if (av_seek_frame(fmt_.get(), audio_, ts, AVSEEK_FLAG_BACKWARD) < 0) return false;
         avcodec_flush_buffers(dec_.get());
         swr_close(swr_.get());
@@ -432,7 +435,7 @@ private:
         if ((gap || (mpeg_ && JunkBytes(p) > 0)) && !damaged_) {
             damaged_ = true;
             if (!scan_ && !stream_ && mpeg_) {
-                scan_ = std::make_shared<const PacketScan>(ScanPackets(target_, *cancel_));
+                scan_ = std::make_shared<const PacketScan>(ScanPackets(target_, *cancel_, rate_));
                 // The loss of a gap belongs to the packet before it, passed already.
                 if (gap) ptsShift_ += LostAfter(lastPos_);
             }
@@ -489,7 +492,9 @@ private:
             return false;
         AVChannelLayout outLayout = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext* swrRaw = nullptr;
-        int rc = swr_alloc_set_opts2(&swrRaw, &outLayout, AV_SAMPLE_FMT_S16, kEngineRate, &inLayout,
+        // At equal rates the resampler only converts the format and the
+        // channels: 16-bit stereo at the engine's rate comes out unchanged.
+        int rc = swr_alloc_set_opts2(&swrRaw, &outLayout, AV_SAMPLE_FMT_S16, rate_, &inLayout,
                                      static_cast<AVSampleFormat>(format), rate, 0, nullptr);
         av_channel_layout_uninit(&inLayout);
         if (rc < 0) return false;
@@ -515,11 +520,11 @@ private:
                 // Time zero is where the first output sample lies. The first
                 // frame may have lost its encoder delay without its time
                 // moving, so the second frame of a pass from the start sets it.
-                if (!seeked_ && produced_ <= 1) origin_ = pts - av_rescale_q(pos_, AVRational{1, kEngineRate}, tb_);
-                int64_t at = av_rescale_q(pts - origin_, tb_, AVRational{1, kEngineRate});
+                if (!seeked_ && produced_ <= 1) origin_ = pts - av_rescale_q(pos_, AVRational{1, rate_}, tb_);
+                int64_t at = av_rescale_q(pts - origin_, tb_, AVRational{1, rate_});
                 if (resync_) {
                     pos_ = std::max<int64_t>(0, at);
-                } else if (at - pos_ > kEngineRate / 100) {
+                } else if (at - pos_ > rate_ / 100) {
                     pos_ = at;  // frames were lost: silence of their length keeps positions true
                 }
             } else if (resync_) {
@@ -571,6 +576,7 @@ private:
     int64_t origin_ = 0;
     int64_t containerMs_ = -1;
     int nativeRate_ = 0;
+    int rate_ = kEngineRate;  // of the output
     int swrFormat_ = -1, swrRate_ = 0, swrChannels_ = 0;
     bool videoOnly_ = false;
     int64_t pos_ = 0;
@@ -604,7 +610,7 @@ bool TrimBefore(int64_t from, int64_t& pos, const int16_t*& d, int& n) {
 
 class SoundWorker {
 public:
-    SoundWorker(Sound& s, Decoder d) : s_(s), dec_(std::move(d)) { bpmBuf_.resize(4096 * 2); }
+    SoundWorker(Sound& s, Decoder d) : s_(s), dec_(std::move(d)), bpm_(2, s.rate) { bpmBuf_.resize(4096 * 2); }
 
     // Decodes the start before the load returns. A live stream only needs to
     // show it carries sound: what follows arrives at the sender's pace.
@@ -612,9 +618,10 @@ public:
         CheckDamage();
         while (!s_.stop_.load() && !atEof_) {
             Pump();
+            const int64_t prime = PrimeFrames(s_.rate);
             if (s_.isStream ? dec_.AnyOutput()
-                            : s_.kind() == Sound::Kind::Whole ? s_.ContiguousFrames() >= kPrimeFrames
-                                                              : dec_.Pos() >= kPrimeFrames)
+                            : s_.kind() == Sound::Kind::Whole ? s_.ContiguousFrames() >= prime
+                                                              : dec_.Pos() >= prime)
                 break;
         }
     }
@@ -701,7 +708,7 @@ private:
             // and only a pass in stream order can tell where the sound ends.
             const int64_t at = std::max<int64_t>(dec_.Pos(), writeFrom_), expected = s_.expected_.load();
             if (s_.end_.load() < 0 && (s_.kind() != Sound::Kind::Whole || passTrusted_ || expected < 0 ||
-                                       std::abs(at - expected) <= kEngineRate / 10))
+                                       std::abs(at - expected) <= s_.rate / 10))
                 s_.end_.store(at);
         }
         if (cap_) {
@@ -731,7 +738,7 @@ private:
                 // Landed after the place asked for: go back further.
                 ++landingTries_;
                 reseek_ = true;
-                reseekTo_ = std::max<int64_t>(0, target - (pos - target) - kEngineRate * landingTries_);
+                reseekTo_ = std::max<int64_t>(0, target - (pos - target) - int64_t{s_.rate} * landingTries_);
                 return false;
             }
             landingTarget_ = -1;
@@ -954,7 +961,7 @@ private:
         writeFrom_ = start;
         noJumpUntil_ = 0;
         atEof_ = false;
-        if (!dec_.Seek(std::max<int64_t>(0, start - kPrerollFrames))) {
+        if (!dec_.Seek(std::max<int64_t>(0, start - PrerollFrames(s_.rate)))) {
             // Not seekable: decode on from where we are.
             writeFrom_ = 0;
             noJumpUntil_ = INT64_MAX;
@@ -972,7 +979,7 @@ private:
         const int64_t c = w / kChunkFrames;
         if (Filled(c) > w % kChunkFrames) return;
         const int64_t cur = dec_.Pos();
-        if (!atEof_ && w >= writeFrom_ && w >= cur && w < cur + 2 * kEngineRate) return;  // soon there
+        if (!atEof_ && w >= writeFrom_ && w >= cur && w < cur + 2LL * s_.rate) return;  // soon there
         tries_.erase(c);
         Reposition(c);
     }
@@ -987,13 +994,13 @@ private:
             d += 2 * k;
             n -= k;
         }
-        if (bpmFed_ >= kBpmFrames) FinishBpm();
+        if (bpmFed_ >= BpmFrames(s_.rate)) FinishBpm();
     }
 
     void FinishBpm() {
         if (bpmDone_) return;
         bpmDone_ = true;
-        bpmValue_ = bpmFed_ >= 2 * kEngineRate ? bpm_.getBpm() : 0.0f;
+        bpmValue_ = bpmFed_ >= 2LL * s_.rate ? bpm_.getBpm() : 0.0f;
         ReportBpm();
     }
 
@@ -1008,7 +1015,7 @@ private:
     std::map<int64_t, int> tries_;
     bool atEof_ = false, fromStart_ = true, endReported_ = false, damageLogged_ = false;
     bool full_ = false, behind_ = false, cap_ = false, reseek_ = false, wantedWhileWaiting_ = false;
-    soundtouch::BPMDetect bpm_{2, kEngineRate};
+    soundtouch::BPMDetect bpm_;
     std::vector<float> bpmBuf_;
     int64_t bpmFed_ = 0;
     bool bpmDone_ = false, bpmReported_ = false;
@@ -1018,9 +1025,11 @@ private:
 // ---------------------------------------------------------------------------
 // Sound
 
-Sound::Sound(Kind kind, bool stream) : isStream(stream), kind_(kind) {
+Sound::Sound(Kind kind, bool stream, int r) : rate(EngineRateFor(r)), isStream(stream), kind_(kind) {
     if (kind == Kind::Whole) {
-        table_ = std::vector<std::atomic<SoundChunk*>>(static_cast<size_t>(kMaxSoundMs / 1000 + 2));
+        // The longest sound, in chunks at this rate.
+        table_ = std::vector<std::atomic<SoundChunk*>>(
+            static_cast<size_t>(kMaxSoundMs * rate / 1000 / kChunkFrames + 2));
     } else if (kind == Kind::Window) {
         table_ = std::vector<std::atomic<SoundChunk*>>(kRingChunks);
         if (!stream) head_ = std::vector<std::atomic<SoundChunk*>>(kHeadChunks);
@@ -1040,7 +1049,7 @@ int64_t Sound::ExpectedFrames() const {
 
 int64_t Sound::LengthMs() const {
     int64_t f = ExpectedFrames();
-    return f > 0 ? f * 1000 / kEngineRate : 0;
+    return f > 0 ? f * 1000 / rate : 0;
 }
 
 const SoundChunk* Sound::Lookup(int64_t i) const {
@@ -1187,16 +1196,17 @@ bool IsAllowedStreamUrl(const std::string& text) {
 }
 
 int OpenSound(const std::string& target, const DecodeOptions& opt, std::shared_ptr<Sound>& out) {
+    const int rate = EngineRateFor(opt.rate);
     Decoder dec;
-    int code = dec.Open(target, opt.isStream, opt.cancel);
+    int code = dec.Open(target, opt.isStream, opt.cancel, rate);
     if (code != kLoadOk) return code;
     const int64_t containerMs = dec.ContainerMsValue();
     if (containerMs > kMaxSoundMs && !opt.isStream) return kLoadTooLong;
     if (dec.VideoOnly()) {
-        auto s = std::make_shared<Sound>(Sound::Kind::Silent, false);
+        auto s = std::make_shared<Sound>(Sound::Kind::Silent, false, rate);
         s->path = target;
-        s->nativeRate = kEngineRate;
-        int64_t frames = containerMs * kEngineRate / 1000;
+        s->nativeRate = rate;
+        int64_t frames = containerMs * rate / 1000;
         s->end_.store(frames);
         s->expected_.store(frames);
         s->contiguous_.store(frames);
@@ -1209,16 +1219,16 @@ int OpenSound(const std::string& target, const DecodeOptions& opt, std::shared_p
         if (opt.scanLength) {
             CancelSet cancel;
             cancel.open = opt.cancel;
-            PacketScan scan = ScanPackets(target, cancel);
+            PacketScan scan = ScanPackets(target, cancel, rate);
             expected = scan.frames;
             dec.SetScan(std::move(scan));
         }
-        if (expected < 0 && containerMs > 0) expected = containerMs * kEngineRate / 1000;
-        if (expected > kMaxSoundMs * kEngineRate / 1000) return kLoadTooLong;
+        if (expected < 0 && containerMs > 0) expected = containerMs * rate / 1000;
+        if (expected > kMaxSoundMs * rate / 1000) return kLoadTooLong;
     }
     if (opt.cancel && opt.cancel->load()) return kLoadCannotOpen;
-    const bool window = opt.isStream || expected > kMaxInMemoryMs * kEngineRate / 1000;
-    auto s = std::make_shared<Sound>(window ? Sound::Kind::Window : Sound::Kind::Whole, opt.isStream);
+    const bool window = opt.isStream || expected > kMaxInMemoryMs * rate / 1000;
+    auto s = std::make_shared<Sound>(window ? Sound::Kind::Window : Sound::Kind::Whole, opt.isStream, rate);
     s->path = target;
     s->nativeRate = dec.NativeRate();
     s->expected_.store(expected);
@@ -1231,16 +1241,18 @@ int OpenSound(const std::string& target, const DecodeOptions& opt, std::shared_p
 }
 
 int DecodeToPcm(const std::string& path, const DecodeOptions& opt, DecodedPcm& out) {
+    const int rate = EngineRateFor(opt.rate);
     Decoder dec;
-    int code = dec.Open(path, opt.isStream, opt.cancel);
+    int code = dec.Open(path, opt.isStream, opt.cancel, rate);
     if (code != kLoadOk) return code;
     if (dec.VideoOnly()) return kLoadUnsupported;
-    const int64_t cap = opt.maxMs * kEngineRate / 1000;
+    const int64_t cap = opt.maxMs * rate / 1000;
     if (dec.ContainerMsValue() > opt.maxMs) return kLoadTooLong;
     out = DecodedPcm{};
     out.nativeRate = dec.NativeRate();
+    out.rate = rate;
     if (dec.ContainerMsValue() > 0)
-        out.pcm.reserve(static_cast<size_t>(dec.ContainerMsValue() * kEngineRate / 1000 + kEngineRate) * 2);
+        out.pcm.reserve(static_cast<size_t>(dec.ContainerMsValue() * rate / 1000 + rate) * 2);
     bool tooLong = false;
     while (dec.Next([&](int64_t pos, const int16_t* d, int n) {
         if (pos > out.frames) out.pcm.resize(static_cast<size_t>(pos) * 2, 0);  // lost frames: silence
@@ -1262,15 +1274,17 @@ int DecodeToPcm(const std::string& path, const DecodeOptions& opt, DecodedPcm& o
 }
 
 bool ScanSoundFile(const std::string& path, int64_t fromFrame,
-                   const std::function<bool(int64_t, const int16_t*, int)>& sink) {
+                   const std::function<bool(int64_t, const int16_t*, int)>& sink, int rate) {
+    rate = EngineRateFor(rate);
+    const int64_t preroll = PrerollFrames(rate);
     Decoder dec;
-    if (dec.Open(path, false, nullptr) != kLoadOk || dec.VideoOnly()) return false;
-    if (fromFrame > kPrerollFrames) {
+    if (dec.Open(path, false, nullptr, rate) != kLoadOk || dec.VideoOnly()) return false;
+    if (fromFrame > preroll) {
         // Two frames from the start fix where time zero lies before the seek.
         int taken = 0;
         while (taken < 2 && dec.Next([&](int64_t, const int16_t*, int) { return ++taken < 2; })) {
         }
-        if (!dec.Seek(fromFrame - kPrerollFrames)) fromFrame = 0;
+        if (!dec.Seek(fromFrame - preroll)) fromFrame = 0;
     }
     bool go = true;
     while (go && dec.Next([&](int64_t pos, const int16_t* d, int n) {

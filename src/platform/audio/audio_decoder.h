@@ -1,7 +1,9 @@
 #pragma once
 // Decoding of audio files and http/https streams into the engine's format:
-// 48 kHz, stereo, 16-bit (mono to both sides, more channels mixed down, any
-// rate from 8 to 384 kHz resampled). Files open only through the "file"
+// the engine's rate (48 kHz unless the engine was made for another), stereo,
+// 16-bit (mono to both sides, more channels mixed down, any rate from 8 to
+// 384 kHz resampled; a file already at the engine's rate is not resampled,
+// and a 16-bit one keeps its samples). Files open only through the "file"
 // protocol and a whitelist of audio/video containers, so a crafted file with
 // an audio name cannot pull in playlists, concatenations, image sequences or
 // other files and URLs. Streams open only as well-formed http:// or https://
@@ -16,6 +18,7 @@
 // so memory stays bounded; the worker reads ahead of the player.
 
 #include "platform/audio/audio_player.h"
+#include "platform/audio/engine_rate.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -29,10 +32,9 @@
 
 namespace zv::platform {
 
-constexpr int kEngineRate = 48000;
 constexpr int64_t kMaxSoundMs = 120LL * 60 * 1000;
 constexpr int64_t kMaxInMemoryMs = 30LL * 60 * 1000;
-// Sounds are stored in one-second chunks.
+// Sounds are stored in chunks of this many frames (a second at 48 kHz).
 constexpr int64_t kChunkFrames = kEngineRate;
 
 struct SoundChunk;
@@ -43,6 +45,7 @@ struct DecodeOptions {
     const std::atomic<bool>* cancel = nullptr;
     bool isStream = false;
     int64_t maxMs = kMaxSoundMs;  // DecodeToPcm: stop (and fail) beyond this
+    int rate = kEngineRate;  // frames per second of the decoded sound
 };
 
 // A sound being decoded, shared by its decoding worker and the mixer. The
@@ -51,13 +54,14 @@ struct DecodeOptions {
 class Sound {
 public:
     enum class Kind { Whole, Window, Silent };
-    Sound(Kind kind, bool stream);
+    Sound(Kind kind, bool stream, int rate = kEngineRate);
     ~Sound();
     Sound(const Sound&) = delete;
     Sound& operator=(const Sound&) = delete;
 
     std::string path;
     int nativeRate = 0;  // the file's own sample rate
+    const int rate;      // the rate it is decoded to: its frames are at this rate
     bool isStream = false;
     Kind kind() const { return kind_; }
 
@@ -146,17 +150,19 @@ int OpenSound(const std::string& pathOrUrl, const DecodeOptions& opt, std::share
 
 // A whole file decoded at once into one buffer (for encoders).
 struct DecodedPcm {
-    std::vector<int16_t> pcm;  // interleaved L R at kEngineRate
+    std::vector<int16_t> pcm;  // interleaved L R at `rate`
     int64_t frames = 0;
     int nativeRate = 0;
+    int rate = kEngineRate;  // the options' rate
 };
 int DecodeToPcm(const std::string& path, const DecodeOptions& opt, DecodedPcm& out);
 
 // Decodes a file from `fromFrame` on, handing each piece (position, L R
-// samples, frames) to `sink` until it returns false or the file ends. For
-// scans of sounds not kept whole. Returns false when the file cannot open.
+// samples, frames, all at `rate`) to `sink` until it returns false or the
+// file ends. For scans of sounds not kept whole. Returns false when the file
+// cannot open.
 bool ScanSoundFile(const std::string& path, int64_t fromFrame,
-                   const std::function<bool(int64_t, const int16_t*, int)>& sink);
+                   const std::function<bool(int64_t, const int16_t*, int)>& sink, int rate = kEngineRate);
 
 // Only the header: the length in ms, or -1 when the file cannot be opened as
 // audio (used to refuse a file before anything changes).

@@ -89,15 +89,16 @@ bool MemorySink::Write(const float* lr, int frames) {
     return true;
 }
 
-FileSink::FileSink(std::string path, int rate)
-    : path_(std::move(path)), rate_(rate > 0 ? rate : kEngineRate) {
-    if (rate_ != kEngineRate) {
+FileSink::FileSink(std::string path, int rate, int engineRate)
+    : path_(std::move(path)), engineRate_(EngineRateFor(engineRate)) {
+    rate_ = rate > 0 ? rate : engineRate_;
+    if (rate_ != engineRate_) {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, rate_, &stereo, AV_SAMPLE_FMT_FLT, kEngineRate,
+        if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, rate_, &stereo, AV_SAMPLE_FMT_FLT, engineRate_,
                                 0, nullptr) < 0 ||
             swr_init(swr_) < 0) {
             swr_free(&swr_);
-            rate_ = kEngineRate;  // no resampler: the file keeps the engine's rate
+            rate_ = engineRate_;  // no resampler: the file keeps the engine's rate
         }
     }
     file_.emplace(path_, 2, rate_);
@@ -147,22 +148,23 @@ bool FileSink::Close() {
     return file_->Commit();
 }
 
-NullSink::NullSink(std::shared_ptr<IAudioClock> clock) : clock_(std::move(clock)) {}
+NullSink::NullSink(std::shared_ptr<IAudioClock> clock, int rate)
+    : clock_(std::move(clock)), rate_(EngineRateFor(rate)) {}
 
 bool NullSink::Write(const float*, int frames) {
     int64_t now = clock_->NowNs();
     if (next_ < 0 || next_ < now - 1'000'000'000) next_ = now;  // start, or after a long stall
-    next_ += static_cast<int64_t>(frames) * 1'000'000'000 / kEngineRate;
+    next_ += static_cast<int64_t>(frames) * 1'000'000'000 / rate_;
     clock_->SleepUntilNs(next_);
     return true;
 }
 
-std::unique_ptr<AudioSink> OpenAlsaSink(const std::string& device, int bufferMs) {
+std::unique_ptr<AudioSink> OpenAlsaSink(const std::string& device, int bufferMs, int rate) {
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
     // Buffer as asked (kept full), periods of about 5 ms.
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
-                           kEngineRate, 1, static_cast<unsigned>(bufferMs) * 1000) < 0) {
+                           static_cast<unsigned>(EngineRateFor(rate)), 1, static_cast<unsigned>(bufferMs) * 1000) < 0) {
         snd_pcm_close(pcm);
         return nullptr;
     }

@@ -4,6 +4,7 @@
 // float blocks at the engine rate; a sink converts to its own format, clipping
 // (never wrapping) and turning anything non-finite into silence.
 
+#include "platform/audio/engine_rate.h"
 #include "platform/audio/wav_file.h"
 
 #include <cstdint>
@@ -56,11 +57,14 @@ public:
 // Writes a 16-bit stereo WAV, pulled as fast as the mixer renders. The
 // samples stream to a temporary file beside the target as they come (memory
 // stays flat whatever the length); Close() completes the header and puts the
-// file in place. The file has the engine's 48 kHz, or another rate (44.1 kHz
-// for CD and export files) to which the blocks are resampled as they come.
+// file in place. The file has the rate of the engine that feeds it (48 kHz
+// unless it was made for another), whose blocks are then only converted to
+// 16 bits, or another rate (44.1 kHz for CD and export files) to which the
+// blocks are resampled as they come. An export renders best with the engine
+// at the file's rate: a file at that rate passes through unresampled.
 class FileSink : public AudioSink {
 public:
-    explicit FileSink(std::string path, int rate = 48000);
+    explicit FileSink(std::string path, int rate = kEngineRate, int engineRate = kEngineRate);
     ~FileSink() override;
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
@@ -69,6 +73,7 @@ public:
     bool RealTime() const override { return false; }
     std::string Name() const override { return path_; }
     int Rate() const { return rate_; }
+    int EngineRate() const { return engineRate_; }
     // False when the file could not be written (the target is then untouched).
     bool Close();
 
@@ -76,7 +81,7 @@ private:
     bool Put(int frames);
 
     std::string path_;
-    int rate_;
+    int rate_, engineRate_;
     std::optional<WavFileWriter> file_;
     bool ok_ = false;
     std::vector<int16_t> pcm_;        // one converted block
@@ -88,7 +93,7 @@ private:
 // card still plays (positions advance, events fire).
 class NullSink : public AudioSink {
 public:
-    explicit NullSink(std::shared_ptr<IAudioClock> clock);
+    explicit NullSink(std::shared_ptr<IAudioClock> clock, int rate = kEngineRate);
     bool Write(const float* lr, int frames) override;
     // Each block is gone when Write returns: the clock paced it already.
     int64_t QueuedFrames() override { return 0; }
@@ -97,10 +102,11 @@ public:
 
 private:
     std::shared_ptr<IAudioClock> clock_;
+    int rate_;
     int64_t next_ = -1;
 };
 
 // An ALSA PCM output ("default" or a listed device). nullptr when it cannot open.
-std::unique_ptr<AudioSink> OpenAlsaSink(const std::string& device, int bufferMs);
+std::unique_ptr<AudioSink> OpenAlsaSink(const std::string& device, int bufferMs, int rate = kEngineRate);
 
 }  // namespace zv::platform

@@ -1,7 +1,5 @@
 #include "platform/audio/dsp.h"
 
-#include "platform/audio/audio_decoder.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,9 +7,8 @@ namespace zv::platform {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kRate = kEngineRate;
 
-int MsToFrames(double ms) { return static_cast<int>(std::lround(ms * kRate / 1000.0)); }
+int MsToFrames(double ms, double rate) { return static_cast<int>(std::lround(ms * rate / 1000.0)); }
 }  // namespace
 
 // ---- Biquad ---------------------------------------------------------------
@@ -55,7 +52,7 @@ void EqualizerBank::SetBand(float hz, float semitones, float gainDb) {
     if (!std::isfinite(hz)) return;
     if (!std::isfinite(semitones)) semitones = 12.0f;
     if (!std::isfinite(gainDb)) gainDb = 0.0f;
-    hz = std::clamp(hz, 20.0f, static_cast<float>(0.45 * kRate));
+    hz = std::clamp(hz, 20.0f, static_cast<float>(0.45 * rate_));
     semitones = std::clamp(semitones, 1.0f, 36.0f);
     gainDb = std::clamp(gainDb, -15.0f, 15.0f);
     Band* target = nullptr;
@@ -82,7 +79,7 @@ void EqualizerBank::SetBand(float hz, float semitones, float gainDb) {
     target->hz = hz;
     target->semitones = semitones;
     target->gain = gainDb;
-    target->f.SetPeaking(kRate, hz, semitones, gainDb);
+    target->f.SetPeaking(rate_, hz, semitones, gainDb);
     if (fresh) target->f.Clear();
 }
 
@@ -125,16 +122,16 @@ void VocalRemover::Set(bool on, int level, int depth, int baseHz) {
     if (baseHz != baseHz_) {
         baseHz_ = baseHz;
         const double q = std::sqrt(0.5);  // two Butterworth stages = Linkwitz-Riley
-        lp1_.SetLowPass(kRate, baseHz, q);
-        lp2_.SetLowPass(kRate, baseHz, q);
-        hp1_.SetHighPass(kRate, baseHz, q);
-        hp2_.SetHighPass(kRate, baseHz, q);
+        lp1_.SetLowPass(rate_, baseHz, q);
+        lp2_.SetLowPass(rate_, baseHz, q);
+        hp1_.SetHighPass(rate_, baseHz, q);
+        hp2_.SetHighPass(rate_, baseHz, q);
     }
 }
 
 void VocalRemover::Process(float* lr, int frames) {
     if (!Active()) return;
-    const float step = 1.0f / (0.010f * kEngineRate);  // 10 ms to any new amount
+    const float step = static_cast<float>(1.0 / (0.010 * rate_));  // 10 ms to any new amount
     for (int i = 0; i < frames; ++i) {
         if (amount_ < target_) amount_ = std::min(target_, amount_ + step);
         else if (amount_ > target_) amount_ = std::max(target_, amount_ - step);
@@ -161,13 +158,15 @@ void VocalRemover::ResetState() {
 
 // ---- Compressor -----------------------------------------------------------
 
-Compressor::Compressor() : look_(static_cast<size_t>(MsToFrames(4.0) + 1) * 2, 0.0f) { Set({}); }
+Compressor::Compressor(int rate) : rate_(rate), look_(static_cast<size_t>(MsToFrames(4.0, rate) + 1) * 2, 0.0f) {
+    Set({});
+}
 
 void Compressor::Set(const CompressorParams& in) {
     p_ = Clamped(in);
-    attackCoef_ = std::exp(-1.0 / (p_.Attack * kRate / 1000.0));
-    releaseCoef_ = std::exp(-1.0 / (p_.Release * kRate / 1000.0));
-    lookLen_ = std::min(MsToFrames(p_.Predelay), static_cast<int>(look_.size() / 2) - 1);
+    attackCoef_ = std::exp(-1.0 / (p_.Attack * rate_ / 1000.0));
+    releaseCoef_ = std::exp(-1.0 / (p_.Release * rate_ / 1000.0));
+    lookLen_ = std::min(MsToFrames(p_.Predelay, rate_), static_cast<int>(look_.size() / 2) - 1);
     if (lookPos_ > lookLen_) lookPos_ = 0;
 }
 
@@ -205,7 +204,7 @@ void Compressor::ResetState() {
 
 void ParamEqEffect::Set(const ParamEqParams& in) {
     p_ = Clamped(in);
-    f_.SetPeaking(kRate, p_.Center, p_.Bandwidth, p_.Gain);
+    f_.SetPeaking(rate_, p_.Center, p_.Bandwidth, p_.Gain);
 }
 
 void ParamEqEffect::Process(float* lr, int frames) {
@@ -218,9 +217,10 @@ void ParamEqEffect::Process(float* lr, int frames) {
 
 // ---- Echo -----------------------------------------------------------------
 
-Echo::Echo()
-    : bufL_(static_cast<size_t>(MsToFrames(2000.0) + 1), 0.0f),
-      bufR_(static_cast<size_t>(MsToFrames(2000.0) + 1), 0.0f) {
+Echo::Echo(int rate)
+    : rate_(rate),
+      bufL_(static_cast<size_t>(MsToFrames(2000.0, rate) + 1), 0.0f),
+      bufR_(static_cast<size_t>(MsToFrames(2000.0, rate) + 1), 0.0f) {
     Set({});
 }
 
@@ -228,8 +228,8 @@ void Echo::Set(const EchoParams& in) { p_ = Clamped(in); }
 
 void Echo::Process(float* lr, int frames, EffectRamp& share) {
     const int n = static_cast<int>(bufL_.size());
-    const int dL = std::clamp(MsToFrames(p_.LeftDelay), 1, n - 1);
-    const int dR = std::clamp(MsToFrames(p_.RightDelay), 1, n - 1);
+    const int dL = std::clamp(MsToFrames(p_.LeftDelay, rate_), 1, n - 1);
+    const int dR = std::clamp(MsToFrames(p_.RightDelay, rate_), 1, n - 1);
     const float w = p_.WetDryMix / 100.0f, fb = p_.Feedback / 100.0f;
     const bool pingPong = p_.PanDelay != 0;
     for (int i = 0; i < frames; ++i) {
@@ -253,9 +253,10 @@ void Echo::ResetState() {
 
 // ---- Flanger --------------------------------------------------------------
 
-Flanger::Flanger()
-    : bufL_(static_cast<size_t>(MsToFrames(8.0) + 4), 0.0f),
-      bufR_(static_cast<size_t>(MsToFrames(8.0) + 4), 0.0f) {
+Flanger::Flanger(int rate)
+    : rate_(rate),
+      bufL_(static_cast<size_t>(MsToFrames(8.0, rate) + 4), 0.0f),
+      bufR_(static_cast<size_t>(MsToFrames(8.0, rate) + 4), 0.0f) {
     Set({});
 }
 
@@ -266,8 +267,8 @@ void Flanger::Process(float* lr, int frames) {
     const int n = static_cast<int>(bufL_.size());
     const double w = p_.WetDryMix / 100.0, fb = p_.Feedback / 100.0;
     const double depth = p_.Depth / 100.0;
-    const double base = p_.Delay * kRate / 1000.0;
-    const double inc = p_.Frequency / kRate;
+    const double base = p_.Delay * rate_ / 1000.0;
+    const double inc = p_.Frequency / rate_;
     static constexpr double kPhase[5] = {-0.5, -0.25, 0.0, 0.25, 0.5};  // in cycles
     const double rightOffset = kPhase[p_.Phase];
     auto lfo = [&](double ph) {
@@ -316,10 +317,10 @@ constexpr double kCombMs[8] = {29.7, 37.1, 41.1, 43.7, 31.3, 35.9, 39.2, 45.5};
 constexpr double kAllpassMs[4] = {5.0, 1.7, 5.3, 1.9};
 }  // namespace
 
-Reverb::Reverb() {
-    for (int i = 0; i < kCombs; ++i) comb_[i].assign(static_cast<size_t>(MsToFrames(kCombMs[i])), 0.0f);
+Reverb::Reverb(int rate) : rate_(rate) {
+    for (int i = 0; i < kCombs; ++i) comb_[i].assign(static_cast<size_t>(MsToFrames(kCombMs[i], rate)), 0.0f);
     for (int i = 0; i < kAllpasses * 2; ++i)
-        ap_[i].assign(static_cast<size_t>(MsToFrames(kAllpassMs[i])), 0.0f);
+        ap_[i].assign(static_cast<size_t>(MsToFrames(kAllpassMs[i], rate)), 0.0f);
     Set({});
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The slot's own signal processing: equaliser bands, vocal remover and the
 // five effects. Everything works on interleaved stereo float blocks at the
-// engine rate, in place. Buffers are allocated in the constructors (on the UI
-// thread); Process never allocates.
+// engine rate (given to the constructors), in place. Buffers are allocated
+// in the constructors (on the UI thread); Process never allocates.
 
 #include "platform/audio/effect_params.h"
+#include "platform/audio/engine_rate.h"
 
 #include <algorithm>
 #include <array>
@@ -15,13 +16,14 @@ namespace zv::platform {
 // The share of a switched effect in a slot's output. Switching moves it
 // linearly over 10 ms, so turning an effect on or off never clicks.
 struct EffectRamp {
-    static constexpr float kStep = 1.0f / 480.0f;  // 10 ms at 48 kHz
+    // 10 ms at the engine's rate (the engine sets it for its own).
+    float step = 1.0f / (kEngineRate / 100.0f);
     float value = 0, target = 0;
     float Next() {
         if (value < target)
-            value = std::min(target, value + kStep);
+            value = std::min(target, value + step);
         else if (value > target)
-            value = std::max(target, value - kStep);
+            value = std::max(target, value - step);
         return value;
     }
     bool Idle() const { return value == 0 && target == 0; }
@@ -115,6 +117,8 @@ private:
 class EqualizerBank {
 public:
     static constexpr int kMaxBands = 8;
+    EqualizerBank() = default;
+    explicit EqualizerBank(int rate) : rate_(rate) {}
     void SetBand(float hz, float semitones, float gainDb);
     void Clear();
     bool Active() const;
@@ -127,18 +131,22 @@ private:
         float hz = 0, semitones = 0, gain = 0;
         Biquad f;
     };
+    double rate_ = kEngineRate;
     std::array<Band, kMaxBands> bands_{};
 };
 
 // Centre (L+R)/2 above a base frequency reduced; sides and low centre pass.
 class VocalRemover {
 public:
+    VocalRemover() = default;
+    explicit VocalRemover(int rate) : rate_(rate) {}
     void Set(bool on, int level, int depth, int baseHz);
     bool Active() const { return on_ || amount_ > 0.0f; }
     void Process(float* lr, int frames);
     void ResetState();
 
 private:
+    double rate_ = kEngineRate;
     bool on_ = false;
     float target_ = 0.0f;   // fraction of the high centre removed
     float amount_ = 0.0f;   // ramps to target over 10 ms
@@ -148,12 +156,13 @@ private:
 
 class Compressor {
 public:
-    Compressor();
+    explicit Compressor(int rate = kEngineRate);
     void Set(const CompressorParams& p);
     void Process(float* lr, int frames);
     void ResetState();
 
 private:
+    double rate_;
     CompressorParams p_;
     double attackCoef_ = 0, releaseCoef_ = 0, env_ = 0;
     std::vector<float> look_;  // look-ahead delay line
@@ -162,18 +171,20 @@ private:
 
 class ParamEqEffect {
 public:
+    explicit ParamEqEffect(int rate = kEngineRate) : rate_(rate) {}
     void Set(const ParamEqParams& p);
     void Process(float* lr, int frames);
     void ResetState() { f_.Clear(); }
 
 private:
+    double rate_;
     ParamEqParams p_;
     Biquad f_;
 };
 
 class Echo {
 public:
-    Echo();
+    explicit Echo(int rate = kEngineRate);
     void Set(const EchoParams& p);
     // out = (1 - w * share) * dry + w * wet, the input fed at `share`: once
     // switched off the dry path returns to full and the echo rings out.
@@ -181,6 +192,7 @@ public:
     void ResetState();
 
 private:
+    double rate_;
     EchoParams p_;
     std::vector<float> bufL_, bufR_;
     int pos_ = 0;
@@ -188,12 +200,13 @@ private:
 
 class Flanger {
 public:
-    Flanger();
+    explicit Flanger(int rate = kEngineRate);
     void Set(const FlangerParams& p);
     void Process(float* lr, int frames);
     void ResetState();
 
 private:
+    double rate_;
     FlangerParams p_;
     std::vector<float> bufL_, bufR_;
     int pos_ = 0;
@@ -202,7 +215,7 @@ private:
 
 class Reverb {
 public:
-    Reverb();
+    explicit Reverb(int rate = kEngineRate);
     void Set(const ReverbParams& p);
     // Adds the wet path; the input is fed at `share` (0 once switched off:
     // the reverb rings out).
@@ -212,6 +225,7 @@ public:
 private:
     static constexpr int kCombs = 8;
     static constexpr int kAllpasses = 2;
+    double rate_;
     ReverbParams p_;
     std::array<std::vector<float>, kCombs> comb_;
     std::array<int, kCombs> combPos_{};

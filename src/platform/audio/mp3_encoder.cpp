@@ -102,7 +102,7 @@ void Mp3Encoder::StartFromFile(std::string input, Mp3Settings s, std::string pat
             result_ = cancel_.load() ? kMp3Cancelled : kMp3BadInput;
             return;
         }
-        result_ = EncodeMp3(sound.pcm.data(), sound.frames, 2, kEngineRate, s, path, progress, &cancel_);
+        result_ = EncodeMp3(sound.pcm.data(), sound.frames, 2, sound.rate, s, path, progress, &cancel_);
     });
 }
 
