@@ -87,10 +87,12 @@ public:
             QColor back(192, 192, 192);
             if (app_.song.LoopStartLocator == i) {
                 back = QColor(0, 200, 200);
-                marks += "S" + std::to_string(i);
+                marks += 'S';
+                marks += std::to_string(i);
             } else if (app_.song.LoopEndLocator == i) {
                 back = QColor(10, 200, 10);
-                marks += "E" + std::to_string(i);
+                marks += 'E';
+                marks += std::to_string(i);
             }
             if (auto* b = qobject_cast<vbkFlat*>(loc2[static_cast<std::size_t>(i - 1)].data())) {
                 b->BackColor = back;
