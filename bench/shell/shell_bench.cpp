@@ -7,6 +7,7 @@
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
 #include "platform/time/timer_service.h"
+#include "tests/support/recording_shell.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,7 +53,8 @@ struct NullMenus : zv::IMenuPresenter {
 
 void BM_FormResizeWidgets(benchmark::State& state) {
     zv::App app;
-    zv::IShellCalls calls;
+    zv::test::CallLog log;
+    zv::test::RecordingShellCalls calls{log};
     NullMenus menus;
     DragPointer pointer;
     zv::shell::Mainw w(app, &calls, &menus, &pointer);
@@ -67,8 +69,9 @@ BENCHMARK(BM_FormResizeWidgets)->Args({1024, 600})->Args({1280, 720})->Args({192
 
 struct EngineRig {
     zv::App app;
-    zv::IShellCalls calls;
-    zv::IMainView view;
+    zv::test::CallLog log;
+    zv::test::RecordingShellCalls calls{log};
+    zv::test::RecordingView view;
     NullGrid grid;
     NullMenus menus;
     DragPointer pointer;
