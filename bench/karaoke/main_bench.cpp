@@ -56,7 +56,7 @@ struct MainRig {
         a.core.opt.KarTextEffect = 2;
         a.core.opt.KarFitMode = 2;
         a.core.opt.FontSizeMain = 36;
-        a.play.SongKind = kKindMidi;
+        a.media.SongKind = kKindMidi;
         ApplyCustomLyricFont(a);
         surface.SetFont(MainLyricFont(a));
         while (surface.TextAdvance(wide) < 1.3 * 1920) wide += "twinkle little ";

@@ -48,7 +48,7 @@ void FillSong(App& app) {
 void BM_LyricReplayAfterSeek(benchmark::State& state) {
     auto app = std::make_unique<App>();
     InstallKaraokeEngine(*app);
-    app->play.SongKind = kKindMidi;
+    app->media.SongKind = kKindMidi;
     FillSong(*app);
     uint32_t serial = 0;
     for (auto _ : state) {
@@ -82,7 +82,7 @@ struct MonitorRig {
         app.kar.monitor.KarMonWidth = 1920;
         app.kar.monitor.KarMonFontSize = 62;
         app.core.opt.KarFontName = "DejaVu Sans";
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         LayoutMonitorLines(app, 7);
         for (int l = 0; l < 64; ++l)
             app.song.lyric.KarLines[static_cast<size_t>(l)] = "Twinkle, twinkle, little star " + std::to_string(l);

@@ -23,10 +23,10 @@ struct App {
     SequencerState seq;      // channel tables, playback position, outputs
     MediaState media;        // audio player slots, effects, second track
     VideoState video;        // CD+G graphics, video songs, background videos
-    PlaybackState play{seq, media};  // running order and transport
+    PlaybackState play;            // running order and transport
     TransportControlsState controls;  // tempo and key buttons, position slider, locator buttons
     KaraokeState kar;        // lyric display: main window, display tick, monitor
-    MixState mix{core.opt, seq};  // crossfade, fade-out and their presets
+    MixState mix;                  // crossfade, fade-out and their presets
     ShellState shell;        // the main window's flags, the view flags, the shell's hooks
     SongListsState lists;    // the song grid's contents, the list shown, the quick list
 

@@ -69,7 +69,7 @@ void EraseMonitorRect(App& app, const SurfaceRect& r) {
 }
 
 void ClearMonitorLyrics(App& app) {
-    if (app.play.SongKind >= 4 || CdgPresent(app)) return;
+    if (app.media.SongKind >= 4 || CdgPresent(app)) return;
     ILyricSurface* s = Surface(app);
     if (!s) return;
     const MonitorView* v = app.kar.monitor.view;
@@ -191,7 +191,7 @@ void LoadMonitorBackground(App& app) {
 }
 
 bool MonitorFrame(App& app, bool needSync, int32_t& line) {
-    const int kind = app.play.SongKind;
+    const int kind = app.media.SongKind;
     if (kind == 0) return false;
     MonitorState& m = app.kar.monitor;
     MonitorView* v = m.view;

@@ -156,7 +156,7 @@ void DrawLyricsMode1(App& app) {
         s.SetFont(MainLyricFont(app));
 
         int32_t line = 0;
-        const int kind = app.play.SongKind;
+        const int kind = app.media.SongKind;
         if (kind == kKindMidi) {
             line = l.KarCurLine;
         } else if (kind == kKindAudio) {

@@ -24,12 +24,12 @@ void InstallSongLoadHooks(App& app) {
         s.MelodyWasMuted = false;
         return was;
     };
-    h.ClearPlaybackFlags = [&s] {
-        s.IsMidiGroove = false;
-        s.IsAudioGroove = false;
-        s.IsPaused = false;
+    h.ClearPlaybackFlags = [&app] {
+        app.seq.peers.IsMidiGroove = false;
+        app.media.IsAudioGroove = false;
+        app.seq.peers.IsPaused = false;
     };
-    h.IsMixing = [&s] { return static_cast<bool>(s.IsMixing); };
+    h.IsMixing = [&app] { return static_cast<bool>(app.seq.peers.IsMixing); };
     h.StopSong = [&app] { StopPlayback(app); };
     // A MIDI-to-MIDI crossfade ends with the incoming song's load.
     h.MixingTimerOffForMixMode1 = [&app] {
@@ -39,12 +39,12 @@ void InstallSongLoadHooks(App& app) {
         mix.MixingTimer = 0;
     };
     h.SetCdgPresent = [&app](bool present) { app.seq.peers.CdgPresent = present; };
-    h.SetSongKindMidi = [&s] { s.SongKind = kKindMidi; };
-    h.SetSongKindNone = [&s] { s.SongKind = kKindNone; };
+    h.SetSongKindMidi = [&app] { app.media.SongKind = kKindMidi; };
+    h.SetSongKindNone = [&app] { app.media.SongKind = kKindNone; };
     h.CurrentSongType = [&s] { return s.CurrentSong.Type; };
-    h.SetMidiGroove = [&s] {
-        s.IsMidiGroove = true;
-        s.LoopAllowed = true;
+    h.SetMidiGroove = [&app] {
+        app.seq.peers.IsMidiGroove = true;
+        app.seq.peers.LoopAllowed = true;
     };
     // A database song shows its title; a plain file its name without the
     // extension, and becomes the current song's file.

@@ -43,7 +43,7 @@ void StepAudioKey(App& app, int step, bool video) {
 }
 
 void StepKey(App& app, int step) {
-    switch (app.play.SongKind) {
+    switch (app.media.SongKind) {
     case kKindMidi: StepMidiKey(app, step); break;
     case kKindAudio: StepAudioKey(app, step, false); break;
     case kKindVideo: StepAudioKey(app, step, true); break;

@@ -117,7 +117,7 @@ std::string OpenDialogFilter(App& app) {
 
 void CmdLOADFILE_Click(App& app) {
     // A direct load during a crossfade would leave two songs sounding.
-    if (app.play.IsMixing || !app.play.window) return;
+    if (app.seq.peers.IsMixing || !app.play.window) return;
     const std::string path = app.play.window->ShowOpenDialog(OpenDialogFilter(app));
     if (path.empty()) return;
     LoadSingleFile(app, path, DialogLoader, kDialogExtensions);
@@ -126,7 +126,7 @@ void CmdLOADFILE_Click(App& app) {
 void DropFiles(App& app, const std::vector<std::string>& files) {
     PlaybackState& s = app.play;
     if (files.size() == 1) {
-        if (s.IsMixing) return;
+        if (app.seq.peers.IsMixing) return;
         LoadSingleFile(app, files.front(), DropLoader, kDropExtensions);
         return;
     }

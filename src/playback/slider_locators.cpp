@@ -42,7 +42,7 @@ void SliderTime_Change(App& app) {
     ITransportControlsWindow* controls = app.controls.window.get();
     if (!(w && w->LogoVisible())) {
         const int value = controls ? controls->SliderValue() : 0;
-        switch (app.play.SongKind) {
+        switch (app.media.SongKind) {
         case kKindMidi:
             SeekToTick(app, static_cast<std::int32_t>(SliderSeekTarget(value, MidiSongLength(app))), true);
             break;

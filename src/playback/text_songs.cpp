@@ -136,7 +136,7 @@ void LoadTextDocument(App& app, const std::string& path) {
     }
     const std::string tail = UpperTail(path);
     if (tail == "TXT" || tail == "RTF") {
-        s.SongKind = kKindSheet;
+        app.media.SongKind = kKindSheet;
         LoadReadingDeskText(app, path);
     }
     const std::string media = w ? w->SongMediaPath() : std::string();
@@ -155,7 +155,7 @@ void LoadPictureDocument(App& app, const std::string& path) {
     // The performer label stays as the previous song left it.
     if (w) w->SetCurrentCaption(title + " - " + w->InterpreterCaption());
     ClearLyrics(app.song);
-    s.SongKind = kKindSheet;
+    app.media.SongKind = kKindSheet;
     if (w) {
         w->SetSongMediaPath(path);
         w->ShowLogo2();

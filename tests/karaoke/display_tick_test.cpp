@@ -53,7 +53,7 @@ protected:
     int Advanced() const { return static_cast<int>(app.song.lyric.KarSungText[0].size()); }
 
     void Midi(double songPos, int32_t evCursor = 0, int32_t endTime = 189700) {
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         app.song.EvCount = 20000;
         app.song.EvTime[20000] = endTime;
         Publish(songPos, evCursor);
@@ -165,8 +165,8 @@ TEST_F(DisplayTickTest, OneMidiTickFillsTheWindowAndDecodesCdgToTheOffsetPositio
 }
 
 TEST_F(DisplayTickTest, OneAudioTickReadsItsDeckAndFillsTheWindow) {
-    app.play.SongKind = kKindAudio;
-    app.play.CurrentDeck = 1;
+    app.media.SongKind = kKindAudio;
+    app.media.CurrentDeck = 1;
     app.kar.monitor.KarMonVisible = true;
     app.media.AudioLengthMs = 200000;
     app.seq.peers.CdgPresent = true;
@@ -186,7 +186,7 @@ TEST_F(DisplayTickTest, OneAudioTickReadsItsDeckAndFillsTheWindow) {
 }
 
 TEST_F(DisplayTickTest, AudioLyricsFollowThePositionUnlessCdgIsPresent) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     LyricState& l = app.song.lyric;
     l.SyncLoaded = 1;
     l.SyncCount = 2;
@@ -206,7 +206,7 @@ TEST_F(DisplayTickTest, AudioLyricsFollowThePositionUnlessCdgIsPresent) {
 }
 
 TEST_F(DisplayTickTest, EndLocatorEndsTheAudioSongOncePassed) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.song.EndLocator = 3;
     app.song.SongLocators[3].Position = 40000;
     Audio(0, 40000);
@@ -215,11 +215,11 @@ TEST_F(DisplayTickTest, EndLocatorEndsTheAudioSongOncePassed) {
     Audio(0, 40001);
     DisplayTick(app);
     EXPECT_EQ(app.song.EndLocator.load(), 0);
-    EXPECT_TRUE(app.play.SongEnded.load());
+    EXPECT_TRUE(app.seq.SongEnded.load());
 }
 
 TEST_F(DisplayTickTest, VideoAndOtherKinds) {
-    app.play.SongKind = kKindVideo;
+    app.media.SongKind = kKindVideo;
     app.media.AudioLengthMs = 100000;
     app.video.pictureMs = 30000;
     app.core.opt.ShowClock = true;
@@ -231,7 +231,7 @@ TEST_F(DisplayTickTest, VideoAndOtherKinds) {
 
     for (int kind : {kKindNone, kKindSheet, kKindYoutube}) {
         view.log.clear();
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         app.video.pictureMs = 90000;
         DisplayTick(app);
         EXPECT_EQ(Label(MainLabel::labelTime), "0:30") << kind;
@@ -243,7 +243,7 @@ TEST_F(DisplayTickTest, VideoAndOtherKinds) {
 }
 
 TEST_F(DisplayTickTest, CheckAutoMixSkippedWhileMixing) {
-    app.play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     Midi(1000);
     DisplayTick(app);
     EXPECT_FALSE(view.Wrote("CheckAutoMix"));
@@ -329,7 +329,7 @@ TEST_F(DisplayTickTest, MetersScaleCapAndDecay) {
         EXPECT_EQ(view.midiMeter, c.bar) << c.level;
         EXPECT_EQ(app.seq.MidiLevel.load(), c.after) << c.level;
     }
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.play.AudioLevel = 99;
     DisplayTick(app);
     EXPECT_EQ(view.audioMeter, 99);
@@ -518,7 +518,7 @@ TEST_F(DisplayTickTest, CdgAdvancesOnlyWithoutLogoOrPauseAndReachesTheMonitor) {
 
     for (int blocker = 0; blocker < 2; ++blocker) {
         view.imageLogo = blocker == 0;
-        app.play.IsPaused = blocker == 1;
+        app.seq.peers.IsPaused = blocker == 1;
         Midi(9000 + blocker);
         DisplayTick(app);
         EXPECT_EQ(app.video.cdg.CdgClockMs, 5000) << blocker;
@@ -526,7 +526,7 @@ TEST_F(DisplayTickTest, CdgAdvancesOnlyWithoutLogoOrPauseAndReachesTheMonitor) {
 }
 
 TEST_F(DisplayTickTest, AudioTickMirrorsTheLogoOnTheMonitor) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     view.imageLogo = true;
     DisplayTick(app);
     EXPECT_TRUE(monitor.visible[MonitorElement::ImageLogo]);

@@ -24,7 +24,7 @@ protected:
 TEST_F(TwinkleTick, EverySyllableIsHandedOnAtTheFirstTickPastItsTime) {
     ASSERT_TRUE(Load());
     InstallKaraokeEngine(app);
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     const LyricState& l = song.lyric;
     ASSERT_GT(l.SongSyllableCount, 10);
     StartAtZero();

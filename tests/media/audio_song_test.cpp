@@ -279,8 +279,8 @@ TEST(AudioSongPlay, ACdgBesideIsDecodedByTheDisplayTickWithTheSong) {
     platform::WriteFileAtomic(f.dir / "song.cdg", std::string(24 * 300, '\0'));
     LoadAudio(f.app, song);
     OpenCdg(f.app, (f.dir / "song.cdg").string());
-    f.app.play.SongKind = kKindAudio;
-    f.app.play.CurrentDeck = f.app.media.CurrentDeck;
+    f.app.media.SongKind = kKindAudio;
+    f.app.media.CurrentDeck = f.app.media.CurrentDeck;
     f.amp->slots[f.app.media.CurrentDeck].position = 500;
     DisplayTick(f.app);
     EXPECT_EQ(f.app.video.cdg.CdgClockMs, 500);

@@ -83,8 +83,8 @@ TEST_F(MixRenderTest, TheLevelsHeardFollowTheSquareOfThePerCent) {
     ASSERT_EQ(engine->Load(0, a), 0);
     engine->Play(0);
     SetPlayerVolume(app, 0, 100);
-    app.play.CurrentDeck = 0;
-    app.play.SongKind = kKindAudio;
+    app.media.CurrentDeck = 0;
+    app.media.SongKind = kKindAudio;
     app.play.NextSongKind = kKindAudio;
     app.play.NextIsStop = false;
     app.play.NextSong = SongEntry{"B", b, "WAV", 0};

@@ -31,13 +31,13 @@ protected:
         app.play.NextSong = {"next", "/m/next.mp3", "MP3", 43};
         app.play.NextIsStop = false;
         app.play.LoadingNextSong = true;
-        app.play.PreloadedNextAudio = true;
+        app.media.PreloadedNextAudio = true;
         peers->nextCaption = "next";
     }
     void ExpectUntouched() {
         EXPECT_EQ(app.play.CurrentSong.ID, 42);
         EXPECT_EQ(app.play.CurrentSong.Type, "AGV");
-        EXPECT_TRUE(app.play.PreloadedNextAudio);
+        EXPECT_TRUE(app.media.PreloadedNextAudio);
         EXPECT_TRUE(app.play.LoadingNextSong);
         EXPECT_FALSE(app.play.NothingFollows());
         EXPECT_EQ(peers->nextCaption, "next");
@@ -46,7 +46,7 @@ protected:
     void ExpectReset() {
         EXPECT_EQ(app.play.CurrentSong.ID, 0);
         EXPECT_EQ(app.play.CurrentSong.Type, "   ");
-        EXPECT_FALSE(app.play.PreloadedNextAudio);
+        EXPECT_FALSE(app.media.PreloadedNextAudio);
         EXPECT_FALSE(app.play.LoadingNextSong);
         EXPECT_TRUE(app.play.NothingFollows());
         EXPECT_EQ(peers->nextCaption, "STOP");
@@ -194,7 +194,7 @@ TEST_F(OpenDrop, MultiDropFillsTheQuickListAndCountsTruthfully) {
 }
 
 TEST_F(OpenDrop, NoDirectLoadWhileMixing) {
-    app.play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     peers->dialogAnswer = "/d/x.mp3";
     CmdLOADFILE_Click(app);
     DropFiles(app, {"/d/x.mp3"});

@@ -46,8 +46,8 @@ TEST_F(TypeLabels, EveryExtensionAndNextTypeCode) {
         {"/m/a.gif", false, false, "GIF", o.ImageSongColor, o.ImageSongColor, "GIF"},
     };
     for (const auto& c : cases) {
-        app.play.IsMidiGroove = c.midiGroove;
-        app.play.IsAudioGroove = c.audioGroove;
+        app.seq.peers.IsMidiGroove = c.midiGroove;
+        app.media.IsAudioGroove = c.audioGroove;
         app.play.NextSong.Type = c.nextType;
         ShowSongTypeLabels(app, c.path);
         EXPECT_EQ(L().TitleColor, c.title) << c.path;
@@ -95,7 +95,7 @@ TEST_F(TypeLabels, CdgCompanionOverridesEvenForAnEmptyPath) {
 TEST_F(TypeLabels, YoutubeItemIsVideoColouredWithTheEarlierBadgeBackground) {
     app.core.opt.VideoSongColor = Rgb(1, 2, 3);
     ShowSongTypeLabels(app, "/m/a.mp3");
-    app.play.SongKind = kKindYoutube;
+    app.media.SongKind = kKindYoutube;
     ShowSongTypeLabels(app, "");
     EXPECT_EQ(L().TitleColor, Rgb(1, 2, 3));
     EXPECT_EQ(L().Badge0, "YTB");

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         SeqTest::SetUp();
         InstallSequencerSongHooks(app);
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
     }
 
     void LoadTwinkle() {

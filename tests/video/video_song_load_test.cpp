@@ -103,7 +103,7 @@ TEST_F(VideoSongLoad, LeavesTheWindowShowingAndPlayingTheVideo) {
     app.seq.BarCounter = 12;
     app.song.EvCount = 5;
     app.media.PreloadedNextAudio = true;
-    app.play.CurrentDeck = 1;
+    app.media.CurrentDeck = 1;
     LyricState& l = app.song.lyric;
     l.SyncLoaded = 1;
     l.SyncNextSyllable = 4;
@@ -146,8 +146,8 @@ TEST_F(VideoSongLoad, LeavesTheWindowShowingAndPlayingTheVideo) {
     // The state the other displays read.
     EXPECT_EQ(flagDuringLoad, -1);
     EXPECT_EQ(app.video.VideoStateFlags[0], 0);
-    EXPECT_EQ(app.play.SongKind, kKindVideo);
-    EXPECT_EQ(app.play.CurrentDeck, 0);
+    EXPECT_EQ(app.media.SongKind, kKindVideo);
+    EXPECT_EQ(app.media.CurrentDeck, 0);
     EXPECT_FALSE(app.seq.peers.CdgPresent.load());
     EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
     EXPECT_EQ(app.seq.TicksPerBeat.load(), 0.0);
@@ -176,12 +176,12 @@ TEST_F(VideoSongLoad, DatabaseSongKeepsItsTitleAndFileAndCanBeSavedVirtually) {
 }
 
 TEST_F(VideoSongLoad, MissingFileChangesNothing) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     const std::string missing = dir.filePath("gone.mp4").toStdString();
     LoadVideoSong(app, missing, false);
     EXPECT_EQ(log, (Log{"status File Not Found. -" + missing}));
     EXPECT_EQ(app.video.VideoStateFlags[0], 0);
-    EXPECT_EQ(app.play.SongKind, kKindMidi);
+    EXPECT_EQ(app.media.SongKind, kKindMidi);
 }
 
 TEST_F(VideoSongLoad, FileTheSoundCannotOpenIsNotSupportedAndStartsNothing) {

@@ -50,7 +50,7 @@ protected:
         VideoState& v = app.video;
         v.videoObject = &vo;
         v.mainSide = &mainSide;
-        app.play.SongKind = kKindVideo;
+        app.media.SongKind = kKindVideo;
         v.antvideo = &mainBox;
         v.PictureVideo = &monitorBox;
         v.monitorSide = &monitor;
@@ -152,7 +152,7 @@ TEST_F(VideoSongs, StopDoesNothingDuringACrossfade) {
     EXPECT_EQ(app.video.VideoStateFlags[1], -1);  // a video song is loaded again before it plays
 
     app.video.VideoStateFlags[1] = 0;
-    app.play.SongKind = kKindAudio;  // a background video of an audio song
+    app.media.SongKind = kKindAudio;  // a background video of an audio song
     StopVideo(app);
     EXPECT_EQ(app.video.VideoStateFlags[1], 0);
 }

@@ -285,7 +285,7 @@ std::vector<std::string> RunLyricShot(const ShotOptions& opt, std::string& error
     s.outs.open(0);
     InstallSequencerSongHooks(a);
     InstallKaraokeEngine(a);
-    a.play.SongKind = kKindMidi;
+    a.media.SongKind = kKindMidi;
 
     // The main window's lyric stage and the monitor's lyric surface, laid out
     // as the windows lay them out at these sizes.

@@ -386,8 +386,8 @@ void KarMonitor::RSTimer1_Tick() {
 
 void KarMonitor::YTBTimer_Tick() {
     // Nothing is copied while the monitor is hidden.
-    if (!isVisible() || app_.play.SongKind != 5 || !host_.YoutubeFrameVisible()) {
-        if (!youtubeBox_->isHidden() && app_.play.SongKind != 5) youtubeBox_->hide();
+    if (!isVisible() || app_.media.SongKind != 5 || !host_.YoutubeFrameVisible()) {
+        if (!youtubeBox_->isHidden() && app_.media.SongKind != 5) youtubeBox_->hide();
         return;
     }
     youtube_ = host_.YoutubeFrame();

@@ -165,7 +165,7 @@ void StopVideo(App& app) {
         vo->Close(kSlot);
     }
     ShowVideoBox(app, false);
-    if (app.play.SongKind == kKindVideo) app.video.VideoStateFlags[1] = -1;
+    if (app.media.SongKind == kKindVideo) app.video.VideoStateFlags[1] = -1;
 }
 
 void SetupVideoWindows(App& app) {
@@ -222,9 +222,9 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         app.song.MuteMelodyChannel = 0;
         // 3. The stop of the playing song sees kind 3, so it marks this one
         // for loading again before its play.
-        app.play.SongKind = kKindVideo;
+        app.media.SongKind = kKindVideo;
         RunLoadStep(steps.StopSong);
-        app.play.CurrentDeck = 0;
+        app.media.CurrentDeck = 0;
         if (MonitorShown(app)) app.video.monitorSide->ShowPictureVideo();
         // 4.
         app.media.AudioStartMs = 0;
@@ -330,7 +330,7 @@ void ShowVideoOutputs(App& app, int mode) {
     StartVideoOutputs(app, mode);
     // 6.
     MarkSongPlayed(app);
-    app.play.IsPaused = false;
+    app.seq.peers.IsPaused = false;
     app.media.CdgShown = 0;
     // 7.
     if (main && !main->ListLocked()) {

@@ -54,7 +54,7 @@ TEST(KarMonitorOnMainw, LyricRowsAreLaidOutInTheWindowAndFollowItsSize) {
 
 TEST(KarMonitorOnMainw, TickWritesTheMainWindowsControlsAndTheirTable) {
     Rig r;
-    r.app.play.SongKind = kKindMidi;
+    r.app.media.SongKind = kKindMidi;
     r.app.song.EvCount = 10;
     r.app.song.EvTime[10] = 189700;
     PlaybackSnapshot::Values v;
@@ -95,7 +95,7 @@ TEST(KarMonitorOnMainw, MenuToggleMakesOneMonitorAndShowsAndHidesIt) {
 TEST(KarMonitorOnMainw, TickAndRenderersNeverRunTheEventLoop) {
     Rig r;
     ToggleKarMonitor(*r.w, r.app);
-    r.app.play.SongKind = kKindMidi;
+    r.app.media.SongKind = kKindMidi;
     r.app.seq.peers.CdgPresent = true;  // the real decoder, with nothing open
     r.app.kar.monitor.KarMonVisible = true;
     bool ran = false;

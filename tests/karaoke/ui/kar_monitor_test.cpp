@@ -267,7 +267,7 @@ TEST_F(KarMonitorTest, YoutubeCopyStretchesOverTheWholeMonitorOnlyWhileShown) {
     pattern.fill(QColor(0, 200, 0));
     host.youtube = pattern;
     host.youtubeShown = true;
-    app.play.SongKind = 5;
+    app.media.SongKind = 5;
     Make();
     Size(320, 180);
 

@@ -193,7 +193,7 @@ TEST_F(RasterTest, CondensedRowsStayInsideTheRow) {
     app.core.opt.KarFontName = "DejaVu Sans";
     app.core.opt.KarFitMode = 2;
     ApplyCustomLyricFont(app);
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     s.SetFont(MainLyricFont(app));
     const std::string line = "Twinkle, twinkle little star, how I wonder what you are";
     ASSERT_GT(s.TextAdvance(line), 640);

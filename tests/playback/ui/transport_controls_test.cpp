@@ -58,7 +58,7 @@ struct ControlsRig {
     QSlider* Slider() { return qobject_cast<QSlider*>(w->control("SliderTime")); }
     // A MIDI song whose last event is at lastMs, with no outputs.
     void MidiSong(int lastMs) {
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         app.song.EvCount = 2;
         app.song.EvStatus[1] = 0x90;
         app.song.EvData1[1] = 60;
@@ -171,7 +171,7 @@ TEST(TransportControls, AStepOnTheTrackSeeksAtOnce) {
 
 TEST(TransportControls, TempoLabelsAreTheWindowsLabels) {
     ControlsRig r;
-    r.app.play.SongKind = kKindMidi;
+    r.app.media.SongKind = kKindMidi;
     r.w->shell().controls().at("LblTempo").caption = "120";
     TempoUp_Click(r.app);
     EXPECT_EQ(qobject_cast<QLabel*>(r.w->control("LbLtempo2"))->text(), "122");

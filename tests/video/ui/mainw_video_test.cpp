@@ -77,7 +77,7 @@ TEST(MainwVideo, ShowVideoOutputsShowsAndSizesTheVideoViewAndTheLyricStrip) {
 TEST(MainwVideo, FramesReachTheWindowAndTheTimeLabelRuns) {
     Rig r;
     InstallDisplayTick(*r.w, r.app);
-    r.app.play.SongKind = kKindVideo;
+    r.app.media.SongKind = kKindVideo;
     r.app.media.AudioLengthMs = 180000;
     ASSERT_TRUE(OpenVideo(r.app, "/v/clip.mp4", r.app.video.antvideo, nullptr, true, false));
     ShowVideoOutputs(r.app, 1);
