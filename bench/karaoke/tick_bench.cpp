@@ -6,12 +6,17 @@
 // drawn glyph by glyph at all ten places with plain QPainter::drawText.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/modern.h"
 #include "karaoke/monitor_layout.h"
+#include "media/media_state.h"
 #include "platform/surface/qimage_lyric_surface.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
+#include "song/song_model.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>

@@ -20,6 +20,11 @@
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_sink.h"
 #include "platform/time/timer_service.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

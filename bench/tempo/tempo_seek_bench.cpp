@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "editor/locators.h"
+#include "media/media_state.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_sink.h"
@@ -11,6 +12,7 @@
 #include "playback/tempo_key.h"
 #include "playback/tempo_key_state.h"
 #include "sequencer/song_bridge.h"
+#include "song/song_model.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,6 +6,11 @@
 #include "sequencer/sequencer.h"
 #include "song/lyric_engine.h"
 #include "sequencer/song_bridge.h"
+#include "media/media_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
+#include "media/song_kind.h"
 
 #include <atomic>
 #include <cstddef>

@@ -11,6 +11,14 @@
 #include "media/cdg/cdg.h"
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <QtCore/QTime>
 

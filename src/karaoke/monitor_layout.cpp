@@ -1,11 +1,16 @@
 #include "karaoke/monitor_layout.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/monitor_view.h"
 #include "media/cdg/cdg.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,13 +1,20 @@
 #include "playback/app_song_load_hooks.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "editor/locators.h"
 #include "karaoke/display_tick.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 #include "playback/playback_window.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_hooks.h"
+#include "song/song_model.h"
+#include "songlists/songlists_state.h"
 
 #include <filesystem>
 

@@ -1,16 +1,23 @@
 #include "playback/crossfade.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_object.h"
+#include "media/video/video_state.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/song_type_labels.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
 
 #include <algorithm>

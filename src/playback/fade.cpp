@@ -1,12 +1,17 @@
 #include "playback/fade.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
 #include "media/audio_controls.h"
+#include "media/media_state.h"
 #include "playback/crossfade.h"
 #include "playback/mix_presets.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
+#include "sequencer/sequencer_state.h"
 
 #include <algorithm>
 #include <cmath>

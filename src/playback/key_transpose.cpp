@@ -1,10 +1,15 @@
 #include "playback/key_transpose.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_controls.h"
+#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "platform/audio/audio_player.h"
+#include "playback/tempo_key_state.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <string>
 

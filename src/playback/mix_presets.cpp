@@ -1,8 +1,10 @@
 #include "playback/mix_presets.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
+#include "playback/mix_state.h"
 
 #include <algorithm>
 #include <cstring>

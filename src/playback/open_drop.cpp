@@ -1,12 +1,16 @@
 #include "playback/open_drop.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_song.h"
 #include "media/video/video_songs.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/running_order.h"
 #include "playback/song_type_labels.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
+#include "songlists/songlists_state.h"
 
 namespace zv {
 

@@ -10,6 +10,7 @@
 // app.media) are kept by those states alone; the running order reads them
 // there.
 
+#include "media/song_kind.h"
 #include "playback/mp3_export.h"
 #include "playback/playback_window.h"
 #include "playback/reading_desk.h"
@@ -23,16 +24,6 @@
 #include <string>
 
 namespace zv {
-
-// Kind codes of SongKind and NextSongKind.
-enum : int {
-    kKindNone = 0,
-    kKindMidi = 1,
-    kKindAudio = 2,
-    kKindVideo = 3,
-    kKindSheet = 4,
-    kKindYoutube = 5,
-};
 
 // The pairing of a running crossfade.
 enum : int { kMixMidiMidi = 1, kMixMidiAudio = 2, kMixAudioAudio = 3, kMixAudioMidi = 4 };

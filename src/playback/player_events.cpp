@@ -1,10 +1,14 @@
 #include "playback/player_events.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "playback/mp3_export.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <algorithm>
 

@@ -1,12 +1,16 @@
 #include "playback/running_order.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_songs.h"
 #include "platform/paths.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/song_type_labels.h"
 #include "playback/transport.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
 
 #include <algorithm>

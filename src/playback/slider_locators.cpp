@@ -6,6 +6,10 @@
 #include "media/video/video_songs.h"
 #include "song/lyric_engine.h"
 #include "sequencer/song_bridge.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "song/song_model.h"
 
 #include <cmath>
 #include <cstddef>

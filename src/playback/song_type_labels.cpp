@@ -1,6 +1,10 @@
 #include "playback/song_type_labels.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <cctype>
 

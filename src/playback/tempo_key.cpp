@@ -6,6 +6,11 @@
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
 #include "playback/key_transpose.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <cerrno>
 #include <cmath>

@@ -7,6 +7,12 @@
 #include "playback/transport.h"
 #include "song/song_load.h"
 #include "song/song_text.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,15 +1,20 @@
 #include "playback/transport.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_object.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
 #include "playback/fade.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/running_order.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <cstdint>
 

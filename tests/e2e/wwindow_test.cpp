@@ -4,7 +4,10 @@
 
 #include "tests/e2e/harness.h"
 
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,9 @@
 // thread).
 
 #include "editor/locators.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/transport_rig.h"
 
 #include <gmock/gmock.h>

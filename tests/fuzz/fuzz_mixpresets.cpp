@@ -6,6 +6,8 @@
 #include "playback/crossfade.h"
 #include "playback/mix_presets.h"
 #include "platform/atomic_file.h"
+#include "core/core_state.h"
+#include "playback/mix_state.h"
 
 #include <unistd.h>
 

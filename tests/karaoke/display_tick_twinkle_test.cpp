@@ -5,6 +5,8 @@
 #include "zv_paths.h"
 #include "karaoke/display_tick.h"
 #include "tests/sequencer/seq_fixture.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
 
 #include <fstream>
 #include <sstream>

@@ -4,8 +4,13 @@
 #include "karaoke/monitor_layout.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/recording_surface.h"
 

@@ -2,10 +2,15 @@
 // the sung overpaint, fitting, the ball and the gatekeeping.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/style1.h"
+#include "media/media_state.h"
 #include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/recording_lyric_host.h"
 #include "tests/support/recording_surface.h"
 

@@ -20,6 +20,13 @@
 #include "tests/support/fake_time.h"
 #include "tests/support/recording_media_window.h"
 #include "tests/support/recording_sequencer_hooks.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "song/song_model.h"
 
 #include <QCoreApplication>
 

@@ -14,6 +14,11 @@
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/recording_desk.h"
 #include "tests/support/fake_services.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,12 @@
 
 #include "playback/key_transpose.h"
 
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
 #include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/sequencer/seq_fixture.h"
 #include "tests/support/recording_transport_window.h"

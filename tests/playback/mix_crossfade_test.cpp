@@ -16,6 +16,13 @@
 #include "tests/support/recording_mix_window.h"
 #include "tests/support/recording_playback_window.h"
 #include "zv_paths.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 

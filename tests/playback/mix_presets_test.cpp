@@ -5,6 +5,8 @@
 #include "playback/mix_presets.h"
 #include "platform/atomic_file.h"
 #include "tests/support/fake_services.h"
+#include "core/core_state.h"
+#include "playback/mix_state.h"
 
 #include "tests/support/unprivileged.h"
 

@@ -11,6 +11,10 @@
 #include "platform/audio/audio_sink.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/level_probe.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,14 @@
 // The open dialog, drops on the main window and the import button.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/language.h"
+#include "media/media_state.h"
 #include "playback/open_drop.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 #include "zv_paths.h"
 

@@ -1,7 +1,11 @@
 // The audio player's events as the main window handles them, fired by hand.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/player_events.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/playback/playback_fixture.h"
 
 #include <gmock/gmock.h>

@@ -2,8 +2,13 @@
 // a second start, against a recording grid and the real loaders.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 #include "zv_paths.h"
 

@@ -2,7 +2,11 @@
 // with the real engines under them and a recording main window.
 
 #include "core/app.h"
+#include "media/media_state.h"
 #include "playback/slider_locators.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/transport_rig.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,11 @@
 // badges.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/song_type_labels.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/support/recording_playback_window.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,14 @@
 // the real sequencer state.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "media/video/video_object.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
 #include "playback/tempo_key.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/sequencer/seq_fixture.h"
 #include "tests/support/recording_playback_window.h"

@@ -2,8 +2,13 @@
 // scrolling, and the reading of sheets from disk.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/language.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/recording_desk.h"
 

@@ -2,9 +2,13 @@
 // player and a recording main window: what each button leaves playing.
 
 #include "core/app.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 
 #include <gmock/gmock.h>

@@ -11,6 +11,9 @@
 #include "song/song_hooks.h"
 
 #include "core/hook_check.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <map>

@@ -3,9 +3,16 @@
 // failures, the lyric strips, and the two engines.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
 #include "song/song_hooks.h"
+#include "song/song_model.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_time.h"
 #include "tests/video/fake_video.h"

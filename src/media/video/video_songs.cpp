@@ -1,15 +1,22 @@
 #include "media/video/video_songs.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/helpers.h"
 #include "core/rounding.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_state.h"
 #include "platform/video/ffmpeg_log.h"
+#include "playback/playback_state.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
 #include "song/song_hooks.h"
 #include "song/song_load.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,6 +5,8 @@
 #include "core/rounding.h"
 #include "playback/mix_presets.h"
 #include "platform/text_codec.h"
+#include "core/core_state.h"
+#include "playback/mix_state.h"
 
 #include <QEvent>
 #include <QKeyEvent>

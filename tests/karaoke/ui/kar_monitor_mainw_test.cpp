@@ -8,6 +8,12 @@
 #include "karaoke/ui/kar_monitor.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/ui/mainw_fakes.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
+#include "media/song_kind.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>

@@ -13,6 +13,11 @@
 #include "platform/atomic_file.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_time.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <QApplication>
 #include <QKeyEvent>

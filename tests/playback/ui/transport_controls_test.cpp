@@ -2,13 +2,19 @@
 // main window (offscreen, 96 dpi).
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/ui/controls.h"
 #include "editor/locators.h"
+#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
+#include "playback/tempo_key_state.h"
 #include "playback/ui/transport_controls.h"
+#include "sequencer/sequencer_state.h"
 #include "sequencer/song_bridge.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 #include "tests/shell/shell_fakes.h"
 
 #include <gtest/gtest.h>

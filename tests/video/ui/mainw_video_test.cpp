@@ -3,10 +3,14 @@
 // picture refresh that moves the pictures and the time label.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/ui/display_tick_ui.h"
+#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
 #include "playback/ui/mainw_video_side.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/ui/mainw_fakes.h"
