@@ -5,6 +5,7 @@
 // start-up sequence behind the splash, then the event loop.
 #include "app/wiring.h"
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/handoff.h"
 #include "platform/fonts.h"
 #include "platform/paths.h"

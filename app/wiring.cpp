@@ -35,6 +35,12 @@
 #include "shell/ui/app_shell_calls.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/signals.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "song/song_model.h"
 
 #include <QApplication>
 #include <QKeySequence>

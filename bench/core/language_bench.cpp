@@ -2,6 +2,7 @@
 // below 5 ms so the splash appears at once.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/language.h"
 
 #include <benchmark/benchmark.h>

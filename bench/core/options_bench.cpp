@@ -4,6 +4,7 @@
 // file, flush, rename), so the disk's flush time is part of the figure.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/options.h"
 
 #include <benchmark/benchmark.h>

@@ -8,6 +8,7 @@
 #include "core/ui/forms.h"
 #include "core/ui/startup_ui.h"
 #include "platform/fonts.h"
+#include "core/core_state.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

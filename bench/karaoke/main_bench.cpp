@@ -6,11 +6,15 @@
 // QPainter::drawText on a cleared picture.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/style1.h"
+#include "media/media_state.h"
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
+#include "song/song_model.h"
 #include "tests/support/recording_lyric_host.h"
 
 #include <QtGui/QGuiApplication>
@@ -56,7 +60,7 @@ struct MainRig {
         a.core.opt.KarTextEffect = 2;
         a.core.opt.KarFitMode = 2;
         a.core.opt.FontSizeMain = 36;
-        a.play.SongKind = kKindMidi;
+        a.media.SongKind = kKindMidi;
         ApplyCustomLyricFont(a);
         surface.SetFont(MainLyricFont(a));
         while (surface.TextAdvance(wide) < 1.3 * 1920) wide += "twinkle little ";

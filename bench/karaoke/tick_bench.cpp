@@ -6,12 +6,17 @@
 // drawn glyph by glyph at all ten places with plain QPainter::drawText.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/modern.h"
 #include "karaoke/monitor_layout.h"
+#include "media/media_state.h"
 #include "platform/surface/qimage_lyric_surface.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
+#include "song/song_model.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
@@ -48,7 +53,7 @@ void FillSong(App& app) {
 void BM_LyricReplayAfterSeek(benchmark::State& state) {
     auto app = std::make_unique<App>();
     InstallKaraokeEngine(*app);
-    app->play.SongKind = kKindMidi;
+    app->media.SongKind = kKindMidi;
     FillSong(*app);
     uint32_t serial = 0;
     for (auto _ : state) {
@@ -82,7 +87,7 @@ struct MonitorRig {
         app.kar.monitor.KarMonWidth = 1920;
         app.kar.monitor.KarMonFontSize = 62;
         app.core.opt.KarFontName = "DejaVu Sans";
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         LayoutMonitorLines(app, 7);
         for (int l = 0; l < 64; ++l)
             app.song.lyric.KarLines[static_cast<size_t>(l)] = "Twinkle, twinkle, little star " + std::to_string(l);

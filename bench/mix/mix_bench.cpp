@@ -20,6 +20,11 @@
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_sink.h"
 #include "platform/time/timer_service.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,7 +86,7 @@ void Arm(zv::App& app) {
     app.core.services.timers = std::make_shared<IdleTimers>();
     zv::DefaultMixPresets(app.mix);
     zv::SelectMixPreset(app, 0);
-    app.play.SongKind = zv::kKindAudio;
+    app.media.SongKind = zv::kKindAudio;
     app.play.NextSongKind = zv::kKindAudio;
     app.play.NextIsStop = false;
     app.play.NextSong = zv::SongEntry{"B", "/m/b.mp3", "MP3", 0};
@@ -91,9 +96,9 @@ void BM_MixStep(benchmark::State& state) {
     zv::App app;
     Arm(app);
     for (auto _ : state) {
-        if (!app.play.IsMixing || app.mix.MixRemainingMs <= 200) {
+        if (!app.seq.peers.IsMixing || app.mix.MixRemainingMs <= 200) {
             state.PauseTiming();
-            app.play.IsMixing = false;
+            app.seq.peers.IsMixing = false;
             app.mix.MixEnding = false;
             zv::Mix_now(app, true);
             state.ResumeTiming();
@@ -108,7 +113,7 @@ void BM_EndStep(benchmark::State& state) {
     Arm(app);
     for (auto _ : state) {
         state.PauseTiming();
-        app.play.IsMixing = false;
+        app.seq.peers.IsMixing = false;
         app.mix.MixEnding = false;
         zv::Mix_now(app, true);
         app.mix.MixRemainingMs = 100;
@@ -219,7 +224,7 @@ void BM_FadeShapeAgainstTheLaw(benchmark::State& state) {
         app.media.Amp3dj = engine;
         app.core.opt.AudioMasterVolume = 100;
         app.core.opt.AudioVol = 100;
-        app.play.CurrentDeck = 0;
+        app.media.CurrentDeck = 0;
         app.play.NextIsStop = true;
         engine->Load(0, a);
         zv::SetPlayerVolume(app, 0, 100);
@@ -323,8 +328,8 @@ void RealMix(benchmark::State& state, int loadEveryMs) {
         RunUntil([&] { return app.mix.MixEnding; }, loadEveryMs, 30);
         wall = std::chrono::duration<double, std::milli>(steps->steps.back() - start).count();
         p95 = P95Deviation(steps->steps, zv::kMixStepMs);
-        stretch = wall - app.mix.MixTimeMs;
-        RunUntil([&] { return !app.play.IsMixing; }, 0, 0);
+        stretch = wall - app.core.opt.MixTimeMs;
+        RunUntil([&] { return !app.seq.peers.IsMixing; }, 0, 0);
     }
     state.counters["step_p95_dev_ms"] = p95;
     state.counters["mix_wall_ms"] = wall;

@@ -2,7 +2,9 @@
 // on a 1 MB sheet.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rtf_reader.h"
+#include "playback/playback_state.h"
 #include "playback/playback_window.h"
 #include "playback/running_order.h"
 

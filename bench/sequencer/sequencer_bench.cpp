@@ -11,6 +11,7 @@
 #include "platform/atomic_file.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
+#include "sequencer/sequencer_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -29,6 +29,7 @@
 #include "sequencer/sequencer.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
+#include "sequencer/sequencer_state.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,6 +7,8 @@
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
 #include "platform/time/timer_service.h"
+#include "core/core_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/support/recording_shell.h"
 
 #include <benchmark/benchmark.h>

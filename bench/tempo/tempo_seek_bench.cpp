@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "editor/locators.h"
+#include "media/media_state.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_sink.h"
@@ -11,6 +12,7 @@
 #include "playback/tempo_key.h"
 #include "playback/tempo_key_state.h"
 #include "sequencer/song_bridge.h"
+#include "song/song_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +58,7 @@ void FillBigSong(App& app) {
         s.EvTime[i] = static_cast<std::int32_t>(static_cast<std::int64_t>(i) * 600000 / n);
     }
     s.EvCount = n;
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     // As the program wires it: the song model's seek reaches the sequencer's chase.
     InstallSequencerSongHooks(app);
 }
@@ -131,7 +133,7 @@ void BM_AudioSeekAudible(benchmark::State& state) {
         auto amp = std::make_shared<platform::Amp3dj>(platform::AudioEngineConfig{true, nullptr, nullptr, nullptr});
         app.media.Amp3dj = amp;
         app.media.CurrentDeck = 0;
-        app.play.SongKind = kKindAudio;
+        app.media.SongKind = kKindAudio;
         amp->Load(0, wav);
         amp->Play(0);
         std::vector<float> out(size_t(block) * 2);
@@ -155,7 +157,7 @@ BENCHMARK(BM_AudioSeekAudible)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The tempo buttons' own cost (the tick picks the change up by itself).
 void BM_TempoPress(benchmark::State& state) {
     App app;
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     int i = 0;
     for (auto _ : state) {
         (i++ % 100 < 50 ? TempoUp_Click : TempoDown_Click)(app);

@@ -11,6 +11,7 @@
 
 #include "core/app.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_state.h"
 #include "platform/time/monotonic_clock.h"
 #include "platform/video/ffmpeg_frame_decoder.h"
 #include "platform/video/ffmpeg_log.h"

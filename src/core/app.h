@@ -2,37 +2,51 @@
 // The application object: it owns one instance of every subsystem's state.
 // Production code reaches state through the one App made in main(); every
 // test builds its own fresh App. There are no other mutable globals.
+//
+// The states are built in src/core/app.cpp and only named here, so that a
+// change to one state's header rebuilds only the files that use that state:
+// a file that reads `app.seq` includes "sequencer/sequencer_state.h" itself.
 
-#include "core/core_state.h"
-#include "song/song_model.h"
-#include "sequencer/sequencer_state.h"
-#include "media/media_state.h"
-#include "media/video/video_state.h"
-#include "playback/playback_state.h"
-#include "playback/mix_state.h"
-#include "playback/tempo_key_state.h"
-#include "karaoke/karaoke_state.h"
-#include "shell/shell_state.h"
-#include "songlists/songlists_state.h"
+#include <memory>
 
 namespace zv {
 
-struct App {
-    CoreState core;          // settings model, language table, hook lists, services
-    SongModel song;          // event table, tempo map, lyrics, chords
-    SequencerState seq;      // channel tables, playback position, outputs
-    MediaState media;        // audio player slots, effects, second track
-    VideoState video;        // CD+G graphics, video songs, background videos
-    PlaybackState play{seq, media};  // running order and transport
-    TransportControlsState controls;  // tempo and key buttons, position slider, locator buttons
-    KaraokeState kar;        // lyric display: main window, display tick, monitor
-    MixState mix{core.opt, seq};  // crossfade, fade-out and their presets
-    ShellState shell;        // the main window's flags, the view flags, the shell's hooks
-    SongListsState lists;    // the song grid's contents, the list shown, the quick list
+struct CoreState;
+struct SongModel;
+struct SequencerState;
+struct MediaState;
+struct VideoState;
+struct PlaybackState;
+struct TransportControlsState;
+struct KaraokeState;
+struct MixState;
+struct ShellState;
+struct SongListsState;
 
-    App() = default;
+struct App {
+    App();
+    ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
+
+private:
+    // Holds every state by value, in the order below; built before the
+    // references that name its parts.
+    struct States;
+    std::unique_ptr<States> states_;
+
+public:
+    CoreState& core;                  // settings model, language table, hook lists, services
+    SongModel& song;                  // event table, tempo map, lyrics, chords
+    SequencerState& seq;              // channel tables, playback position, outputs
+    MediaState& media;                // audio player slots, effects, second track
+    VideoState& video;                // CD+G graphics, video songs, background videos
+    PlaybackState& play;              // running order and transport
+    TransportControlsState& controls; // tempo and key buttons, position slider, locator buttons
+    KaraokeState& kar;                // lyric display: main window, display tick, monitor
+    MixState& mix;                    // crossfade, fade-out and their presets
+    ShellState& shell;                // the main window's flags, the view flags, the shell's hooks
+    SongListsState& lists;            // the song grid's contents, the list shown, the quick list
 };
 
 }  // namespace zv

@@ -2,6 +2,7 @@
 #include "core/language.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
 

@@ -1,6 +1,7 @@
 #include "core/lock_files.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/line_record.h"
 
 #include <filesystem>

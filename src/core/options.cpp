@@ -4,6 +4,7 @@
 #include "core/options.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/helpers.h"
 #include "core/line_record.h"
 #include "core/lock_files.h"

@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/helpers.h"
 #include "core/language.h"
 #include "core/options.h"

@@ -6,6 +6,11 @@
 #include "sequencer/sequencer.h"
 #include "song/lyric_engine.h"
 #include "sequencer/song_bridge.h"
+#include "media/media_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
+#include "media/song_kind.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,7 +35,7 @@ void GotoLocator(App& app, int n, bool keepButtons) {
     if (n < 0 || n >= kLocatorSlots) return;
     const std::int32_t pos = LocatorPosition(app, n);
     if (pos > 0) {
-        switch (app.play.SongKind) {
+        switch (app.media.SongKind) {
         case kKindMidi:
             app.song.CurrentLocator[0] = static_cast<std::uint8_t>(n);
             SeekToTick(app, pos, true);
@@ -51,7 +56,7 @@ void GotoLocator(App& app, int n, bool keepButtons) {
 }
 
 void RequestLocatorJump(App& app, int n) {
-    if (app.play.SongKind == kKindMidi) {
+    if (app.media.SongKind == kKindMidi) {
         app.seq.PendingLocator.store(n, std::memory_order_relaxed);
         app.seq.LocatorJumpPending.store(true, std::memory_order_release);
         return;
@@ -63,7 +68,7 @@ void GotoLocatorFromTick(App& app, int n) {
     if (n < 0 || n >= kLocatorSlots) return;
     const std::int32_t pos = LocatorPosition(app, n);
     // Only a MIDI song has a bar-line jump; the tick runs for nothing else.
-    if (pos > 0 && app.play.SongKind == kKindMidi) {
+    if (pos > 0 && app.media.SongKind == kKindMidi) {
         app.song.CurrentLocator[0] = static_cast<std::uint8_t>(n);
         // The song model's lyric state is left to the display tick, which
         // resets it on the UI thread.

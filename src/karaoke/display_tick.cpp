@@ -11,6 +11,14 @@
 #include "media/cdg/cdg.h"
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <QtCore/QTime>
 
@@ -80,7 +88,7 @@ void AutoLockStep(App& app) {
 // Step D: CD+G graphics up to the position.
 void CdgStep(App& app, int64_t positionMs) {
     DisplayTickState& t = app.kar.tick;
-    if (!CdgPresent(app) || app.play.IsPaused) return;
+    if (!CdgPresent(app) || app.seq.peers.IsPaused) return;
     if (t.view && t.view->ImageLogoVisible()) return;
     PlayCdgTo(app, positionMs);
     const QImage& pic = app.video.cdg.picCDG;
@@ -137,7 +145,7 @@ void EndLocatorStep(App& app, int64_t positionMs) {
     if (end <= 0 || end >= kLocatorSlots) return;
     if (app.song.SongLocators[static_cast<size_t>(end)].Position.load() < positionMs) {
         app.song.EndLocator = 0;
-        app.play.SongEnded = true;
+        app.seq.SongEnded = true;
     }
 }
 
@@ -172,7 +180,7 @@ void MidiBranch(App& app, const MainViewFlags& f) {
         for (int32_t i = t.ShownEventCursor + 1; i <= last; ++i) AdvanceLyrics(app, i, false);
         t.ShownEventCursor = t.EvCursorSnapshot;
     }
-    if (!app.play.IsMixing) Call(t.hooks.CheckAutoMix, app);
+    if (!app.seq.peers.IsMixing) Call(t.hooks.CheckAutoMix, app);
     if (endTime > 0 && !SliderHeld(app))
         SetSlider(app, static_cast<int>(std::clamp(std::floor(s.SongPos / endTime * 100.0), -1.0, 101.0)));
     CdgStep(app, RoundToInt(s.SongPos - app.core.opt.CdgOffset));
@@ -188,12 +196,12 @@ void AudioBranch(App& app, const MainViewFlags& f) {
     DisplayTickState& t = app.kar.tick;
     SongModel& song = app.song;
     MainDisplayView* v = t.view;
-    const int deck = app.play.CurrentDeck;
+    const int deck = app.media.CurrentDeck;
     t.AudioPosMs = static_cast<int32_t>(AudioPositionMs(app, deck));
     if (v) v->SetLabel(MainLabel::labelTime, SecondsLabel(t.AudioPosMs));
     const std::string countdown = CountdownText(app, t.AudioPosMs, static_cast<double>(app.media.AudioLengthMs));
     if (v) v->SetLabel(MainLabel::LabelCountDown, countdown);
-    if (!app.play.IsMixing) Call(t.hooks.CheckAutoMix, app);
+    if (!app.seq.peers.IsMixing) Call(t.hooks.CheckAutoMix, app);
     if (v) v->SetLabel(MainLabel::LabelBars, BarsText(app.seq.snapshot.read()));
     if (!SliderHeld(app)) SetSlider(app, AudioPercent(app, deck));
     CdgStep(app, static_cast<int64_t>(t.AudioPosMs) - app.core.opt.CdgOffset);
@@ -313,7 +321,7 @@ void DisplayTick(App& app) {
         AutoLockStep(app);
         MainViewFlags f;
         if (t.view) f = t.view->Flags();
-        switch (app.play.SongKind) {
+        switch (app.media.SongKind) {
             case kKindMidi: MidiBranch(app, f); break;
             case kKindAudio: AudioBranch(app, f); break;
             case kKindVideo: VideoBranch(app); break;

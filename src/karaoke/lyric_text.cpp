@@ -1,7 +1,9 @@
 #include "karaoke/lyric_text.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_display_state.h"
 
 #include <algorithm>

@@ -1,10 +1,13 @@
 #include "karaoke/main_layout.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/language.h"
 #include "core/rounding.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/monitor_layout.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,11 @@
 #include "karaoke/modern.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/monitor_layout.h"
+#include "song/song_model.h"
 
 #include <exception>
 

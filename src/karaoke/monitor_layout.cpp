@@ -1,11 +1,16 @@
 #include "karaoke/monitor_layout.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/monitor_view.h"
 #include "media/cdg/cdg.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cctype>
@@ -69,7 +74,7 @@ void EraseMonitorRect(App& app, const SurfaceRect& r) {
 }
 
 void ClearMonitorLyrics(App& app) {
-    if (app.play.SongKind >= 4 || CdgPresent(app)) return;
+    if (app.media.SongKind >= 4 || CdgPresent(app)) return;
     ILyricSurface* s = Surface(app);
     if (!s) return;
     const MonitorView* v = app.kar.monitor.view;
@@ -191,7 +196,7 @@ void LoadMonitorBackground(App& app) {
 }
 
 bool MonitorFrame(App& app, bool needSync, int32_t& line) {
-    const int kind = app.play.SongKind;
+    const int kind = app.media.SongKind;
     if (kind == 0) return false;
     MonitorState& m = app.kar.monitor;
     MonitorView* v = m.view;

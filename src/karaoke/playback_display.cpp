@@ -1,8 +1,13 @@
 #include "karaoke/playback_display.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 namespace zv {
 

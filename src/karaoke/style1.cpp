@@ -1,10 +1,15 @@
 #include "karaoke/style1.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_layout.h"
+#include "media/media_state.h"
 #include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <exception>
@@ -156,7 +161,7 @@ void DrawLyricsMode1(App& app) {
         s.SetFont(MainLyricFont(app));
 
         int32_t line = 0;
-        const int kind = app.play.SongKind;
+        const int kind = app.media.SongKind;
         if (kind == kKindMidi) {
             line = l.KarCurLine;
         } else if (kind == kKindAudio) {

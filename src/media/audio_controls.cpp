@@ -8,6 +8,10 @@
 #include "sequencer/sequencer.h"
 #include "song/lyric_engine.h"
 #include "sequencer/song_bridge.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,8 @@
 #include "media/audio_effects.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,15 @@
 // The lyrics and chords of an audio song, and the lyric sheet of any song.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "platform/paths.h"
 #include "sequencer/sequencer_hooks.h"
+#include "sequencer/sequencer_state.h"
 #include "song/lyric_tags.h"
 #include "song/song_hooks.h"
+#include "song/song_model.h"
 
 #include <cctype>
 #include <filesystem>

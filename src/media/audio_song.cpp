@@ -11,6 +11,12 @@
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
 #include "sequencer/song_bridge.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cctype>

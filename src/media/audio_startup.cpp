@@ -1,8 +1,10 @@
 #include "media/audio_startup.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_controls.h"
 #include "media/audio_effects.h"
+#include "media/media_state.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "playback/app_media_hooks.h"
 
 #include "core/app.h"
+#include "media/media_state.h"
 #include "playback/reading_desk.h"
 
 namespace zv {

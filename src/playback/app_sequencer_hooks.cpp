@@ -8,6 +8,10 @@
 #include "media/video/video_songs.h"
 #include "playback/fade.h"
 #include "playback/reading_desk.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "song/song_model.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

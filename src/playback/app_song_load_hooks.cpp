@@ -1,13 +1,20 @@
 #include "playback/app_song_load_hooks.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "editor/locators.h"
 #include "karaoke/display_tick.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 #include "playback/playback_window.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_hooks.h"
+#include "song/song_model.h"
+#include "songlists/songlists_state.h"
 
 #include <filesystem>
 
@@ -24,12 +31,12 @@ void InstallSongLoadHooks(App& app) {
         s.MelodyWasMuted = false;
         return was;
     };
-    h.ClearPlaybackFlags = [&s] {
-        s.IsMidiGroove = false;
-        s.IsAudioGroove = false;
-        s.IsPaused = false;
+    h.ClearPlaybackFlags = [&app] {
+        app.seq.peers.IsMidiGroove = false;
+        app.media.IsAudioGroove = false;
+        app.seq.peers.IsPaused = false;
     };
-    h.IsMixing = [&s] { return static_cast<bool>(s.IsMixing); };
+    h.IsMixing = [&app] { return static_cast<bool>(app.seq.peers.IsMixing); };
     h.StopSong = [&app] { StopPlayback(app); };
     // A MIDI-to-MIDI crossfade ends with the incoming song's load.
     h.MixingTimerOffForMixMode1 = [&app] {
@@ -39,12 +46,12 @@ void InstallSongLoadHooks(App& app) {
         mix.MixingTimer = 0;
     };
     h.SetCdgPresent = [&app](bool present) { app.seq.peers.CdgPresent = present; };
-    h.SetSongKindMidi = [&s] { s.SongKind = kKindMidi; };
-    h.SetSongKindNone = [&s] { s.SongKind = kKindNone; };
+    h.SetSongKindMidi = [&app] { app.media.SongKind = kKindMidi; };
+    h.SetSongKindNone = [&app] { app.media.SongKind = kKindNone; };
     h.CurrentSongType = [&s] { return s.CurrentSong.Type; };
-    h.SetMidiGroove = [&s] {
-        s.IsMidiGroove = true;
-        s.LoopAllowed = true;
+    h.SetMidiGroove = [&app] {
+        app.seq.peers.IsMidiGroove = true;
+        app.seq.peers.LoopAllowed = true;
     };
     // A database song shows its title; a plain file its name without the
     // extension, and becomes the current song's file.

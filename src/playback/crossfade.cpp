@@ -1,16 +1,23 @@
 #include "playback/crossfade.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_object.h"
+#include "media/video/video_state.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/song_type_labels.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
 
 #include <algorithm>
@@ -69,7 +76,7 @@ void SettleOver(App& app) {
     // A MIDI song whose load had to wait for the tick may have loaded while
     // the mix still held its scales at 0.
     if (app.play.MixMode == kMixMidiMidi) SetAllVelocityScales(app, 1.0);
-    app.play.IsMixing = false;
+    app.seq.peers.IsMixing = false;
     FinishMix(app);
 }
 
@@ -81,7 +88,7 @@ void EndStep(App& app) {
         if (play.NothingFollows())
             StopPlayback(app);
         else
-            mix.MixRemainingMs = mix.MixTimeMs;
+            mix.MixRemainingMs = app.core.opt.MixTimeMs;
     };
     auto lyrics = [&] {
         if (app.core.opt.Frameskip) LoadAudioLyrics(app, app.media.AudioFilePath);
@@ -106,7 +113,7 @@ void EndStep(App& app) {
         Guarded(app, "LoadAudioLyrics", lyrics);
         break;
     case kMixAudioAudio: {
-        const int outgoing = 1 - play.CurrentDeck;
+        const int outgoing = 1 - app.media.CurrentDeck;
         Guarded(app, "STOP", stopTest);
         Guarded(app, "PlayerStop", [&] {
             PlayerStop(app, outgoing);
@@ -118,7 +125,7 @@ void EndStep(App& app) {
         break;
     }
     case kMixAudioMidi:
-        Guarded(app, "PlayerStop", [&] { PlayerStop(app, play.CurrentDeck); });
+        Guarded(app, "PlayerStop", [&] { PlayerStop(app, app.media.CurrentDeck); });
         Guarded(app, "STOP", stopTest);
         Guarded(app, "ReserveFollowingSong", [&] { ReserveFollowingSong(app); });
         break;
@@ -127,7 +134,7 @@ void EndStep(App& app) {
     // Always reached: the mix ends even when a sub-step failed.
     mix.MixEnding = true;
     StopTimer(app, mix.MixingTimer);
-    mix.MixRemainingMs = mix.MixTimeMs;
+    mix.MixRemainingMs = app.core.opt.MixTimeMs;
     if (mode == kMixMidiMidi) SetAllVelocityScales(app, 1.0);
     const int waitMs = mode == kMixMidiMidi ? kSettleMidiMs : kSettleOtherMs;
     StopTimer(app, mix.SettleTimer);
@@ -157,11 +164,11 @@ int MixProgress(double remainingMs, int totalMs) {
 void Mix_now(App& app, bool manual) {
     PlaybackState& play = app.play;
     MixState& mix = app.mix;
-    const int kind = play.SongKind;
+    const int kind = app.media.SongKind;
 
     // 1. Refusals.
     if (kind == kKindSheet || kind == kKindYoutube) return;
-    if (play.IsMixing || play.AudioOpening || (play.window && play.window->VideoBackgroundActive())) return;
+    if (app.seq.peers.IsMixing || app.media.AudioOpening || (play.window && play.window->VideoBackgroundActive())) return;
     if (FadeRunning(app)) return;
     // 2. A video on either side fades instead.
     if (kind == kKindVideo || play.NextSongKind == kKindVideo) {
@@ -169,39 +176,39 @@ void Mix_now(App& app, bool manual) {
         return;
     }
     // 3. Grooves end their pass and the ordinary song end loads the next one.
-    if (play.IsMidiGroove) {
-        play.LoopAllowed = false;
+    if (app.seq.peers.IsMidiGroove) {
+        app.seq.peers.LoopAllowed = false;
         ShowMixMessage(app, kGrooveExitText, false);
         return;
     }
-    if (play.IsAudioGroove) {
-        if (auto* amp = app.media.Amp3dj.get()) amp->LeaveLoop(play.CurrentDeck);
+    if (app.media.IsAudioGroove) {
+        if (auto* amp = app.media.Amp3dj.get()) amp->LeaveLoop(app.media.CurrentDeck);
         ShowMixMessage(app, kGrooveExitText, false);
         return;
     }
     // 4. Nothing to mix into, or paused: no side effect at all.
-    if (play.NothingFollows() || play.IsPaused) return;
+    if (play.NothingFollows() || app.seq.peers.IsPaused) return;
     const int mode = MixModeOf(kind, play.NextSongKind);
     if (mode == 0) return;
     if (app.seq.peers.SecondTrackIsAudio) PlayerStop(app, kSecondTrackPlayer);
     play.LoadingNextSong = true;
     // 5. Pairing.
-    mix.MixTimeMs = ValidMixTime(mix.MixTimeMs);
+    app.core.opt.MixTimeMs = ValidMixTime(app.core.opt.MixTimeMs);
     play.MixMode = mode;
-    play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     mix.MixEnding = false;
-    mix.MixRemainingMs = mix.MixTimeMs;
+    mix.MixRemainingMs = app.core.opt.MixTimeMs;
     mix.OutgoingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
     mix.IncomingBase = mix.OutgoingBase;
     if (mode == kMixMidiAudio || mode == kMixAudioAudio) {
-        const double first = std::floor(static_cast<float>(MixInLevel(mix, 0.0f)));
+        const double first = std::floor(static_cast<float>(MixInLevel(app.core.opt, 0.0f)));
         const int before = ScaledDeckVolume(first, mix.OutgoingBase);
-        SetPlayerVolume(app, 1 - play.CurrentDeck, before);
+        SetPlayerVolume(app, 1 - app.media.CurrentDeck, before);
         play.CurrentSong = play.NextSong;
         LoadAudio(app, play.CurrentSong.File);
         mix.IncomingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
         const int after = ScaledDeckVolume(first, mix.IncomingBase);
-        if (after != before) SetPlayerVolume(app, play.CurrentDeck, after);
+        if (after != before) SetPlayerVolume(app, app.media.CurrentDeck, after);
     } else if (mode == kMixAudioMidi) {
         play.CurrentSong = play.NextSong;
         LoadSong(app, play.CurrentSong.File, false, false);
@@ -219,14 +226,14 @@ void MixStep(App& app) {
     PlaybackState& play = app.play;
     MixState& mix = app.mix;
     // A step belongs to a pairing that Mix_now set up, and never to the wait.
-    if (!play.IsMixing || mix.MixEnding) {
+    if (!app.seq.peers.IsMixing || mix.MixEnding) {
         StopTimer(app, mix.MixingTimer);
         return;
     }
     mix.MixRemainingMs -= kMixStepMs;
-    const int p = MixProgress(mix.MixRemainingMs, mix.MixTimeMs);
-    const float in = static_cast<float>(MixInLevel(mix, static_cast<float>(p)));
-    const float out = static_cast<float>(MixOutLevel(mix, static_cast<float>(p)));
+    const int p = MixProgress(mix.MixRemainingMs, app.core.opt.MixTimeMs);
+    const float in = static_cast<float>(MixInLevel(app.core.opt, static_cast<float>(p)));
+    const float out = static_cast<float>(MixOutLevel(app.core.opt, static_cast<float>(p)));
     ShowMixMessage(app, kMixingText + std::to_string(p) + "%", false);
     const int incomingVol = ScaledDeckVolume(std::floor(in), mix.IncomingBase);
     const int outgoingVol = ScaledDeckVolume(std::floor(out), mix.OutgoingBase);
@@ -234,15 +241,15 @@ void MixStep(App& app) {
     case kMixMidiMidi: SetAllVelocityScales(app, out / 100.0); break;
     case kMixMidiAudio:
         SetAllVelocityScales(app, out / 100.0);
-        SetPlayerVolume(app, play.CurrentDeck, incomingVol);
+        SetPlayerVolume(app, app.media.CurrentDeck, incomingVol);
         break;
     case kMixAudioAudio:
-        SetPlayerVolume(app, play.CurrentDeck, incomingVol);
-        SetPlayerVolume(app, 1 - play.CurrentDeck, outgoingVol);
+        SetPlayerVolume(app, app.media.CurrentDeck, incomingVol);
+        SetPlayerVolume(app, 1 - app.media.CurrentDeck, outgoingVol);
         break;
     case kMixAudioMidi:
         SetAllVelocityScales(app, in / 100.0);
-        SetPlayerVolume(app, play.CurrentDeck, outgoingVol);
+        SetPlayerVolume(app, app.media.CurrentDeck, outgoingVol);
         break;
     default: break;
     }
@@ -252,16 +259,16 @@ void MixStep(App& app) {
 void Manual_MIX(App& app) {
     MixState& mix = app.mix;
     if (mix.MixEnding) return;
-    if (!app.play.IsMixing) Mix_now(app, true);
-    if (!app.play.IsMixing || mix.MixEnding) return;
+    if (!app.seq.peers.IsMixing) Mix_now(app, true);
+    if (!app.seq.peers.IsMixing || mix.MixEnding) return;
     mix.IsManualMix = true;
     MixStep(app);
 }
 
 void CheckAutoMix(App& app) {
     PlaybackState& play = app.play;
-    if (play.IsMixing) return;
-    const int a = play.SongKind, b = play.NextSongKind;
+    if (app.seq.peers.IsMixing) return;
+    const int a = app.media.SongKind, b = play.NextSongKind;
     auto midiOrAudio = [](int k) { return k == kKindMidi || k == kKindAudio; };
     switch (app.core.opt.AutoMix) {
     case 1:
@@ -273,7 +280,7 @@ void CheckAutoMix(App& app) {
     default: return;
     }
     const long long left = -static_cast<long long>(app.kar.tick.RemainingMs);
-    if (left < app.mix.MixTimeMs && play.window && play.window->MainWindowVisible()) Mix_now(app, false);
+    if (left < app.core.opt.MixTimeMs && play.window && play.window->MainWindowVisible()) Mix_now(app, false);
 }
 
 void vbkMix_Click(App& app) { Mix_now(app, false); }

@@ -1,12 +1,17 @@
 #include "playback/fade.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
 #include "media/audio_controls.h"
+#include "media/media_state.h"
 #include "playback/crossfade.h"
 #include "playback/mix_presets.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
+#include "sequencer/sequencer_state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +29,9 @@ void StopFadeTimer(App& app) {
 
 // Volume and velocity back to the song's own level.
 void RestoreLevels(App& app) {
-    const int kind = app.play.SongKind;
+    const int kind = app.media.SongKind;
     if (kind == kKindAudio || kind == kKindVideo)
-        SetPlayerVolume(app, app.play.CurrentDeck, std::clamp(app.core.opt.AudioVol, 0, 100));
+        SetPlayerVolume(app, app.media.CurrentDeck, std::clamp(app.core.opt.AudioVol, 0, 100));
     SetAllVelocityScales(app, 1.0);
 }
 
@@ -46,19 +51,19 @@ void SetAllVelocityScales(App& app, double scale) {
 bool FadeRunning(const App& app) {
     const auto& timers = app.core.services.timers;
     const bool timerOn = app.mix.FadeOutTimer && timers && timers->IsActive(app.mix.FadeOutTimer);
-    return timerOn || app.mix.IsFading;
+    return timerOn || app.seq.peers.IsFading;
 }
 
 void Fade_now(App& app) {
     MixState& mix = app.mix;
-    const int kind = app.play.SongKind;
+    const int kind = app.media.SongKind;
     if (kind == kKindSheet || kind == kKindYoutube) return;
-    if (app.play.IsMixing) return;
+    if (app.seq.peers.IsMixing) return;
     if (FadeRunning(app)) return;
     // A fade always runs over the whole time: a leftover from an earlier,
     // longer preset would start it past its end.
-    mix.MixTimeMs = ValidMixTime(mix.MixTimeMs);
-    mix.MixRemainingMs = mix.MixTimeMs;
+    app.core.opt.MixTimeMs = ValidMixTime(app.core.opt.MixTimeMs);
+    mix.MixRemainingMs = app.core.opt.MixTimeMs;
     mix.OutgoingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
     if (auto& timers = app.core.services.timers)
         mix.FadeOutTimer = timers->Start(kFadeStepMs, true, [&app] { FadeStep(app); });
@@ -66,27 +71,27 @@ void Fade_now(App& app) {
 
 void FadeStep(App& app) {
     MixState& mix = app.mix;
-    mix.IsFading = true;
+    app.seq.peers.IsFading = true;
     mix.MixRemainingMs -= kFadeStepMs;
-    const int p = MixProgress(mix.MixRemainingMs, mix.MixTimeMs);
+    const int p = MixProgress(mix.MixRemainingMs, app.core.opt.MixTimeMs);
     ShowMixMessage(app, kFadingText + std::to_string(p) + "%", false);
-    switch (app.play.SongKind) {
+    switch (app.media.SongKind) {
     case kKindMidi: SetAllVelocityScales(app, 1.0 - p / 100.0); break;
     case kKindAudio:
     case kKindVideo:
-        SetPlayerVolume(app, app.play.CurrentDeck, ScaledDeckVolume(100 - p, mix.OutgoingBase));
+        SetPlayerVolume(app, app.media.CurrentDeck, ScaledDeckVolume(100 - p, mix.OutgoingBase));
         break;
     default:
         StopFadeTimer(app);
-        mix.MixRemainingMs = mix.MixTimeMs;
-        mix.IsFading = false;
+        mix.MixRemainingMs = app.core.opt.MixTimeMs;
+        app.seq.peers.IsFading = false;
         return;
     }
     if (p < 100) return;
     StopFadeTimer(app);
     // Over: the stop below must not bring the level back while the deck
     // still sounds; the level returns once it has stopped.
-    mix.IsFading = false;
+    app.seq.peers.IsFading = false;
     if (!app.play.NothingFollows()) {
         LoadNextInList(app);
     } else {
@@ -94,17 +99,17 @@ void FadeStep(App& app) {
         // Played again, the song sounds at its own level.
         RestoreLevels(app);
     }
-    mix.MixRemainingMs = mix.MixTimeMs;
+    mix.MixRemainingMs = app.core.opt.MixTimeMs;
     ShowMixMessage(app, kFadedText, true);
-    mix.IsFading = false;
+    app.seq.peers.IsFading = false;
 }
 
 void StopFade(App& app) {
     MixState& mix = app.mix;
     if (!FadeRunning(app)) return;
     StopFadeTimer(app);
-    mix.IsFading = false;
-    mix.MixRemainingMs = mix.MixTimeMs;
+    app.seq.peers.IsFading = false;
+    mix.MixRemainingMs = app.core.opt.MixTimeMs;
     RestoreLevels(app);
 }
 

@@ -1,10 +1,15 @@
 #include "playback/key_transpose.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_controls.h"
+#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "platform/audio/audio_player.h"
+#include "playback/tempo_key_state.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <string>
 
@@ -43,7 +48,7 @@ void StepAudioKey(App& app, int step, bool video) {
 }
 
 void StepKey(App& app, int step) {
-    switch (app.play.SongKind) {
+    switch (app.media.SongKind) {
     case kKindMidi: StepMidiKey(app, step); break;
     case kKindAudio: StepAudioKey(app, step, false); break;
     case kKindVideo: StepAudioKey(app, step, true); break;

@@ -1,8 +1,10 @@
 #include "playback/mix_presets.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/atomic_file.h"
 #include "platform/text_codec.h"
+#include "playback/mix_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,37 +154,38 @@ std::filesystem::path MixPresetsPath(const App& app) { return app.core.paths.Pro
 
 void SelectMixPreset(App& app, int index) {
     MixState& mix = app.mix;
+    Settings& opt = app.core.opt;
     int chosen;
     if (index == -1)
-        chosen = (mix.MixPresetIndex >= kMixPresetsInUse - 1 || mix.MixPresetIndex < 0) ? 0 : mix.MixPresetIndex + 1;
+        chosen = (opt.MixPresetIndex >= kMixPresetsInUse - 1 || opt.MixPresetIndex < 0) ? 0 : opt.MixPresetIndex + 1;
     else if (index >= 0 && index < kMixPresetCount)
         chosen = index;
     else
         return;
-    mix.MixPresetIndex = chosen;
+    opt.MixPresetIndex = chosen;
     const MixPreset& p = mix.MixPresets[static_cast<std::size_t>(chosen)];
     for (std::size_t k = 0; k < 5; ++k) {
-        mix.MixCurveIn[k] = ValidAttenuation(p.InCurve[k]);
-        mix.MixCurveOut[k] = ValidAttenuation(p.OutCurve[k]);
+        opt.MixCurveIn[k] = ValidAttenuation(p.InCurve[k]);
+        opt.MixCurveOut[k] = ValidAttenuation(p.OutCurve[k]);
     }
-    mix.MixTimeMs = ValidMixTime(p.MixTimeMs);
+    opt.MixTimeMs = ValidMixTime(p.MixTimeMs);
     mix.PresetCaption = p.Name;
     if (mix.window) mix.window->SetPresetCaption(p.Name);
 }
 
 void ChangeMixTime(App& app, int ms) {
-    app.mix.MixTimeMs = ValidMixTime(ms);
-    app.mix.MixRemainingMs = app.mix.MixTimeMs;
+    app.core.opt.MixTimeMs = ValidMixTime(ms);
+    app.mix.MixRemainingMs = app.core.opt.MixTimeMs;
 }
 
-double MixInLevel(const MixState& mix, float percent) {
+double MixInLevel(const Settings& opt, float percent) {
     if (percent >= 100.0f) return 100.0;
-    return 100.0 - Attenuation(mix.MixCurveIn, percent);
+    return 100.0 - Attenuation(opt.MixCurveIn, percent);
 }
 
-double MixOutLevel(const MixState& mix, float percent) {
+double MixOutLevel(const Settings& opt, float percent) {
     if (percent >= 100.0f) return 0.0;
-    return 100.0 - Attenuation(mix.MixCurveOut, percent);
+    return 100.0 - Attenuation(opt.MixCurveOut, percent);
 }
 
 void RegisterMixStartup(App& app) {

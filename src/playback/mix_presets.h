@@ -69,8 +69,8 @@ void ChangeMixTime(App& app, int ms);
 
 // Levels (0 silent .. 100 full) of the incoming and outgoing song at a
 // progress in per cent, piecewise linear along the active curves.
-double MixInLevel(const MixState& mix, float percent);
-double MixOutLevel(const MixState& mix, float percent);
+double MixInLevel(const Settings& opt, float percent);
+double MixOutLevel(const Settings& opt, float percent);
 
 // The name cut or blank-padded to 32 characters (UTF-8 aware).
 std::string PadPresetName(const std::string& name);

@@ -3,15 +3,13 @@
 // file, the active curve set, the remaining time shared by both, and the
 // timers of the main window that drive them. UI thread only.
 //
-// The active set (MixCurveIn, MixCurveOut, MixTimeMs, MixPresetIndex) is the
-// options' own storage, referenced here under its documented names, so every
-// save of the options keeps what the performer chose. IsFading is the
-// sequencer's flag (StopSong reads it), referenced the same way.
+// The active set (MixCurveIn, MixCurveOut, MixTimeMs, MixPresetIndex) lives in
+// the options (app.core.opt), so every save of the options keeps what the
+// performer chose; IsFading is the sequencer's flag (app.seq.peers, StopSong
+// reads it).
 
-#include "core/options.h"
 #include "platform/time/timer_service.h"
 #include "playback/mix_window.h"
-#include "sequencer/sequencer_state.h"
 
 #include <array>
 #include <cstdint>
@@ -37,25 +35,15 @@ struct MixPreset {
 };
 
 struct MixState {
-    MixState(Settings& opt, SequencerState& seq)
-        : MixCurveIn(opt.MixCurveIn),
-          MixCurveOut(opt.MixCurveOut),
-          MixTimeMs(opt.MixTimeMs),
-          MixPresetIndex(opt.MixPresetIndex),
-          IsFading(seq.peers.IsFading) {}
+    MixState() = default;
     MixState(const MixState&) = delete;
     MixState& operator=(const MixState&) = delete;
 
     std::array<MixPreset, kMixPresetCount> MixPresets{};
-    std::array<int, 5>& MixCurveIn;
-    std::array<int, 5>& MixCurveOut;
-    int& MixTimeMs;
-    int& MixPresetIndex;
 
     double MixRemainingMs = 3000.0;
     bool IsManualMix = false;
     bool MixEnding = false;
-    Relaxed<bool>& IsFading;
 
     // The deck volumes the levels are scaled by (AudioVol of each song):
     // the outgoing song's when the mix or fade started, the incoming song's

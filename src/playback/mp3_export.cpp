@@ -9,6 +9,8 @@
 #include "playback/transport.h"
 #include "media/audio_song.h"
 #include "song/song_load.h"
+#include "core/core_state.h"
+#include "playback/playback_state.h"
 
 #include <chrono>
 #include <filesystem>

@@ -1,12 +1,16 @@
 #include "playback/open_drop.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_song.h"
 #include "media/video/video_songs.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/running_order.h"
 #include "playback/song_type_labels.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
+#include "songlists/songlists_state.h"
 
 namespace zv {
 
@@ -117,7 +121,7 @@ std::string OpenDialogFilter(App& app) {
 
 void CmdLOADFILE_Click(App& app) {
     // A direct load during a crossfade would leave two songs sounding.
-    if (app.play.IsMixing || !app.play.window) return;
+    if (app.seq.peers.IsMixing || !app.play.window) return;
     const std::string path = app.play.window->ShowOpenDialog(OpenDialogFilter(app));
     if (path.empty()) return;
     LoadSingleFile(app, path, DialogLoader, kDialogExtensions);
@@ -126,7 +130,7 @@ void CmdLOADFILE_Click(App& app) {
 void DropFiles(App& app, const std::vector<std::string>& files) {
     PlaybackState& s = app.play;
     if (files.size() == 1) {
-        if (s.IsMixing) return;
+        if (app.seq.peers.IsMixing) return;
         LoadSingleFile(app, files.front(), DropLoader, kDropExtensions);
         return;
     }

@@ -52,19 +52,6 @@ std::string TypeCodeOfPath(const std::string& path) {
     return Upper(path.size() <= 3 ? path : path.substr(path.size() - 3));
 }
 
-PlaybackState::PlaybackState(SequencerState& seq, MediaState& media)
-    : SongKind(media.SongKind),
-      CurrentDeck(media.CurrentDeck),
-      IsPaused(seq.peers.IsPaused),
-      IsMixing(seq.peers.IsMixing),
-      SongEnded(seq.SongEnded),
-      JustStopped(seq.peers.JustStopped),
-      IsMidiGroove(seq.peers.IsMidiGroove),
-      LoopAllowed(seq.peers.LoopAllowed),
-      IsAudioGroove(media.IsAudioGroove),
-      PreloadedNextAudio(media.PreloadedNextAudio),
-      AudioOpening(media.AudioOpening),
-      SongLoadTick(seq.peers.SongLoadTick),
-      NextUniform(ClockSeededUniform()) {}
+PlaybackState::PlaybackState() : NextUniform(ClockSeededUniform()) {}
 
 }  // namespace zv

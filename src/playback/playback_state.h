@@ -3,38 +3,27 @@
 // loaders, the reservation, the transport, the fades and the audio player's
 // events agree through instead of calling each other.
 //
-// Some flags were created earlier by their first users: the sequencer tick
-// reads IsMixing, IsMidiGroove and LoopAllowed and sets SongEnded on its own
-// thread, and the audio song loader writes the deck, the queue and the kind.
-// Until that storage moves here, the members below are references to it, so
-// there is exactly one copy of each value under its documented name.
+// The flags the sequencer tick reads or sets on its own thread (IsMixing,
+// IsPaused, JustStopped, IsMidiGroove, LoopAllowed, SongLoadTick in
+// app.seq.peers, SongEnded in app.seq) and what the audio song loader writes
+// (SongKind, CurrentDeck, IsAudioGroove, PreloadedNextAudio, AudioOpening in
+// app.media) are kept by those states alone; the running order reads them
+// there.
 
-#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "playback/mp3_export.h"
 #include "playback/playback_window.h"
 #include "playback/reading_desk.h"
 #include "playback/song_entry.h"
 #include "playback/song_type_labels.h"
-#include "sequencer/sequencer_state.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace zv {
-
-// Kind codes of SongKind and NextSongKind.
-enum : int {
-    kKindNone = 0,
-    kKindMidi = 1,
-    kKindAudio = 2,
-    kKindVideo = 3,
-    kKindSheet = 4,
-    kKindYoutube = 5,
-};
 
 // The pairing of a running crossfade.
 enum : int { kMixMidiMidi = 1, kMixMidiAudio = 2, kMixAudioAudio = 3, kMixAudioMidi = 4 };
@@ -57,31 +46,19 @@ int KindOfTypeCode(const std::string& code, int unchanged);
 std::string TypeCodeOfPath(const std::string& path);
 
 struct PlaybackState {
-    PlaybackState(SequencerState& seq, MediaState& media);
+    PlaybackState();
     PlaybackState(const PlaybackState&) = delete;
     PlaybackState& operator=(const PlaybackState&) = delete;
 
-    int& SongKind;
     int NextSongKind = kKindNone;
-    int& CurrentDeck;
     int MixMode = 0;
-    Relaxed<bool>& IsPaused;
-    Relaxed<bool>& IsMixing;       // read by the sequencer tick
-    std::atomic<bool>& SongEnded;  // set by the sequencer tick; consume with exchange(false)
-    Relaxed<bool>& JustStopped;
     bool ListStopsAfterSong = false;
     bool MelodyWasMuted = false;
-    Relaxed<bool>& IsMidiGroove;   // read by the sequencer tick
-    Relaxed<bool>& LoopAllowed;    // read by the sequencer tick
-    bool& IsAudioGroove;
     bool LoadingNextSong = false;
     bool LogoAlreadyHidden = false;
-    bool& PreloadedNextAudio;      // the next song's audio is already open in the other deck
     SongEntry CurrentSong;
     SongEntry NextSong;
     SongEntry ExplorerSong;
-    bool& AudioOpening;
-    Relaxed<std::int64_t>& SongLoadTick;
     std::int64_t PreListenCueMs = 0;
     std::array<double, 2> DeckBpm{};
     std::array<int, 2> DeckWaveformPercent{};

@@ -1,10 +1,14 @@
 #include "playback/player_events.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "playback/mp3_export.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <algorithm>
 
@@ -27,31 +31,30 @@ void EndOfSound(App& app, int p) {
     if (!IsDeck(p)) return;
     if (VideoBackground(app)) {
         // The audio song plays on deck 1 behind a video.
-        if (p == 1 && !s.IsMixing) s.SongEnded.store(true);
+        if (p == 1 && !app.seq.peers.IsMixing) app.seq.SongEnded.store(true);
         return;
     }
-    if (p != s.CurrentDeck || s.IsMixing) return;
+    if (p != app.media.CurrentDeck || app.seq.peers.IsMixing) return;
     // Under JustStopped only the end of a play begun before the Stop is stale.
-    if (s.JustStopped && !s.DeckPlayBeganAfterStop[static_cast<size_t>(p)]) return;
-    if (s.IsAudioGroove) {
+    if (app.seq.peers.JustStopped && !s.DeckPlayBeganAfterStop[static_cast<size_t>(p)]) return;
+    if (app.media.IsAudioGroove) {
         if (s.NothingFollows())
             StopPlayback(app);
         else
             LoadNextInList(app);
         return;
     }
-    s.SongEnded.store(true);
+    app.seq.SongEnded.store(true);
 }
 
 // A failed open of the queued next song leaves no dead deck behind.
 void OpenFinished(App& app, int p, int result) {
-    PlaybackState& s = app.play;
-    if (result != 0 && IsDeck(p) && p != s.CurrentDeck) s.PreloadedNextAudio = false;
+    if (result != 0 && IsDeck(p) && p != app.media.CurrentDeck) app.media.PreloadedNextAudio = false;
 }
 
 void Level(App& app, int p, int left, int right) {
     PlaybackState& s = app.play;
-    if (p != s.CurrentDeck) return;
+    if (p != app.media.CurrentDeck) return;
     const int l = std::clamp(left, 0, 31000), r = std::clamp(right, 0, 31000);
     s.AudioLevel = static_cast<int>(std::clamp<long>(RoundHalfEven((l + r) * 0.0016), 0, 99));
 }
@@ -65,7 +68,7 @@ void OnPlayerEvent(App& app, const platform::AudioEvent& ev) {
     switch (ev.code) {
     case platform::kEvEndOfSound: EndOfSound(app, p); break;
     case platform::kEvStarted:
-        if (IsDeck(p)) s.DeckPlayBeganAfterStop[static_cast<size_t>(p)] = s.JustStopped;
+        if (IsDeck(p)) s.DeckPlayBeganAfterStop[static_cast<size_t>(p)] = app.seq.peers.JustStopped;
         break;
     case platform::kEvStopped: break;
     case platform::kEvLoaded:
@@ -73,7 +76,7 @@ void OnPlayerEvent(App& app, const platform::AudioEvent& ev) {
             w->HideLabelSave();
             w->DefaultMousePointer();
         }
-        s.AudioOpening = false;
+        app.media.AudioOpening = false;
         OpenFinished(app, p, ev.a);
         if (w && w->Picture1Visible() && !w->MediaExplorerVisible() && p != kBacktrackPlayer &&
             w->MainWindowVisible())
@@ -84,7 +87,7 @@ void OnPlayerEvent(App& app, const platform::AudioEvent& ev) {
             w->DefaultMousePointer();
             w->HideLabelSave();
         }
-        s.AudioOpening = false;
+        app.media.AudioOpening = false;
         if (ev.a != 0) {
             const std::string path = app.media.PreloadedPath.empty() ? s.NextSong.File : app.media.PreloadedPath;
             ShowStatus(app.core.services, "error while reading - :" + path);

@@ -1,12 +1,16 @@
 #include "playback/running_order.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_songs.h"
 #include "platform/paths.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/song_type_labels.h"
 #include "playback/transport.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
 
 #include <algorithm>
@@ -134,11 +138,11 @@ void NoteSongFileFound(App& app) {
 void loadFromList(App& app) {
     PlaybackState& s = app.play;
     // A direct load during a crossfade would leave two songs sounding.
-    if (s.IsMixing || !s.window) return;
+    if (app.seq.peers.IsMixing || !s.window) return;
     IPlaybackWindow& p = *s.window;
-    s.PreloadedNextAudio = false;
+    app.media.PreloadedNextAudio = false;
     s.LoadingNextSong = false;
-    s.SongEnded.store(false);
+    app.seq.SongEnded.store(false);
     s.LogoAlreadyHidden = false;
     SongEntry entry = p.GridEntry(p.GridColSel(), p.GridRowSel());
     if (const TypeCodeRow* row = FindTypeCode(entry.Type)) {
@@ -162,7 +166,7 @@ void LoadNextInList(App& app) {
     }
     s.LoadNextDeferred = false;
     s.LoadingNextSong = true;
-    s.SongEnded.store(false);
+    app.seq.SongEnded.store(false);
     if (!s.window || !s.window->LogoVisible()) s.LogoAlreadyHidden = true;
     if (const TypeCodeRow* row = FindTypeCode(s.NextSong.Type)) {
         s.CurrentSong = s.NextSong;
@@ -186,7 +190,7 @@ void StandAlone(App& app) {
     PlaybackState& s = app.play;
     s.CurrentSong.ID = 0;
     s.LoadingNextSong = false;
-    s.PreloadedNextAudio = false;
+    app.media.PreloadedNextAudio = false;
     s.NextIsStop = true;
     ShowNextCaption(app);
     ClearNextInfoCaptions(s.window.get());
@@ -194,7 +198,7 @@ void StandAlone(App& app) {
 
 void PlayFileByType(App& app, const std::string& rawPath) {
     PlaybackState& s = app.play;
-    if (s.IsMixing) return;
+    if (app.seq.peers.IsMixing) return;
     const std::string path = NormalisePath(rawPath);
     const std::string code = TypeCodeOfPath(path);
     // A song file the loader refuses leaves the playing song and what
@@ -203,7 +207,7 @@ void PlayFileByType(App& app, const std::string& rawPath) {
     s.CurrentSong.ID = 0;
     s.CurrentSong.Type = "   ";
     s.LoadingNextSong = false;
-    s.PreloadedNextAudio = false;
+    app.media.PreloadedNextAudio = false;
     s.MelodyWasMuted = MelodyChannelMuted(app);
     if (code == "MP3" || code == "WAV") {
         LoadAudio(app, path);
@@ -249,7 +253,7 @@ void ReserveFollowingSong(App& app) {
 
 void PrenotaSong(App& app, bool fromFile) {
     PlaybackState& s = app.play;
-    if (s.IsMixing) return;
+    if (app.seq.peers.IsMixing) return;
     IPlaybackWindow* w = s.window.get();
     if (fromFile)
         s.NextSong = s.ExplorerSong;
@@ -272,7 +276,7 @@ void PrenotaSong(App& app, bool fromFile) {
 
 void PlaybackPassedFileOpener::OpenPassedFile(const std::string& rawPath) {
     PlaybackState& s = app_.play;
-    if (s.IsMixing) return;
+    if (app_.seq.peers.IsMixing) return;
     const std::string path = NormalisePath(rawPath);
     const std::string code = TypeCodeOfPath(path);
     const bool audio = code == "MP3" || code == "WAV";
@@ -283,7 +287,7 @@ void PlaybackPassedFileOpener::OpenPassedFile(const std::string& rawPath) {
     s.CurrentSong.ID = 0;
     s.CurrentSong.Type = "   ";
     s.LoadingNextSong = false;
-    s.PreloadedNextAudio = false;
+    app_.media.PreloadedNextAudio = false;
     s.NextIsStop = true;
     ShowNextCaption(app_);
     if (audio)

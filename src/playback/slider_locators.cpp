@@ -6,6 +6,10 @@
 #include "media/video/video_songs.h"
 #include "song/lyric_engine.h"
 #include "sequencer/song_bridge.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "song/song_model.h"
 
 #include <cmath>
 #include <cstddef>
@@ -42,7 +46,7 @@ void SliderTime_Change(App& app) {
     ITransportControlsWindow* controls = app.controls.window.get();
     if (!(w && w->LogoVisible())) {
         const int value = controls ? controls->SliderValue() : 0;
-        switch (app.play.SongKind) {
+        switch (app.media.SongKind) {
         case kKindMidi:
             SeekToTick(app, static_cast<std::int32_t>(SliderSeekTarget(value, MidiSongLength(app))), true);
             break;

@@ -1,6 +1,10 @@
 #include "playback/song_type_labels.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <cctype>
 
@@ -22,8 +26,8 @@ bool OneOf(const std::string& s, std::initializer_list<const char*> codes) {
 // The loaded song's colour by its file's extension and the groove flags.
 int LoadedColor(App& app, const std::string& tail, int unchanged) {
     const Settings& o = app.core.opt;
-    if (OneOf(tail, {"MID", "KAR"})) return app.play.IsMidiGroove ? o.MgvSongColor : o.MidiSongColor;
-    if (OneOf(tail, {"MP3", "WAV"})) return app.play.IsAudioGroove ? o.AgvSongColor : o.AudioSongColor;
+    if (OneOf(tail, {"MID", "KAR"})) return app.seq.peers.IsMidiGroove ? o.MgvSongColor : o.MidiSongColor;
+    if (OneOf(tail, {"MP3", "WAV"})) return app.media.IsAudioGroove ? o.AgvSongColor : o.AudioSongColor;
     if (tail == "CDG") return o.CdgSongColor;
     if (OneOf(tail, {"MPG", "AVI", "FLV", "MP4", "WMV", "YTB"})) return o.VideoSongColor;
     if (OneOf(tail, {"TXT", "RTF"})) return o.TextSongColor;
@@ -58,7 +62,7 @@ void ShowSongTypeLabels(App& app, const std::string& path) {
     l.Badge1 = nextCode;
     l.Badge1Back = l.NextTitleColor;
     l.Badge1Fore = o.ListBG;
-    if (s.SongKind == kKindYoutube) {
+    if (app.media.SongKind == kKindYoutube) {
         // The badge keeps the background the loaded song's colour gave it.
         l.TitleColor = o.VideoSongColor;
         l.Badge0 = "YTB";

@@ -6,6 +6,11 @@
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
 #include "playback/key_transpose.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <cerrno>
 #include <cmath>
@@ -77,9 +82,9 @@ void StepAudioTempo(App& app, int dir) {
 }
 
 void TempoClick(App& app, int dir) {
-    if (app.play.SongKind == kKindMidi)
+    if (app.media.SongKind == kKindMidi)
         StepMidiTempo(app, dir);
-    else if (app.play.SongKind == kKindAudio)
+    else if (app.media.SongKind == kKindAudio)
         StepAudioTempo(app, dir);
     FocusPicture1IfVisible(app.play.window.get());
 }
@@ -145,7 +150,7 @@ void ResetTempo(App& app) {
 // The chord names follow the key with the chord bar; the song editor's
 // score strip and the score sheets follow it with theirs.
 void ResetTone(App& app) {
-    switch (app.play.SongKind) {
+    switch (app.media.SongKind) {
     case kKindMidi: {
         {
             // No tick sends a note between the release and the new key.
@@ -163,7 +168,7 @@ void ResetTone(App& app) {
     }
     case kKindAudio:
     case kKindVideo: {
-        const bool video = app.play.SongKind == kKindVideo;
+        const bool video = app.media.SongKind == kKindVideo;
         app.media.AudioTranspose = 0;
         SetCaption(app, "labelTonalita", "0");
         // A video changes key while it is paused.

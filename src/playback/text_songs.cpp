@@ -7,6 +7,12 @@
 #include "playback/transport.h"
 #include "song/song_load.h"
 #include "song/song_text.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cctype>
@@ -136,7 +142,7 @@ void LoadTextDocument(App& app, const std::string& path) {
     }
     const std::string tail = UpperTail(path);
     if (tail == "TXT" || tail == "RTF") {
-        s.SongKind = kKindSheet;
+        app.media.SongKind = kKindSheet;
         LoadReadingDeskText(app, path);
     }
     const std::string media = w ? w->SongMediaPath() : std::string();
@@ -155,7 +161,7 @@ void LoadPictureDocument(App& app, const std::string& path) {
     // The performer label stays as the previous song left it.
     if (w) w->SetCurrentCaption(title + " - " + w->InterpreterCaption());
     ClearLyrics(app.song);
-    s.SongKind = kKindSheet;
+    app.media.SongKind = kKindSheet;
     if (w) {
         w->SetSongMediaPath(path);
         w->ShowLogo2();

@@ -1,15 +1,20 @@
 #include "playback/transport.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_object.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
 #include "playback/fade.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/running_order.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <cstdint>
 
@@ -57,7 +62,7 @@ void WindMidi(App& app, bool forward) {
 
 void Wind(App& app, bool forward) {
     if (LogoShown(app)) return;
-    switch (app.play.SongKind) {
+    switch (app.media.SongKind) {
     case kKindMidi: WindMidi(app, forward); break;
     case kKindAudio: forward ? FastForwardAudio(app) : RewindAudio(app); break;
     case kKindVideo: forward ? VideoForward(app) : VideoRewind(app); break;
@@ -119,11 +124,11 @@ bool MelodyChannelMuted(const App& app) { return app.seq.ChMute[kMelodyChannel] 
 
 void vbkPlay_Click(App& app) {
     PlaybackState& s = app.play;
-    const int kind = s.SongKind;
+    const int kind = app.media.SongKind;
     if (kind == kKindMidi) {
         // Play restarts a paused song from its start; resuming first would let
         // a few ticks of the paused position and of player 17 sound.
-        s.IsPaused = false;
+        app.seq.peers.IsPaused = false;
         PlaySong(app);
     } else if (kind == kKindAudio) {
         PlayAudio(app);
@@ -141,29 +146,28 @@ void vbkPause_Click(App& app) {
 }
 
 void pause_resume(App& app) {
-    PlaybackState& s = app.play;
     const bool secondAudio = app.seq.peers.SecondTrackIsAudio;
     const bool secondMidi = app.seq.peers.SecondTrackIsMidi.load();
-    const int deck = s.CurrentDeck;
-    switch (s.SongKind) {
+    const int deck = app.media.CurrentDeck;
+    switch (app.media.SongKind) {
     case kKindMidi:
         if (LogoShown(app)) break;
         if (ClockRunning(app.seq)) {
             if (secondAudio) DeckPause(app, kSecondTrackPlayer);
             StopClock(app.seq);
-            s.IsPaused = true;
+            app.seq.peers.IsPaused = true;
             SilenceAll(app.seq);
         } else {
             StartClock(app);
             if (secondAudio) DeckPlay(app, kSecondTrackPlayer);
-            s.IsPaused = false;
+            app.seq.peers.IsPaused = false;
         }
         break;
     case kKindAudio: {
         const int state = DeckState(app, deck);
         if (state == 1) {
             DeckPause(app, deck);
-            s.IsPaused = true;
+            app.seq.peers.IsPaused = true;
             if (secondAudio) DeckPause(app, kSecondTrackPlayer);
             if (secondMidi) {
                 StopClock(app.seq);
@@ -171,7 +175,7 @@ void pause_resume(App& app) {
             }
         } else if (state == 2) {
             DeckPlay(app, deck);
-            s.IsPaused = false;
+            app.seq.peers.IsPaused = false;
             if (secondAudio) DeckPlay(app, kSecondTrackPlayer);
             if (secondMidi) StartClock(app);
         }
@@ -182,10 +186,10 @@ void pause_resume(App& app) {
         if (state == 1) {
             if (app.core.opt.VideoOnDirectX) StopVideoGraphs(app, true, true);
             VideoPause(app, deck);
-            s.IsPaused = true;
+            app.seq.peers.IsPaused = true;
         } else if (state == 2) {
             VideoResume(app, deck);
-            s.IsPaused = false;
+            app.seq.peers.IsPaused = false;
             if (app.core.opt.VideoOnDirectX) RunVideoGraphs(app, true, true);
         }
         break;
@@ -199,7 +203,7 @@ void vbkSTOP_Click(App& app) { StopPlayback(app); }
 
 void vbkNext_Click(App& app) {
     // A direct load during a crossfade would leave two songs sounding.
-    if (app.play.IsMixing) return;
+    if (app.seq.peers.IsMixing) return;
     if (app.play.NothingFollows())
         StopPlayback(app);
     else
@@ -214,24 +218,23 @@ bool IsAnythingPlaying(App& app) {
 }
 
 void PauseAllPlayback(App& app) {
-    PlaybackState& s = app.play;
-    const int deck = s.CurrentDeck;
-    switch (s.SongKind) {
+    const int deck = app.media.CurrentDeck;
+    switch (app.media.SongKind) {
     case kKindMidi:
         if (!ClockRunning(app.seq)) break;
         SilenceAll(app.seq);
         StopClock(app.seq);
-        s.IsPaused = true;
+        app.seq.peers.IsPaused = true;
         break;
     case kKindAudio:
         if (DeckState(app, deck) != 1) break;
         DeckPause(app, deck);
-        s.IsPaused = true;
+        app.seq.peers.IsPaused = true;
         break;
     case kKindVideo:
         if (DeckState(app, deck) != 1) break;
         VideoPause(app, deck);
-        s.IsPaused = true;
+        app.seq.peers.IsPaused = true;
         break;
     default: break;
     }

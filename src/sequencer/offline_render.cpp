@@ -10,6 +10,7 @@
 #include "platform/audio/wav_file.h"
 #include "platform/midi/gm_synth_port.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
 
 #include <algorithm>

@@ -5,10 +5,10 @@
 // take the application object.
 
 #include "sequencer/sequencer_hooks.h"
-#include "sequencer/sequencer_state.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,11 +17,13 @@
 
 namespace zv::platform {
 class GmSynthPort;
+class MidiOutDevice;
 }
 
 namespace zv {
 
 struct App;
+struct SequencerState;
 struct SongModel;
 
 // Nearest integer, halves to even (the default floating-point rounding).

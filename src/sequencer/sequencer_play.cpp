@@ -4,6 +4,8 @@
 #include "sequencer/ui_texts.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
 

@@ -5,6 +5,7 @@
 #include "sequencer/sequencer.h"
 
 #include "core/app.h"
+#include "sequencer/sequencer_state.h"
 
 #include <array>
 

@@ -4,6 +4,7 @@
 #include "sequencer/sequencer.h"
 
 #include "core/app.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
 

@@ -5,8 +5,10 @@
 #include "sequencer/ui_texts.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/midi/gm_synth_port.h"
 #include "platform/midi/system_midi_outs.h"
+#include "sequencer/sequencer_state.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

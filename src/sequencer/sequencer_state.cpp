@@ -2,6 +2,8 @@
 #include "sequencer/song_bridge.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <algorithm>
 

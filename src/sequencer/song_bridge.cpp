@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/lyric_engine.h"
 #include "song/song_hooks.h"
 #include "song/song_model.h"

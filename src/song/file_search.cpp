@@ -1,6 +1,7 @@
 #include "song/file_search.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/text_codec.h"
 
 #include <algorithm>

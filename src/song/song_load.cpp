@@ -1,6 +1,7 @@
 #include "song/song_load.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/text_codec.h"
 #include "song/lyric_engine.h"
 #include "song/song_hooks.h"

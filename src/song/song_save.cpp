@@ -3,6 +3,7 @@
 #include "platform/atomic_file.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/midifile/midi_file.h"
 #include "song/song_hooks.h"
 #include "song/song_load.h"

@@ -1,5 +1,7 @@
 #include "songlists/song_grid.h"
 
+#include "songlists/songlists_state.h"
+
 #include <algorithm>
 #include <cctype>
 

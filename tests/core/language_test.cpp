@@ -3,6 +3,7 @@
 #include "core/language.h"
 #include "platform/atomic_file.h"
 #include "tests/platform/temp_dir.h"
+#include "core/core_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/lock_files.h"
 #include "tests/platform/temp_dir.h"
 

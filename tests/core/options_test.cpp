@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/line_record.h"
 #include "core/lock_files.h"
 #include "core/options.h"

@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "platform/key_state.h"
 #include "tests/support/recording_startup_ui.h"
+#include "core/core_state.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/key_state.h"
 #include "platform/time/blocking_wait.h"
 #include "platform/time/monotonic_clock.h"

@@ -7,6 +7,7 @@
 #include "shell/layout.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
+#include "core/core_state.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -7,6 +7,7 @@
 
 #include "app/wiring.h"
 #include "core/app.h"
+#include "core/options.h"
 #include "platform/audio/audio_sink.h"
 #include "platform/midi/midi_recorder.h"
 #include "tests/support/fake_services.h"

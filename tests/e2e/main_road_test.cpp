@@ -5,9 +5,13 @@
 #include "tests/e2e/harness.h"
 
 #include "app/wiring.h"
+#include "core/core_state.h"
 #include "core/options.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/ui/lyric_stage.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 
 #include "tests/e2e/harness.h"
 
+#include "media/media_state.h"
+#include "playback/tempo_key_state.h"
 #include "shell/ui/mainw.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,9 @@
 
 #include "tests/e2e/harness.h"
 
+#include "sequencer/sequencer_state.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 

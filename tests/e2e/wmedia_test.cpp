@@ -4,7 +4,11 @@
 
 #include "tests/e2e/harness.h"
 
+#include "core/core_state.h"
 #include "media/cdg/cdg.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/ui/mainw.h"
 #include "tests/video/cdg_writer.h"
 

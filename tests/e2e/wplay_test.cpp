@@ -5,7 +5,9 @@
 
 #include "tests/e2e/harness.h"
 
+#include "playback/playback_state.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "tests/e2e/harness.h"
 
+#include "karaoke/karaoke_state.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "media/cdg/cdg.h"
 #include "platform/midifile/midi_file.h"
@@ -438,7 +439,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAnMp3Song) {
 
     // Pause: the position holds and the sound card gets silence.
     h.Click("vbkPause");
-    EXPECT_TRUE(app.play.IsPaused);
+    EXPECT_TRUE(app.seq.peers.IsPaused);
     const int64_t held = amp.GetPosition(deck);
     h.RunFor(300);  // what was queued before the pause plays out
     EXPECT_LT(RecentRms(h, 300), kSilent) << "the paused song is still heard";
@@ -453,7 +454,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAnMp3Song) {
 
     // Pause again resumes: the song is heard and moves on.
     h.Click("vbkPause");
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
     EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > kHeard; }, 3000)) << "not heard after resuming";
     EXPECT_TRUE(h.RunUntil([&] { return amp.GetPosition(deck) > held + 200; }, 3000));
 

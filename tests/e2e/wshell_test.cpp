@@ -4,6 +4,9 @@
 
 #include "tests/e2e/harness.h"
 
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
 

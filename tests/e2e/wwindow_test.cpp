@@ -4,7 +4,10 @@
 
 #include "tests/e2e/harness.h"
 
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +60,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAMidiSong) {
 
     // Pause: the clock stops, the position holds and no note follows.
     h.Click("vbkPause");
-    EXPECT_TRUE(app.play.IsPaused);
+    EXPECT_TRUE(app.seq.peers.IsPaused);
     EXPECT_FALSE(app.seq.ClockRunning.load());
     const double held = app.seq.SongPos.load();
     const std::size_t notesAtPause = h.NotesOn().size();
@@ -75,7 +78,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAMidiSong) {
 
     // Pause again resumes: notes come again.
     h.Click("vbkPause");
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
     EXPECT_TRUE(h.RunUntil([&] { return h.NotesOn().size() > notesAtPause; }, 5000)) << "no note after resuming";
 
     // Stop: notes end on the port and no new note follows.

@@ -3,6 +3,9 @@
 // thread).
 
 #include "editor/locators.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/transport_rig.h"
 
 #include <gmock/gmock.h>
@@ -35,7 +38,7 @@ TEST_F(Locators, GotoLocatorRangeAndButtons) {
         bool buttonsShown;
         int current;
     };
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     SetLocator(0, 500);    // records 0 and 11 hold no locator, but a position there still moves
     SetLocator(10, 90000);
     SetLocator(11, 700);
@@ -61,7 +64,7 @@ TEST_F(Locators, GotoLocatorRangeAndButtons) {
 }
 
 TEST_F(Locators, ALaterRequestReplacesThePendingOne) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     SetLocator(2, 4000);
     SetLocator(7, 8000);
     RequestLocatorJump(app, 2);
@@ -78,7 +81,7 @@ TEST_F(Locators, TickPathSeeksOnlyAMidiSongAndShowsTheButtons) {
     SetLocator(5, 30000);
     for (int kind : {kKindMidi, kKindAudio, kKindVideo}) {
         SCOPED_TRACE(kind);
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         ClearSeeks();
         w->ClearLog();
         {
@@ -100,7 +103,7 @@ protected:
     void SetUp() override {
         test::TransportRig::SetUp();
         InstallLocatorHooks(app);
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         // A note every second for ten minutes, 120 BPM in 4/4: a bar lasts 2 s.
         std::vector<test::Ev> evs;
         for (int t = 0; t < 600000; t += 1000) {

@@ -6,6 +6,8 @@
 #include "playback/crossfade.h"
 #include "playback/mix_presets.h"
 #include "platform/atomic_file.h"
+#include "core/core_state.h"
+#include "playback/mix_state.h"
 
 #include <unistd.h>
 
@@ -37,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(p.MixTimeMs >= zv::kMinMixTimeMs && p.MixTimeMs <= zv::kMaxMixTimeMs);
         zv::SelectMixPreset(app, i);
         for (int q = -5; q <= 105; ++q) {
-            const double in = zv::MixInLevel(app.mix, static_cast<float>(q));
-            const double out = zv::MixOutLevel(app.mix, static_cast<float>(q));
+            const double in = zv::MixInLevel(app.core.opt, static_cast<float>(q));
+            const double out = zv::MixOutLevel(app.core.opt, static_cast<float>(q));
             Check(in >= 0.0 && in <= 100.0 && out >= 0.0 && out <= 100.0);
         }
-        for (double rest = app.mix.MixTimeMs; rest > -200; rest -= 100) {
-            const int p100 = zv::MixProgress(rest, app.mix.MixTimeMs);
+        for (double rest = app.core.opt.MixTimeMs; rest > -200; rest -= 100) {
+            const int p100 = zv::MixProgress(rest, app.core.opt.MixTimeMs);
             Check(p100 >= 0 && p100 <= 100);
         }
     }

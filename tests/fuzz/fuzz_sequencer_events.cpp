@@ -6,6 +6,7 @@
 #include "tests/fuzz/fuzz_sequencer_playback.h"
 
 #include "song/song_load.h"
+#include "song/song_model.h"
 
 #include <string>
 

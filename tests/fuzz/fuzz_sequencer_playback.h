@@ -7,6 +7,7 @@
 #include "platform/clock/playback_clock.h"
 #include "platform/midi/midi_recorder.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "tests/fuzz/fuzz_sequencer_playback.h"
 
 #include "song/song_load.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <string_view>

@@ -2,6 +2,7 @@
 // framed message of at most 255 bytes with every data byte below 80h, and
 // sending it reaches the device whole.
 
+#include "sequencer/sequencer_state.h"
 #include "tests/fuzz/fuzz_sequencer_playback.h"
 
 #include <string_view>

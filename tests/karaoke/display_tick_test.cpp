@@ -5,8 +5,16 @@
 #include "karaoke/display_tick.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_display_view.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_hooks.h"
+#include "song/song_model.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/recording_main_view.h"
@@ -53,7 +61,7 @@ protected:
     int Advanced() const { return static_cast<int>(app.song.lyric.KarSungText[0].size()); }
 
     void Midi(double songPos, int32_t evCursor = 0, int32_t endTime = 189700) {
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         app.song.EvCount = 20000;
         app.song.EvTime[20000] = endTime;
         Publish(songPos, evCursor);
@@ -165,8 +173,8 @@ TEST_F(DisplayTickTest, OneMidiTickFillsTheWindowAndDecodesCdgToTheOffsetPositio
 }
 
 TEST_F(DisplayTickTest, OneAudioTickReadsItsDeckAndFillsTheWindow) {
-    app.play.SongKind = kKindAudio;
-    app.play.CurrentDeck = 1;
+    app.media.SongKind = kKindAudio;
+    app.media.CurrentDeck = 1;
     app.kar.monitor.KarMonVisible = true;
     app.media.AudioLengthMs = 200000;
     app.seq.peers.CdgPresent = true;
@@ -186,7 +194,7 @@ TEST_F(DisplayTickTest, OneAudioTickReadsItsDeckAndFillsTheWindow) {
 }
 
 TEST_F(DisplayTickTest, AudioLyricsFollowThePositionUnlessCdgIsPresent) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     LyricState& l = app.song.lyric;
     l.SyncLoaded = 1;
     l.SyncCount = 2;
@@ -206,7 +214,7 @@ TEST_F(DisplayTickTest, AudioLyricsFollowThePositionUnlessCdgIsPresent) {
 }
 
 TEST_F(DisplayTickTest, EndLocatorEndsTheAudioSongOncePassed) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.song.EndLocator = 3;
     app.song.SongLocators[3].Position = 40000;
     Audio(0, 40000);
@@ -215,11 +223,11 @@ TEST_F(DisplayTickTest, EndLocatorEndsTheAudioSongOncePassed) {
     Audio(0, 40001);
     DisplayTick(app);
     EXPECT_EQ(app.song.EndLocator.load(), 0);
-    EXPECT_TRUE(app.play.SongEnded.load());
+    EXPECT_TRUE(app.seq.SongEnded.load());
 }
 
 TEST_F(DisplayTickTest, VideoAndOtherKinds) {
-    app.play.SongKind = kKindVideo;
+    app.media.SongKind = kKindVideo;
     app.media.AudioLengthMs = 100000;
     app.video.pictureMs = 30000;
     app.core.opt.ShowClock = true;
@@ -231,7 +239,7 @@ TEST_F(DisplayTickTest, VideoAndOtherKinds) {
 
     for (int kind : {kKindNone, kKindSheet, kKindYoutube}) {
         view.log.clear();
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         app.video.pictureMs = 90000;
         DisplayTick(app);
         EXPECT_EQ(Label(MainLabel::labelTime), "0:30") << kind;
@@ -243,7 +251,7 @@ TEST_F(DisplayTickTest, VideoAndOtherKinds) {
 }
 
 TEST_F(DisplayTickTest, CheckAutoMixSkippedWhileMixing) {
-    app.play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     Midi(1000);
     DisplayTick(app);
     EXPECT_FALSE(view.Wrote("CheckAutoMix"));
@@ -329,7 +337,7 @@ TEST_F(DisplayTickTest, MetersScaleCapAndDecay) {
         EXPECT_EQ(view.midiMeter, c.bar) << c.level;
         EXPECT_EQ(app.seq.MidiLevel.load(), c.after) << c.level;
     }
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.play.AudioLevel = 99;
     DisplayTick(app);
     EXPECT_EQ(view.audioMeter, 99);
@@ -518,7 +526,7 @@ TEST_F(DisplayTickTest, CdgAdvancesOnlyWithoutLogoOrPauseAndReachesTheMonitor) {
 
     for (int blocker = 0; blocker < 2; ++blocker) {
         view.imageLogo = blocker == 0;
-        app.play.IsPaused = blocker == 1;
+        app.seq.peers.IsPaused = blocker == 1;
         Midi(9000 + blocker);
         DisplayTick(app);
         EXPECT_EQ(app.video.cdg.CdgClockMs, 5000) << blocker;
@@ -526,7 +534,7 @@ TEST_F(DisplayTickTest, CdgAdvancesOnlyWithoutLogoOrPauseAndReachesTheMonitor) {
 }
 
 TEST_F(DisplayTickTest, AudioTickMirrorsTheLogoOnTheMonitor) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     view.imageLogo = true;
     DisplayTick(app);
     EXPECT_TRUE(monitor.visible[MonitorElement::ImageLogo]);

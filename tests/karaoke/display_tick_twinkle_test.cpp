@@ -5,6 +5,8 @@
 #include "zv_paths.h"
 #include "karaoke/display_tick.h"
 #include "tests/sequencer/seq_fixture.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
 
 #include <fstream>
 #include <sstream>
@@ -24,7 +26,7 @@ protected:
 TEST_F(TwinkleTick, EverySyllableIsHandedOnAtTheFirstTickPastItsTime) {
     ASSERT_TRUE(Load());
     InstallKaraokeEngine(app);
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     const LyricState& l = song.lyric;
     ASSERT_GT(l.SongSyllableCount, 10);
     StartAtZero();

@@ -2,8 +2,11 @@
 // and style cycling.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
+#include "song/song_model.h"
 #include "tests/support/recording_lyric_host.h"
 #include "tests/support/recording_surface.h"
 

@@ -3,9 +3,13 @@
 #include "karaoke/modern.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/monitor_layout.h"
+#include "media/media_state.h"
 #include "song/song_load.h"
+#include "song/song_model.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/recording_surface.h"
 
@@ -34,7 +38,7 @@ protected:
         app.kar.monitor.view = &monitor;
         app.kar.monitor.KarMonWidth = 1920;
         app.kar.monitor.KarMonFontSize = 62;
-        app.play.SongKind = 1;
+        app.media.SongKind = 1;
         Settings& o = app.core.opt;
         o.KarTextEffect = 0;
         o.KarTextColor = {static_cast<int>(kToSing), 0x00FFFF};
@@ -162,7 +166,7 @@ TEST_F(ModernTest, SungOverpaintCoversTheCurrentPairUpToTheCurrentLine) {
 }
 
 TEST_F(ModernTest, UnsyncedAudioSongDrawsNothing) {
-    app.play.SongKind = 2;
+    app.media.SongKind = 2;
     app.song.lyric.SyncCount = 0;
     At(0);
     EXPECT_TRUE(surface.ops.empty());

@@ -4,8 +4,13 @@
 #include "karaoke/monitor_layout.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/recording_surface.h"
 
@@ -30,7 +35,7 @@ protected:
         app.kar.monitor.view = &monitor;
         app.kar.monitor.KarMonWidth = 800;
         app.kar.monitor.KarMonFontSize = 45;
-        app.play.SongKind = 1;
+        app.media.SongKind = 1;
         surface.SetFont(MonitorBaseFont(app));
         surface.ClearLog();
     }
@@ -89,10 +94,10 @@ TEST_F(MonitorLayoutTest, ClearingStartsBelowTheBannerAndSkipsCdgAndDocuments) {
 
     surface.ClearLog();
     for (int kind : {4, 5}) {
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         ClearMonitorLyrics(app);
     }
-    app.play.SongKind = 1;
+    app.media.SongKind = 1;
     app.seq.peers.CdgPresent = true;
     ClearMonitorLyrics(app);
     EXPECT_TRUE(surface.OpsOf(SurfaceOpKind::Erase).empty());
@@ -237,11 +242,11 @@ TEST_F(MonitorBackgroundTest, FileIsFoundWithoutRegardToCase) {
 
 TEST_F(MonitorLayoutTest, FrameChecksComeFirst) {
     int32_t line = -1;
-    app.play.SongKind = 0;
+    app.media.SongKind = 0;
     EXPECT_FALSE(MonitorFrame(app, true, line));
 
     // The monitor's logo mirrors the main one; while it shows, nothing more.
-    app.play.SongKind = 1;
+    app.media.SongKind = 1;
     main.imageLogo = true;
     EXPECT_FALSE(MonitorFrame(app, true, line));
     EXPECT_TRUE(monitor.visible[MonitorElement::ImageLogo]);
@@ -274,7 +279,7 @@ TEST_F(MonitorLayoutTest, FrameChecksComeFirst) {
     app.seq.TickLock = false;
 
     // An audio song takes SyncCurLine; unsynchronised, the paged styles stop.
-    app.play.SongKind = 2;
+    app.media.SongKind = 2;
     app.song.lyric.SyncCurLine = 3;
     EXPECT_FALSE(MonitorFrame(app, true, line));
     EXPECT_TRUE(MonitorFrame(app, false, line));

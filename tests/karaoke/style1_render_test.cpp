@@ -2,10 +2,15 @@
 // the sung overpaint, fitting, the ball and the gatekeeping.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/style1.h"
+#include "media/media_state.h"
 #include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/recording_lyric_host.h"
 #include "tests/support/recording_surface.h"
 
@@ -30,7 +35,7 @@ protected:
         app.kar.MainSurface = &surface;
         app.core.opt.KarTextEffect = 0;
         ApplyCustomLyricFont(app);   // 36 pt, 9 rows: slot tops 160, 227, 293, 360
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         for (int i = 0; i < 16; ++i) app.song.lyric.KarLines[i] = "line " + std::to_string(i);
         surface.ClearLog();
     }
@@ -148,7 +153,7 @@ TEST_F(Style1Test, EmptyMidiLinesTakeTheWidthOfTheLineBelow) {
         int slot1x;
     } cases[] = {{kKindMidi, {0, 50, 50, 70}, 375}, {kKindAudio, {0, 0, 50, 70}, 400}};
     for (const Case& c : cases) {
-        app.play.SongKind = c.kind;
+        app.media.SongKind = c.kind;
         app.song.lyric.SyncCount = 4;
         auto& lines = app.song.lyric.KarLines;
         lines[0] = "";
@@ -273,7 +278,7 @@ TEST_F(Style1Test, GatekeepingStopsTheRenderer) {
         RecordingSurface s;
         fresh.kar.display.Host = &h;
         fresh.kar.MainSurface = &s;
-        fresh.play.SongKind = kKindMidi;
+        fresh.media.SongKind = kKindMidi;
         fresh.song.ChordsLoaded = 1;
         fresh.kar.display.ChordBarCellTexts = {"C", "G"};
         fresh.song.lyric.KarLines[0] = "text";
@@ -290,7 +295,7 @@ TEST_F(Style1Test, SheetModeErasesOnLineChangesAndRunsTheChordStep) {
     app.song.ChordsLoaded = 1;
     app.kar.display.ChordBarCellTexts = {"C", "G", "Am", "F"};
     for (int kind : {kKindMidi, kKindAudio}) {
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         app.kar.display.KarNextRedrawLine = 0;
         app.song.lyric.SyncCurLine = 7;   // the sheet follows KarCurLine for audio too
         Go(0);
@@ -309,7 +314,7 @@ TEST_F(Style1Test, SheetModeErasesOnLineChangesAndRunsTheChordStep) {
 }
 
 TEST_F(Style1Test, AudioSongs) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.song.lyric.SyncCount = 0;
     host.caption = "My Song";
     app.seq.BeatBlink = false;
@@ -365,7 +370,7 @@ TEST(Style1Errors, AnErrorEndsTheCallQuietly) {
     app.kar.display.Host = &host;
     app.kar.MainSurface = &surface;
     ApplyCustomLyricFont(app);
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.song.lyric.KarLines[0] = std::string(200, 'x');   // fitted, then the draw fails
     SetKarRowDirty(app.song.lyric, 0, true);
     DrawLyricsMode1(app);

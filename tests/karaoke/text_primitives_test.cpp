@@ -6,6 +6,8 @@
 #include "karaoke/style1.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/recording_lyric_host.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,11 @@
 #include "sequencer/sequencer.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/recording_media_window.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 

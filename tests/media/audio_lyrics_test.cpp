@@ -2,9 +2,13 @@
 // blocks and tags inside the file) and the lyric sheet.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "platform/atomic_file.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_hooks.h"
+#include "song/song_model.h"
 #include "tests/media/audio_test_util.h"
 
 #include <gtest/gtest.h>

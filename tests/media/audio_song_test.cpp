@@ -20,6 +20,13 @@
 #include "tests/support/fake_time.h"
 #include "tests/support/recording_media_window.h"
 #include "tests/support/recording_sequencer_hooks.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "song/song_model.h"
 
 #include <QCoreApplication>
 
@@ -279,8 +286,8 @@ TEST(AudioSongPlay, ACdgBesideIsDecodedByTheDisplayTickWithTheSong) {
     platform::WriteFileAtomic(f.dir / "song.cdg", std::string(24 * 300, '\0'));
     LoadAudio(f.app, song);
     OpenCdg(f.app, (f.dir / "song.cdg").string());
-    f.app.play.SongKind = kKindAudio;
-    f.app.play.CurrentDeck = f.app.media.CurrentDeck;
+    f.app.media.SongKind = kKindAudio;
+    f.app.media.CurrentDeck = f.app.media.CurrentDeck;
     f.amp->slots[f.app.media.CurrentDeck].position = 500;
     DisplayTick(f.app);
     EXPECT_EQ(f.app.video.cdg.CdgClockMs, 500);

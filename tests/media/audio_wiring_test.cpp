@@ -17,6 +17,9 @@
 #include "sequencer/sequencer.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/support/fake_services.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

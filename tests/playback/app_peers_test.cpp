@@ -14,6 +14,11 @@
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/recording_desk.h"
 #include "tests/support/fake_services.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 
@@ -54,19 +59,19 @@ TEST_F(AppPeersTest, KarFileLoadsIntoTheSongModelAsAMidiSong) {
 
     EXPECT_GT(app.song.EvCount, 0);
     EXPECT_GT(app.song.lyric.KarLineCount, 0);
-    EXPECT_EQ(app.play.SongKind, kKindMidi);
+    EXPECT_EQ(app.media.SongKind, kKindMidi);
     EXPECT_TRUE(status->messages.empty());
 }
 
 TEST_F(AppPeersTest, MissingFileChangesNothingAndSaysSo) {
-    app.play.SongKind = kKindAudio;  // an audio song still loaded
+    app.media.SongKind = kKindAudio;  // an audio song still loaded
     const std::string path = ZV_TESTDATA_DIR "/midi/no-such-song.kar";
 
     PlayFileByType(app, path);
 
     EXPECT_EQ(app.song.EvCount, 0);
     EXPECT_EQ(app.song.lyric.KarLineCount, 0);
-    EXPECT_EQ(app.play.SongKind, kKindAudio);
+    EXPECT_EQ(app.media.SongKind, kKindAudio);
     EXPECT_EQ(status->messages, std::vector<std::string>{"File Not Found. -" + path});
 }
 
@@ -85,13 +90,13 @@ TEST_F(AppPeersTest, TextSheetShowsOnTheDeskUntilTheNextStop) {
     const auto path = std::filesystem::temp_directory_path() / ("zv_app_peers_" + std::to_string(::getpid()) + ".txt");
     std::ofstream(path) << "words";
     PlayFileByType(app, path.string());
-    EXPECT_EQ(app.play.SongKind, kKindSheet);
+    EXPECT_EQ(app.media.SongKind, kKindSheet);
     EXPECT_TRUE(desk->shown);
     EXPECT_EQ(desk->sheet.text, "words");
     // Loading the next song stops this one, which takes the desk away.
     PlayFileByType(app, ZV_TESTDATA_DIR "/midi/twinkle.kar");
     EXPECT_FALSE(desk->shown);
-    EXPECT_EQ(app.play.SongKind, kKindMidi);
+    EXPECT_EQ(app.media.SongKind, kKindMidi);
     std::filesystem::remove(path);
 }
 
@@ -158,7 +163,7 @@ TEST_F(AppPeersTest, ABadSongNeverStopsAGoodOne) {
         EXPECT_TRUE(app.seq.ClockRunning.load()) << c.message;
         EXPECT_EQ(app.song.EvCount, events) << c.message;
         EXPECT_EQ(app.song.lyric.KarLines[0], firstLine) << c.message;
-        EXPECT_EQ(app.play.SongKind, kKindMidi) << c.message;
+        EXPECT_EQ(app.media.SongKind, kKindMidi) << c.message;
         EXPECT_TRUE(desk->log.empty()) << c.message;  // no stop hid the desk
     }
     StopSong(app);

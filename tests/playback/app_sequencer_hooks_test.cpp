@@ -4,9 +4,15 @@
 // engine, and the display returns to idle by the options.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/playback_display.h"
+#include "media/media_state.h"
 #include "playback/app_sequencer_hooks.h"
+#include "playback/playback_state.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/recording_playback_display.h"
 

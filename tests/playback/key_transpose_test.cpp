@@ -5,7 +5,12 @@
 
 #include "playback/key_transpose.h"
 
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
 #include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/sequencer/seq_fixture.h"
 #include "tests/support/recording_transport_window.h"
@@ -27,11 +32,11 @@ public:
     explicit PitchDecks(const App& app) : app_(app) {}
     std::vector<bool> pausedAtPitch;
     void SetPitch(int slot, float st) override {
-        pausedAtPitch.push_back(app_.play.IsPaused);
+        pausedAtPitch.push_back(app_.seq.peers.IsPaused);
         FakeAudioPlayer::SetPitch(slot, st);
     }
     void SetPitchSemitones(int slot, int st) override {
-        pausedAtPitch.push_back(app_.play.IsPaused);
+        pausedAtPitch.push_back(app_.seq.peers.IsPaused);
         FakeAudioPlayer::SetPitchSemitones(slot, st);
     }
 
@@ -62,7 +67,7 @@ protected:
         SeqTest::SetUp();
         app.controls.window = window;
         app.media.Amp3dj = decks;
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
     }
     std::string Key() { return window->captions["labelTonalita"]; }
 
@@ -113,7 +118,7 @@ TEST_F(KeyTranspose, AnAudioSongMovesTheDeckPitchAndLeavesTheMidiSide) {
     StartAtZero();
     clock->fire(1);
     rec.clear();
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.media.CurrentDeck = 1;
 
     TransposeUp(app);
@@ -137,7 +142,7 @@ TEST_F(KeyTranspose, AVideoChangesKeyWhilePausedAndPlaysOn) {
     videotest::Log log;
     DeckVideo video(log, *decks);
     app.video.videoObject = &video;
-    app.play.SongKind = kKindVideo;
+    app.media.SongKind = kKindVideo;
     app.media.CurrentDeck = 0;
     decks->slots[0].path = "clip.mp4";
     decks->slots[0].state = 1;
@@ -147,13 +152,13 @@ TEST_F(KeyTranspose, AVideoChangesKeyWhilePausedAndPlaysOn) {
     EXPECT_EQ(Key(), "-1");
     EXPECT_EQ(decks->pausedAtPitch, (std::vector<bool>{true}));
     EXPECT_EQ(log, (videotest::Log{"Pause 0", "Resume 0"}));
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
     EXPECT_EQ(decks->slots[0].state, 1);
 }
 
 TEST_F(KeyTranspose, WithoutASongOfTheseKindsNothingChanges) {
     for (int kind : {kKindNone, kKindSheet, kKindYoutube}) {
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         TransposeUp(app);
         TransposeDown(app);
         EXPECT_EQ(s.SongTranspose, 0) << kind;

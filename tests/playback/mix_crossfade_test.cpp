@@ -16,6 +16,13 @@
 #include "tests/support/recording_mix_window.h"
 #include "tests/support/recording_playback_window.h"
 #include "zv_paths.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +91,13 @@ public:
 
     // Playing kind a with kind b reserved.
     void Pair(int a, int b) {
-        app.play.SongKind = a;
+        app.media.SongKind = a;
         app.play.NextSongKind = b;
         app.play.NextIsStop = false;
         app.play.NextSong = b == kKindMidi ? SongEntry{"B", bMidi, "MID", 0} : SongEntry{"B", bAudio, "WAV", 0};
     }
     // The incoming audio song was opened in `deck`.
-    bool OpenedIn(int deck) const { return amp->slots[deck].path == bAudio && app.play.CurrentDeck == deck; }
+    bool OpenedIn(int deck) const { return amp->slots[deck].path == bAudio && app.media.CurrentDeck == deck; }
     bool Stopped(int slot) const { return !amp->Texts("Stop(" + std::to_string(slot) + ")").empty(); }
     // The running order reserved what follows B: C.
     bool ReservedC() const { return app.play.NextSong.Title == "C"; }
@@ -117,13 +124,13 @@ const std::vector<int> kStdProgress = {3,  6,  10, 13, 16, 20, 23, 26, 30, 33, 3
 
 TEST_F(MixTest, AudioToAudioFollowsTheCurvesAndEachSongsOwnVolume) {
     Pair(kKindAudio, kKindAudio);
-    app.play.CurrentDeck = 0;
+    app.media.CurrentDeck = 0;
     app.core.opt.AudioVol = 80;
     Mix_now(app, false);
     // The incoming deck gets its first level before the load.
     EXPECT_EQ(amp->Texts("SetVolume").front(), "SetVolume(1, 0, 0)");
     EXPECT_TRUE(OpenedIn(1));
-    EXPECT_TRUE(app.play.IsMixing);
+    EXPECT_TRUE(app.seq.peers.IsMixing);
     EXPECT_TRUE(app.play.LoadingNextSong);
     EXPECT_FALSE(app.kar.tick.TimerLedEnabled);
     EXPECT_TRUE(TimerOn(app.mix.MixingTimer));
@@ -142,9 +149,9 @@ TEST_F(MixTest, AudioToAudioFollowsTheCurvesAndEachSongsOwnVolume) {
     EXPECT_TRUE(app.mix.MixEnding);
     EXPECT_FALSE(TimerOn(app.mix.MixingTimer));
     Tick(2999);
-    EXPECT_TRUE(app.play.IsMixing);
+    EXPECT_TRUE(app.seq.peers.IsMixing);
     Tick(1);
-    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.seq.peers.IsMixing);
     EXPECT_FALSE(app.mix.MixEnding);
     EXPECT_EQ(mix->messages.back(), "Mixed!+");
     EXPECT_EQ(mix->countdownYellow, 1);
@@ -196,7 +203,7 @@ TEST_F(MixTest, MidiToAudioLowersTheScalesAndRaisesTheDeck) {
         Tick();
         const int p = kStdProgress[static_cast<size_t>(t)];
         for (int ch = 1; ch <= 16; ++ch) EXPECT_NEAR(app.seq.ChVelScale[static_cast<size_t>(ch)], (100 - p) / 100.0, 1e-6);
-        EXPECT_EQ(Vol(app.play.CurrentDeck), p);
+        EXPECT_EQ(Vol(app.media.CurrentDeck), p);
         // Half-way the sequencer sends velocity 100 as 50.
         if (t == 14) {
             EXPECT_EQ(static_cast<long>(100 * Scale()), 50);
@@ -205,9 +212,9 @@ TEST_F(MixTest, MidiToAudioLowersTheScalesAndRaisesTheDeck) {
     EXPECT_FALSE(ClockRunning(app.seq));
     EXPECT_TRUE(ReservedC());
     Tick(2999);
-    EXPECT_TRUE(app.play.IsMixing);
+    EXPECT_TRUE(app.seq.peers.IsMixing);
     Tick(1);
-    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.seq.peers.IsMixing);
 }
 
 TEST_F(MixTest, MidiToMidiLoadsTheNextSongOnlyAtTheEndWithFullScales) {
@@ -223,15 +230,15 @@ TEST_F(MixTest, MidiToMidiLoadsTheNextSongOnlyAtTheEndWithFullScales) {
     EXPECT_EQ(app.play.CurrentSong.File, bMidi);
     for (int ch = 1; ch <= 16; ++ch) EXPECT_EQ(app.seq.ChVelScale[static_cast<size_t>(ch)], 1.0);
     Tick(1999);
-    EXPECT_TRUE(app.play.IsMixing);
+    EXPECT_TRUE(app.seq.peers.IsMixing);
     Tick(1);
-    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.seq.peers.IsMixing);
     EXPECT_EQ(mix->messages.back(), "Mixed!+");
 }
 
 TEST_F(MixTest, AudioToMidiKeepsTheDeckPlayingAndRaisesTheScalesFromZero) {
     Pair(kKindAudio, kKindMidi);
-    app.play.CurrentDeck = 1;
+    app.media.CurrentDeck = 1;
     Mix_now(app, false);
     EXPECT_GT(app.song.EvCount, 0);  // B is loaded at once
     EXPECT_FALSE(Stopped(1));
@@ -272,7 +279,7 @@ TEST_F(MixTest, ThirtyManualStepsCompleteAMixWithoutTheTimer) {
     EXPECT_EQ(app.mix.MixRemainingMs, remaining);
     Tick(3000);
     EXPECT_FALSE(app.mix.IsManualMix);
-    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.seq.peers.IsMixing);
 }
 
 TEST_F(MixTest, AManualStepWithoutAPairingDoesNothing) {
@@ -300,20 +307,20 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
     const std::vector<Row> rows = {
         {"text playing", [](MixTest& f) { f.Pair(kKindSheet, kKindAudio); }, {}},
         {"YouTube playing", [](MixTest& f) { f.Pair(kKindYoutube, kKindAudio); }, {}},
-        {"mixing", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.IsMixing = true; }, {}},
-        {"audio opening", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.AudioOpening = true; }, {}},
+        {"mixing", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.seq.peers.IsMixing = true; }, {}},
+        {"audio opening", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.media.AudioOpening = true; }, {}},
         {"background video", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.play->backgroundVideo = true; }, {}},
-        {"fading", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.mix.IsFading = true; }, {}},
+        {"fading", [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.seq.peers.IsFading = true; }, {}},
         {"STOP reserved",
          [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.NextIsStop = true; f.app.seq.peers.SecondTrackIsAudio = true; }, {}},
-        {"paused", [](MixTest& f) { f.Pair(kKindMidi, kKindAudio); f.app.play.IsPaused = true; f.app.seq.peers.SecondTrackIsAudio = true; }, {}},
+        {"paused", [](MixTest& f) { f.Pair(kKindMidi, kKindAudio); f.app.seq.peers.IsPaused = true; f.app.seq.peers.SecondTrackIsAudio = true; }, {}},
         {"nothing loaded", [](MixTest& f) { f.Pair(kKindNone, kKindAudio); }, {}},
         {"MIDI with a text reserved", [](MixTest& f) { f.Pair(kKindMidi, kKindSheet); }, {}},
         {"MIDI groove",
-         [](MixTest& f) { f.Pair(kKindMidi, kKindMidi); f.app.play.IsMidiGroove = true; f.app.play.LoopAllowed = true; },
+         [](MixTest& f) { f.Pair(kKindMidi, kKindMidi); f.app.seq.peers.IsMidiGroove = true; f.app.seq.peers.LoopAllowed = true; },
          {}, {"EXIT Groove --> Next"}},
         {"audio groove",
-         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.play.IsAudioGroove = true; f.app.play.CurrentDeck = 1; },
+         [](MixTest& f) { f.Pair(kKindAudio, kKindAudio); f.app.media.IsAudioGroove = true; f.app.media.CurrentDeck = 1; },
          {"LeaveLoop(1)"}, {"EXIT Groove --> Next"}},
     };
     for (const Row& r : rows) {
@@ -321,33 +328,33 @@ TEST_F(MixTest, RefusedMixesTouchNothing) {
         MixTest& f = *this;
         mix->messages.clear();
         amp->Clear();
-        app.play.IsMixing = false;
-        app.play.AudioOpening = false;
-        app.play.IsPaused = false;
-        app.play.IsMidiGroove = false;
-        app.play.IsAudioGroove = false;
+        app.seq.peers.IsMixing = false;
+        app.media.AudioOpening = false;
+        app.seq.peers.IsPaused = false;
+        app.seq.peers.IsMidiGroove = false;
+        app.media.IsAudioGroove = false;
         app.play.LoadingNextSong = false;
-        app.mix.IsFading = false;
+        app.seq.peers.IsFading = false;
         play->backgroundVideo = false;
         app.seq.peers.SecondTrackIsAudio = false;
         r.setup(f);
-        const bool mixingBefore = app.play.IsMixing;
+        const bool mixingBefore = app.seq.peers.IsMixing;
         Mix_now(app, false);
         EXPECT_EQ(amp->Texts(), r.expected);
         EXPECT_EQ(mix->messages, r.messages);
         EXPECT_FALSE(app.play.LoadingNextSong);
-        EXPECT_EQ(app.play.IsMixing, mixingBefore);
+        EXPECT_EQ(app.seq.peers.IsMixing, mixingBefore);
         EXPECT_EQ(app.mix.MixingTimer, 0u);
         EXPECT_EQ(app.mix.FadeOutTimer, 0u);
     }
-    EXPECT_FALSE(app.play.LoopAllowed);  // the MIDI groove row ran last but one
+    EXPECT_FALSE(app.seq.peers.LoopAllowed);  // the MIDI groove row ran last but one
 }
 
 TEST_F(MixTest, AVideoOnEitherSideFadesInstead) {
     for (auto [a, b] : {std::pair{kKindVideo, kKindAudio}, std::pair{kKindAudio, kKindVideo}}) {
         Pair(a, b);
         Mix_now(app, false);
-        EXPECT_FALSE(app.play.IsMixing);
+        EXPECT_FALSE(app.seq.peers.IsMixing);
         EXPECT_TRUE(TimerOn(app.mix.FadeOutTimer));
         StopFade(app);
     }
@@ -386,14 +393,14 @@ TEST_F(MixTest, AutomaticMixStartsOnlyForItsPairsNearTheEnd) {
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.autoMix << " " << r.a << "->" << r.b << " " << r.remaining
                                         << (r.visible ? "" : " hidden") << (r.stop ? " STOP" : ""));
-        app.play.IsMixing = false;
+        app.seq.peers.IsMixing = false;
         app.core.opt.AutoMix = r.autoMix;
         Pair(r.a, r.b);
         app.play.NextIsStop = r.stop;
         play->mainVisible = r.visible;
         app.kar.tick.RemainingMs = r.remaining;
         CheckAutoMix(app);
-        EXPECT_EQ(static_cast<bool>(app.play.IsMixing), r.starts);
+        EXPECT_EQ(static_cast<bool>(app.seq.peers.IsMixing), r.starts);
         timers->Stop(app.mix.MixingTimer);
         app.mix.MixingTimer = 0;
     }
@@ -418,7 +425,7 @@ TEST_F(MixTest, AFailingEndSubStepStillEndsTheMix) {
     ASSERT_FALSE(app.core.debug.Entries().empty());
     EXPECT_NE(app.core.debug.Entries().back().where.find("PlayerStop"), std::string::npos);
     Tick(3000);
-    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.seq.peers.IsMixing);
     EXPECT_EQ(mix->messages.back(), "Mixed!+");
     SetTimerLedEnabled(app, false);
     app.media.Amp3dj = amp;
@@ -432,9 +439,9 @@ TEST_F(MixTest, TheWaitRunsOnTheMonotonicClockFromAnyStartingPoint) {
     Mix_now(app, false);
     Tick(3000);
     Tick(2999);
-    EXPECT_TRUE(app.play.IsMixing);
+    EXPECT_TRUE(app.seq.peers.IsMixing);
     Tick(1);
-    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.seq.peers.IsMixing);
 }
 
 TEST_F(MixTest, DuringTheWaitCommandsDoNothing) {
@@ -457,7 +464,7 @@ TEST_F(MixTest, DuringTheWaitCommandsDoNothing) {
     EXPECT_EQ(mix->messages.size(), messages);
     EXPECT_EQ(app.mix.FadeOutTimer, 0u);
     Tick(3000);
-    EXPECT_FALSE(app.play.IsMixing);
+    EXPECT_FALSE(app.seq.peers.IsMixing);
 }
 
 TEST_F(MixTest, StopDuringAMixDoesNotCutItShort) {
@@ -484,7 +491,7 @@ TEST_F(MixTest, MidiFadeLowersTheScalesAndLoadsTheNextSong) {
             const std::string& m = mix->messages.back();
             progress.push_back(std::stoi(m.substr(14)));
             EXPECT_NEAR(Scale(), 1.0 - progress.back() / 100.0, 1e-9);
-            EXPECT_TRUE(app.mix.IsFading);
+            EXPECT_TRUE(app.seq.peers.IsFading);
             EXPECT_EQ(app.song.EvCount, 0);
         }
     }
@@ -495,16 +502,16 @@ TEST_F(MixTest, MidiFadeLowersTheScalesAndLoadsTheNextSong) {
     EXPECT_EQ(mix->messages.back(), "Faded!+");
     EXPECT_EQ(app.play.CurrentSong.File, bMidi);  // the next song of the list is loaded
     EXPECT_GT(app.song.EvCount, 0);
-    EXPECT_FALSE(app.mix.IsFading);
+    EXPECT_FALSE(app.seq.peers.IsFading);
     EXPECT_FALSE(TimerOn(app.mix.FadeOutTimer));
-    EXPECT_EQ(app.mix.MixRemainingMs, app.mix.MixTimeMs);
+    EXPECT_EQ(app.mix.MixRemainingMs, app.core.opt.MixTimeMs);
 }
 
 TEST_F(MixTest, AudioFadeFollowsTheSongsOwnVolumeAndComesBackAfterStop) {
     Pair(kKindAudio, kKindAudio);
     app.play.NextIsStop = true;
     app.core.opt.AudioVol = 80;
-    app.play.CurrentDeck = 0;
+    app.media.CurrentDeck = 0;
     Fade_now(app);
     std::vector<int> volumes;
     for (int t = 0; t < 60; ++t) {
@@ -513,7 +520,7 @@ TEST_F(MixTest, AudioFadeFollowsTheSongsOwnVolumeAndComesBackAfterStop) {
     }
     EXPECT_EQ(std::vector<int>(volumes.begin(), volumes.begin() + 5), (std::vector<int>{79, 78, 76, 75, 74}));
     EXPECT_EQ(volumes.back(), 2);
-    EXPECT_TRUE(app.play.JustStopped);  // stopped, nothing loaded
+    EXPECT_TRUE(app.seq.peers.JustStopped);  // stopped, nothing loaded
     EXPECT_TRUE(Stopped(0));
     const auto sets = amp->Texts("SetVolume(0");
     ASSERT_GE(sets.size(), 2u);
@@ -526,7 +533,7 @@ TEST_F(MixTest, MidiFadeToStopLeavesFullScales) {
     app.play.NextIsStop = true;
     Fade_now(app);
     timers->Advance(3000);
-    EXPECT_TRUE(app.play.JustStopped);
+    EXPECT_TRUE(app.seq.peers.JustStopped);
     EXPECT_EQ(Scale(), 1.0);
 }
 
@@ -540,7 +547,7 @@ TEST_F(MixTest, AFadeAfterAShorterPresetRunsOverTheNewTime) {
     while (app.mix.FadeOutTimer && steps < 100) {
         timers->Advance(kFadeStepMs);
         ++steps;
-        EXPECT_LE(Vol(app.play.CurrentDeck), 100);
+        EXPECT_LE(Vol(app.media.CurrentDeck), 100);
     }
     EXPECT_EQ(steps, 20);
     EXPECT_EQ(mix->messages.front(), "Fading out... 5%");
@@ -556,23 +563,23 @@ TEST_F(MixTest, FadeRefusalsAndRepeats) {
     const Row rows[] = {
         {"text", kKindSheet, {}, false},
         {"YouTube", kKindYoutube, {}, false},
-        {"mixing", kKindAudio, [](MixTest& f) { f.app.play.IsMixing = true; }, false},
+        {"mixing", kKindAudio, [](MixTest& f) { f.app.seq.peers.IsMixing = true; }, false},
         {"video song", kKindVideo, {}, true},
         {"MIDI", kKindMidi, {}, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         MixTest& f = *this;
-        app.play.IsMixing = false;
-        app.play.SongKind = r.kind;
+        app.seq.peers.IsMixing = false;
+        app.media.SongKind = r.kind;
         if (r.setup) r.setup(f);
         Fade_now(app);
         EXPECT_EQ(TimerOn(app.mix.FadeOutTimer), r.fades);
         StopFade(app);
     }
     // A second start while fading changes nothing.
-    app.play.IsMixing = false;
-    app.play.SongKind = kKindAudio;
+    app.seq.peers.IsMixing = false;
+    app.media.SongKind = kKindAudio;
     Fade_now(app);
     const auto id = app.mix.FadeOutTimer;
     timers->Advance(kFadeStepMs * 3);
@@ -592,9 +599,9 @@ TEST_F(MixTest, StopHalfWayEndsTheFadeAndTheNextFadeStartsFromFull) {
         timers->Advance(1500);
         StopFade(app);
         EXPECT_FALSE(TimerOn(app.mix.FadeOutTimer));
-        EXPECT_FALSE(app.mix.IsFading);
+        EXPECT_FALSE(app.seq.peers.IsFading);
         if (kind == kKindAudio) {
-            EXPECT_EQ(Vol(app.play.CurrentDeck), 80);
+            EXPECT_EQ(Vol(app.media.CurrentDeck), 80);
         }
         EXPECT_EQ(Scale(), 1.0);
         Fade_now(app);
@@ -619,14 +626,14 @@ TEST_F(MixTest, ANewMixingTimeRestartsARunningFade) {
 TEST_F(MixTest, TheFadeCannotDriveAVolumeOutOfRange) {
     Pair(kKindAudio, kKindAudio);
     app.core.opt.AudioVol = 250;  // a damaged options file
-    app.mix.MixTimeMs = 0;
+    app.core.opt.MixTimeMs = 0;
     Fade_now(app);
     for (int t = 0; t < 80 && app.mix.FadeOutTimer; ++t) {
         timers->Advance(kFadeStepMs);
-        EXPECT_GE(Vol(app.play.CurrentDeck), 0);
-        EXPECT_LE(Vol(app.play.CurrentDeck), 100);
+        EXPECT_GE(Vol(app.media.CurrentDeck), 0);
+        EXPECT_LE(Vol(app.media.CurrentDeck), 100);
     }
-    EXPECT_EQ(app.mix.MixTimeMs, 3000);
+    EXPECT_EQ(app.core.opt.MixTimeMs, 3000);
 }
 
 }  // namespace mixcrossfade

@@ -5,6 +5,8 @@
 #include "playback/mix_presets.h"
 #include "platform/atomic_file.h"
 #include "tests/support/fake_services.h"
+#include "core/core_state.h"
+#include "playback/mix_state.h"
 
 #include "tests/support/unprivileged.h"
 
@@ -67,8 +69,8 @@ TEST_F(MixPresetsTest, LevelsOfTheBuiltInPresetsAtEveryQuarter) {
         SelectMixPreset(app, r.preset);
         for (int k = 0; k < 5; ++k) {
             const float q = 25.0f * static_cast<float>(k);
-            EXPECT_DOUBLE_EQ(MixInLevel(app.mix, q), r.in[k]) << "preset " << r.preset << " q " << q;
-            EXPECT_DOUBLE_EQ(MixOutLevel(app.mix, q), r.out[k]) << "preset " << r.preset << " q " << q;
+            EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, q), r.in[k]) << "preset " << r.preset << " q " << q;
+            EXPECT_DOUBLE_EQ(MixOutLevel(app.core.opt, q), r.out[k]) << "preset " << r.preset << " q " << q;
         }
     }
 }
@@ -76,22 +78,22 @@ TEST_F(MixPresetsTest, LevelsOfTheBuiltInPresetsAtEveryQuarter) {
 TEST_F(MixPresetsTest, LevelsBetweenPointsInTheGapsAndAtTheEnd) {
     DefaultMixPresets(app.mix);
     SelectMixPreset(app, 0);
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, 40), 40);
-    EXPECT_DOUBLE_EQ(MixOutLevel(app.mix, 40), 60);
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, 99), 99);
-    EXPECT_DOUBLE_EQ(MixOutLevel(app.mix, 99), 1);
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, 40), 40);
+    EXPECT_DOUBLE_EQ(MixOutLevel(app.core.opt, 40), 60);
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, 99), 99);
+    EXPECT_DOUBLE_EQ(MixOutLevel(app.core.opt, 99), 1);
     // The gaps between the segments read as no attenuation.
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, 25.5f), 100);
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, 50.5f), 100);
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, -1), 100);
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, 25.5f), 100);
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, 50.5f), 100);
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, -1), 100);
     SelectMixPreset(app, 1);
-    EXPECT_FLOAT_EQ(static_cast<float>(MixOutLevel(app.mix, 99)), 0.4f);
+    EXPECT_FLOAT_EQ(static_cast<float>(MixOutLevel(app.core.opt, 99)), 0.4f);
     // The end is forced whatever the curves' last points hold.
-    app.mix.MixCurveIn = {100, 80, 60, 40, 30};
-    app.mix.MixCurveOut = {0, 10, 20, 30, 40};
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, 100), 100);
-    EXPECT_DOUBLE_EQ(MixOutLevel(app.mix, 100), 0);
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, 99), 100 - (40 + 24 * (30 - 40) / 25.0));
+    app.core.opt.MixCurveIn = {100, 80, 60, 40, 30};
+    app.core.opt.MixCurveOut = {0, 10, 20, 30, 40};
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, 100), 100);
+    EXPECT_DOUBLE_EQ(MixOutLevel(app.core.opt, 100), 0);
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, 99), 100 - (40 + 24 * (30 - 40) / 25.0));
 }
 
 TEST_F(MixPresetsTest, ProgressIsExactAndHeldToItsRange) {
@@ -116,12 +118,12 @@ TEST_F(MixPresetsTest, LabelClicksCycleThroughTheFivePresets) {
     EXPECT_EQ(names, (std::vector<std::string>{"Quick", "Slow", "Switch", "Dj mix", "MixStd"}));
     EXPECT_EQ(app.mix.PresetCaption.size(), 32u);
     // A stored index past the five also cycles back to the first.
-    app.mix.MixPresetIndex = 7;
+    app.core.opt.MixPresetIndex = 7;
     SelectMixPreset(app, -1);
-    EXPECT_EQ(app.mix.MixPresetIndex, 0);
+    EXPECT_EQ(app.core.opt.MixPresetIndex, 0);
     // An index outside the table changes nothing.
     SelectMixPreset(app, 8);
-    EXPECT_EQ(app.mix.MixPresetIndex, 0);
+    EXPECT_EQ(app.core.opt.MixPresetIndex, 0);
 }
 
 TEST_F(MixPresetsTest, StartUpWithoutAFileChoosesTheStoredPresetOverTheOptionCurves) {
@@ -130,9 +132,9 @@ TEST_F(MixPresetsTest, StartUpWithoutAFileChoosesTheStoredPresetOverTheOptionCur
     app.core.opt.MixTimeMs = 1234;
     RegisterMixStartup(app);
     RunGuardedSteps(app, app.core.hooks.startup.mixPresets);
-    SelectMixPreset(app, app.mix.MixPresetIndex);
-    EXPECT_EQ(app.mix.MixCurveIn, (std::array<int, 5>{100, 75, 50, 25, 0}));
-    EXPECT_EQ(app.mix.MixTimeMs, 5000);
+    SelectMixPreset(app, app.core.opt.MixPresetIndex);
+    EXPECT_EQ(app.core.opt.MixCurveIn, (std::array<int, 5>{100, 75, 50, 25, 0}));
+    EXPECT_EQ(app.core.opt.MixTimeMs, 5000);
     EXPECT_EQ(app.core.opt.MixTimeMs, 5000);  // the options see the active set
     EXPECT_TRUE(boxes->shown.empty());
     EXPECT_FALSE(fs::exists(MixPresetsPath(app)));
@@ -140,9 +142,9 @@ TEST_F(MixPresetsTest, StartUpWithoutAFileChoosesTheStoredPresetOverTheOptionCur
     App fresh;
     fresh.core.paths.ProgramFolder = dir;
     LoadMixPresets(fresh, MixPresetsPath(fresh));
-    SelectMixPreset(fresh, fresh.mix.MixPresetIndex);
+    SelectMixPreset(fresh, fresh.core.opt.MixPresetIndex);
     EXPECT_EQ(fresh.mix.PresetCaption.substr(0, 6), "MixStd");
-    EXPECT_EQ(fresh.mix.MixTimeMs, 3000);
+    EXPECT_EQ(fresh.core.opt.MixTimeMs, 3000);
 }
 
 TEST_F(MixPresetsTest, OptionsAreHeldToTheirRanges) {
@@ -271,7 +273,7 @@ TEST_F(MixPresetsTest, DamagedValuesAreCorrectedAndSavedCorrected) {
     EXPECT_EQ(a.mix.MixPresets[3].InCurve[0], 0);
     EXPECT_EQ(a.mix.MixPresets[3].OutCurve[0], 100);
     SelectMixPreset(a, 0);
-    EXPECT_EQ(a.mix.MixTimeMs, 3000);
+    EXPECT_EQ(a.core.opt.MixTimeMs, 3000);
     const std::string again = SerializeMixPresets(a.mix.MixPresets);
     EXPECT_EQ(again.substr(40, 4), std::string("\xB8\x0B\x00\x00", 4));
     EXPECT_EQ(again.substr(384 + 20, 4), std::string("\x64\x00\x00\x00", 4));

@@ -11,6 +11,10 @@
 #include "platform/audio/audio_sink.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/level_probe.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +87,8 @@ TEST_F(MixRenderTest, TheLevelsHeardFollowTheSquareOfThePerCent) {
     ASSERT_EQ(engine->Load(0, a), 0);
     engine->Play(0);
     SetPlayerVolume(app, 0, 100);
-    app.play.CurrentDeck = 0;
-    app.play.SongKind = kKindAudio;
+    app.media.CurrentDeck = 0;
+    app.media.SongKind = kKindAudio;
     app.play.NextSongKind = kKindAudio;
     app.play.NextIsStop = false;
     app.play.NextSong = SongEntry{"B", b, "WAV", 0};

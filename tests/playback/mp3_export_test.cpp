@@ -12,6 +12,9 @@
 #include "zv_paths.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_time.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,14 @@
 // The open dialog, drops on the main window and the import button.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/language.h"
+#include "media/media_state.h"
 #include "playback/open_drop.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 #include "zv_paths.h"
 
@@ -31,13 +36,13 @@ protected:
         app.play.NextSong = {"next", "/m/next.mp3", "MP3", 43};
         app.play.NextIsStop = false;
         app.play.LoadingNextSong = true;
-        app.play.PreloadedNextAudio = true;
+        app.media.PreloadedNextAudio = true;
         peers->nextCaption = "next";
     }
     void ExpectUntouched() {
         EXPECT_EQ(app.play.CurrentSong.ID, 42);
         EXPECT_EQ(app.play.CurrentSong.Type, "AGV");
-        EXPECT_TRUE(app.play.PreloadedNextAudio);
+        EXPECT_TRUE(app.media.PreloadedNextAudio);
         EXPECT_TRUE(app.play.LoadingNextSong);
         EXPECT_FALSE(app.play.NothingFollows());
         EXPECT_EQ(peers->nextCaption, "next");
@@ -46,7 +51,7 @@ protected:
     void ExpectReset() {
         EXPECT_EQ(app.play.CurrentSong.ID, 0);
         EXPECT_EQ(app.play.CurrentSong.Type, "   ");
-        EXPECT_FALSE(app.play.PreloadedNextAudio);
+        EXPECT_FALSE(app.media.PreloadedNextAudio);
         EXPECT_FALSE(app.play.LoadingNextSong);
         EXPECT_TRUE(app.play.NothingFollows());
         EXPECT_EQ(peers->nextCaption, "STOP");
@@ -194,7 +199,7 @@ TEST_F(OpenDrop, MultiDropFillsTheQuickListAndCountsTruthfully) {
 }
 
 TEST_F(OpenDrop, NoDirectLoadWhileMixing) {
-    app.play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     peers->dialogAnswer = "/d/x.mp3";
     CmdLOADFILE_Click(app);
     DropFiles(app, {"/d/x.mp3"});

@@ -5,6 +5,9 @@
 // so the status line shows which files were loaded, in order.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/recording_playback_window.h"

@@ -1,7 +1,11 @@
 // The audio player's events as the main window handles them, fired by hand.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/player_events.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/playback/playback_fixture.h"
 
 #include <gmock/gmock.h>
@@ -16,9 +20,9 @@ using ::testing::IsEmpty;
 
 class PlayerEvents : public ::testing::Test, public playback_test::PlaybackRig {
 protected:
-    PlayerEvents() { app.play.SongKind = kKindAudio; }
+    PlayerEvents() { app.media.SongKind = kKindAudio; }
     void Fire(int code, int slot, int a = 0, int b = 0) { OnPlayerEvent(app, AudioEvent{code, slot, a, b, 0, 0}); }
-    bool TakeEnd() { return app.play.SongEnded.exchange(false); }
+    bool TakeEnd() { return app.seq.SongEnded.exchange(false); }
 
     std::shared_ptr<test::RecordingPlaybackWindow>& p = win;
 };
@@ -37,17 +41,17 @@ TEST_F(PlayerEvents, OnlyTheCurrentDeckEndsTheSong) {
         {"during a mix", 0, 0, true, false},
     };
     for (const auto& c : cases) {
-        app.play.CurrentDeck = c.deck;
-        app.play.IsMixing = c.mixing;
+        app.media.CurrentDeck = c.deck;
+        app.seq.peers.IsMixing = c.mixing;
         Fire(9, c.player);
         EXPECT_EQ(TakeEnd(), c.ends) << c.name;
     }
 }
 
 TEST_F(PlayerEvents, JustStoppedHidesOnlyTheEndOfAPlayBegunBeforeTheStop) {
-    app.play.CurrentDeck = 0;
+    app.media.CurrentDeck = 0;
     Fire(10, 0);                     // a play starts
-    app.play.JustStopped = true;     // then Stop
+    app.seq.peers.JustStopped = true;     // then Stop
     Fire(9, 0);
     EXPECT_FALSE(TakeEnd());
 
@@ -55,7 +59,7 @@ TEST_F(PlayerEvents, JustStoppedHidesOnlyTheEndOfAPlayBegunBeforeTheStop) {
     Fire(9, 0);                      // ends within the window
     EXPECT_TRUE(TakeEnd());
 
-    app.play.JustStopped = false;
+    app.seq.peers.JustStopped = false;
     Fire(10, 0);
     Fire(9, 0);
     EXPECT_TRUE(TakeEnd());
@@ -63,26 +67,26 @@ TEST_F(PlayerEvents, JustStoppedHidesOnlyTheEndOfAPlayBegunBeforeTheStop) {
 
 TEST_F(PlayerEvents, BackgroundVideoLeavesTheEndToPlayerOne) {
     p->backgroundVideo = true;
-    app.play.CurrentDeck = 1;
-    app.play.JustStopped = true;  // not looked at on this path
+    app.media.CurrentDeck = 1;
+    app.seq.peers.JustStopped = true;  // not looked at on this path
     Fire(9, 0);
     EXPECT_FALSE(TakeEnd());
     Fire(9, 1);
     EXPECT_TRUE(TakeEnd());
-    app.play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     Fire(9, 1);
     EXPECT_FALSE(TakeEnd());
 }
 
 TEST_F(PlayerEvents, AudioGrooveGoesOnAtItsEnd) {
-    app.play.IsAudioGroove = true;
+    app.media.IsAudioGroove = true;
     app.play.NextSong = SongEntry{"n", "/m/n.kar", "KAR", 0};
     app.play.NextIsStop = false;
     Fire(9, 0);
     EXPECT_THAT(Loaded(), ElementsAre("/m/n.kar"));
     EXPECT_FALSE(TakeEnd());
 
-    app.play.IsAudioGroove = true;
+    app.media.IsAudioGroove = true;
     app.play.NextIsStop = true;
     app.seq.ClockRunning = true;
     p->tabletShown = true;
@@ -94,16 +98,16 @@ TEST_F(PlayerEvents, AudioGrooveGoesOnAtItsEnd) {
 }
 
 TEST_F(PlayerEvents, OpenEventsClearTheLoadingStateAndTheWaitSigns) {
-    app.play.AudioOpening = true;
+    app.media.AudioOpening = true;
     Fire(13, 1);
-    EXPECT_FALSE(app.play.AudioOpening);
+    EXPECT_FALSE(app.media.AudioOpening);
     EXPECT_FALSE(p->labelSaveShown);
     EXPECT_THAT(p->Calls("DefaultMousePointer"), ElementsAre("DefaultMousePointer"));
 
     p->labelSaveShown = true;
-    app.play.AudioOpening = true;
+    app.media.AudioOpening = true;
     Fire(29, 0);
-    EXPECT_FALSE(app.play.AudioOpening);
+    EXPECT_FALSE(app.media.AudioOpening);
     EXPECT_FALSE(p->labelSaveShown);
 }
 
@@ -118,25 +122,25 @@ TEST_F(PlayerEvents, OpenEventFocusesPicture1OnlyWithNothingElseShown) {
 }
 
 TEST_F(PlayerEvents, FailedOpensOfTheQueuedDeckForgetTheQueue) {
-    app.play.CurrentDeck = 0;
+    app.media.CurrentDeck = 0;
     app.play.NextSong.File = "/m/next.mp3";
-    app.play.PreloadedNextAudio = true;
-    app.play.AudioOpening = true;
+    app.media.PreloadedNextAudio = true;
+    app.media.AudioOpening = true;
     Fire(29, 1, 5);
-    EXPECT_FALSE(app.play.PreloadedNextAudio);
-    EXPECT_FALSE(app.play.AudioOpening);
+    EXPECT_FALSE(app.media.PreloadedNextAudio);
+    EXPECT_FALSE(app.media.AudioOpening);
     EXPECT_THAT(status->messages, ElementsAre("error while reading - :/m/next.mp3"));
 
     // The loader reports its own failures: no second message.
-    app.play.PreloadedNextAudio = true;
+    app.media.PreloadedNextAudio = true;
     Fire(13, 1, 5);
-    EXPECT_FALSE(app.play.PreloadedNextAudio);
+    EXPECT_FALSE(app.media.PreloadedNextAudio);
     EXPECT_EQ(status->messages.size(), 1u);
 
     // A failure on the current deck leaves the queue alone.
-    app.play.PreloadedNextAudio = true;
+    app.media.PreloadedNextAudio = true;
     Fire(13, 0, 5);
-    EXPECT_TRUE(app.play.PreloadedNextAudio);
+    EXPECT_TRUE(app.media.PreloadedNextAudio);
 }
 
 TEST_F(PlayerEvents, LevelsOfTheCurrentDeck) {

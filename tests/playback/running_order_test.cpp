@@ -2,8 +2,13 @@
 // a second start, against a recording grid and the real loaders.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 #include "zv_paths.h"
 
@@ -92,12 +97,12 @@ TEST_F(RunningOrder, DoubleClickLoadsByTypeAndReservesTheNextRow) {
 TEST_F(RunningOrder, MissingFileKeepsKindButCurrentSongHoldsTheEntry) {
     OneColumn({E("one", "MID"), E("two", "MP3"), E("three", "MP3")});
     Select(0, 0);
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.play.ListStopsAfterSong = false;
     peers->listStops = true;  // would set the flag if the loader found its file
     Select(0, 1);
     loadFromList(app);
-    EXPECT_EQ(app.play.SongKind, kKindMidi);
+    EXPECT_EQ(app.media.SongKind, kKindMidi);
     EXPECT_FALSE(app.play.ListStopsAfterSong);
     EXPECT_EQ(app.play.CurrentSong.File, "/m/two.MP3");
     // The reservation still runs.
@@ -153,7 +158,7 @@ TEST_F(RunningOrder, PreloadOffQueuesNothing) {
     amp->Clear();
     PrenotaSong(app, false);
     EXPECT_THAT(amp->Texts("Load"), IsEmpty());
-    EXPECT_FALSE(app.play.PreloadedNextAudio);
+    EXPECT_FALSE(app.media.PreloadedNextAudio);
 }
 
 TEST_F(RunningOrder, StopIsReservedWhenNothingShouldFollow) {
@@ -291,7 +296,7 @@ TEST_F(RunningOrder, PlayedMarksRepaintTheGridOnceWhenTheListIsLocked) {
 
 TEST_F(RunningOrder, NothingLoadsOrReservesDuringACrossfade) {
     OneColumn({E("a", "MID"), E("b", "MP3")});
-    app.play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     loadFromList(app);
     PlayFileByType(app, "/m/b.MP3");
     PrenotaSong(app, false);
@@ -423,7 +428,7 @@ TEST_F(RunningOrder, PassedFileLoadsOnceWithNothingFollowing) {
     app.play.NextIsStop = false;
     app.play.CurrentSong = SongEntry{"c", "/m/c.mid", "MGV", 5};
     app.play.LoadingNextSong = true;
-    app.play.PreloadedNextAudio = true;
+    app.media.PreloadedNextAudio = true;
     PlaybackPassedFileOpener opener(app);
     opener.OpenPassedFile(ZV_TESTDATA_DIR "/midi/twinkle.kar");
     EXPECT_GT(app.song.EvCount, 0);
@@ -431,7 +436,7 @@ TEST_F(RunningOrder, PassedFileLoadsOnceWithNothingFollowing) {
     EXPECT_EQ(app.play.CurrentSong.ID, 0);
     EXPECT_EQ(app.play.CurrentSong.Type, "   ");
     EXPECT_FALSE(app.play.LoadingNextSong);
-    EXPECT_FALSE(app.play.PreloadedNextAudio);
+    EXPECT_FALSE(app.media.PreloadedNextAudio);
     EXPECT_TRUE(app.play.NothingFollows());
 
     status->messages.clear();
@@ -460,17 +465,17 @@ TEST(PlaybackStateThreads, EndsSetByTheTickThreadAreEachConsumedOnce) {
     constexpr int kEnds = 10000;
     std::thread tick([&] {
         for (int i = 0; i < kEnds; ++i) {
-            while (app.play.SongEnded.load()) std::this_thread::yield();
+            while (app.seq.SongEnded.load()) std::this_thread::yield();
             app.seq.SongEnded.store(true);  // the tick's own name for the same flag
         }
     });
     int consumed = 0;
     while (consumed < kEnds)
-        if (app.play.SongEnded.exchange(false)) ++consumed;
+        if (app.seq.SongEnded.exchange(false)) ++consumed;
         else std::this_thread::yield();
     tick.join();
     EXPECT_EQ(consumed, kEnds);
-    EXPECT_FALSE(app.play.SongEnded.load());
+    EXPECT_FALSE(app.seq.SongEnded.load());
 }
 
 }  // namespace

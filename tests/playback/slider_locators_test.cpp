@@ -2,7 +2,11 @@
 // with the real engines under them and a recording main window.
 
 #include "core/app.h"
+#include "media/media_state.h"
 #include "playback/slider_locators.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/support/transport_rig.h"
 
 #include <gmock/gmock.h>
@@ -17,7 +21,7 @@ using ::testing::IsEmpty;
 class SliderLocators : public test::TransportRig {
 protected:
     void MidiSongEndingAt(int lastEventMs) {
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         SetSong({{0, 0x90, 60, 100}, {1000, 0x80, 60, 0}, {lastEventMs, 0x90, 62, 0}});
     }
     void SetLocator(int n, int ms) { app.song.SongLocators[static_cast<std::size_t>(n)].Position = ms; }
@@ -57,7 +61,7 @@ TEST_F(SliderLocators, SliderSeeksByKind) {
     app.media.AudioLengthMs = 180000;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
-        app.play.SongKind = c.kind;
+        app.media.SongKind = c.kind;
         w->slider = c.value;
         ClearSeeks();
         pw->focusCount = 0;
@@ -155,7 +159,7 @@ TEST_F(SliderLocators, LocatorButtonClicks) {
     SetSong({{0, 0x90, 60, 100}, {60000, 0x80, 60, 0}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app.play.SongKind = c.kind;
+        app.media.SongKind = c.kind;
         SetLocator(3, c.position);
         app.song.CurrentLocator = {0, 0};
         app.seq.LocatorJumpPending = false;

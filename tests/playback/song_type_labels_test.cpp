@@ -2,7 +2,11 @@
 // badges.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/song_type_labels.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/support/recording_playback_window.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +50,8 @@ TEST_F(TypeLabels, EveryExtensionAndNextTypeCode) {
         {"/m/a.gif", false, false, "GIF", o.ImageSongColor, o.ImageSongColor, "GIF"},
     };
     for (const auto& c : cases) {
-        app.play.IsMidiGroove = c.midiGroove;
-        app.play.IsAudioGroove = c.audioGroove;
+        app.seq.peers.IsMidiGroove = c.midiGroove;
+        app.media.IsAudioGroove = c.audioGroove;
         app.play.NextSong.Type = c.nextType;
         ShowSongTypeLabels(app, c.path);
         EXPECT_EQ(L().TitleColor, c.title) << c.path;
@@ -95,7 +99,7 @@ TEST_F(TypeLabels, CdgCompanionOverridesEvenForAnEmptyPath) {
 TEST_F(TypeLabels, YoutubeItemIsVideoColouredWithTheEarlierBadgeBackground) {
     app.core.opt.VideoSongColor = Rgb(1, 2, 3);
     ShowSongTypeLabels(app, "/m/a.mp3");
-    app.play.SongKind = kKindYoutube;
+    app.media.SongKind = kKindYoutube;
     ShowSongTypeLabels(app, "");
     EXPECT_EQ(L().TitleColor, Rgb(1, 2, 3));
     EXPECT_EQ(L().Badge0, "YTB");

@@ -3,8 +3,14 @@
 // the real sequencer state.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "media/video/video_object.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
 #include "playback/tempo_key.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/sequencer/seq_fixture.h"
 #include "tests/support/recording_playback_window.h"
@@ -57,7 +63,7 @@ TEST_F(TempoKey, MidiTempoStepsToItsLimitsAndKeepsTheTickAdvanceInStep) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         app.seq.TickFactor = 1.0;
         app.seq.settings.ClockPeriod = 7;
         w->captions["LblTempo"] = "120";
@@ -81,7 +87,7 @@ TEST_F(TempoKey, MidiTempoStepsToItsLimitsAndKeepsTheTickAdvanceInStep) {
 }
 
 TEST_F(TempoKey, MidiTempoWithANonNumericTempoLabelKeepsTheLabelButStillSteps) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     w->captions["LblTempo"] = "n/a";
     w->captions["LbLtempo2"] = "old";
     TempoUp_Click(app);
@@ -105,7 +111,7 @@ TEST_F(TempoKey, AudioTempoStopsAt39And181PerCent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        app.play.SongKind = kKindAudio;
+        app.media.SongKind = kKindAudio;
         app.media.AudioTempoFactor = 1.0;
         amp->Clear();
         Press(c.button, c.presses);
@@ -128,7 +134,7 @@ TEST_F(TempoKey, AudioTempoStopsAt39And181PerCent) {
 TEST_F(TempoKey, TempoButtonsChangeNothingForOtherKindsButReturnTheFocus) {
     for (int kind : {kKindNone, kKindVideo, kKindSheet, kKindYoutube}) {
         SCOPED_TRACE(kind);
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         pw->focusCount = 0;
         TempoDown_Click(app);
         TempoUp_Click(app);
@@ -146,7 +152,7 @@ TEST_F(TempoKey, TempoButtonsChangeNothingForOtherKindsButReturnTheFocus) {
     // Without a window at all the buttons still step.
     app.play.window.reset();
     app.controls.window.reset();
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     TempoUp_Click(app);
     EXPECT_DOUBLE_EQ(app.seq.TickFactor.load(), 1.02);
 }
@@ -247,7 +253,7 @@ TEST_F(TempoKey, NextSongKeyStopsAtTwelve) {
 // ---- loaded song's key -------------------------------------------------------------
 
 TEST_F(TempoKey, LoadedSongKeyButtonsTransposeTheSongAndShowTheKey) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     ButtonToneP_Click(app);
     ButtonToneP_Click(app);
     ButtonToneM_Click(app);
@@ -259,7 +265,7 @@ TEST_F(TempoKey, LoadedSongKeyButtonsTransposeTheSongAndShowTheKey) {
 // ---- resets ---------------------------------------------------------------------------
 
 TEST_F(TempoKey, ResetTempoDuringMidiPlayAlsoResetsTheCurrentDeck) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.seq.settings.ClockPeriod = 10;
     w->captions["LblTempo"] = "120";
     TempoUp_Click(app);
@@ -291,7 +297,7 @@ TEST_F(ResetToneMidi, ReleasesTheSoundingNotesAndRekeysTheAudioSecondTrack) {
     auto amp = std::make_shared<test::FakeAudioPlayer>();
     app.controls.window = w;
     app.media.Amp3dj = amp;
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.core.opt.AudioTuning = 25;
     struct Case {
         int shift;
@@ -321,7 +327,7 @@ TEST_F(ResetToneMidi, ReleasesTheSoundingNotesAndRekeysTheAudioSecondTrack) {
 // An audio song is re-keyed on its deck; a video one between a pause and a
 // resume of its picture and sound.
 TEST_F(TempoKey, ResetToneOnAudioAndVideoSongs) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.media.AudioTranspose = 3;
     ResetTone(app);
     EXPECT_THAT(w->Log(), ElementsAre("SetCaption labelTonalita=0"));
@@ -330,7 +336,7 @@ TEST_F(TempoKey, ResetToneOnAudioAndVideoSongs) {
 
     auto video = MakeAudioVideoObject(app);
     app.video.videoObject = video.get();
-    app.play.SongKind = kKindVideo;
+    app.media.SongKind = kKindVideo;
     app.media.AudioTranspose = 3;
     amp->slots[0].state = 1;  // playing
     amp->slots[0].path = "clip.mp4";
@@ -343,13 +349,13 @@ TEST_F(TempoKey, ResetToneOnAudioAndVideoSongs) {
     EXPECT_LT(at("SetPitchSemitones(0, 0)"), at("Resume(0)"));
     EXPECT_EQ(app.media.AudioTranspose, 0);
     EXPECT_EQ(amp->slots[0].state, 1);  // playing again
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
     app.video.videoObject = nullptr;
 }
 
 TEST_F(TempoKey, ResetToneWithNoSongDoesNothing) {
     for (int kind : {kKindNone, kKindSheet, kKindYoutube}) {
-        app.play.SongKind = kind;
+        app.media.SongKind = kind;
         app.seq.SongTranspose = 4;
         app.media.AudioTranspose = 4;
         ResetTone(app);
@@ -365,7 +371,7 @@ TEST_F(TempoKey, ResetToneWithNoSongDoesNothing) {
 // The tick's reader sees whole values while the buttons write (run under
 // ThreadSanitizer to check the writes are atomic).
 TEST_F(TempoKey, TickReadsTheAdvanceWhileTheTempoChanges) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     std::atomic<bool> done{false};
     double seen = 0.0;
     std::thread tick([&] {

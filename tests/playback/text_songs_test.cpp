@@ -2,8 +2,13 @@
 // scrolling, and the reading of sheets from disk.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/language.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 #include "tests/support/recording_desk.h"
 
@@ -47,11 +52,11 @@ protected:
 
 TEST_F(SheetSongs, TxtSheetWithDefaultsBecomesASilentSongOnBothDesks) {
     const std::string path = Write("Moon River.txt", "line one\r\nline two\n");
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.seq.ClockRunning = true;  // a MIDI song plays
     LoadTextDocument(app, path);
 
-    EXPECT_EQ(app.play.SongKind, kKindSheet);
+    EXPECT_EQ(app.media.SongKind, kKindSheet);
     EXPECT_EQ(app.media.AudioLengthMs, 99999999);
     EXPECT_EQ(app.media.AudioFilePath, path);
     EXPECT_EQ(app.play.CurrentSong.File, path);
@@ -124,7 +129,7 @@ TEST_F(SheetSongs, MonitorOptionDecidesWhichDesksFillAndScroll) {
 }
 
 TEST_F(SheetSongs, MissingSheetOrPictureLeavesThePlayingSong) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     app.play.CurrentSong.File = "/m/playing.mp3";
     for (const std::string& missing : {(dir / "none.txt").string(), (dir / "none.jpg").string()}) {
         status->messages.clear();
@@ -134,7 +139,7 @@ TEST_F(SheetSongs, MissingSheetOrPictureLeavesThePlayingSong) {
             LoadPictureDocument(app, missing);
         EXPECT_THAT(status->messages, ElementsAre("File Not Found. -" + missing));
     }
-    EXPECT_EQ(app.play.SongKind, kKindAudio);
+    EXPECT_EQ(app.media.SongKind, kKindAudio);
     EXPECT_EQ(app.play.CurrentSong.File, "/m/playing.mp3");
     EXPECT_THAT(desk->log, IsEmpty());  // nothing stopped
 }
@@ -145,7 +150,7 @@ TEST_F(SheetSongs, UnreadableRtfLeavesTheDeskHiddenWithTheErrorText) {
     EXPECT_EQ(desk->plain, "error while reading - :" + path);
     EXPECT_FALSE(desk->shown);
     EXPECT_THAT(twin->log, ElementsAre("Hide"));
-    EXPECT_EQ(app.play.SongKind, kKindSheet);
+    EXPECT_EQ(app.media.SongKind, kKindSheet);
 }
 
 TEST_F(SheetSongs, SheetTextEncodingsReadAlike) {
@@ -188,7 +193,7 @@ TEST_F(SheetSongs, PictureSongFillsTheWindowAndKeepsThePreviousSinger) {
     app.core.opt.MediaImgMode = 2;
     app.song.lyric.KarLineCount = 3;
     LoadPictureDocument(app, picture);
-    EXPECT_EQ(app.play.SongKind, kKindSheet);
+    EXPECT_EQ(app.media.SongKind, kKindSheet);
     EXPECT_EQ(peers->songMediaPath, picture);
     EXPECT_EQ(peers->background, picture + "|53");
     EXPECT_TRUE(peers->logo2);

@@ -2,9 +2,13 @@
 // player and a recording main window: what each button leaves playing.
 
 #include "core/app.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/playback/playback_fixture.h"
 
 #include <gmock/gmock.h>
@@ -29,19 +33,19 @@ protected:
 
 TEST_F(Transport, PauseOnAnIdleDeckChangesNothing) {
     for (int kind : {kKindAudio, kKindVideo}) {
-        app.play.SongKind = kind;
-        app.play.IsPaused = false;
+        app.media.SongKind = kind;
+        app.seq.peers.IsPaused = false;
         amp->Clear();
         pause_resume(app);
         EXPECT_THAT(amp->Texts("Pause"), IsEmpty());
         EXPECT_THAT(amp->Texts("Play"), IsEmpty());
-        EXPECT_FALSE(app.play.IsPaused);
+        EXPECT_FALSE(app.seq.peers.IsPaused);
     }
 }
 
 TEST_F(Transport, PauseAndResumeAnAudioSongWithItsSecondTracks) {
-    app.play.SongKind = kKindAudio;
-    app.play.CurrentDeck = 1;
+    app.media.SongKind = kKindAudio;
+    app.media.CurrentDeck = 1;
     amp->slots[1].state = kPlaying;
     amp->slots[17].state = kPlaying;
     app.seq.peers.SecondTrackIsAudio = true;
@@ -49,19 +53,19 @@ TEST_F(Transport, PauseAndResumeAnAudioSongWithItsSecondTracks) {
     app.seq.ClockRunning = true;
 
     pause_resume(app);
-    EXPECT_TRUE(app.play.IsPaused);
+    EXPECT_TRUE(app.seq.peers.IsPaused);
     EXPECT_EQ(Deck(1), kPaused);
     EXPECT_EQ(Deck(17), kPaused);
     EXPECT_FALSE(ClockRunning(app.seq));
 
     pause_resume(app);
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
     EXPECT_EQ(Deck(1), kPlaying);
     EXPECT_EQ(Deck(17), kPlaying);
 }
 
 TEST_F(Transport, APausedDeckResumesWhereItStood) {
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     amp->slots[0].state = kPaused;
     amp->Clear();
     pause_resume(app);
@@ -70,14 +74,14 @@ TEST_F(Transport, APausedDeckResumesWhereItStood) {
 }
 
 TEST_F(Transport, PauseOnAMidiSongStopsTheClockAndTheSecondAudioTrack) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.seq.ClockRunning = true;
     app.seq.peers.SecondTrackIsAudio = true;
     amp->slots[17].state = kPlaying;
     pause_resume(app);
     EXPECT_FALSE(ClockRunning(app.seq));
     EXPECT_EQ(Deck(17), kPaused);
-    EXPECT_TRUE(app.play.IsPaused);
+    EXPECT_TRUE(app.seq.peers.IsPaused);
 }
 
 TEST_F(Transport, NextStopsWhenNothingFollowsAndDoesNothingDuringAMix) {
@@ -89,17 +93,17 @@ TEST_F(Transport, NextStopsWhenNothingFollowsAndDoesNothingDuringAMix) {
     EXPECT_THAT(Loaded(), IsEmpty());
 
     app.play.NextIsStop = false;
-    app.play.IsMixing = true;
+    app.seq.peers.IsMixing = true;
     vbkNext_Click(app);
     EXPECT_THAT(Loaded(), IsEmpty());
 
-    app.play.IsMixing = false;
+    app.seq.peers.IsMixing = false;
     vbkNext_Click(app);
     EXPECT_THAT(Loaded(), ElementsAre("/m/n.mid"));
 }
 
 TEST_F(Transport, MidiWindMovesFourBeatsRoundedHalfEven) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.song.EvTime[0] = 1000000;  // the song's end lies far ahead
     const struct {
         bool forward;
@@ -122,13 +126,13 @@ TEST_F(Transport, NothingWindsOrPausesWhileTheLogoShows) {
     win->logoVisible = true;
     app.seq.ClockRunning = true;
     app.seq.SongPos = 100.0;
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     vbkFF_Click(app);
     vbkRw_Click(app);
     pause_resume(app);
     EXPECT_TRUE(ClockRunning(app.seq));
     EXPECT_EQ(app.seq.SongPos.load(), 100.0);
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
     app.seq.ClockRunning = false;
 }
 
@@ -148,23 +152,23 @@ TEST_F(Transport, IsAnythingPlayingOverItsThreeInputs) {
 }
 
 TEST_F(Transport, PauseAllNeverResumes) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     PauseAllPlayback(app);
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
 
-    app.play.SongKind = kKindAudio;
+    app.media.SongKind = kKindAudio;
     amp->slots[0].state = kPaused;
     PauseAllPlayback(app);
     EXPECT_EQ(Deck(0), kPaused);
-    EXPECT_FALSE(app.play.IsPaused);
+    EXPECT_FALSE(app.seq.peers.IsPaused);
     amp->slots[0].state = kPlaying;
     PauseAllPlayback(app);
     EXPECT_EQ(Deck(0), kPaused);
-    EXPECT_TRUE(app.play.IsPaused);
+    EXPECT_TRUE(app.seq.peers.IsPaused);
 }
 
 TEST_F(Transport, StopEndsTheClockAndHidesTheDesks) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     app.seq.ClockRunning = true;
     win->tabletShown = true;
     vbkSTOP_Click(app);

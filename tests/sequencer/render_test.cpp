@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <gtest/gtest.h>
 

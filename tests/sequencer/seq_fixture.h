@@ -3,9 +3,11 @@
 // song table filled by hand (or from SMF bytes), for the sequencer's tests.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/clock/playback_clock.h"
 #include "platform/midi/midi_recorder.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
 #include "tests/support/fake_services.h"

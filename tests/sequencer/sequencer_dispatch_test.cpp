@@ -3,6 +3,8 @@
 // through the tick on clock kinds 1, 3 and 4; kinds 3 and 4 differ only where
 // a case gives their own result (the lean dispatch).
 
+#include "core/core_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/sequencer/seq_fixture.h"
 
 #include <functional>

@@ -2,6 +2,7 @@
 
 #include "tests/sequencer/seq_fixture.h"
 
+#include "core/core_state.h"
 #include "tests/support/fake_time.h"
 
 namespace zv::test {

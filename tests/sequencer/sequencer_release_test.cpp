@@ -1,5 +1,6 @@
 // Note release walks and the race they close with the playback mutex.
 
+#include "core/core_state.h"
 #include "tests/sequencer/seq_fixture.h"
 
 #include <algorithm>

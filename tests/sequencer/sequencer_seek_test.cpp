@@ -1,5 +1,6 @@
 // Seek, fast forward, rewind and the chase of the channel state.
 
+#include "core/core_state.h"
 #include "tests/sequencer/seq_fixture.h"
 
 #include <stdexcept>

@@ -1,6 +1,8 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/hooks.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,9 @@
 #include "tests/support/recording_sequencer_hooks.h"
 
 #include "core/hook_check.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <map>
@@ -25,7 +28,7 @@ protected:
     void SetUp() override {
         SeqTest::SetUp();
         InstallSequencerSongHooks(app);
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
     }
 
     void LoadTwinkle() {

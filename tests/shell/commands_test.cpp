@@ -5,6 +5,9 @@
 #include "core/options.h"
 #include "platform/atomic_file.h"
 #include "tests/shell/shell_fakes.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,10 @@
 // The resize handler and the window's own layout events (splitter, mixer
 // button, click) on a Shell with recording fakes.
 
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "platform/atomic_file.h"
+#include "song/song_model.h"
 #include "tests/shell/shell_fakes.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/recording_shell.h"
 #include "tests/support/fake_time.h"
+#include "core/core_state.h"
 
 #include <QTemporaryDir>
 

@@ -2,8 +2,12 @@
 // recording fakes (one call log for calls, splash steps and boxes).
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/options.h"
+#include "karaoke/karaoke_state.h"
 #include "platform/atomic_file.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
 #include "tests/shell/shell_fakes.h"
 #include "zv_paths.h"
 

@@ -1,7 +1,11 @@
 // The 20 ms key timer (paging, Tab, the end-of-song hand-off, the
 // JustStopped count), the window's key forwarding and talk-over.
 
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
+#include "songlists/songlists_state.h"
 #include "tests/shell/shell_fakes.h"
 
 #include <array>

@@ -1,6 +1,9 @@
 // Touch use: drag scrolling of the song grid and the slider commit of the
 // gesture tick, the tablet keypad, and the status message with TimerNotify.
 
+#include "core/core_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/shell/shell_fakes.h"
 
 #include <gtest/gtest.h>

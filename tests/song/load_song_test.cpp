@@ -1,6 +1,7 @@
 // LoadSong: the order of its steps and call-outs, its exits, and what a
 // refused file leaves behind.
 
+#include "core/core_state.h"
 #include "song/song_hooks.h"
 #include "song/song_load.h"
 #include "song/song_model.h"

@@ -1,6 +1,7 @@
 // Timed lyrics of audio files: SYLT frames, Lyrics3 blocks, the program's own
 // blocks and side files, the detectors and the file search under them.
 
+#include "core/core_state.h"
 #include "song/file_search.h"
 #include "song/lyric_tags.h"
 #include "song/song_model.h"

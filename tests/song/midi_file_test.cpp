@@ -3,6 +3,7 @@
 
 #include "platform/midifile/midi_file.h"
 #include "song/song_load.h"
+#include "song/song_model.h"
 #include "tests/song/song_test_util.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "core/app.h"
 #include "song/song_hooks.h"
 #include "tests/support/fake_services.h"
+#include "core/core_state.h"
 
 #include <cstdint>
 #include <filesystem>

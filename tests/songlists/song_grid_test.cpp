@@ -1,6 +1,7 @@
 // The song grid model: cells, counts, played marks and the quick list.
 
 #include "songlists/song_grid.h"
+#include "songlists/songlists_state.h"
 
 #include <gtest/gtest.h>
 

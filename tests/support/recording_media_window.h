@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "media/media_peers.h"
+#include "media/media_state.h"
 
 #include <string>
 #include <vector>

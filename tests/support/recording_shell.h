@@ -7,6 +7,7 @@
 
 #include "core/app.h"
 #include "shell/shell.h"
+#include "shell/shell_state.h"
 
 #include <functional>
 #include <set>

@@ -3,6 +3,7 @@
 // test can see the whole start in order (core steps and hooks alike).
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/startup.h"
 
 #include <string>

@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "playback/tempo_key_state.h"
+#include "song/song_model.h"
 
 #include <chrono>
 #include <condition_variable>

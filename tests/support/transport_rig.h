@@ -5,7 +5,12 @@
 // the recording main window (labels, slider, locator rows; focus and logo).
 // Seeks() says where each engine's position went.
 
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "media/video/video_object.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
 #include "sequencer/song_bridge.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/sequencer/seq_fixture.h"

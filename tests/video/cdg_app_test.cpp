@@ -1,5 +1,7 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/cdg/cdg.h"
+#include "media/video/video_state.h"
 #include "tests/video/cdg_writer.h"
 
 #include <QtCore/QTemporaryDir>

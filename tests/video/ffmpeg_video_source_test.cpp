@@ -3,6 +3,7 @@
 
 #include "core/app.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_state.h"
 #include "platform/video/ffmpeg_frame_decoder.h"
 #include "platform/video/video_source.h"
 #include "tests/support/fake_time.h"

@@ -1,5 +1,7 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_state.h"
 #include "tests/support/fake_time.h"
 #include "tests/video/fake_video.h"
 

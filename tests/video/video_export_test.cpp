@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/video/video_export.h"
 #include "tests/support/fake_services.h"
 

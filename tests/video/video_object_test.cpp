@@ -3,9 +3,12 @@
 // on its own path (VideoOnDirectX off), following the slot.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_object.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
 #include "platform/audio/amp3dj.h"
 #include "platform/video/ffmpeg_log.h"
 #include "tests/media/fake_audio_player.h"

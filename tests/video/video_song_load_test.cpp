@@ -3,9 +3,16 @@
 // failures, the lyric strips, and the two engines.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
 #include "song/song_hooks.h"
+#include "song/song_model.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_time.h"
 #include "tests/video/fake_video.h"
@@ -103,7 +110,7 @@ TEST_F(VideoSongLoad, LeavesTheWindowShowingAndPlayingTheVideo) {
     app.seq.BarCounter = 12;
     app.song.EvCount = 5;
     app.media.PreloadedNextAudio = true;
-    app.play.CurrentDeck = 1;
+    app.media.CurrentDeck = 1;
     LyricState& l = app.song.lyric;
     l.SyncLoaded = 1;
     l.SyncNextSyllable = 4;
@@ -146,8 +153,8 @@ TEST_F(VideoSongLoad, LeavesTheWindowShowingAndPlayingTheVideo) {
     // The state the other displays read.
     EXPECT_EQ(flagDuringLoad, -1);
     EXPECT_EQ(app.video.VideoStateFlags[0], 0);
-    EXPECT_EQ(app.play.SongKind, kKindVideo);
-    EXPECT_EQ(app.play.CurrentDeck, 0);
+    EXPECT_EQ(app.media.SongKind, kKindVideo);
+    EXPECT_EQ(app.media.CurrentDeck, 0);
     EXPECT_FALSE(app.seq.peers.CdgPresent.load());
     EXPECT_EQ(app.seq.TickFactor.load(), 1.0);
     EXPECT_EQ(app.seq.TicksPerBeat.load(), 0.0);
@@ -176,12 +183,12 @@ TEST_F(VideoSongLoad, DatabaseSongKeepsItsTitleAndFileAndCanBeSavedVirtually) {
 }
 
 TEST_F(VideoSongLoad, MissingFileChangesNothing) {
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     const std::string missing = dir.filePath("gone.mp4").toStdString();
     LoadVideoSong(app, missing, false);
     EXPECT_EQ(log, (Log{"status File Not Found. -" + missing}));
     EXPECT_EQ(app.video.VideoStateFlags[0], 0);
-    EXPECT_EQ(app.play.SongKind, kKindMidi);
+    EXPECT_EQ(app.media.SongKind, kKindMidi);
 }
 
 TEST_F(VideoSongLoad, FileTheSoundCannotOpenIsNotSupportedAndStartsNothing) {

@@ -1,6 +1,11 @@
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
+#include "sequencer/sequencer_state.h"
 #include "tests/support/fake_time.h"
 #include "tests/video/fake_video.h"
 #include "tests/video/recording_video.h"
@@ -50,7 +55,7 @@ protected:
         VideoState& v = app.video;
         v.videoObject = &vo;
         v.mainSide = &mainSide;
-        app.play.SongKind = kKindVideo;
+        app.media.SongKind = kKindVideo;
         v.antvideo = &mainBox;
         v.PictureVideo = &monitorBox;
         v.monitorSide = &monitor;
@@ -152,7 +157,7 @@ TEST_F(VideoSongs, StopDoesNothingDuringACrossfade) {
     EXPECT_EQ(app.video.VideoStateFlags[1], -1);  // a video song is loaded again before it plays
 
     app.video.VideoStateFlags[1] = 0;
-    app.play.SongKind = kKindAudio;  // a background video of an audio song
+    app.media.SongKind = kKindAudio;  // a background video of an audio song
     StopVideo(app);
     EXPECT_EQ(app.video.VideoStateFlags[1], 0);
 }

@@ -1,11 +1,14 @@
 #include "tools/lyricshot/lyricshot.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
 #include "karaoke/monitor_view.h"
+#include "media/media_state.h"
 #include "platform/atomic_file.h"
 #include "platform/clock/playback_clock.h"
 #include "platform/fonts.h"
@@ -13,10 +16,12 @@
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "sequencer/song_bridge.h"
 #include "shell/layout.h"
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
+#include "song/song_model.h"
 #include "tests/support/recording_lyric_host.h"
 
 #include <QDir>
@@ -285,7 +290,7 @@ std::vector<std::string> RunLyricShot(const ShotOptions& opt, std::string& error
     s.outs.open(0);
     InstallSequencerSongHooks(a);
     InstallKaraokeEngine(a);
-    a.play.SongKind = kKindMidi;
+    a.media.SongKind = kKindMidi;
 
     // The main window's lyric stage and the monitor's lyric surface, laid out
     // as the windows lay them out at these sizes.

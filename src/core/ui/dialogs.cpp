@@ -1,6 +1,7 @@
 #include "core/ui/dialogs.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/ui/message_box.h"
 
 #include <QApplication>

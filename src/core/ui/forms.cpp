@@ -1,6 +1,7 @@
 #include "core/ui/forms.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,7 @@
 #include "core/ui/startup_ui.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/ui/forms.h"
 #include "core/ui/pictures_ui.h"
 

@@ -3,11 +3,13 @@
 #include "core/app.h"
 #include "core/ui/controls.h"
 #include "karaoke/display_tick.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
 #include "karaoke/ui/chord_bar.h"
 #include "karaoke/ui/kar_monitor.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
 

@@ -1,13 +1,17 @@
 #include "karaoke/ui/kar_monitor.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/pictures.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
 #include "karaoke/ui/chord_bar.h"
+#include "media/media_state.h"
 #include "media/ui/video_view.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
 #include "playback/ui/reading_desk_widget.h"
@@ -386,8 +390,8 @@ void KarMonitor::RSTimer1_Tick() {
 
 void KarMonitor::YTBTimer_Tick() {
     // Nothing is copied while the monitor is hidden.
-    if (!isVisible() || app_.play.SongKind != 5 || !host_.YoutubeFrameVisible()) {
-        if (!youtubeBox_->isHidden() && app_.play.SongKind != 5) youtubeBox_->hide();
+    if (!isVisible() || app_.media.SongKind != 5 || !host_.YoutubeFrameVisible()) {
+        if (!youtubeBox_->isHidden() && app_.media.SongKind != 5) youtubeBox_->hide();
         return;
     }
     youtube_ = host_.YoutubeFrame();

@@ -1,6 +1,7 @@
 #include "karaoke/ui/lyric_stage.h"
 
 #include "core/app.h"
+#include "karaoke/karaoke_state.h"
 
 #include <QEvent>
 #include <QPaintEvent>

@@ -1,6 +1,8 @@
 #include "media/cdg/cdg.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/video/video_state.h"
 
 #include <QtGui/QPainter>
 

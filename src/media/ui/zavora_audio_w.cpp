@@ -1,6 +1,7 @@
 #include "media/ui/zavora_audio_w.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/options.h"
 #include "media/audio_effects.h"
 #include "media/audio_settings.h"

@@ -1,7 +1,9 @@
 #include "media/video/video_engine.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/rounding.h"
+#include "media/video/video_state.h"
 
 #include <QtCore/QMetaObject>
 

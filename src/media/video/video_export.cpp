@@ -1,6 +1,7 @@
 #include "media/video/video_export.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/atomic_file.h"
 #include "platform/audio/mp3_encoder.h"
 #include "platform/video/sound_extract.h"

@@ -1,8 +1,11 @@
 #include "media/video/video_object.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/helpers.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_state.h"
 #include "platform/atomic_file.h"
 #include "platform/video/sound_extract.h"
 

@@ -1,15 +1,22 @@
 #include "media/video/video_songs.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/helpers.h"
 #include "core/rounding.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
+#include "media/media_state.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_state.h"
 #include "platform/video/ffmpeg_log.h"
+#include "playback/playback_state.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
 #include "song/song_hooks.h"
 #include "song/song_load.h"
+#include "song/song_model.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,7 +172,7 @@ void StopVideo(App& app) {
         vo->Close(kSlot);
     }
     ShowVideoBox(app, false);
-    if (app.play.SongKind == kKindVideo) app.video.VideoStateFlags[1] = -1;
+    if (app.media.SongKind == kKindVideo) app.video.VideoStateFlags[1] = -1;
 }
 
 void SetupVideoWindows(App& app) {
@@ -222,9 +229,9 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         app.song.MuteMelodyChannel = 0;
         // 3. The stop of the playing song sees kind 3, so it marks this one
         // for loading again before its play.
-        app.play.SongKind = kKindVideo;
+        app.media.SongKind = kKindVideo;
         RunLoadStep(steps.StopSong);
-        app.play.CurrentDeck = 0;
+        app.media.CurrentDeck = 0;
         if (MonitorShown(app)) app.video.monitorSide->ShowPictureVideo();
         // 4.
         app.media.AudioStartMs = 0;
@@ -330,7 +337,7 @@ void ShowVideoOutputs(App& app, int mode) {
     StartVideoOutputs(app, mode);
     // 6.
     MarkSongPlayed(app);
-    app.play.IsPaused = false;
+    app.seq.peers.IsPaused = false;
     app.media.CdgShown = 0;
     // 7.
     if (main && !main->ListLocked()) {

@@ -5,6 +5,8 @@
 #include "core/rounding.h"
 #include "playback/mix_presets.h"
 #include "platform/text_codec.h"
+#include "core/core_state.h"
+#include "playback/mix_state.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -206,8 +208,8 @@ FormMixing::FormMixing(App& app, QWidget* parent) : QDialog(parent), app_(app) {
 
     // Load.
     FirstShow = true;
-    SetSliderQuietly(app_.mix.MixTimeMs);
-    LabelMixTime->setText(QString::number(app_.mix.MixTimeMs));
+    SetSliderQuietly(app_.core.opt.MixTimeMs);
+    LabelMixTime->setText(QString::number(app_.core.opt.MixTimeMs));
     for (int i = 0; i < 5; ++i)
         TextPres[static_cast<size_t>(i)]->setText(QString::fromStdString(app_.mix.MixPresets[static_cast<size_t>(i)].Name));
     PlaceCurvePoints();
@@ -229,8 +231,8 @@ void FormMixing::MovePoint(int curve, int index, int top) {
 
 void FormMixing::PlaceCurvePoints() {
     for (int i = 0; i < 5; ++i) {
-        values_[0][static_cast<size_t>(i)] = app_.mix.MixCurveOut[static_cast<size_t>(i)];
-        values_[1][static_cast<size_t>(i)] = app_.mix.MixCurveIn[static_cast<size_t>(i)];
+        values_[0][static_cast<size_t>(i)] = app_.core.opt.MixCurveOut[static_cast<size_t>(i)];
+        values_[1][static_cast<size_t>(i)] = app_.core.opt.MixCurveIn[static_cast<size_t>(i)];
     }
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 5; ++i) {
@@ -239,20 +241,20 @@ void FormMixing::PlaceCurvePoints() {
         }
 }
 
-void FormMixing::ReadMixTime() { app_.mix.MixTimeMs = SliderMixing->value(); }
+void FormMixing::ReadMixTime() { app_.core.opt.MixTimeMs = SliderMixing->value(); }
 
 void FormMixing::ButtonMixP_Click(int index) {
     if (index < 0 || index >= kMixPresetsInUse) return;
     for (int i = 0; i < 5; ++i) ButtonMixP[static_cast<size_t>(i)]->setChecked(i == index);
     SelectMixPreset(app_, index);
-    SetSliderQuietly(app_.mix.MixTimeMs);
-    LabelMixTime->setText(QString::number(app_.mix.MixTimeMs));
+    SetSliderQuietly(app_.core.opt.MixTimeMs);
+    LabelMixTime->setText(QString::number(app_.core.opt.MixTimeMs));
     PlaceCurvePoints();
 }
 
 void FormMixing::SetCurves(const std::array<int, 5>& in, const std::array<int, 5>& out) {
-    app_.mix.MixCurveIn = in;
-    app_.mix.MixCurveOut = out;
+    app_.core.opt.MixCurveIn = in;
+    app_.core.opt.MixCurveOut = out;
     PlaceCurvePoints();
 }
 
@@ -267,19 +269,20 @@ void FormMixing::SliderMixing_Change(int value) {
 
 void FormMixing::Timer1_Timer() {
     MixState& mix = app_.mix;
+    Settings& opt = app_.core.opt;
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 5; ++i) {
             const auto ci = static_cast<size_t>(c), ii = static_cast<size_t>(i);
             // A dragged point reads its position; the others keep their exact
             // value, which 130 pixels for 100 units could not carry.
             const int v = dragged_[ci][ii] ? Point(c, i)->y() * 100 / kScale : values_[ci][ii];
-            (c == 0 ? mix.MixCurveOut : mix.MixCurveIn)[ii] = ValidAttenuation(v);
+            (c == 0 ? opt.MixCurveOut : opt.MixCurveIn)[ii] = ValidAttenuation(v);
         }
-    if (mix.MixPresetIndex >= 0 && mix.MixPresetIndex < kMixPresetCount) {
-        MixPreset& p = mix.MixPresets[static_cast<size_t>(mix.MixPresetIndex)];
-        std::copy(mix.MixCurveOut.begin(), mix.MixCurveOut.end(), p.OutCurve.begin());
-        std::copy(mix.MixCurveIn.begin(), mix.MixCurveIn.end(), p.InCurve.begin());
-        p.MixTimeMs = mix.MixTimeMs;
+    if (opt.MixPresetIndex >= 0 && opt.MixPresetIndex < kMixPresetCount) {
+        MixPreset& p = mix.MixPresets[static_cast<size_t>(opt.MixPresetIndex)];
+        std::copy(opt.MixCurveOut.begin(), opt.MixCurveOut.end(), p.OutCurve.begin());
+        std::copy(opt.MixCurveIn.begin(), opt.MixCurveIn.end(), p.InCurve.begin());
+        p.MixTimeMs = opt.MixTimeMs;
     }
 }
 
@@ -313,7 +316,7 @@ void FormMixing::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (FirstShow) {
         // Opening reloads the active set from the chosen preset.
-        ButtonMixP_Click(app_.mix.MixPresetIndex);
+        ButtonMixP_Click(app_.core.opt.MixPresetIndex);
         FirstShow = false;
     }
     if (!timer1_ && app_.core.services.timers)

@@ -1,7 +1,9 @@
 #include "playback/ui/mainw_controls_edit.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/pictures.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_display_view.h"
 
 #include <QVariant>

@@ -5,12 +5,16 @@
 
 #include "core/app.h"
 #include "core/ui/wait_window.h"
+#include "media/media_state.h"
 #include "playback/app_song_load_hooks.h"
 #include "playback/open_drop.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/ui/reading_desk_widget.h"
+#include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"
+#include "songlists/songlists_state.h"
 
 #include <QAbstractButton>
 #include <QLabel>

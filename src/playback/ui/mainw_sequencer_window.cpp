@@ -1,11 +1,17 @@
 #include "playback/ui/mainw_sequencer_window.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/monitor_layout.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "media/cdg/cdg.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/ui/mainw_controls_edit.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
 #include "shell/ui/browse_device_menu.h"
 #include "shell/ui/mainw.h"
 

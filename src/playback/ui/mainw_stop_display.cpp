@@ -3,11 +3,15 @@
 
 #include "core/app.h"
 #include "core/pictures.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "media/cdg/cdg.h"
+#include "media/video/video_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/ui/mainw.h"
 
 #include <QLabel>

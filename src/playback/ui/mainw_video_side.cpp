@@ -1,9 +1,11 @@
 #include "playback/ui/mainw_video_side.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "media/ui/video_view.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
 #include "shell/ui/mainw.h"
 
 #include <QtGui/QGuiApplication>

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "playback/crossfade.h"
+#include "playback/mix_state.h"
 #include "playback/mix_window.h"
 #include "playback/ui/form_mixing.h"
 #include "shell/shell.h"

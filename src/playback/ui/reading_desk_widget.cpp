@@ -1,6 +1,7 @@
 #include "playback/ui/reading_desk_widget.h"
 
 #include "core/app.h"
+#include "playback/playback_state.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

@@ -4,9 +4,11 @@
 #include "core/ui/controls.h"
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
+#include "playback/tempo_key_state.h"
 #include "playback/transport.h"
 #include "shell/layout.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -9,6 +9,7 @@
 #include "playback/crossfade.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/running_order.h"
 #include "playback/slider_locators.h"
@@ -16,9 +17,12 @@
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/mainw_stop_display.h"
 #include "sequencer/sequencer.h"
+#include "sequencer/sequencer_state.h"
 #include "shell/shell.h"
+#include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"
+#include "song/song_model.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

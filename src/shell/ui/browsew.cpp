@@ -1,6 +1,7 @@
 #include "shell/ui/browsew.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "shell/shell.h"
 
 #include <QAction>

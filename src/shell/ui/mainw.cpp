@@ -10,6 +10,8 @@
 #include "shell/ui/browsew.h"
 #include "shell/ui/button_pictures.h"
 #include "shell/ui/song_grid.h"
+#include "core/core_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <QAbstractButton>
 #include <QAction>

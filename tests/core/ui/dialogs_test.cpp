@@ -1,4 +1,5 @@
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/forms.h"
 #include "core/ui/input_helpers.h"

@@ -2,6 +2,7 @@
 #include "core/app.h"
 #include "core/ui/controls.h"
 #include "core/ui/pictures_ui.h"
+#include "core/core_state.h"
 
 #include <QApplication>
 #include <QFont>

@@ -12,6 +12,7 @@
 #include "core/ui/startup_ui.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
+#include "core/core_state.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/ui/forms.h"
 #include "core/ui/startup_ui.h"
+#include "core/core_state.h"
 
 #include <QApplication>
 #include <QGuiApplication>

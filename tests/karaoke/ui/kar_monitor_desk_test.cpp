@@ -4,6 +4,7 @@
 #include "karaoke/ui/kar_monitor.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/ui/reading_desk_widget.h"

@@ -8,6 +8,12 @@
 #include "karaoke/ui/kar_monitor.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/ui/mainw_fakes.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "sequencer/sequencer_state.h"
+#include "song/song_model.h"
+#include "media/song_kind.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -54,7 +60,7 @@ TEST(KarMonitorOnMainw, LyricRowsAreLaidOutInTheWindowAndFollowItsSize) {
 
 TEST(KarMonitorOnMainw, TickWritesTheMainWindowsControlsAndTheirTable) {
     Rig r;
-    r.app.play.SongKind = kKindMidi;
+    r.app.media.SongKind = kKindMidi;
     r.app.song.EvCount = 10;
     r.app.song.EvTime[10] = 189700;
     PlaybackSnapshot::Values v;
@@ -95,7 +101,7 @@ TEST(KarMonitorOnMainw, MenuToggleMakesOneMonitorAndShowsAndHidesIt) {
 TEST(KarMonitorOnMainw, TickAndRenderersNeverRunTheEventLoop) {
     Rig r;
     ToggleKarMonitor(*r.w, r.app);
-    r.app.play.SongKind = kKindMidi;
+    r.app.media.SongKind = kKindMidi;
     r.app.seq.peers.CdgPresent = true;  // the real decoder, with nothing open
     r.app.kar.monitor.KarMonVisible = true;
     bool ran = false;

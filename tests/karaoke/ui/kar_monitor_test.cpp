@@ -4,10 +4,15 @@
 #include "karaoke/ui/kar_monitor.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/ui/chord_bar.h"
+#include "media/media_state.h"
 #include "media/ui/video_view.h"
+#include "media/video/video_state.h"
+#include "song/song_model.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/recording_monitor_host.h"
 
@@ -267,7 +272,7 @@ TEST_F(KarMonitorTest, YoutubeCopyStretchesOverTheWholeMonitorOnlyWhileShown) {
     pattern.fill(QColor(0, 200, 0));
     host.youtube = pattern;
     host.youtubeShown = true;
-    app.play.SongKind = 5;
+    app.media.SongKind = 5;
     Make();
     Size(320, 180);
 

@@ -1,6 +1,7 @@
 // The main window's lyric stage: placement, surface hand-over and painting.
 
 #include "core/app.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/ui/lyric_stage.h"
 
 #include <QFontDatabase>

@@ -2,13 +2,17 @@
 // sung overpaint, fitting on real glyphs, odd sizes and background pictures.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/style1.h"
+#include "media/media_state.h"
 #include "platform/fonts.h"
 #include "platform/surface/picture_loader.h"
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
+#include "song/song_model.h"
 #include "tests/support/recording_lyric_host.h"
 
 #include <QDir>
@@ -193,7 +197,7 @@ TEST_F(RasterTest, CondensedRowsStayInsideTheRow) {
     app.core.opt.KarFontName = "DejaVu Sans";
     app.core.opt.KarFitMode = 2;
     ApplyCustomLyricFont(app);
-    app.play.SongKind = kKindMidi;
+    app.media.SongKind = kKindMidi;
     s.SetFont(MainLyricFont(app));
     const std::string line = "Twinkle, twinkle little star, how I wonder what you are";
     ASSERT_GT(s.TextAdvance(line), 640);

@@ -2,8 +2,10 @@
 // control applies at once, and that only OK writes the options file.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/options.h"
 #include "media/audio_controls.h"
+#include "media/media_state.h"
 #include "media/ui/zavora_audio_w.h"
 #include "platform/atomic_file.h"
 #include "tests/media/fake_audio_player.h"

@@ -13,6 +13,11 @@
 #include "platform/atomic_file.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_time.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -96,12 +101,12 @@ protected:
 };
 
 TEST_F(FormMixingTest, OpeningShowsTheChosenPresetsCurvesAndLeavesTheRemainingTime) {
-    app.mix.MixPresetIndex = 1;
-    app.mix.MixCurveIn = {1, 2, 3, 4, 5};
+    app.core.opt.MixPresetIndex = 1;
+    app.core.opt.MixCurveIn = {1, 2, 3, 4, 5};
     app.mix.MixRemainingMs = 1234;
     FormMixing& f = Open();
-    EXPECT_EQ(app.mix.MixCurveIn, (std::array<int, 5>{35, 15, 0, 0, 0}));
-    EXPECT_EQ(app.mix.MixTimeMs, 2500);
+    EXPECT_EQ(app.core.opt.MixCurveIn, (std::array<int, 5>{35, 15, 0, 0, 0}));
+    EXPECT_EQ(app.core.opt.MixTimeMs, 2500);
     EXPECT_EQ(f.SliderMixing->value(), 2500);
     EXPECT_EQ(f.LabelMixTime->text(), "2500");
     EXPECT_TRUE(f.ButtonMixP[1]->isChecked());
@@ -119,16 +124,16 @@ TEST_F(FormMixingTest, PointsSitAtTheirValueAndUndraggedValuesStayExact) {
             in[static_cast<size_t>(i)] = std::min(100, base + i);
             out[static_cast<size_t>(i)] = std::max(0, 100 - base - 2 * i - 1);
         }
-        app.mix.MixCurveIn = in;
-        app.mix.MixCurveOut = out;
+        app.core.opt.MixCurveIn = in;
+        app.core.opt.MixCurveOut = out;
         f.PlaceCurvePoints();
         for (int i = 0; i < 5; ++i) {
             EXPECT_NEAR(f.Point(1, i)->y(), 1.3 * in[static_cast<size_t>(i)], 0.5);
             EXPECT_NEAR(f.Point(0, i)->y(), 1.3 * out[static_cast<size_t>(i)], 0.5);
         }
         timers->Advance(1000);  // ten Timer1 ticks
-        EXPECT_EQ(app.mix.MixCurveIn, in) << base;
-        EXPECT_EQ(app.mix.MixCurveOut, out) << base;
+        EXPECT_EQ(app.core.opt.MixCurveIn, in) << base;
+        EXPECT_EQ(app.core.opt.MixCurveOut, out) << base;
     }
 }
 
@@ -137,19 +142,19 @@ TEST_F(FormMixingTest, ADraggedPointActsAtTheNextTickWithoutOk) {
     QLabel* point = f.Point(1, 1);  // incoming "1", at 75
     Drag(point, -200);
     EXPECT_EQ(point->y(), 0);
-    EXPECT_EQ(app.mix.MixCurveIn[1], 75);
+    EXPECT_EQ(app.core.opt.MixCurveIn[1], 75);
     timers->Advance(100);
-    EXPECT_EQ(app.mix.MixCurveIn[1], 0);
+    EXPECT_EQ(app.core.opt.MixCurveIn[1], 0);
     EXPECT_EQ(app.mix.MixPresets[0].InCurve[1], 0);
-    EXPECT_DOUBLE_EQ(MixInLevel(app.mix, 25), 100);
+    EXPECT_DOUBLE_EQ(MixInLevel(app.core.opt, 25), 100);
     // Dragged to a pixel, the value is the pixel's, rounded down.
     Drag(f.Point(0, 2), 3);  // outgoing "2": from 65 px to 68 px
     timers->Advance(100);
-    EXPECT_EQ(app.mix.MixCurveOut[2], 68 * 100 / 130);
+    EXPECT_EQ(app.core.opt.MixCurveOut[2], 68 * 100 / 130);
     // Below the plot the point stops at 130 px (100).
     Drag(f.Point(0, 0), 500);
     timers->Advance(100);
-    EXPECT_EQ(app.mix.MixCurveOut[0], 100);
+    EXPECT_EQ(app.core.opt.MixCurveOut[0], 100);
     EXPECT_FALSE(boxes->shown.size());
     EXPECT_FALSE(fs::exists(MixPresetsPath(app)));
 }
@@ -163,8 +168,8 @@ TEST_F(FormMixingTest, TheEndPointsDoNotMove) {
         EXPECT_EQ(e->y(), before);
     }
     timers->Advance(100);
-    EXPECT_EQ(app.mix.MixCurveIn[4], 0);
-    EXPECT_EQ(app.mix.MixCurveOut[4], 100);
+    EXPECT_EQ(app.core.opt.MixCurveIn[4], 0);
+    EXPECT_EQ(app.core.opt.MixCurveOut[4], 100);
 }
 
 TEST_F(FormMixingTest, CurveButtonsSetTheirShapesAndKeepTheTime) {
@@ -181,9 +186,9 @@ TEST_F(FormMixingTest, CurveButtonsSetTheirShapesAndKeepTheTime) {
     };
     for (const Row& r : rows) {
         r.button->click();
-        EXPECT_EQ(app.mix.MixCurveIn, r.in);
-        EXPECT_EQ(app.mix.MixCurveOut, r.out);
-        EXPECT_EQ(app.mix.MixTimeMs, 5000);
+        EXPECT_EQ(app.core.opt.MixCurveIn, r.in);
+        EXPECT_EQ(app.core.opt.MixCurveOut, r.out);
+        EXPECT_EQ(app.core.opt.MixTimeMs, 5000);
         timers->Advance(100);
         EXPECT_EQ(app.mix.MixPresets[2].InCurve, r.in);
     }
@@ -194,15 +199,15 @@ TEST_F(FormMixingTest, TheSliderSetsTheTimeAndRestartsTheRemainingTime) {
     app.mix.MixRemainingMs = 700;
     f.SliderMixing->setValue(4200);  // as a drag or a key step does
     EXPECT_EQ(f.LabelMixTime->text(), "4200");
-    EXPECT_EQ(app.mix.MixTimeMs, 4200);
+    EXPECT_EQ(app.core.opt.MixTimeMs, 4200);
     EXPECT_EQ(app.mix.MixRemainingMs, 4200);
     DoubleClick(f.SliderMixing);
     EXPECT_EQ(f.SliderMixing->value(), 3000);
-    EXPECT_EQ(app.mix.MixTimeMs, 3000);
+    EXPECT_EQ(app.core.opt.MixTimeMs, 3000);
     EXPECT_EQ(app.mix.MixRemainingMs, 3000);
     f.SliderMixing->setValue(6000);
     f.ReadMixTime();
-    EXPECT_EQ(app.mix.MixTimeMs, 6000);
+    EXPECT_EQ(app.core.opt.MixTimeMs, 6000);
 }
 
 TEST_F(FormMixingTest, EscKeepsTheCurvesButNotTheNames) {
@@ -218,7 +223,7 @@ TEST_F(FormMixingTest, EscKeepsTheCurvesButNotTheNames) {
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_EQ(app.mix.MixPresets[0].Name.substr(0, 7), "MixStd ");
     EXPECT_EQ(app.mix.MixPresets[0].InCurve, (std::array<int, 5>{100, 60, 30, 0, 0}));
-    EXPECT_EQ(app.mix.MixCurveIn, (std::array<int, 5>{100, 60, 30, 0, 0}));
+    EXPECT_EQ(app.core.opt.MixCurveIn, (std::array<int, 5>{100, 60, 30, 0, 0}));
     EXPECT_EQ(Bytes(), before);
     EXPECT_FALSE(fs::exists(dir / kOptionsFileName));
 }
@@ -319,7 +324,7 @@ struct MainwRig {
     }
     std::string Caption(const char* name) { return w->shell().controls().at(name).caption; }
     void AudioPair() {
-        app.play.SongKind = kKindAudio;
+        app.media.SongKind = kKindAudio;
         app.play.NextSongKind = kKindAudio;
         app.play.NextIsStop = false;
         app.play.NextSong = SongEntry{"B", "/m/b.mp3", "MP3", 0};
@@ -346,13 +351,13 @@ TEST(MixControls, TheMixButtonMixesAndTheWindowShowsTheEnd) {
     auto* button = qobject_cast<QAbstractButton*>(r.w->control("vbkMix"));
     ASSERT_NE(button, nullptr);
     button->click();
-    EXPECT_TRUE(r.app.play.IsMixing);
+    EXPECT_TRUE(r.app.seq.peers.IsMixing);
     EXPECT_FALSE(button->isChecked());
     r.timers->Advance(1500);
     EXPECT_EQ(r.Caption("LabelSave"), "Mixing ... 50%");
     EXPECT_TRUE(r.w->shell().controls().at("LabelSave").visible);
     r.timers->Advance(1500 + 3000);
-    EXPECT_FALSE(r.app.play.IsMixing);
+    EXPECT_FALSE(r.app.seq.peers.IsMixing);
     EXPECT_EQ(r.Caption("LabelSave"), "Mixed!");
     EXPECT_EQ(r.w->shell().controls().at("LabelCountDown").foreColor, 0x00FFFF);
 }
@@ -366,7 +371,7 @@ TEST(MixControls, ClosingTheWindowDuringTheWaitEndsTheMixCleanly) {
     r.w->close();
     r.w.reset();
     r.timers->Advance(3000);
-    EXPECT_FALSE(r.app.play.IsMixing);
+    EXPECT_FALSE(r.app.seq.peers.IsMixing);
     EXPECT_FALSE(r.app.mix.MixEnding);
 }
 

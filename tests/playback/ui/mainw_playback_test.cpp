@@ -2,8 +2,10 @@
 // song's label, the program's wait window and the quick list in the grid.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/ui/wait_window.h"
 #include "playback/open_drop.h"
+#include "playback/playback_state.h"
 #include "playback/running_order.h"
 #include "playback/ui/mainw_playback.h"
 #include "shell/ui/mainw.h"

@@ -12,6 +12,11 @@
 #include "shell/ui/mainw.h"
 #include "tests/shell/ui/mainw_fakes.h"
 #include "tests/support/recording_surface.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
 
 #include <gtest/gtest.h>
 

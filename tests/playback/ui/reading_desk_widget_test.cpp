@@ -2,7 +2,9 @@
 // as the running order fills it.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "platform/fonts.h"
+#include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/ui/mainw_playback.h"
 #include "playback/ui/reading_desk_widget.h"

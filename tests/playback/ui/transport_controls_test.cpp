@@ -2,13 +2,19 @@
 // main window (offscreen, 96 dpi).
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/ui/controls.h"
 #include "editor/locators.h"
+#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "playback/slider_locators.h"
 #include "playback/tempo_key.h"
+#include "playback/tempo_key_state.h"
 #include "playback/ui/transport_controls.h"
+#include "sequencer/sequencer_state.h"
 #include "sequencer/song_bridge.h"
 #include "shell/ui/mainw.h"
+#include "song/song_model.h"
 #include "tests/shell/shell_fakes.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +64,7 @@ struct ControlsRig {
     QSlider* Slider() { return qobject_cast<QSlider*>(w->control("SliderTime")); }
     // A MIDI song whose last event is at lastMs, with no outputs.
     void MidiSong(int lastMs) {
-        app.play.SongKind = kKindMidi;
+        app.media.SongKind = kKindMidi;
         app.song.EvCount = 2;
         app.song.EvStatus[1] = 0x90;
         app.song.EvData1[1] = 60;
@@ -171,7 +177,7 @@ TEST(TransportControls, AStepOnTheTrackSeeksAtOnce) {
 
 TEST(TransportControls, TempoLabelsAreTheWindowsLabels) {
     ControlsRig r;
-    r.app.play.SongKind = kKindMidi;
+    r.app.media.SongKind = kKindMidi;
     r.w->shell().controls().at("LblTempo").caption = "120";
     TempoUp_Click(r.app);
     EXPECT_EQ(qobject_cast<QLabel*>(r.w->control("LbLtempo2"))->text(), "122");

@@ -12,6 +12,11 @@
 #include "songlists/song_grid.h"
 #include "shell/ui/song_grid.h"
 #include "tests/shell/shell_fakes.h"
+#include "core/core_state.h"
+#include "playback/playback_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "songlists/songlists_state.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // manual clock and timers installed as the application's timer service.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
 

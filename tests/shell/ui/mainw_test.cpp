@@ -3,6 +3,7 @@
 // status message on LabelSave, and the layout applied to the widgets.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "shell/ui/browsew.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"

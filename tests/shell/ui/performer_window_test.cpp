@@ -20,6 +20,8 @@
 #include "tests/shell/ui/mainw_fakes.h"
 #include "tests/support/contrast.h"
 #include "tests/support/fake_services.h"
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,12 @@
 // reaches the running order's import.
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "media/media_state.h"
+#include "playback/playback_state.h"
 #include "playback/song_type_labels.h"
 #include "playback/ui/mainw_playback.h"
+#include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/shell_fakes.h"
 #include "tests/shell/ui/mainw_fakes.h"

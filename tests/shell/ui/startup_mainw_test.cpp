@@ -9,6 +9,7 @@
 #include "core/ui/startup_ui.h"
 #include "shell/ui/app_shell_calls.h"
 #include "shell/ui/mainw.h"
+#include "core/core_state.h"
 
 #include <QTemporaryDir>
 #include <QWidget>

@@ -3,10 +3,14 @@
 // picture refresh that moves the pictures and the time label.
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/ui/display_tick_ui.h"
+#include "media/media_state.h"
+#include "media/song_kind.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_songs.h"
+#include "media/video/video_state.h"
 #include "playback/ui/mainw_video_side.h"
 #include "shell/ui/mainw.h"
 #include "tests/shell/ui/mainw_fakes.h"
@@ -77,7 +81,7 @@ TEST(MainwVideo, ShowVideoOutputsShowsAndSizesTheVideoViewAndTheLyricStrip) {
 TEST(MainwVideo, FramesReachTheWindowAndTheTimeLabelRuns) {
     Rig r;
     InstallDisplayTick(*r.w, r.app);
-    r.app.play.SongKind = kKindVideo;
+    r.app.media.SongKind = kKindVideo;
     r.app.media.AudioLengthMs = 180000;
     ASSERT_TRUE(OpenVideo(r.app, "/v/clip.mp4", r.app.video.antvideo, nullptr, true, false));
     ShowVideoOutputs(r.app, 1);

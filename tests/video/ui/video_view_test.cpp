@@ -1,6 +1,7 @@
 #include "core/app.h"
 #include "media/ui/video_view.h"
 #include "media/video/video_engine.h"
+#include "media/video/video_state.h"
 #include "tests/support/fake_time.h"
 #include "tests/video/fake_video.h"
 

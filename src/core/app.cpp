@@ -1,0 +1,48 @@
+#include "core/app.h"
+
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "song/song_model.h"
+#include "songlists/songlists_state.h"
+
+namespace zv {
+
+// Built and torn down in this order (the last first), as plain members would be.
+struct App::States {
+    CoreState core;
+    SongModel song;
+    SequencerState seq;
+    MediaState media;
+    VideoState video;
+    PlaybackState play;
+    TransportControlsState controls;
+    KaraokeState kar;
+    MixState mix;
+    ShellState shell;
+    SongListsState lists;
+};
+
+App::App()
+    : states_(std::make_unique<States>()),
+      core(states_->core),
+      song(states_->song),
+      seq(states_->seq),
+      media(states_->media),
+      video(states_->video),
+      play(states_->play),
+      controls(states_->controls),
+      kar(states_->kar),
+      mix(states_->mix),
+      shell(states_->shell),
+      lists(states_->lists) {}
+
+App::~App() = default;
+
+}  // namespace zv
