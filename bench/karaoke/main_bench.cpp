@@ -6,6 +6,7 @@
 // QPainter::drawText on a cleared picture.
 
 #include "core/app.h"
+#include "media/song_kind.h"
 #include "core/core_state.h"
 #include "karaoke/karaoke_state.h"
 #include "karaoke/lyric_text.h"

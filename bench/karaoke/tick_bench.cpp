@@ -6,6 +6,7 @@
 // drawn glyph by glyph at all ten places with plain QPainter::drawText.
 
 #include "core/app.h"
+#include "media/song_kind.h"
 #include "core/core_state.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/karaoke_state.h"

@@ -12,6 +12,7 @@
 //   every 100 ms stretches a mix.
 
 #include "core/app.h"
+#include "media/song_kind.h"
 #include "media/audio_controls.h"
 #include "playback/crossfade.h"
 #include "playback/fade.h"

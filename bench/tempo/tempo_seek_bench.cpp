@@ -3,6 +3,7 @@
 // seek the new position is heard (offline engine). Reported, never asserted.
 
 #include "core/app.h"
+#include "media/song_kind.h"
 #include "editor/locators.h"
 #include "media/media_state.h"
 #include "platform/audio/amp3dj.h"
