@@ -8,8 +8,11 @@
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
 #include "core/core_state.h"
+#include "media/cdg/cdg.h"
+#include "media/video/video_state.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -276,6 +279,25 @@ std::vector<Harness::Note> Harness::NotesOn() const {
         if ((b[0] & 0xF0) == 0x90 && b[2] > 0) out.push_back({e.tNs, e.playNs, e.dev, b[0], b[1], b[2]});
     }
     return out;
+}
+
+void SaveArtifact(const QImage& img, const std::string& name) {
+    QDir().mkpath(QStringLiteral(ZV_ARTIFACT_DIR));
+    img.save(QStringLiteral(ZV_ARTIFACT_DIR "/") + QString::fromStdString(name) + QStringLiteral(".png"));
+}
+
+QImage CdgDecoderFrame(const App& app, const std::string& cdg, int64_t ms) {
+    CdgState st;
+    st.opt = ReadCdgOptions(app.core.opt);
+    st.PicSmallLogo = app.video.cdg.PicSmallLogo;
+    OpenCdg(st, cdg);
+    PlayCdgTo(st, ms);
+    return st.picCDG.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ShownPicture(QLabel* label) {
+    const QPixmap p = label->pixmap();
+    return p.isNull() ? QImage() : p.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace zv::e2e

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QWidget;
 
 namespace zv::e2e {
@@ -127,6 +128,14 @@ private:
     std::unique_ptr<Program> program_;
     int recorderDevice_ = 0;
 };
+
+// A picture saved as artifacts/<name>.png under the build folder.
+void SaveArtifact(const QImage& img, const std::string& name);
+// What the CD+G decoder makes of a file up to a song time, with the
+// program's options.
+QImage CdgDecoderFrame(const App& app, const std::string& cdg, int64_t ms);
+// The picture a label shows now (null when it shows none).
+QImage ShownPicture(QLabel* label);
 
 // The test files shipped with the checkout.
 std::string TestFile(const std::string& relative);

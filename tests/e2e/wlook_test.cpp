@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -23,11 +22,6 @@
 
 namespace zv::e2e {
 namespace wlook {
-
-void Save(const QImage& img, const std::string& name) {
-    QDir().mkpath(QStringLiteral(ZV_ARTIFACT_DIR));
-    img.save(QStringLiteral(ZV_ARTIFACT_DIR "/") + QString::fromStdString(name) + QStringLiteral(".png"));
-}
 
 TEST(MainWindowLanguage, EveryLanguageShowsItsOwnCaptionsAndTips) {
     for (const char* code : {"IT", "EN", "DE", "FR", "ES"}) {
@@ -50,7 +44,7 @@ TEST(MainWindowLanguage, EveryLanguageShowsItsOwnCaptionsAndTips) {
         EXPECT_EQ(button("vbkPlay")->toolTip().toStdString(), Ui(lang, 845));
         EXPECT_EQ(button("vbkSTOP")->toolTip().toStdString(), Ui(lang, 846));
         EXPECT_EQ(h.Control("LabelClose")->toolTip().toStdString(), Ui(lang, 114));
-        Save(h.Grab(), std::string("MainWindowLanguage_") + code);
+        SaveArtifact(h.Grab(), std::string("MainWindowLanguage_") + code);
     }
 }
 
@@ -59,7 +53,7 @@ double StatusContrastNow(Harness& h, const std::string& name) {
     QWidget* line = h.Control("LabelSave");
     if (!line || line->isHidden()) return 0;
     const QImage grab = h.Grab();
-    Save(grab, "StatusLine_" + name);
+    SaveArtifact(grab, "StatusLine_" + name);
     const QRect onWindow(line->mapTo(&h.mainw(), QPoint(0, 0)), line->size());
     return test::TextContrast(grab, onWindow);
 }

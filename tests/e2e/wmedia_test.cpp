@@ -43,21 +43,6 @@ void WriteCdg(const std::string& path) {
     w.Save(path);
 }
 
-// What the decoder makes of the file up to a song time.
-QImage DecoderFrame(const App& app, const std::string& cdg, int64_t ms) {
-    CdgState st;
-    st.opt = ReadCdgOptions(app.core.opt);
-    st.PicSmallLogo = app.video.cdg.PicSmallLogo;
-    OpenCdg(st, cdg);
-    PlayCdgTo(st, ms);
-    return st.picCDG.convertToFormat(QImage::Format_RGB32);
-}
-
-QImage Shown(QLabel* label) {
-    const QPixmap p = label->pixmap();
-    return p.isNull() ? QImage() : p.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 // Waits for the first tile on ImageCDG; returns the song time at that moment
 // (or -1), and checks that the picture is the decoder's frame for the time
 // the display decoded up to.
@@ -65,8 +50,8 @@ int64_t WaitForTheTile(Harness& h, const std::string& cdg, const std::function<i
     auto* label = qobject_cast<QLabel*>(h.Control("ImageCDG"));
     if (!label) return -1;
     // A pixel of the first tile and its colour, from the decoder.
-    const QImage before = DecoderFrame(h.app(), cdg, kTileMs - 10);
-    const QImage after = DecoderFrame(h.app(), cdg, kTileMs + 20);
+    const QImage before = CdgDecoderFrame(h.app(), cdg, kTileMs - 10);
+    const QImage after = CdgDecoderFrame(h.app(), cdg, kTileMs + 20);
     QPoint tile(-1, -1);
     for (int y = 0; y < after.height() && tile.x() < 0; ++y)
         for (int x = 0; x < after.width(); ++x)
@@ -81,7 +66,7 @@ int64_t WaitForTheTile(Harness& h, const std::string& cdg, const std::function<i
             // The position before the look: the picture was there by then,
             // whatever the look itself costs on a loaded machine.
             const int64_t now = songMs();
-            const QImage img = Shown(label);
+            const QImage img = ShownPicture(label);
             if (img.isNull() || !img.rect().contains(tile) || img.pixel(tile) != after.pixel(tile)) return false;
             seenAt = now;
             return true;
@@ -89,8 +74,8 @@ int64_t WaitForTheTile(Harness& h, const std::string& cdg, const std::function<i
         15000);
     if (seenAt < 0) return -1;
     EXPECT_FALSE(label->isHidden());
-    const QImage shown = Shown(label);
-    const QImage want = DecoderFrame(h.app(), cdg, h.app().video.cdg.CdgClockMs);
+    const QImage shown = ShownPicture(label);
+    const QImage want = CdgDecoderFrame(h.app(), cdg, h.app().video.cdg.CdgClockMs);
     EXPECT_EQ(shown.size(), want.size());
     int differ = 0;
     QPoint first(-1, -1);
@@ -98,8 +83,8 @@ int64_t WaitForTheTile(Harness& h, const std::string& cdg, const std::function<i
         for (int x = 0; x < std::min(shown.width(), want.width()); ++x)
             if (shown.pixel(x, y) != want.pixel(x, y) && differ++ == 0) first = QPoint(x, y);
     if (differ) {
-        shown.save(QString(ZV_ARTIFACT_DIR) + "/wmedia_cdg_shown.png");
-        want.save(QString(ZV_ARTIFACT_DIR) + "/wmedia_cdg_decoder.png");
+        SaveArtifact(shown, "wmedia_cdg_shown");
+        SaveArtifact(want, "wmedia_cdg_decoder");
     }
     EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y() << " shown "
                          << std::hex << shown.pixel(first) << " decoder " << want.pixel(first)

@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -289,23 +288,9 @@ void WriteCdg(const std::string& path) {
     w.Save(path);
 }
 
-QImage DecoderFrame(const App& app, const std::string& cdg, int64_t ms) {
-    CdgState st;
-    st.opt = ReadCdgOptions(app.core.opt);
-    st.PicSmallLogo = app.video.cdg.PicSmallLogo;
-    OpenCdg(st, cdg);
-    PlayCdgTo(st, ms);
-    return st.picCDG.convertToFormat(QImage::Format_RGB32);
-}
-
-QImage Shown(QLabel* label) {
-    const QPixmap p = label->pixmap();
-    return p.isNull() ? QImage() : p.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 // A pixel that the picture changes at `ms`.
 QPoint ChangedAt(const App& app, const std::string& cdg, int64_t ms) {
-    const QImage before = DecoderFrame(app, cdg, ms - 10), after = DecoderFrame(app, cdg, ms + 20);
+    const QImage before = CdgDecoderFrame(app, cdg, ms - 10), after = CdgDecoderFrame(app, cdg, ms + 20);
     for (int y = 0; y < after.height(); ++y)
         for (int x = 0; x < after.width(); ++x)
             if (after.pixel(x, y) != before.pixel(x, y)) return {x, y};
@@ -324,14 +309,13 @@ QPoint ChangedAt(const App& app, const std::string& cdg, int64_t ms) {
     if (std::abs(songMs - static_cast<double>(decoded)) > tickMs + 60)
         return ::testing::AssertionFailure() << "the picture is decoded to " << decoded << " ms, the song is at "
                                              << songMs << " ms";
-    const QImage shown = Shown(label), want = DecoderFrame(app, cdg, decoded);
+    const QImage shown = ShownPicture(label), want = CdgDecoderFrame(app, cdg, decoded);
     if (shown.size() != want.size()) return ::testing::AssertionFailure() << "the picture has another size";
     for (int y = 0; y < want.height(); ++y)
         for (int x = 0; x < want.width(); ++x)
             if (shown.pixel(x, y) != want.pixel(x, y)) {
-                QDir().mkpath(QStringLiteral(ZV_ARTIFACT_DIR));
-                shown.save(QStringLiteral(ZV_ARTIFACT_DIR "/wroad_cdg_shown.png"));
-                want.save(QStringLiteral(ZV_ARTIFACT_DIR "/wroad_cdg_decoder.png"));
+                SaveArtifact(shown, "wroad_cdg_shown");
+                SaveArtifact(want, "wroad_cdg_decoder");
                 return ::testing::AssertionFailure() << "first difference at " << x << "," << y << " (decoded to "
                                                      << decoded << " ms)";
             }
@@ -373,7 +357,7 @@ TEST(CdgOnScreen, AfterARewindAndALocatorJumpThePictureIsTheFrameOfTheNewPositio
 
     // Played past both tiles.
     auto greenShown = [&] {
-        const QImage img = Shown(label);
+        const QImage img = ShownPicture(label);
         return !img.isNull() && img.rect().contains(green) && img.pixel(green) != black;
     };
     ASSERT_TRUE(h.RunUntil(greenShown, 12000)) << "the second tile never showed";
@@ -406,7 +390,7 @@ TEST(CdgOnScreen, AfterARewindAndALocatorJumpThePictureIsTheFrameOfTheNewPositio
         const int tickMs = std::max(50, app.kar.tick.TimerLedIntervalMs);
         h.RunFor(tickMs + 30);
         EXPECT_TRUE(ShowsTheFrameOfThePosition(h, cdg));
-        EXPECT_EQ(Shown(label).pixel(green), black) << "the tile of a later time is still shown";
+        EXPECT_EQ(ShownPicture(label).pixel(green), black) << "the tile of a later time is still shown";
     }
 }
 
@@ -533,8 +517,7 @@ TEST(KarMonitor, OpenedFromTheViewMenuItSingsTheFirstRowOnTime) {
         },
         static_cast<int>(first) + 10000))
         << "the monitor never sang";
-    QDir().mkpath(QStringLiteral(ZV_ARTIFACT_DIR));
-    seen.save(QStringLiteral(ZV_ARTIFACT_DIR "/wroad_monitor_first_syllable.png"));
+    SaveArtifact(seen, "wroad_monitor_first_syllable");
     EXPECT_GE(seenAt, first - tickMs) << "sung before its time";
     EXPECT_LE(seenAt, first + tickMs) << "sung late";
 

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -37,11 +36,6 @@ int NoteEnds(const std::vector<std::string>& messages, std::size_t from) {
     return n;
 }
 
-void SaveGrab(const QImage& img, const std::string& name) {
-    QDir().mkpath(QStringLiteral(ZV_ARTIFACT_DIR));
-    img.save(QStringLiteral(ZV_ARTIFACT_DIR "/") + QString::fromStdString(name) + QStringLiteral(".png"));
-}
-
 TEST(TransportButtons, EachButtonDoesItsCommandOnAMidiSong) {
     QTemporaryDir songs;
     const std::string song = CopyTestFile("midi/twinkle.kar", songs.path().toStdString());
@@ -56,7 +50,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAMidiSong) {
         ASSERT_NE(b, nullptr) << n;
         EXPECT_TRUE(b->isVisible()) << n;
     }
-    SaveGrab(h.Grab(h.Control("FrameBottom")), "TransportButtons_MidiSong_playing");
+    SaveArtifact(h.Grab(h.Control("FrameBottom")), "TransportButtons_MidiSong_playing");
 
     // Pause: the clock stops, the position holds and no note follows.
     h.Click("vbkPause");
@@ -102,7 +96,7 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAMidiSong) {
     const std::size_t notesAtNext = h.NotesOn().size();
     h.RunFor(400);
     EXPECT_EQ(h.NotesOn().size(), notesAtNext);
-    SaveGrab(h.Grab(h.Control("FrameBottom")), "TransportButtons_MidiSong_stopped");
+    SaveArtifact(h.Grab(h.Control("FrameBottom")), "TransportButtons_MidiSong_stopped");
 }
 
 }  // namespace wwindow
