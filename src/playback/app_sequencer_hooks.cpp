@@ -9,6 +9,7 @@
 #include "playback/fade.h"
 #include "playback/reading_desk.h"
 #include "media/media_state.h"
+#include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/shell_state.h"
 #include "song/song_model.h"
@@ -81,7 +82,10 @@ void InstallSequencerHooks(App& app) {
     h.SetAudioPosition = [&app](std::int32_t ms) { SetAudioPosition(app, ms); };
     h.StartSecondTrack = [&app] {
         platform::IAudioPlayer* amp = app.media.Amp3dj.get();
-        if (amp && amp->GetState(kSecondTrackSlot) != platform::kStatePlaying) amp->Play(kSecondTrackSlot);
+        // The MIDI outputs sound a fixed latency after each event falls due:
+        // the recorded track starts that much later to stay with them.
+        if (amp && amp->GetState(kSecondTrackSlot) != platform::kStatePlaying)
+            amp->PlayAfter(kSecondTrackSlot, SecondTrackLagMs(app.seq));
     };
     h.ClearPlaybackDisplay = [&app] { ClearPlaybackDisplay(app); };
     h.ResetCdgShown = [&app] { app.media.CdgShown = 0; };

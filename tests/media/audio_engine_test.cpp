@@ -458,6 +458,32 @@ TEST(AudioEngineClicks, AVolumeSetWhileStoppedActsAtOnce) {
     EXPECT_LT(Peak(ramp), DbToAmp(-6) * 0.7);
 }
 
+TEST(AudioEngineStart, PlayAfterSoundsExactlyItsDelayLater) {
+    // The first sounding frame of a start, with and without a delay; delays
+    // shorter and longer than a block, and over several blocks.
+    TempDir dir;
+    const std::string f = WriteSine(dir / "d.wav", 1000, 1.0, -6);
+    auto onset = [&](int delayMs) {
+        OfflineEngine e;
+        EXPECT_EQ(e.amp.Load(0, f), kLoadOk);
+        if (delayMs < 0)
+            e.amp.Play(0);
+        else
+            e.amp.PlayAfter(0, delayMs);
+        const auto out = RenderUntil(e.amp, kRate / 2);
+        for (size_t i = 0; i < out.size() / 2; ++i)
+            if (std::abs(out[2 * i]) > 1e-6f) return static_cast<int64_t>(i);
+        return int64_t{-1};
+    };
+    const int64_t plain = onset(-1);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(onset(0), plain);
+    for (const int ms : {3, 12, 50, 200}) {
+        SCOPED_TRACE(ms);
+        EXPECT_EQ(onset(ms) - plain, int64_t{ms} * kRate / 1000);
+    }
+}
+
 // ---- Levels ---------------------------------------------------------------
 
 TEST(AudioEngineLevels, VolumeLawGainAndFades) {

@@ -99,6 +99,11 @@ public:
         if (platform::IsValidSlot(slot)) slots[slot] = Slot{};
     }
     void Play(int slot) override { SetState("Play", slot, 1); }
+    void PlayAfter(int slot, int delayMs) override {
+        lastPlayDelayMs = delayMs;
+        SetState("Play", slot, 1);
+    }
+    int lastPlayDelayMs = -1;
     void PlayLoop(int slot) override { SetState("PlayLoop", slot, 1); }
     void Pause(int slot) override { SetState("Pause", slot, 2); }
     void Resume(int slot) override { SetState("Resume", slot, 1); }

@@ -74,8 +74,12 @@ TEST_F(SequencerHooksTest, ClicksAndTheSecondTrackStartThroughTheEngine) {
     amp->slots[17].state = 1;
     hooks.StartSecondTrack();  // already playing: left alone
     amp->slots[17].state = 2;
+    // The MIDI outputs sound their schedule latency after each event's time:
+    // the recorded track starts that much later.
+    app.seq.outs.setScheduleLatency(ScheduleLatencyNs(10));
     hooks.StartSecondTrack();
     EXPECT_EQ(amp->Texts("Play("), std::vector<std::string>{"Play(17)"});
+    EXPECT_EQ(amp->lastPlayDelayMs, 12);
 }
 
 TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {

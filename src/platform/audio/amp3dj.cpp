@@ -55,6 +55,7 @@ struct Command {
     float f[4] = {0, 0, 0, 0};
     void* ptr = nullptr;
     int64_t atNs = 0;  // a start's call time (real time only): it sounds one block later
+    int32_t delayMs = 0;  // a start's further delay
     EffectParams fx;
 };
 
@@ -437,6 +438,7 @@ void Amp3dj::Impl::Apply(const Command& c) {
             if (c.atNs > 0 && prevBlockNs > 0)
                 r.startDelay = static_cast<int>(std::clamp<int64_t>(
                     (c.atNs - prevBlockNs) * rate / 1000000000LL, 0, kBlock - 1));
+            r.startDelay += static_cast<int>(int64_t{c.delayMs} * rate / 1000);
             r.looping = c.type == Cmd::PlayLoop;
             r.ended = false;
             resetStretch();
@@ -779,7 +781,10 @@ void Amp3dj::Impl::RenderSlot(int s, SlotRender& r, float* out, int frames) {
         MixOutgoing(r, out, frames);
         sounding = true;
     }
-    if (r.playing && r.sound) {
+    if (r.playing && r.sound && r.startDelay >= frames) {
+        // A start timed beyond this block: silent, and the place is kept.
+        r.startDelay -= frames;
+    } else if (r.playing && r.sound) {
         UpdateStretch(r);
         std::vector<float>& own = slotBuf;
         std::fill(own.begin(), own.begin() + frames * 2, 0.0f);
@@ -1353,7 +1358,9 @@ Command Simple(Cmd t, int slot, uint32_t gen, int64_t i = 0) {
 }
 }  // namespace
 
-void Amp3dj::Play(int slot) {
+void Amp3dj::Play(int slot) { PlayAfter(slot, 0); }
+
+void Amp3dj::PlayAfter(int slot, int delayMs) {
     if (!IsValidSlot(slot)) return;
     SlotShared& sh = d_->shared[slot];
     if (!sh.loaded.load() && !sh.opening.load()) return;  // empty slot: nothing
@@ -1362,6 +1369,7 @@ void Amp3dj::Play(int slot) {
     if (prev == kStatePlaying) sh.posMs.store(0);
     Command c = Simple(Cmd::Play, slot, g, prev == kStatePaused ? 1 : 0);
     c.atNs = d_->StampNs();
+    c.delayMs = std::clamp(delayMs, 0, 10000);
     d_->Push(c);
 }
 

@@ -80,6 +80,7 @@ public:
     void Close(int slot) override;
 
     void Play(int slot) override;
+    void PlayAfter(int slot, int delayMs) override;
     void PlayLoop(int slot) override;
     void Pause(int slot) override;
     void Resume(int slot) override;

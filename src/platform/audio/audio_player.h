@@ -159,6 +159,9 @@ public:
 
     // Transport.
     virtual void Play(int slot) = 0;
+    // Play, sounding `delayMs` later than Play would (a start kept in step
+    // with an output that sounds that much later).
+    virtual void PlayAfter(int slot, int delayMs) = 0;
     virtual void PlayLoop(int slot) = 0;
     virtual void Pause(int slot) = 0;
     virtual void Resume(int slot) = 0;
