@@ -300,4 +300,27 @@ QImage ShownPicture(QLabel* label) {
     return p.isNull() ? QImage() : p.toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+int CountColour(const QImage& img, QRgb colour, QRect* box) {
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    QRect b;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                ++n;
+                if (box) b |= QRect(x, y, 1, 1);
+            }
+    }
+    if (box) *box = b;
+    return n;
+}
+
+QRgb FromOptionColour(int rgb) { return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
+
+float RecentRms(Harness& h, int ms) {
+    const int64_t now = Harness::NowNs();
+    return h.audio().RmsBetween(now - int64_t{ms} * 1'000'000, now);
+}
+
 }  // namespace zv::e2e

@@ -13,6 +13,7 @@
 #include "tests/support/fake_services.h"
 
 #include <QImage>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -136,6 +137,13 @@ void SaveArtifact(const QImage& img, const std::string& name);
 QImage CdgDecoderFrame(const App& app, const std::string& cdg, int64_t ms);
 // The picture a label shows now (null when it shows none).
 QImage ShownPicture(QLabel* label);
+
+// Pixels of one colour in a picture; `box`, when given, gets their bounds.
+int CountColour(const QImage& img, QRgb colour, QRect* box = nullptr);
+// A colour as the options file keeps it (0xBBGGRR).
+QRgb FromOptionColour(int rgb);
+// The sink's RMS over the last `ms` milliseconds of wall time.
+float RecentRms(Harness& h, int ms);
 
 // The test files shipped with the checkout.
 std::string TestFile(const std::string& relative);

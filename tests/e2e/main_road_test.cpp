@@ -28,20 +28,6 @@ TEST(ProgramWiring, StartsWithEveryHookInstalled) {
     for (const auto& e : h.app().core.debug.Entries()) EXPECT_NE(e.where, "Wiring") << e.message;
 }
 
-// Pixels of one colour in a picture.
-int CountColour(const QImage& img, QRgb colour) {
-    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
-    }
-    return n;
-}
-
-QRgb FromOptionColour(int rgb) { return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-
 TEST(TwinkleFromTheCommandLine, EveryNoteOnTimeAndTheLyricsSungOnTheWindow) {
     QTemporaryDir songs;
     const std::string song = CopyTestFile("midi/twinkle.kar", songs.path().toStdString());

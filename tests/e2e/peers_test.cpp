@@ -40,12 +40,6 @@ double SongPerCardTime(Harness& h, int ms) {
     return card > 0 ? static_cast<double>(pos1 - pos0) / card : 0.0;
 }
 
-// The sink's RMS over the last `ms` milliseconds of wall time.
-float RecentRms(Harness& h, int ms) {
-    const int64_t now = Harness::NowNs();
-    return h.audio().RmsBetween(now - int64_t{ms} * 1'000'000, now);
-}
-
 // The test tone dropped on the window, until it is heard.
 ::testing::AssertionResult DropTheToneAndHearIt(Harness& h, const QTemporaryDir& songs) {
     h.Drop({CopyTestFile("audio/tone440.mp3", songs.path().toStdString())});

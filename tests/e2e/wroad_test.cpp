@@ -396,11 +396,6 @@ TEST(CdgOnScreen, AfterARewindAndALocatorJumpThePictureIsTheFrameOfTheNewPositio
 
 // ---- the transport buttons on an MP3 --------------------------------------------
 
-float RecentRms(Harness& h, int ms) {
-    const int64_t now = Harness::NowNs();
-    return h.audio().RmsBetween(now - int64_t{ms} * 1'000'000, now);
-}
-
 // The test tone plays at about 0.02 RMS; a stopped or paused deck writes zeros.
 constexpr float kHeard = 0.005f, kSilent = 0.0005f;
 
@@ -461,24 +456,6 @@ TEST(TransportButtons, EachButtonDoesItsCommandOnAnMp3Song) {
 }
 
 // ---- the karaoke monitor ---------------------------------------------------------
-
-int CountColour(const QImage& img, QRgb colour, QRect* box = nullptr) {
-    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-    int n = 0;
-    QRect b;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF)) {
-                ++n;
-                b |= QRect(x, y, 1, 1);
-            }
-    }
-    if (box) *box = b;
-    return n;
-}
-
-QRgb FromOptionColour(int rgb) { return qRgb(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
 
 TEST(KarMonitor, OpenedFromTheViewMenuItSingsTheFirstRowOnTime) {
     QTemporaryDir songs;

@@ -30,12 +30,6 @@ void ReleaseP(QWidget* sink) {
     QApplication::sendEvent(sink, &e);
 }
 
-// The sink's RMS over the last `ms` milliseconds of wall time.
-float RecentRms(Harness& h, int ms) {
-    const int64_t now = Harness::NowNs();
-    return h.audio().RmsBetween(now - int64_t{ms} * 1'000'000, now);
-}
-
 TEST(TalkOver, HeldOnAnMp3TheSinkDropsToTheTalkOverVolumeAndComesBack) {
     QTemporaryDir songs;
     const std::string song = CopyTestFile("audio/tone440.mp3", songs.path().toStdString());
