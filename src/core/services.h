@@ -15,6 +15,7 @@
 namespace zv {
 
 class IPassedFileOpener;
+class IDialogs;
 
 enum class MsgIcon { None, Critical, Exclamation, Information, Question };
 enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel };
@@ -46,6 +47,9 @@ struct Services {
     // Opens a file handed over by a second start (core/handoff.h); set by the
     // running order; while unset a hand-off opens nothing.
     std::shared_ptr<IPassedFileOpener> passedFiles;
+    // The common dialogs (core/dialog_service.h); while unset every dialog
+    // answers as if cancelled.
+    std::shared_ptr<IDialogs> dialogs;
 };
 
 // Null-safe front doors: with no service installed a box answers as if the

@@ -1,4 +1,5 @@
 #include "shell/shell.h"
+#include "shell/menu_table.h"
 
 #include "core/app.h"
 #include "core/core_state.h"
@@ -58,27 +59,31 @@ void MidiMasterVolumeChanged(App& app, int percent) {
 }
 
 const std::vector<std::string>& BrowseMenuNames() {
-    static const std::vector<std::string> names = {"popMen",  "popFolder", "PopFile",
-                                                   "PopStrumenti", "PopVisualizzazione",
-                                                   "OpenDB", "popExtra", "popDemoSongs"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const MenuItemDef& d : MenuTable())
+            if (d.submenu && (d.menu == d.name || d.name == "popFolder")) n.push_back(d.name);
+        return n;
+    }();
     return names;
 }
 
 std::map<std::string, MenuItemState> DesignMenuItems() {
     std::map<std::string, MenuItemState> m;
-    for (const char* n : {"Txt6", "popSynthZSE", "PopSyncrotext", "PopKarMon", "PopMDBar",
-                          "PopChdBar", "PopChdBarMon", "popSubtitle", "popRimbeat", "popWdjCtrl",
-                          "PopDim600", "PopDimMax", "PopDimWin", "PopFullScreen", "PopNormal"})
-        m[n] = {};
-    for (int i = 0; i <= 8; ++i) m[ArrayName("basekmn", i)] = {};
-    for (int i = 1; i <= 16; ++i) m[ArrayName("DeviceNo", i)] = {};
+    for (const MenuItemDef& d : MenuTable()) {
+        if (d.submenu || d.name.empty()) continue;
+        MenuItemState& st = m[d.name];
+        st.enabled = d.enabled;
+        st.visible = d.visible;
+    }
     return m;
 }
 
 Shell::Shell(App& app, IShellCalls& calls, IMainView& view, IGrid& grid, IMenuPresenter& menus,
              IPointer& pointer)
     : app_(app), calls_(calls), view_(view), grid_(grid), menus_(menus), pointer_(pointer),
-      st_(app.shell), c_(DesignControls()), menuItems_(DesignMenuItems()) {
+      st_(app.shell), c_(DesignControls()) {
+    st_.menuItems = DesignMenuItems();
     RegisterWindow("BrowseW");
 }
 

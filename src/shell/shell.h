@@ -90,11 +90,6 @@ public:
     virtual void ApplyStartPictures() = 0;
 };
 
-struct MenuItemState {
-    bool checked = false;
-    bool enabled = true;
-};
-
 // Key codes the key timer and the keypad use.
 namespace keys {
 constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Alt = 18, Escape = 27,
@@ -123,8 +118,8 @@ public:
     ShellViewFlags& view() { return st_.view; }
     Controls& controls() { return c_; }
     const ChordGridFormat& chordGrid() const { return chord_; }
-    std::map<std::string, MenuItemState>& menuItems() { return menuItems_; }
-    MenuItemState& menuItem(const std::string& name) { return menuItems_.at(name); }
+    std::map<std::string, MenuItemState>& menuItems() { return st_.menuItems; }
+    MenuItemState& menuItem(const std::string& name) { return st_.menuItems.at(name); }
 
     // Window size for the layout: client W x H pixels, outer width OW pixels.
     void SetWindowSize(double W, double H, double outerWidthPx);
@@ -235,7 +230,6 @@ private:
     ShellState& st_;  // App's: engine code reads the view flags without the window
     Controls c_;
     ChordGridFormat chord_;
-    std::map<std::string, MenuItemState> menuItems_;
     double W_ = 1024, H_ = 600, OWpx_ = 1024;
     bool stopLoad_ = false;
     std::string splashText_;

@@ -5,9 +5,12 @@
 // list shown is the song lists' own (SongListsState::CurrentSongList), the
 // song's kind the playback state's.
 
+#include "shell/command_registry.h"
 #include "shell/shell_hooks.h"
 
 #include <atomic>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,32 @@ struct ShellViewFlags {
     bool ExitWithoutConfirm = false;
 };
 
+// The shortcut dispatcher's own state.
+struct ShortcutState {
+    bool EscArmed = false;       // a first Esc waits for its second (DoubleEscape)
+    bool MixerKeysMode = false;  // the letter keys mute and unmute channels
+};
+
+// What the menus keep between openings, and the choices that pop-ups used as
+// small dialogs write back (100: no choice).
+struct MenuState {
+    int PianoSoundPick = -1;
+    bool ShowSoundBankInfo = false;
+    int LocatorMenuChoice = 100;
+    std::vector<std::string> MoreSongsNames;
+    std::vector<std::string> MoreSongsLinks;
+    int SavedSecondTrackVolume = -1;  // -1: none saved in this run
+};
+
+// A menu item's state as the menus show it. A caption set here replaces the
+// item's table caption (composed captions: song lists, devices, imports).
+struct MenuItemState {
+    bool checked = false;
+    bool enabled = true;
+    bool visible = true;
+    std::optional<std::string> caption;
+};
+
 struct ShellState {
     bool MainFormLoaded = false;
     bool SafeMode = false;
@@ -56,6 +85,12 @@ struct ShellState {
     std::vector<std::string> WindowRegistry;
     ShellViewFlags view;
     ShellHooks hooks;
+    // The commands of menus, keys, icons and buttons, filled by their owners.
+    CommandRegistry commands;
+    ShortcutState shortcuts;
+    MenuState menus;
+    // Every menu item by name (array elements as "Name(i)"); BrowseW shows them.
+    std::map<std::string, MenuItemState> menuItems;
 };
 
 }  // namespace zv

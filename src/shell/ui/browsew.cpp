@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "shell/menu_table.h"
 #include "shell/shell.h"
 
 #include <QAction>
@@ -9,67 +10,51 @@
 
 namespace zv::shell {
 
-namespace {
-
-QAction* AddItem(QMenu* m, std::map<std::string, QAction*>& items, const std::string& name,
-                 const QString& caption, bool checkable) {
-    QAction* a = m->addAction(caption);
-    a->setObjectName(QString::fromStdString(name));
-    a->setCheckable(checkable);
-    items[name] = a;
-    return a;
-}
-
-}  // namespace
-
 BrowseW::BrowseW(App& app, QObject* parent) : QObject(parent), app_(app) {
     setObjectName("BrowseW");
-    for (const std::string& name : BrowseMenuNames()) {
-        auto m = std::make_unique<QMenu>();
-        m->setObjectName(QString::fromStdString(name));
-        menus_[name] = std::move(m);
+    // The tree, from the menu table: top-level menus are owned here, submenus
+    // by their parents; both are found by name.
+    std::map<std::string, QMenu*> byName;
+    for (const MenuItemDef& d : MenuTable()) {
+        const QString caption = QString::fromStdString(d.caption);
+        if (d.submenu && d.menu == d.name) {
+            auto m = std::make_unique<QMenu>();
+            m->setObjectName(QString::fromStdString(d.name));
+            m->setTitle(caption);
+            byName[d.name] = m.get();
+            menus_[d.name] = std::move(m);
+            continue;
+        }
+        auto holder = byName.find(d.parent.empty() ? d.menu : d.parent);
+        if (holder == byName.end()) continue;
+        QMenu* in = holder->second;
+        if (d.separator) in->addSeparator();
+        if (d.submenu) {
+            QMenu* sub = in->addMenu(caption);
+            sub->setObjectName(QString::fromStdString(d.name));
+            sub->menuAction()->setObjectName(QString::fromStdString(d.name));
+            sub->menuAction()->setVisible(d.visible);
+            byName[d.name] = sub;
+            submenus_[d.name] = sub;
+            continue;
+        }
+        if (d.name.empty()) continue;
+        QAction* a = in->addAction(caption);
+        a->setObjectName(QString::fromStdString(d.name));
+        a->setCheckable(d.checkable);
+        a->setVisible(d.visible);
+        a->setEnabled(d.enabled);
+        items_[d.name] = a;
     }
-    menus_["popMen"]->setTitle("MENUPOPUP");
-    menus_["popFolder"]->setTitle("Folder");
-
-    QMenu* men = menus_["popMen"].get();
-    AddItem(men, items_, "Txt6", "No Karaoke", true);
-    QMenu* dim = men->addMenu("PopDimensione");
-    dim->setObjectName("PopDimensione");
-    AddItem(dim, items_, "PopDim600", "Minimum window 1024x600", true);
-    AddItem(dim, items_, "PopDimMax", "Maximum size", true);
-    AddItem(dim, items_, "PopDimWin", "Windowed", true);
-    AddItem(men, items_, "PopFullScreen", "FullScreen", false);
-    AddItem(men, items_, "PopNormal", "Normal", false);
-
-    QMenu* tools = menus_["PopStrumenti"].get();
-    AddItem(tools, items_, "popSynthZSE", "Zavora Synth", false);
-    AddItem(tools, items_, "PopSyncrotext", "Lyric synchronisation", false);
-    QMenu* devices = tools->addMenu("MIDI device");
-    devices->setObjectName("DeviceNoMenu");
-    for (int d = 1; d <= 16; ++d)
-        AddItem(devices, items_, ArrayName("DeviceNo", d), QString::number(d), true);
-
-    QMenu* view = menus_["PopVisualizzazione"].get();
-    AddItem(view, items_, "PopKarMon", "Karaoke Monitor  [Ctrl + K]", true);
-    AddItem(view, items_, "PopMDBar", "Melody Bar [E]", true);
-    AddItem(view, items_, "PopChdBar", "Chord Bar [C]", true);
-    AddItem(view, items_, "PopChdBarMon", "Chord Bar Monitor [Shft+C]", true);
-    AddItem(view, items_, "popSubtitle", "Subtitles", true);
-    AddItem(view, items_, "popRimbeat", "Rimbeat [Ctrl + Alt + B]", true);
-    AddItem(view, items_, "popWdjCtrl", "Zavora DJ control [Ctrl + Alt + J]", true);
-    QMenu* sizes = view->addMenu("Karaoke monitor font");
-    sizes->setObjectName("basekmnMenu");
-    static const int pts[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
-    for (int i = 0; i < 9; ++i)
-        AddItem(sizes, items_, ArrayName("basekmn", i), QString::number(pts[i]) + " pt.", true);
 }
 
 BrowseW::~BrowseW() = default;
 
 QMenu* BrowseW::menu(const std::string& name) const {
     auto it = menus_.find(name);
-    return it == menus_.end() ? nullptr : it->second.get();
+    if (it != menus_.end()) return it->second.get();
+    auto sub = submenus_.find(name);
+    return sub == submenus_.end() ? nullptr : sub->second;
 }
 
 QAction* BrowseW::item(const std::string& name) const {
@@ -84,6 +69,11 @@ void BrowseW::Sync(const std::map<std::string, MenuItemState>& states) {
         if (QAction* a = item(name)) {
             if (a->isCheckable() && a->isChecked() != st.checked) a->setChecked(st.checked);
             if (a->isEnabled() != st.enabled) a->setEnabled(st.enabled);
+            if (a->isVisible() != st.visible) a->setVisible(st.visible);
+            if (st.caption) {
+                const QString text = QString::fromStdString(*st.caption);
+                if (a->text() != text) a->setText(text);
+            }
         }
     }
 }

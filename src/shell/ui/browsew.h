@@ -17,7 +17,7 @@ class QMenu;
 namespace zv {
 
 struct App;
-struct MenuItemState;
+struct MenuItemState;  // shell/shell_state.h
 
 namespace shell {
 
@@ -27,12 +27,10 @@ public:
     explicit BrowseW(App& app, QObject* parent = nullptr);
     ~BrowseW() override;
 
-    // popMen, popFolder, PopFile, PopStrumenti, PopVisualizzazione, OpenDB,
-    // popExtra, popDemoSongs; nullptr for another name.
+    // A top-level menu or a submenu by name (popMen, popFolder, PopFile, ...);
+    // nullptr for another name.
     QMenu* menu(const std::string& name) const;
-    // Txt6, basekmn(0..8), popSynthZSE, PopSyncrotext, PopKarMon, PopMDBar,
-    // PopChdBar, PopChdBarMon, popSubtitle, popRimbeat, popWdjCtrl,
-    // DeviceNo(1..16), the window-size items; nullptr for another name.
+    // An item of the menu table by name; nullptr for another name.
     QAction* item(const std::string& name) const;
 
     // While set, the main window's resize handler does nothing (it lives in
@@ -45,6 +43,7 @@ public:
 private:
     App& app_;
     std::map<std::string, std::unique_ptr<QMenu>> menus_;
+    std::map<std::string, QMenu*> submenus_;
     std::map<std::string, QAction*> items_;
 };
 

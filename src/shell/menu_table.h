@@ -1,0 +1,63 @@
+#pragma once
+// The menu tree of the menu form BrowseW as data: every top-level menu, its
+// submenus and its items in menu order. BrowseW builds its QMenus from it,
+// the localisation reads each item's slot from it, and the shell's item
+// states start from it. Each group of menus keeps its rows in its own file.
+
+#include <string>
+#include <vector>
+
+namespace zv {
+
+struct MenuItemDef {
+    std::string menu;    // the top-level menu that holds the item
+    std::string parent;  // the submenu that holds it; "" directly in `menu`
+    std::string name;    // objectName; array elements as ArrayName writes them
+    int slot = 0;        // UiText slot of a localised caption; 0: `caption` stays
+    std::string caption; // the tree's caption (fixed, or where composing starts)
+    bool submenu = false;    // holds the items whose parent names it
+    bool separator = false;  // a separator line before the item
+    bool checkable = false;
+    bool visible = true;
+    bool enabled = true;
+
+    // The three kinds of row; further fields are set on the result.
+    static MenuItemDef Top(std::string name, std::string caption) {
+        MenuItemDef d;
+        d.menu = name;
+        d.name = std::move(name);
+        d.caption = std::move(caption);
+        d.submenu = true;
+        return d;
+    }
+    static MenuItemDef Sub(std::string menu, std::string parent, std::string name, std::string caption,
+                           int slot = 0) {
+        MenuItemDef d = Item(std::move(menu), std::move(parent), std::move(name), std::move(caption), slot);
+        d.submenu = true;
+        return d;
+    }
+    static MenuItemDef Item(std::string menu, std::string parent, std::string name, std::string caption,
+                            int slot = 0, bool checkable = false) {
+        MenuItemDef d;
+        d.menu = std::move(menu);
+        d.parent = std::move(parent);
+        d.name = std::move(name);
+        d.caption = std::move(caption);
+        d.slot = slot;
+        d.checkable = checkable;
+        return d;
+    }
+};
+
+// The main pop-up popMen, the File and Tools menus, popExtra and popDemoSongs.
+std::vector<MenuItemDef> MainMenuTable();
+// The View menu PopVisualizzazione.
+std::vector<MenuItemDef> ViewMenuTable();
+// The song-list, grid, database, channel, device and sound menus, and the
+// editor's, explorer's and locator menus.
+std::vector<MenuItemDef> ListMenuTable();
+
+// All of them, in that order; each top-level menu is a row with menu == name.
+const std::vector<MenuItemDef>& MenuTable();
+
+}  // namespace zv

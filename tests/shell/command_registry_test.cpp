@@ -1,0 +1,48 @@
+#include "shell/command_registry.h"
+
+#include "tests/support/recording_commands.h"
+
+#include <gtest/gtest.h>
+
+namespace zv {
+namespace {
+
+TEST(CommandRegistry, RunsByNameAndArrayItemsByIndex) {
+    CommandRegistry r;
+    test::RecordingCommands rec;
+    rec.Record(r, {"PopSolo", "DeviceNo"});
+    EXPECT_TRUE(r.RunItem("PopSolo"));
+    EXPECT_TRUE(r.RunItem("DeviceNo(17)"));
+    EXPECT_TRUE(r.Run("DeviceNo", CommandArgs{{2}, "x"}));
+    EXPECT_FALSE(r.RunItem("Missing"));
+    EXPECT_FALSE(r.RunItem("Missing(3)"));
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"PopSolo", "DeviceNo(17)", "DeviceNo(2;x)"}));
+}
+
+TEST(CommandRegistry, SplitsOnlyWellFormedArrayNames) {
+    struct Case { const char* in; const char* base; int index; } cases[] = {
+        {"DeviceNo(3)", "DeviceNo", 3}, {"basekmn(0)", "basekmn", 0}, {"Plain", "Plain", -1},
+        {"Bad(", "Bad(", -1},           {"Bad()", "Bad()", -1},       {"Bad(x)", "Bad(x)", -1},
+        {"Bad(-1)", "Bad(-1)", -1},     {"(3)", "(3)", -1},           {"Bad(3)x", "Bad(3)x", -1},
+    };
+    for (const auto& c : cases) {
+        auto [base, index] = SplitArrayName(c.in);
+        EXPECT_EQ(base, c.base) << c.in;
+        EXPECT_EQ(index, c.index) << c.in;
+    }
+}
+
+TEST(CommandRegistry, ACommandMayReplaceItselfWhileRunning) {
+    CommandRegistry r;
+    int runs = 0;
+    r.RegisterPlain("Once", [&] {
+        ++runs;
+        r.Unregister("Once");
+    });
+    EXPECT_TRUE(r.Run("Once"));
+    EXPECT_FALSE(r.Run("Once"));
+    EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace zv
