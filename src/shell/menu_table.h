@@ -20,6 +20,10 @@ struct MenuItemDef {
     bool checkable = false;
     bool visible = true;
     bool enabled = true;
+    // The owner the item's command waits for ("" when the command is built):
+    // the item stays disabled until its owner registers the command, and the
+    // start-up check does not report it as forgotten.
+    std::string waitsFor;
 
     // The three kinds of row; further fields are set on the result.
     static MenuItemDef Top(std::string name, std::string caption) {
