@@ -61,6 +61,12 @@ std::vector<MenuItemDef> ViewMenuTable();
 // editor's, explorer's and locator menus.
 std::vector<MenuItemDef> ListMenuTable();
 
+// A caption from data as a menu shows it: "&" doubled so it never becomes a
+// mnemonic, tab, CR and LF made blanks so nothing becomes a shortcut column.
+std::string EscapeMenuCaption(const std::string& text);
+// The caption text back without the escaping of "&".
+std::string UnescapeMenuCaption(const std::string& caption);
+
 // All of them, in that order; each top-level menu is a row with menu == name.
 const std::vector<MenuItemDef>& MenuTable();
 

@@ -1,4 +1,5 @@
 #include "shell/command_registry.h"
+#include "shell/menu_table.h"
 
 #include "tests/support/recording_commands.h"
 
@@ -42,6 +43,19 @@ TEST(CommandRegistry, ACommandMayReplaceItselfWhileRunning) {
     EXPECT_TRUE(r.Run("Once"));
     EXPECT_FALSE(r.Run("Once"));
     EXPECT_EQ(runs, 1);
+}
+
+TEST(MenuCaptions, DataNeverBecomesAMnemonicOrAShortcutColumn) {
+    struct Case { std::string in, shown; } cases[] = {
+        {"Rock & Roll", "Rock && Roll"}, {"a\tb\r\nc", "a b  c"}, {"&&", "&&&&"}, {"", ""},
+        {std::string("\xff\xfe&"), std::string("\xff\xfe&&")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EscapeMenuCaption(c.in), c.shown);
+        if (c.in.find_first_of("\t\r\n") == std::string::npos) {
+            EXPECT_EQ(UnescapeMenuCaption(c.shown), c.in);
+        }
+    }
 }
 
 }  // namespace
