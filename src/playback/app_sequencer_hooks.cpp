@@ -79,7 +79,25 @@ void InstallSequencerHooks(App& app) {
     h.PlayClickSample = [&app](int slot) {
         if (platform::IAudioPlayer* amp = app.media.Amp3dj.get()) amp->Play(slot);
     };
-    h.SetAudioPosition = [&app](std::int32_t ms) { SetAudioPosition(app, ms); };
+    // The MIDI outputs sound the target one fixed latency from now: a playing
+    // recorded track goes that much earlier, or, within the latency of the
+    // start, waits out the difference. A stopped or paused track starts late
+    // through StartSecondTrack.
+    h.SetAudioPosition = [&app](std::int32_t ms) {
+        platform::IAudioPlayer* amp = app.media.Amp3dj.get();
+        if (!amp || amp->GetState(kSecondTrackSlot) != platform::kStatePlaying) {
+            SetAudioPosition(app, ms);
+            return;
+        }
+        const int lag = SecondTrackLagMs(app.seq);
+        if (ms >= lag) {
+            SetAudioPosition(app, ms - lag);
+            return;
+        }
+        amp->Pause(kSecondTrackSlot);
+        SetAudioPosition(app, 0);
+        amp->PlayAfter(kSecondTrackSlot, lag - ms);
+    };
     h.StartSecondTrack = [&app] {
         platform::IAudioPlayer* amp = app.media.Amp3dj.get();
         // The MIDI outputs sound a fixed latency after each event falls due:

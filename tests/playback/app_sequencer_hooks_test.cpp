@@ -82,6 +82,34 @@ TEST_F(SequencerHooksTest, ClicksAndTheSecondTrackStartThroughTheEngine) {
     EXPECT_EQ(amp->lastPlayDelayMs, 12);
 }
 
+// A seek moves the recorded track to where it must be heard when the MIDI
+// outputs, one fixed latency behind, sound the target: while it plays, that
+// is the latency earlier; near the start it waits out the rest instead.
+TEST_F(SequencerHooksTest, ASeekKeepsTheRecordedTrackTheOutputsLatencyBehind) {
+    app.seq.outs.setScheduleLatency(ScheduleLatencyNs(10));  // 12 ms
+    struct Case {
+        const char* name;
+        int state, target;
+        std::vector<std::string> calls;
+        int delay;
+    } cases[] = {
+        {"playing", 1, 5000, {"Seek(17, 4988)"}, -1},
+        {"playing, at the latency", 1, 12, {"Seek(17, 0)"}, -1},
+        {"playing, before the latency", 1, 5, {"Pause(17)", "Seek(17, 0)", "Play(17)"}, 7},
+        {"playing, at the start", 1, 0, {"Pause(17)", "Seek(17, 0)", "Play(17)"}, 12},
+        {"paused: the resume starts it late", 2, 5000, {"Seek(17, 5000)"}, -1},
+        {"stopped", 0, 5000, {"Seek(17, 5000)"}, -1},
+    };
+    for (const auto& c : cases) {
+        amp->slots[17].state = c.state;
+        amp->Clear();
+        amp->lastPlayDelayMs = -1;
+        app.seq.hooks.SetAudioPosition(c.target);
+        EXPECT_EQ(amp->Texts(), c.calls) << c.name;
+        EXPECT_EQ(amp->lastPlayDelayMs, c.delay) << c.name;
+    }
+}
+
 TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
     struct Case {
         const char* name;
