@@ -100,6 +100,7 @@ void EngineMp3Job::Start(const std::string& source, const platform::Mp3Settings&
     worker_ = std::thread([this, source, settings, target] {
         platform::DecodeOptions opt;
         opt.cancel = &cancel_;
+        opt.keepNativeRate = true;
         platform::DecodedPcm sound;
         if (platform::DecodeToPcm(source, opt, sound) != platform::kLoadOk) {
             result_ = cancel_.load() ? platform::kMp3Cancelled : platform::kMp3BadInput;

@@ -5,7 +5,9 @@
 
 #include "platform/atomic_file.h"
 #include "platform/audio/amp3dj.h"
+#include "platform/audio/audio_decoder.h"
 #include "platform/audio/audio_sink.h"
+#include "platform/audio/mp3_encoder.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/support/level_probe.h"
 
@@ -239,6 +241,36 @@ TEST(AudioEngineRate, AtTheFileRateSeeksRampsEchoesAndScansKeepTheirTimes) {
     ASSERT_NE(done, nullptr);
     EXPECT_EQ(done->a, 300);   // points of 10 ms
     EXPECT_EQ(done->c, 3000);  // ms
+}
+
+// A file re-encoded to MP3 keeps its own rate: the samples reach the encoder
+// unresampled, so the top of the band keeps its level.
+TEST(AudioEngineRate, AnMp3ExportKeepsTheFileRate) {
+    TempDir dir;
+    for (int rate : {44100, 48000, 32000}) {
+        SCOPED_TRACE(rate);
+        const std::vector<int16_t> pcm = TwoTones(rate);
+        const std::string source = WriteWav(dir / ("src" + std::to_string(rate) + ".wav"), pcm, 2, rate);
+        DecodeOptions opt;
+        opt.keepNativeRate = true;
+        DecodedPcm sound;
+        ASSERT_EQ(DecodeToPcm(source, opt, sound), kLoadOk);
+        EXPECT_EQ(sound.rate, rate);
+        EXPECT_EQ(sound.pcm, pcm);
+
+        const fs::path mp3 = dir / ("out" + std::to_string(rate) + ".mp3");
+        Mp3Encoder enc;
+        enc.StartFromFile(source, Mp3QualityPreset(9), mp3.string());
+        ASSERT_EQ(enc.Wait(), kMp3Ok);
+        DecodedPcm back;
+        ASSERT_EQ(DecodeToPcm(mp3.string(), opt, back), kLoadOk);
+        EXPECT_EQ(back.nativeRate, rate);
+    }
+    // Without the option the engine's rate stays the default.
+    DecodedPcm at48;
+    const std::string source = WriteWav(dir / "plain.wav", TwoTones(44100), 2, 44100);
+    ASSERT_EQ(DecodeToPcm(source, DecodeOptions{}, at48), kLoadOk);
+    EXPECT_EQ(at48.rate, kEngineRate);
 }
 
 }  // namespace engine_rate

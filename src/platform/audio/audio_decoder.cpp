@@ -1241,20 +1241,28 @@ int OpenSound(const std::string& target, const DecodeOptions& opt, std::shared_p
 }
 
 int DecodeToPcm(const std::string& path, const DecodeOptions& opt, DecodedPcm& out) {
-    const int rate = EngineRateFor(opt.rate);
-    Decoder dec;
-    int code = dec.Open(path, opt.isStream, opt.cancel, rate);
+    int rate = EngineRateFor(opt.rate);
+    // Held by pointer: a reopen destroys the first decoder whole before the
+    // second is used (its demuxer's interrupt callback points into it).
+    auto dec = std::make_unique<Decoder>();
+    int code = dec->Open(path, opt.isStream, opt.cancel, rate);
     if (code != kLoadOk) return code;
-    if (dec.VideoOnly()) return kLoadUnsupported;
+    if (opt.keepNativeRate && dec->NativeRate() != rate && EngineRateFor(dec->NativeRate()) == dec->NativeRate()) {
+        rate = dec->NativeRate();
+        dec = std::make_unique<Decoder>();
+        code = dec->Open(path, opt.isStream, opt.cancel, rate);
+        if (code != kLoadOk) return code;
+    }
+    if (dec->VideoOnly()) return kLoadUnsupported;
     const int64_t cap = opt.maxMs * rate / 1000;
-    if (dec.ContainerMsValue() > opt.maxMs) return kLoadTooLong;
+    if (dec->ContainerMsValue() > opt.maxMs) return kLoadTooLong;
     out = DecodedPcm{};
-    out.nativeRate = dec.NativeRate();
+    out.nativeRate = dec->NativeRate();
     out.rate = rate;
-    if (dec.ContainerMsValue() > 0)
-        out.pcm.reserve(static_cast<size_t>(dec.ContainerMsValue() * rate / 1000 + rate) * 2);
+    if (dec->ContainerMsValue() > 0)
+        out.pcm.reserve(static_cast<size_t>(dec->ContainerMsValue() * rate / 1000 + rate) * 2);
     bool tooLong = false;
-    while (dec.Next([&](int64_t pos, const int16_t* d, int n) {
+    while (dec->Next([&](int64_t pos, const int16_t* d, int n) {
         if (pos > out.frames) out.pcm.resize(static_cast<size_t>(pos) * 2, 0);  // lost frames: silence
         if (pos < out.frames) return true;
         out.pcm.insert(out.pcm.end(), d, d + n * 2);
@@ -1268,7 +1276,7 @@ int DecodeToPcm(const std::string& path, const DecodeOptions& opt, DecodedPcm& o
     }
     if (opt.cancel && opt.cancel->load()) return kLoadCannotOpen;
     if (tooLong) return kLoadTooLong;
-    if (!dec.AnyOutput()) return kLoadUnsupported;
+    if (!dec->AnyOutput()) return kLoadUnsupported;
     out.frames = static_cast<int64_t>(out.pcm.size() / 2);
     return kLoadOk;
 }

@@ -46,6 +46,9 @@ struct DecodeOptions {
     bool isStream = false;
     int64_t maxMs = kMaxSoundMs;  // DecodeToPcm: stop (and fail) beyond this
     int rate = kEngineRate;  // frames per second of the decoded sound
+    // DecodeToPcm: decode at the file's own rate where the engine can take
+    // it, so a re-encode of a 44.1 kHz file is not resampled twice.
+    bool keepNativeRate = false;
 };
 
 // A sound being decoded, shared by its decoding worker and the mixer. The

@@ -97,6 +97,7 @@ void Mp3Encoder::StartFromFile(std::string input, Mp3Settings s, std::string pat
                            progress = std::move(progress)] {
         DecodeOptions opt;
         opt.cancel = &cancel_;
+        opt.keepNativeRate = true;
         DecodedPcm sound;
         if (DecodeToPcm(input, opt, sound) != kLoadOk) {
             result_ = cancel_.load() ? kMp3Cancelled : kMp3BadInput;

@@ -35,8 +35,8 @@ public:
     // Encodes `pcm` on a worker; `progress` (per cent) runs on the worker.
     void Start(std::vector<int16_t> pcm, int channels, int rate, Mp3Settings s, std::string path,
                std::function<void(int)> progress = {});
-    // Decodes any audio file with the engine's decoder (48 kHz stereo) and
-    // encodes it.
+    // Decodes any audio file with the engine's decoder (stereo, at the file's
+    // own rate where the engine can run at it) and encodes it.
     void StartFromFile(std::string input, Mp3Settings s, std::string path,
                        std::function<void(int)> progress = {});
     void Cancel() { cancel_.store(true); }
