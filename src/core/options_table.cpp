@@ -217,7 +217,7 @@ const OptionRow kRows[] = {
     OPT_DOUBLE(176, "ScLine", KarNextLineScale, 0.6, 0.1, 1.0, Default),
     OPT_INT(177, "BGcl", BackgroundColor, 0, 0, 16777215, Default),
     OPT_TEXT(178, "Karaoke Font", KarFontName, "Tahoma"),
-    OPT_INT(179, "FontSizeMain", FontSizeMain, 36, 6, 255, Default),
+    OPT_INT(179, "FontSizeMain", FontSizeMain, 36, 1, 255, Clamp),
     OPT_BOOL(180, "Mbld", Mbld, true),
     OPT_BOOL(181, "Mitlc", Mitlc, false),
     OPT_BOOL(182, "MStrike", MainFontStrikethru, false),

@@ -391,6 +391,41 @@ TEST_F(OptionsFixture, ValidatesEveryLineOnItsOwn) {
     }
 }
 
+// The key, view and lyric options the keys and menus switch on: a value
+// beyond what they know takes the default; the lyric font size is clamped.
+TEST_F(OptionsFixture, KeyViewAndLyricOptionsBeyondTheirChoicesTakeTheirDefaults) {
+    const std::string good = DefaultFileText(dir.path());
+    auto lineOf = [](const char* label) {
+        for (const OptionRow& r : OptionTable())
+            if (r.label == label) return r.line;
+        ADD_FAILURE() << label;
+        return 0;
+    };
+    struct Case {
+        const char* label;
+        const char* value;
+        int Settings::*field;
+        int expected;
+    } cases[] = {
+        {"SpaceFN", "3", &Settings::SpaceFN, 0},
+        {"Key 1..0", "2", &Settings::DigitKeysMode, 0},
+        {"WindowMode", "3", &Settings::WindowMode, 0},
+        {"Modalita Karaoke", "7", &Settings::LyricDisplayStyle, 1},
+        {"KarMonStyle", "0", &Settings::KarMonStyle, 2},
+        {"KarMonStyle", "6", &Settings::KarMonStyle, 2},
+        {"Fps", "4", &Settings::Fps, 1},
+        {"FontSizeMain", "0", &Settings::FontSizeMain, 1},
+        {"FontSizeMain", "300", &Settings::FontSizeMain, 255},
+        {"FontSizeMain", "5", &Settings::FontSizeMain, 5},
+    };
+    for (const auto& c : cases) {
+        Settings s;
+        const int line = lineOf(c.label);
+        ParseOptionsFile(WithLine(good, line, std::string(c.value) + ",\"" + c.label + "\""), s);
+        EXPECT_EQ(s.*c.field, c.expected) << c.label << " " << c.value;
+    }
+}
+
 TEST_F(OptionsFixture, TruncatedFileLoadsWhatItHasAndDefaultsTheRest) {
     Settings stored;
     SetNonDefaults(stored, "");
