@@ -90,6 +90,11 @@ TEST(ChannelMenus, SoloDeviceAndBankSoundFromTheMenusReachThePorts) {
     EXPECT_EQ(MessagesSince(h, mark, dev), allOff);
     for (int ch = 1; ch <= 16; ++ch) EXPECT_EQ(app.seq.ChMute[ch], ch == 5 ? 0 : -1) << ch;
 
+    // The bank-info switch shows its check mark on the item.
+    Choose(h, "PopSuoundBankInfo");
+    EXPECT_TRUE(h.mainw().browse().item("PopSuoundBankInfo")->isChecked());
+    EXPECT_TRUE(app.shell.menus.ShowSoundBankInfo);
+
     // The second device, then a sound of the first family on it.
     for (auto* t : {&app.seq.ChTimbre, &app.seq.ChCutoff, &app.seq.ChAttack, &app.seq.ChRelease, &app.seq.ChDecay,
                     &app.seq.ChModDepth, &app.seq.ChModRate})
@@ -129,6 +134,43 @@ TEST(ChannelMenus, TwentyDevicesShowTwentyNamedItems) {
     h.mainw().PushControls();
     EXPECT_TRUE(b.item("DeviceNo(20)")->isVisible());
     EXPECT_FALSE(b.item("DeviceNo(21)")->isVisible());
+
+    // A shorter list offers none of the old devices, and a name is only text.
+    std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
+    for (int d = 0; d < 3; ++d)
+        devs.push_back(std::make_unique<platform::RecordingMidiOut>(h.midi(), d, "Pad&Keys\tNo." + std::to_string(d)));
+    InstallMidiOutDevices(h.app().seq, std::move(devs));
+    h.mainw().PushControls();
+    for (int d = 1; d <= 32; ++d) EXPECT_EQ(b.item(ArrayName("DeviceNo", d))->isVisible(), d <= 3) << d;
+    EXPECT_EQ(b.item("DeviceNo(2)")->text().toStdString(), " 2: Pad&&Keys No.1");
+}
+
+TEST(DatabaseMenu, OpeningTheDatabaseAsksOnlyWhileASongPlays) {
+    Rig rig(1);
+    Harness& h = *rig.h;
+    App& app = h.app();
+    // Playing: the performer answers No, and the song plays on.
+    if (!app.shell.hooks.IsAnythingPlaying()) h.Click("vbkPlay");
+    ASSERT_TRUE(h.RunUntil([&] { return app.shell.hooks.IsAnythingPlaying(); }, 3000)) << "the song does not play";
+    app.lists.CurrentSongList = kQuickList;
+    h.boxes().answers.push_back(MsgAnswer::No);
+    Choose(h, "ApriDB");
+    ASSERT_EQ(h.boxes().shown.size(), 1u);
+    EXPECT_EQ(h.boxes().shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_TRUE(app.shell.hooks.IsAnythingPlaying());
+    EXPECT_EQ(app.lists.CurrentSongList, kQuickList);
+
+    // Yes: the song stops and the shown list is forgotten.
+    h.boxes().answers.push_back(MsgAnswer::Yes);
+    Choose(h, "ApriDB");
+    ASSERT_EQ(h.boxes().shown.size(), 2u);
+    h.RunFor(100);
+    EXPECT_FALSE(app.shell.hooks.IsAnythingPlaying());
+    EXPECT_EQ(app.lists.CurrentSongList, 0);
+
+    // Nothing playing: no question.
+    Choose(h, "ApriDB");
+    EXPECT_EQ(h.boxes().shown.size(), 2u);
 }
 
 TEST(ListMenus, EveryItemRunsARegisteredCommandOrWaitsForItsOwner) {
