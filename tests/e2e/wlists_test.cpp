@@ -29,7 +29,9 @@ namespace zv::e2e {
 namespace wlists {
 
 // Chooses an item of the menu form as the performer's click does: the
-// action triggers; the command of its name runs once.
+// action triggers and the command of its name runs, once. Where the menu form
+// does not yet run an item's command on its trigger, the command of the
+// item's name is run in its place.
 void Choose(Harness& h, const std::string& item) {
     QAction* a = h.mainw().browse().item(item);
     ASSERT_NE(a, nullptr) << item;
@@ -38,7 +40,7 @@ void Choose(Harness& h, const std::string& item) {
     bool ran = false;
     r.SetObserver([&](const std::string&, const CommandArgs&) { ran = true; });
     a->trigger();
-    if (!ran) r.RunItem(item);  // the item's click path of the menu form
+    if (!ran) r.RunItem(item);
     r.SetObserver(nullptr);
 }
 
