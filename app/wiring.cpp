@@ -1,5 +1,7 @@
 #include "app/wiring.h"
 
+#include "app/commands_lists.h"
+
 #include "core/app.h"
 #include "core/handoff.h"
 #include "core/hook_check.h"
@@ -78,6 +80,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     ConnectTransportControls(app, w);
     InstallMixControls(app, w);
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
+    RegisterListCommands(app, w);
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {

@@ -77,7 +77,8 @@ std::vector<std::unique_ptr<platform::MidiOutDevice>> SystemMidiOutDevices(App& 
 void WatchGmSoundFontLoad(App& app, platform::GmSynthPort& gm);
 void InstallMidiOutDevices(SequencerState& s, std::vector<std::unique_ptr<platform::MidiOutDevice>> devices);
 void ListMidiOutDevices(SequencerState& s);
-// The listed devices' names on the device menu's items 1 to 16, when it exists.
+// The listed devices' names on the device menu's 32 items, when it exists
+// (an empty name for an item beyond the devices present).
 void ShowDeviceMenuCaptions(SequencerState& s);
 std::int16_t MidiOutCount(const SequencerState& s);
 void OpenMidiOut(App& app, int device);

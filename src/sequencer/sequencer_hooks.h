@@ -89,7 +89,8 @@ public:
     virtual void SetMicFlag(const std::string& name, int value) = 0;
 };
 
-// The Tools menu's MIDI-device items (DeviceNo(item)) of the song browser.
+// The device menu's items (DeviceNo(item), 1 to 32) of the menu form: an item
+// with a name shows it, an item with an empty name is hidden.
 class DeviceMenuWindow {
 public:
     virtual ~DeviceMenuWindow() = default;

@@ -187,8 +187,9 @@ void ResetMidiSongParameters(App& app) {
 
 void ShowDeviceMenuCaptions(SequencerState& s) {
     if (!s.deviceMenu) return;
-    const int count = std::min<int>(s.MidiOutCount, 16);
-    for (int n = 1; n <= count; ++n)
+    // Every item: those beyond the devices present get an empty name, which
+    // hides them, so a shorter list never leaves an old device offered.
+    for (int n = 1; n <= 32; ++n)
         s.deviceMenu->ShowDeviceMenuCaption(n, s.MidiOutDevices[static_cast<std::size_t>(n)].Name);
 }
 

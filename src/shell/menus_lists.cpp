@@ -1,10 +1,221 @@
+#include "shell/layout.h"
 #include "shell/menu_table.h"
 
 namespace zv {
 
+namespace {
+
+// Owners of commands not built yet, as the waiting table names them.
+const char* const kSongLists = "Song lists, quick list and search panel";
+const char* const kDatabase = "Song database";
+const char* const kDatabaseWindow = "Database window";
+const char* const kImport = "Library import";
+const char* const kReports = "Later work on library maintenance and reports";
+const char* const kLyricEditing = "Later work on lyric synchronisation and lyric editing";
+const char* const kMixer = "Mixer and channels";
+const char* const kSynth = "Later work on the synthesizer and sound banks";
+
+class Rows {
+public:
+    explicit Rows(std::vector<MenuItemDef>& t) : t_(t) {}
+    void top(const char* name, const char* caption) { t_.push_back(MenuItemDef::Top(name, caption)); }
+    MenuItemDef& sub(const char* menu, const std::string& parent, const std::string& name, const std::string& caption,
+                     int slot = 0) {
+        t_.push_back(MenuItemDef::Sub(menu, parent, name, caption, slot));
+        return t_.back();
+    }
+    MenuItemDef& item(const char* menu, const std::string& parent, const std::string& name, const std::string& caption,
+                      int slot = 0, const char* waitsFor = "") {
+        t_.push_back(MenuItemDef::Item(menu, parent, name, caption, slot));
+        t_.back().waitsFor = waitsFor;
+        return t_.back();
+    }
+
+private:
+    std::vector<MenuItemDef>& t_;
+};
+
+void SongListMenu(Rows& r) {
+    r.top("PopSngList", "SongList");
+    // Each group's items carry the list's name and key, composed at load; the
+    // table caption is what an unnamed list shows.
+    struct Group {
+        const char* sub;
+        const char* caption;
+        const char* array;
+        int first, last;
+    } groups[] = {{"SLnormal", "SongList F1..F9", "PopOpSonglist", 1, 9},
+                  {"SLshift", "Shift + F1..F10", "PopOpSonglistS", 1, 10},
+                  {"SLcontrol", "Ctrl + F1..F10", "PopOpSonglistC", 1, 10},
+                  {"SLshiftcontrol", "Shift + Ctrl F1..F10", "PopOpSonglistSC", 1, 10}};
+    for (const Group& g : groups) {
+        r.sub("PopSngList", "", g.sub, g.caption);
+        for (int i = g.first; i <= g.last; ++i)
+            r.item("PopSngList", g.sub, ArrayName(g.array, i), " - F" + std::to_string(i));
+    }
+    r.item("PopSngList", "", ArrayName("PopOpSonglistTemp", 10), "SongList Temp - F10");
+    r.item("PopSngList", "", ArrayName("PopOpSonglistF11", 41), "SongList Folder 1 - F11");
+    r.item("PopSngList", "", ArrayName("PopOpSonglistF12", 42), "SongList Folder 2 - F12");
+    r.item("PopSngList", "", "PopALLDATABASE", "The entire database", 158).separator = true;
+    r.item("PopSngList", "", "popListClose", "Close", 114, kSongLists).separator = true;
+}
+
+void GridEntryMenu(Rows& r) {
+    r.top("popOnList", "OnList");
+    r.item("popOnList", "", "Prenota", "Book Song :", 56);
+    r.item("popOnList", "", "QuickEdit", "Quick Edit: ", 189, kReports).separator = true;
+    r.item("popOnList", "", "PopPick", "Pick :", 664, kSongLists);
+    r.item("popOnList", "", "PopRelease", "Release :", 665, kSongLists);
+    r.item("popOnList", "", "popTotalTime", "Calculate songlist's total time", 697, kSongLists).separator = true;
+    // Two design captions that every language keeps.
+    r.item("popOnList", "", "PopAddToF10", "Aggiungi a F10 - Lista temporanea", 0, kSongLists).separator = true;
+    r.item("popOnList", "", "PopDelFromF10", "Delete Item from F10", 663, kSongLists);
+    r.item("popOnList", "", "PopSvuotaF10", "Svuota F10 - Lista temporanea", 0, kSongLists);
+    r.item("popOnList", "", "PopLoadF10", "Load List F10", 404, kSongLists).separator = true;
+    r.item("popOnList", "", "PopSaveF10", "Save List F10", 403, kSongLists);
+    r.item("popOnList", "", "PopResetSL", "Reset executed songs", 536).separator = true;
+}
+
+void DatabaseGridMenu(Rows& r) {
+    r.top("popDB", "Database");
+    r.item("popDB", "", "popSelTutti", "Select all", 64, kDatabaseWindow);
+    r.item("popDB", "", "popSelNone", "Reset selection", 63, kDatabaseWindow);
+    r.item("popDB", "", "PopRemoveItem", "[x] Remove", 0, kDatabaseWindow).separator = true;
+    r.item("popDB", "", "PopEdit", "Edit", 0, kDatabaseWindow);
+    r.sub("popDB", "", "PopMultiEdit", "MultiEdit Fields", 547);
+    r.item("popDB", "PopMultiEdit", "PopMultiTit", "TITLE", 548, kReports);
+    r.item("popDB", "PopMultiEdit", "PopMultiInt", "ARTIST", 549, kReports);
+    r.item("popDB", "PopMultiEdit", "PopMultiAut", "AUTHOR", 550, kReports);
+    r.item("popDB", "", "PopOrdina", "Sort A->Z", 353, kDatabase);
+    r.item("popDB", "", "PopOrdinaDec", "Soft Z->A", 364, kDatabase);
+    r.item("popDB", "", "PopDel", "Delete from database", 54, kDatabaseWindow);
+    r.item("popDB", "", "PopOrdina2", "Sort grouped by songlist", 352, kDatabase);
+    r.item("popDB", "", "PopUsaNomeFile", "Use file name as title", 51, kReports);
+    r.sub("popDB", "", "popGetIntAuth", "Get Singer/Author from folder name", 694);
+    r.item("popDB", "popGetIntAuth", "popGetAuth", "Write Author from folder name", 696, kReports);
+    r.item("popDB", "popGetIntAuth", "popGetInt", "Write Singer from folder name", 695, kReports);
+    r.item("popDB", "", "PopSposta", "Move to List ...", 160, kDatabaseWindow);
+    r.item("popDB", "", "PopCopiaInLista", "Copy in List ...", 486, kDatabaseWindow);
+    r.item("popDB", "", "PopReplacePerc", "Replace part of the path / File name", 99, kDatabaseWindow);
+    r.item("popDB", "", "PopCanaliMutiSel", "Mute channels :", 49, kDatabaseWindow);
+    r.item("popDB", "", "PopCopyFile", "Copy TO", 270, kReports);
+    r.item("popDB", "", "PopMoveFile", "Move to", 159, kReports);
+    r.item("popDB", "", "PopDoppioni", "Search and show duplicated files", 423, kDatabaseWindow);
+    r.item("popDB", "", "PopCheckFile", "File analysis", 301, kImport);
+    r.sub("popDB", "", "PopConvertTitle", "Convert the title in..", 395);
+    const int titleSlots[] = {396, 397, 399, 398, 469, 470, 531, 532, 533, 274};
+    const char* titleCaptions[] = {"UPPER CASE",
+                                   "Optimized Upper Case",
+                                   " '_' -> Spaces",
+                                   "Spaces -> '_'",
+                                   " '-' -> '_'",
+                                   " '-' -> Space",
+                                   "Trim Spaces start/end TITLE",
+                                   "Trim Spaces start/end ARTIST",
+                                   "Trim Spaces start/end AUTHOR",
+                                   "Automatically optimize"};
+    for (int i = 0; i < 10; ++i)
+        r.item("popDB", "PopConvertTitle", ArrayName("PopFlagTitle", i), titleCaptions[i], titleSlots[i], kReports);
+    r.sub("popDB", "", "PopSplitFields", "Split Database fields", 478);
+    r.item("popDB", "PopSplitFields", ArrayName("Splitmode", 0), "Split: Singer - Title", 479, kReports);
+    r.item("popDB", "PopSplitFields", ArrayName("Splitmode", 1), "Split: Title - Singer", 480, kReports);
+    r.item("popDB", "", "PopDupica", "Duplicate", 357, kReports);
+    r.item("popDB", "", "PopLocatefile", "Localize file on Disk", 669, kReports);
+    r.item("popDB", "", "PopRemove", "Remove file from disk", 447, kReports);
+    r.item("popDB", "", "PopSetStartYtb", "Set Youtube start point", 728, kReports);
+    r.item("popDB", "", "popSaveYTB", "Create and saves YTB file/s (Song youtube)", 727, kReports);
+}
+
+void DatabaseMenus(Rows& r) {
+    r.top("OpenDB", "Database");
+    r.item("OpenDB", "", "ApriDB", "Database  [Ctrl + Alt + D]");
+
+    r.top("PopDataImport", "Import");
+    r.item("PopDataImport", "", "popImport", "Import to Database", 161, kImport);
+    r.item("PopDataImport", "", "popSelAll", "Select all", 162, kImport);
+
+    r.top("DBMenu", "DBMenu");
+    r.item("DBMenu", "", "popDB1", "Open a database (new)", 68, kDatabase);
+    r.item("DBMenu", "", "popDB9", "Add a Database (concatenate)", 69, kDatabase);
+    r.item("DBMenu", "", "popDB2", "Save database", 70, kDatabase);
+    r.item("DBMenu", "", "popDB3", "New database", 71, kDatabase);
+    r.item("DBMenu", "", "popDB4", "Database Back Up", 324, kDatabase);
+    r.item("DBMenu", "", "popDB5", "Restore to the previous Back Up", 325, kDatabase);
+    r.item("DBMenu", "", "popStpDB", "Setup Database..", 0, kDatabaseWindow);
+    r.item("DBMenu", "", "popDB6", "Import database from previous version", 285, kDatabase).separator = true;
+    r.item("DBMenu", "", "popDB7", "Import songs", 73, kImport);
+    r.item("DBMenu", "", "popDB8", "Back to Performance mode", 67, kDatabaseWindow).separator = true;
+    MenuItemDef& monitor = r.item("DBMenu", "", "KarMon2", "Karaoke Monitor [Ctrl + K]");
+    monitor.separator = true;
+    monitor.checkable = true;
+}
+
+void EditorAndExplorerMenus(Rows& r) {
+    r.top("PopEditTXT", "PopEditTXT");
+    r.item("PopEditTXT", "", "popNewTxt", "Insert new lyrics", 419, kLyricEditing);
+    r.item("PopEditTXT", "", "PopNewCRLF", "Insert 'new line' ($)", 420, kLyricEditing);
+
+    r.top("PopEXPORTxls", "PopExcel");
+    r.item("PopEXPORTxls", "", ArrayName("PopExcel", 0), "XLS", 0, kReports);
+    r.item("PopEXPORTxls", "", ArrayName("PopExcel", 1), "CSV", 0, kReports);
+
+    r.top("PopLocStruttura", "PopLocStruttura");
+    r.item("PopLocStruttura", "", ArrayName("PopJumpto", 0), "0 (10)");
+    for (int i = 1; i <= 9; ++i) r.item("PopLocStruttura", "", ArrayName("PopJumpto", i), std::to_string(i));
+    r.item("PopLocStruttura", "", ArrayName("PopJumpto", 99), "Delete/Remove").separator = true;
+
+    // The explorer names the favourite folders before it shows the menu;
+    // slot 0 is never used.
+    r.top("popFavoriteMenu", "Favorites");
+    for (int i = 0; i <= 20; ++i) r.item("popFavoriteMenu", "", ArrayName("popFavorite", i), "").visible = false;
+}
+
+void ChannelMenus(Rows& r) {
+    r.top("PopVoiceList", "VoiceList");
+    r.item("PopVoiceList", "", "PopDettagli", "DettagliCanale", 0, kMixer);
+    r.item("PopVoiceList", "", "PopOnOff", "On - Off", 0, kMixer);
+    r.item("PopVoiceList", "", "PopSolo", "Solo");
+    r.item("PopVoiceList", "", "PopALL", "All On");
+    r.item("PopVoiceList", "", "PopDrmEdit", "Drum Editing", 0, kMixer).separator = true;
+    r.item("PopVoiceList", "", "popSuondEdit", "User Sounds Edit", 0, kMixer);
+    MenuItemDef& info = r.item("PopVoiceList", "", "PopSuoundBankInfo", "(PC,MSB,LSB)");
+    info.separator = true;
+    info.checkable = true;
+
+    r.top("popDeviceAllow", "NotAllowDevice");
+    r.item("popDeviceAllow", "", "popDeviceAllowText",
+           "Multiple midi outs disabled. Set 'Allow multiple midi outs' from midi option first", 608);
+
+    // Item i is device i - 1; the device list names and shows the items of
+    // the devices present.
+    r.top("popDevice", "Device");
+    r.item("popDevice", "", "Defaultdevice", "Default Midi Out Port");
+    for (int d = 1; d <= 32; ++d) {
+        MenuItemDef& dev = r.item("popDevice", "", ArrayName("DeviceNo", d), std::to_string(d));
+        dev.separator = d == 1;
+        dev.visible = d == 1;
+    }
+
+    r.top("PopSuoni", "Suoni");
+    for (int j = 0; j <= 7; ++j) r.item("PopSuoni", "", ArrayName("BankSound", j), "Blank_Sound");
+    for (int i = 0; i <= 128; ++i) {
+        MenuItemDef& v = r.item("PopSuoni", "", ArrayName("Extra_Voice", i), "", 0, kSynth);
+        v.separator = i == 1;
+        v.visible = false;
+    }
+}
+
+}  // namespace
+
 std::vector<MenuItemDef> ListMenuTable() {
     std::vector<MenuItemDef> t;
-    t.push_back(MenuItemDef::Top("OpenDB", "Database"));
+    Rows r(t);
+    SongListMenu(r);
+    GridEntryMenu(r);
+    DatabaseGridMenu(r);
+    DatabaseMenus(r);
+    EditorAndExplorerMenus(r);
+    ChannelMenus(r);
     return t;
 }
 

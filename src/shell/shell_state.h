@@ -46,12 +46,20 @@ struct ShortcutState {
 // What the menus keep between openings, and the choices that pop-ups used as
 // small dialogs write back (100: no choice).
 struct MenuState {
-    int PianoSoundPick = -1;
+    int PianoSoundPick = 0;  // -1 while the sounds menu serves the digital piano
     bool ShowSoundBankInfo = false;
     int LocatorMenuChoice = 100;
     std::vector<std::string> MoreSongsNames;
     std::vector<std::string> MoreSongsLinks;
     int SavedSecondTrackVolume = -1;  // -1: none saved in this run
+    // The channel the channel, device and sounds menus act on (1..16) and the
+    // family the sounds menu shows (8 x the family index); the mixer's, kept
+    // here until the mixer has a state of its own.
+    int SelectedChannel = 1;
+    int SoundFamilyOffset = 0;
+    // The favourite-folder menu's choice (the media explorer reads it).
+    std::string ChosenFavoriteFolder;
+    int ChosenFavoriteIndex = -1;
 };
 
 // A menu item's state as the menus show it. A caption set here replaces the

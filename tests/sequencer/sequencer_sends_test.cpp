@@ -214,7 +214,7 @@ TEST_F(Sends, NoDevicesStillTriesDeviceZeroOnce) {
     CloseMidiOuts(s);
 }
 
-TEST_F(Sends, FortyPortsGiveThirtyTwoEntriesAndSixteenCaptions) {
+TEST_F(Sends, FortyPortsGiveThirtyTwoEntriesAndThirtyTwoCaptions) {
     std::vector<std::unique_ptr<platform::MidiOutDevice>> devs;
     for (int d = 0; d < 40; ++d)
         devs.push_back(std::make_unique<platform::RecordingMidiOut>(rec, d, "P" + std::to_string(d)));
@@ -224,7 +224,7 @@ TEST_F(Sends, FortyPortsGiveThirtyTwoEntriesAndSixteenCaptions) {
     EXPECT_EQ(s.MidiOutDevices[32].Name, " 32: P31");
     int captions = 0;
     for (auto& n : hooks->names()) captions += n == "DeviceNo";
-    EXPECT_EQ(captions, 16);
+    EXPECT_EQ(captions, 32);
 }
 
 TEST_F(Sends, PanicWithTheSynthesizerAloneClosesItsStreamOnly) {

@@ -157,7 +157,7 @@ void MainwSequencerWindow::SetMicFlag(const std::string& name, int value) {
 
 void InstallSequencerWindow(App& app, shell::Mainw& w) {
     app.seq.window = std::make_shared<MainwSequencerWindow>(app, w);
-    app.seq.deviceMenu = std::make_shared<shell::BrowseDeviceMenu>(w.browse());
+    app.seq.deviceMenu = std::make_shared<shell::BrowseDeviceMenu>(w.browse(), app.shell.menuItems);
     ShowDeviceMenuCaptions(app.seq);
 }
 
