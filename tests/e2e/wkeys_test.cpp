@@ -5,6 +5,7 @@
 #include "tests/e2e/harness.h"
 
 #include "core/core_state.h"
+#include "core/ui/input_helpers.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
@@ -86,6 +87,31 @@ TEST(WheelOverTheSongGrid, SeveralColumnsMoveOneColumnPerNotch) {
     Turn(vp, {0, 120});
     EXPECT_EQ(grid.LeftCol(), 1);
     EXPECT_EQ(grid.TopRow(), 0);
+}
+
+// While a list holds the wheel hook on the main window, a turn anywhere over
+// the window reaches its wheel rule (the song grid here: neither the explorer
+// nor the catalogue shows); the exit removes the hook.
+TEST(WheelOverTheMainWindow, TheHookedWindowScrollsTheGridUntilTheExit) {
+    HarnessOptions o;
+    o.options = [](Settings& s) { s.GridLayout = 0; };
+    Harness h(o);
+    shell::SongGridWidget& grid = ShownGrid(h);
+    ASSERT_TRUE(grid.isVisible());
+
+    Turn(&h.mainw(), {0, -120});
+    EXPECT_EQ(grid.TopRow(), 0) << "the window took the wheel without the hook";
+
+    HookMouseWheel(&h.mainw());
+    Turn(&h.mainw(), {0, -120});
+    EXPECT_EQ(grid.TopRow(), 5);
+    // Over the grid itself the turn counts once, not once more for the window.
+    Turn(grid.viewport(), {0, -120});
+    EXPECT_EQ(grid.TopRow(), 10);
+
+    h.mainw().close();
+    h.RunFor(50);
+    EXPECT_EQ(MouseWheelHookedForm(), nullptr);
 }
 
 void Key(QWidget* w, QEvent::Type type, int key, Qt::KeyboardModifiers mods, const QString& text = {}) {
