@@ -409,15 +409,20 @@ bool KeyStateTracker::HandleEvent(const QEvent& event) {
             table_.Release(k.vk);
             return true;
         }
+        // Keyboard settings are changed in other windows: the layout is read
+        // again at the first key after the program had lost the keyboard.
         case QEvent::ApplicationDeactivate:
             table_.ReleaseAll();
+            ReloadActiveKeyLayout();
             return false;
         case QEvent::KeyboardLayoutChange:
             ReloadActiveKeyLayout();
             return false;
         case QEvent::ApplicationStateChange:
-            if (static_cast<const QApplicationStateChangeEvent&>(event).applicationState() != Qt::ApplicationActive)
+            if (static_cast<const QApplicationStateChangeEvent&>(event).applicationState() != Qt::ApplicationActive) {
                 table_.ReleaseAll();
+                ReloadActiveKeyLayout();
+            }
             return false;
         default:
             return false;
