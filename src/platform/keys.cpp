@@ -114,18 +114,15 @@ std::unique_ptr<IKeyLayout> LayoutFromEnvironment() {
     return std::make_unique<XkbKeyLayout>(std::move(ctx), std::move(km));
 }
 
-// When no keymap can be had at all: every key types nothing, so only the
-// keys named by position or by Qt key have codes.
-class NoKeyLayout : public IKeyLayout {
-public:
-    KeyLevels Levels(quint32, quint32) const override { return {}; }
-};
-
 // The display's keyboard layout is a property of the display connection, so
 // the program keeps one reader of it.
-std::unique_ptr<IKeyLayout>& ActiveLayoutSlot() {
-    static std::unique_ptr<IKeyLayout> layout;
-    return layout;
+struct ActiveLayout {
+    bool read = false;  // a failed read is not retried at every key
+    std::unique_ptr<IKeyLayout> layout;
+};
+ActiveLayout& ActiveLayoutSlot() {
+    static ActiveLayout active;
+    return active;
 }
 
 }  // namespace
@@ -143,17 +140,21 @@ std::unique_ptr<IKeyLayout> KeyLayoutFromNames(const std::string& layout, const 
     return std::make_unique<XkbKeyLayout>(std::move(ctx), std::move(km));
 }
 
-const IKeyLayout& ActiveKeyLayout() {
-    auto& slot = ActiveLayoutSlot();
-    if (!slot) {
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) slot = LayoutFromX11();
-        if (!slot) slot = LayoutFromEnvironment();
-        if (!slot) slot = std::make_unique<NoKeyLayout>();
+const IKeyLayout* ActiveKeyLayout() {
+    ActiveLayout& active = ActiveLayoutSlot();
+    if (!active.read) {
+        active.read = true;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) active.layout = LayoutFromX11();
+        if (!active.layout) active.layout = LayoutFromEnvironment();
     }
-    return *slot;
+    return active.layout.get();
 }
 
-void ReloadActiveKeyLayout() { ActiveLayoutSlot().reset(); }
+void ReloadActiveKeyLayout() {
+    ActiveLayout& active = ActiveLayoutSlot();
+    active.read = false;
+    active.layout.reset();
+}
 
 // ---------------------------------------------------------------------------
 // The key-code table
@@ -304,7 +305,11 @@ int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers mods, quint32 nativeScanCo
         if (const int us = UsLetterAt(nativeScanCode)) return us;
     }
     if (digit) return vk::Digit0 + (qtKey - Qt::Key_0);
-    const KeyLevels typed = (layout ? *layout : ActiveKeyLayout()).Levels(nativeScanCode, nativeModifiers);
+    // Without any keymap (no keyboard data at all) a key types nothing here,
+    // and only the keys named by position or by Qt key have codes.
+    if (!layout) layout = ActiveKeyLayout();
+    if (!layout) return 0;
+    const KeyLevels typed = layout->Levels(nativeScanCode, nativeModifiers);
     if (const int c = PunctuationChar(typed.unshifted)) return c;
     return PunctuationChar(typed.shifted);
 }

@@ -71,11 +71,12 @@ std::unique_ptr<IKeyLayout> KeyLayoutFromNames(const std::string& layout, const 
 
 // The layout of the display's keyboard: read from the X server's keymap under
 // xcb (the active group comes with each event), else the default layout of
-// the environment (XKB_DEFAULT_LAYOUT, "us"). Built on first use; the key-state
-// tracker has it read again when the program loses the keyboard (where
-// layouts are changed) and on a layout-change event. A switch between the
-// groups of one keymap needs no reload: each event carries its group.
-const IKeyLayout& ActiveKeyLayout();
+// the environment (XKB_DEFAULT_LAYOUT, "us"); nullptr when the keyboard data
+// is missing. Read at first use; the key-state tracker has it read again when
+// the program loses the keyboard (where layouts are changed) and on a
+// layout-change event. A switch between the groups of one keymap needs no
+// reload: each event carries its group.
+const IKeyLayout* ActiveKeyLayout();
 void ReloadActiveKeyLayout();
 
 // The virtual-key code of a Qt key. Keypad keys are told apart by
