@@ -185,6 +185,20 @@ TEST(KeyStateTracker, FollowsKeyEventsSeenByTheApplication) {
     QCoreApplication::sendEvent(&someWindow, &ctrlS);
     EXPECT_TRUE(tracker.KeyTouched(83));
 
+    // Keys that reach no shortcut are still keys held: Ctrl let go while Meta
+    // is down must not stay down (a stuck Ctrl would turn every later key
+    // into a Ctrl chord for the pollers).
+    QKeyEvent ctrlDown = Key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&someWindow, &ctrlDown);
+    QKeyEvent ctrlUpWithMeta = Key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::MetaModifier);
+    QCoreApplication::sendEvent(&someWindow, &ctrlUpWithMeta);
+    EXPECT_FALSE(tracker.KeyDown(17));
+
+    // A synthetic key is read as typed on a US keyboard: "+" is the plus key.
+    QKeyEvent plus = Key(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&someWindow, &plus);
+    EXPECT_TRUE(tracker.KeyDown(187));
+
     // Keys without a code leave the table alone.
     QKeyEvent meta = Key(QEvent::KeyPress, Qt::Key_Meta, Qt::MetaModifier);
     EXPECT_FALSE(tracker.HandleEvent(meta));
