@@ -15,6 +15,10 @@ pkg_check_modules(ALSA IMPORTED_TARGET alsa)
 pkg_check_modules(FLUIDSYNTH IMPORTED_TARGET fluidsynth)
 pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
 pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
+pkg_check_modules(XKBCOMMON IMPORTED_TARGET xkbcommon xkbcommon-x11)
+
+# The key-code table reads what the keyboard layout's keys type.
+set(ZV_SYSLIBS_platform PkgConfig::XKBCOMMON)
 
 set(ZV_SYSLIBS_platform_midi PkgConfig::ALSA PkgConfig::FLUIDSYNTH)
 set(ZV_SYSLIBS_platform_audio PkgConfig::ALSA PkgConfig::FFMPEG PkgConfig::SOUNDTOUCH mp3lame)

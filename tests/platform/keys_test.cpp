@@ -68,13 +68,13 @@ TEST(KeyCodeTable, QtKeysToVirtualKeys) {
         {"keypad .", Qt::Key_Period, kPad, 0, 110},
         {"keypad decimal comma", Qt::Key_Comma, kPad, 0, 110},
         {"keypad /", Qt::Key_Slash, kPad, 0, 111},
-        {"main-row + has no code", Qt::Key_Plus, kNone, 0, 0},
-        {"main-row - has no code", Qt::Key_Minus, kNone, 0, 0},
+        {"main-row + without a key code is the US + key", Qt::Key_Plus, kNone, 0, 187},
+        {"main-row - without a key code is the US - key", Qt::Key_Minus, kNone, 0, 189},
         {"main-row / has no code", Qt::Key_Slash, kNone, 0, 0},
         {"Shift+1 arrives as !: the key is still 1", Qt::Key_Exclam, Qt::ShiftModifier, 10, 49},
         {"Shift+9 arrives as (: the key is still 9", Qt::Key_ParenLeft, Qt::ShiftModifier, 18, 57},
         {"Shift+0 arrives as ): the key is still 0", Qt::Key_ParenRight, Qt::ShiftModifier, 19, 48},
-        {"! typed elsewhere has no code", Qt::Key_Exclam, Qt::ShiftModifier, 0, 0},
+        {"! without a key code is Shift+1 of a US keyboard", Qt::Key_Exclam, Qt::ShiftModifier, 0, 49},
         {"a letter key is never taken for a digit", Qt::Key_Q, kNone, 24, 81},
     };
     for (const auto& c : cases)
@@ -184,6 +184,20 @@ TEST(KeyStateTracker, FollowsKeyEventsSeenByTheApplication) {
     QKeyEvent ctrlS = Key(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
     QCoreApplication::sendEvent(&someWindow, &ctrlS);
     EXPECT_TRUE(tracker.KeyTouched(83));
+
+    // Keys that reach no shortcut are still keys held: Ctrl let go while Meta
+    // is down must not stay down (a stuck Ctrl would turn every later key
+    // into a Ctrl chord for the pollers).
+    QKeyEvent ctrlDown = Key(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&someWindow, &ctrlDown);
+    QKeyEvent ctrlUpWithMeta = Key(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier | Qt::MetaModifier);
+    QCoreApplication::sendEvent(&someWindow, &ctrlUpWithMeta);
+    EXPECT_FALSE(tracker.KeyDown(17));
+
+    // A synthetic key is read as typed on a US keyboard: "+" is the plus key.
+    QKeyEvent plus = Key(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&someWindow, &plus);
+    EXPECT_TRUE(tracker.KeyDown(187));
 
     // Keys without a code leave the table alone.
     QKeyEvent meta = Key(QEvent::KeyPress, Qt::Key_Meta, Qt::MetaModifier);

@@ -37,8 +37,9 @@ protected:
         if (we->modifiers() & Qt::ShiftModifier) keys |= 4;
         if (we->modifiers() & Qt::ControlModifier) keys |= 8;
         if (b & Qt::MiddleButton) keys |= 16;
-        const QPoint delta = we->angleDelta();
-        const int rotation = delta.y() != 0 ? delta.y() : delta.x();
+        // Only the vertical wheel scrolls the hooked lists; a sideways turn
+        // still reaches the form, as a rotation of 0.
+        const int rotation = we->angleDelta().y();
         const QPointF g = we->globalPosition();
         QMetaObject::invokeMethod(form, "MouseWheel", Qt::DirectConnection, Q_ARG(int, keys),
                                   Q_ARG(int, rotation), Q_ARG(int, static_cast<int>(std::lround(g.x()))),

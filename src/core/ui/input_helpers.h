@@ -11,8 +11,8 @@ namespace zv {
 // Forwards every wheel turn over form to its invokable method
 // MouseWheel(int keys, int rotation, int x, int y), then lets the wheel event
 // go on as usual. keys: 1 left, 2 right, 16 middle button, 4 Shift, 8 Ctrl
-// held; rotation: the signed wheel delta, 120 a notch, positive away from the
-// performer; x, y: the pointer in screen pixels. One form is hooked at a time:
+// held; rotation: the signed vertical wheel delta, 120 a notch, positive away
+// from the performer (0 for a sideways wheel); x, y: the pointer in screen pixels. One form is hooked at a time:
 // hooking another unhooks the first. Errors are ignored.
 void HookMouseWheel(QWidget* form);
 void UnhookMouseWheel();

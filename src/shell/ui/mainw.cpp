@@ -10,6 +10,7 @@
 #include "shell/ui/browsew.h"
 #include "shell/ui/button_pictures.h"
 #include "shell/ui/song_grid.h"
+#include "shell/wheel.h"
 #include "core/core_state.h"
 #include "sequencer/sequencer_state.h"
 
@@ -30,9 +31,11 @@
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace zv::shell {
 
@@ -77,6 +80,14 @@ bool IsPicture(const std::string& n) {
 }
 
 int Px(double v) { return roundHalfEvenTo<int>(v); }
+
+// The mouse keys of a wheel turn as the wheel hook reports them: 1 left,
+// 2 right, 16 middle button, 4 Shift, 8 Ctrl.
+int WheelKeys(const QWheelEvent& e) {
+    const Qt::MouseButtons b = e.buttons();
+    return ((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) | ((b & Qt::MiddleButton) ? 16 : 0) |
+           ((e.modifiers() & Qt::ShiftModifier) ? 4 : 0) | ((e.modifiers() & Qt::ControlModifier) ? 8 : 0);
+}
 
 }  // namespace
 
@@ -255,6 +266,7 @@ void Mainw::CreateControls() {
                           "Labelminimize", "LabelYouTubeShow", "LabelRemote", "Picture1", "LeggioRTF",
                           "ImageTablet", "closeTbl", "ButtonBackgr", "CmdBacktrack", "MelodyBarPICALL"})
         control(n)->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
     control("ImageIndicator")->setMouseTracking(false);
 }
 
@@ -531,8 +543,19 @@ void Mainw::closeEvent(QCloseEvent* e) {
 }
 
 void Mainw::keyPressEvent(QKeyEvent* e) {
-    const platform::KeyCode k = platform::KeyCodeFromEvent(*e);
+    // Keys without a code, and every key typed with Meta held, reach no shortcut.
+    const platform::KeyCode k = platform::ForwardedKeyPress(*e);
+    if (!k.vk) return;
     shell_->Form_KeyDown(k.vk, k.shift);
+}
+
+void Mainw::MouseWheel(int keys, int rotation, int x, int y) {
+    if (!shell_ || !grid_) return;
+    const int notches = wheel_.Add(rotation);
+    if (notches == 0) return;
+    PullControls();
+    const int step = notches > 0 ? kWheelNotch : -kWheelNotch;
+    for (int i = 0; i < std::abs(notches); ++i) zv::MouseWheel(app_, shell_->controls(), *grid_, keys, step, x, y);
 }
 
 void Mainw::mousePressEvent(QMouseEvent* e) {
@@ -557,6 +580,15 @@ void Mainw::focusInEvent(QFocusEvent* e) {
 
 bool Mainw::eventFilter(QObject* watched, QEvent* event) {
     if (!shell_) return false;
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::Wheel) {
+        // The song grid scrolls by the window's wheel rule, never by Qt's own
+        // step; horizontal turns move nothing.
+        const auto* we = static_cast<QWheelEvent*>(event);
+        const QPointF at = we->globalPosition();
+        MouseWheel(WheelKeys(*we), we->angleDelta().y(), static_cast<int>(std::lround(at.x())),
+                   static_cast<int>(std::lround(at.y())));
+        return true;
+    }
     const std::string name = watched->objectName().toStdString();
     Shell& s = *shell_;
     const QEvent::Type t = event->type();
@@ -568,7 +600,8 @@ bool Mainw::eventFilter(QObject* watched, QEvent* event) {
     if (name == "Picture1") {
         if (t == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
-            const platform::KeyCode k = platform::KeyCodeFromEvent(*ke);
+            const platform::KeyCode k = platform::ForwardedKeyPress(*ke);
+            if (!k.vk) return true;  // a key without a code or with Meta: the key sink's, no shortcut's
             PullControls();
             // The window sees the key first, then the key sink's own handler.
             s.Form_KeyDown(k.vk, k.shift);

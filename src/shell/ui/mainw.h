@@ -8,6 +8,7 @@
 
 #include "core/services.h"
 #include "shell/shell.h"
+#include "shell/wheel.h"
 
 #include <QWidget>
 
@@ -93,6 +94,11 @@ public:
     void CmdHelp_Click();
     void CmdOpzioni_Click();
 
+    // The wheel hook's method (HookMouseWheel), also fed by the song grid's
+    // own wheel: the deltas are summed and each whole notch (120) scrolls
+    // once by the window's wheel rule.
+    Q_INVOKABLE void MouseWheel(int keys, int rotation, int x, int y);
+
     // The layout table and menu states onto the widgets, and the widgets'
     // own visibility and values back into the table.
     void PushControls();
@@ -135,6 +141,7 @@ private:
     std::map<std::string, QWidget*> widgets_;
     std::shared_ptr<IStatusMessage> status_;
     std::vector<std::string> args_;
+    WheelNotches wheel_;
     bool pushing_ = false;
     bool activatedOnce_ = false;
 };

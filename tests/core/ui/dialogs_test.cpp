@@ -182,8 +182,8 @@ public Q_SLOTS:
     void MouseWheel(int keys, int rotation, int x, int y) { calls.push_back({keys, rotation, x, y}); }
 };
 
-void Wheel(QWidget* w, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWheelEvent ev(QPointF(5, 6), QPointF(105, 206), QPoint(), QPoint(0, delta), Qt::LeftButton, mods,
+void Wheel(QWidget* w, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier, int sideways = 0) {
+    QWheelEvent ev(QPointF(5, 6), QPointF(105, 206), QPoint(), QPoint(sideways, delta), Qt::LeftButton, mods,
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &ev);
 }
@@ -198,6 +198,11 @@ TEST(MouseWheelHook, ForwardsToTheHookedFormOnly) {
     EXPECT_EQ(a.calls[0], (std::array<int, 4>{1 + 8, 120, 105, 206}));
     EXPECT_EQ(a.calls[1][1], -240);
     EXPECT_TRUE(b.calls.empty());
+    // A sideways wheel scrolls no hooked list.
+    Wheel(&a, 0, Qt::NoModifier, 120);
+    ASSERT_EQ(a.calls.size(), 3u);
+    EXPECT_EQ(a.calls[2][1], 0);
+    a.calls.pop_back();
 
     HookMouseWheel(&b);  // one form at a time
     Wheel(&a, 120);
