@@ -44,7 +44,6 @@
 
 #include <QApplication>
 #include <QKeySequence>
-#include <QShortcut>
 
 namespace zv {
 
@@ -78,6 +77,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     ConnectTransportControls(app, w);
     InstallMixControls(app, w);
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
+    RegisterKeyCommands(app, w);
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
@@ -90,25 +90,6 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.song.hooks.playbackLock->Check(check);
     return check.Empty();
 }
-
-namespace {
-
-// The debug console's key, as on every main window of the program.
-void AddDebugConsoleKey(QWidget& w, App& app) {
-    auto* debugKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D), &w);
-    debugKey->setContext(Qt::ApplicationShortcut);
-    QWidget* parent = &w;
-    App* appPtr = &app;
-    QObject::connect(debugKey, &QShortcut::activated, parent, [parent, appPtr] {
-        auto* dbg = parent->findChild<FormDebug*>(QStringLiteral("FormDebug"), Qt::FindDirectChildrenOnly);
-        if (!dbg) dbg = new FormDebug(*appPtr, parent);
-        dbg->show();
-        dbg->raise();
-        dbg->Refresh();
-    });
-}
-
-}  // namespace
 
 Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(setup)) {
     CoreState& core = app_.core;
@@ -134,7 +115,6 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
             calls->hookRemoteMessages = [this] { handoffsOpen_ = true; };
             calls->unhookRemoteMessages = [this] { handoffsOpen_ = false; };
         }
-        AddDebugConsoleKey(*w, a);
         return w;
     };
     mainWindow.load = [](QWidget& w, App& a) {
