@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <string>
+#include <vector>
 
 namespace zv::e2e {
 namespace wkeys_dispatch {
@@ -99,9 +100,10 @@ TEST(KeysOnTheMainWindow, PlusTransposesTheSongAndCtrlKOpensTheMonitor) {
     Playing p;
     App& app = p.h->app();
     const int key = app.seq.SongTranspose.load();
-    p.Press(Qt::Key_Plus);
+    // The keypad's plus and minus (the main keyboard's come from the layout).
+    p.Press(Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(app.seq.SongTranspose.load(), key + 1);
-    p.Press(Qt::Key_Minus);
+    p.Press(Qt::Key_Minus, Qt::KeypadModifier);
     EXPECT_EQ(app.seq.SongTranspose.load(), key);
     p.Press(Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(p.h->RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000)) << "Ctrl+K: no monitor";
@@ -119,11 +121,19 @@ TEST(TabletListButtons, PressTheFunctionKeysWithTheKeypadsToggles) {
     Playing p;
     App& app = p.h->app();
     Shell& s = p.h->mainw().shell();
+    // The lists the running order is asked to show (lists beyond 10 are the
+    // song lists' own and show nothing yet).
+    std::vector<int> opened;
+    auto open = app.shell.hooks.OpenSongList;
+    app.shell.hooks.OpenSongList = [&opened, open](int list) {
+        opened.push_back(list);
+        open(list);
+    };
     // Both toggles: Shift+Ctrl+F10 is list 40.
     s.CheckTSh_Click();
     s.CheckTCtrl_Click();
     s.TSlist_MouseDown(9);
-    EXPECT_EQ(app.lists.CurrentSongList, 40);
+    EXPECT_EQ(opened, std::vector<int>{40});
     s.CheckTSh_Click();
     s.CheckTCtrl_Click();
     // Locked: F1 unlocks and opens list 1.
@@ -131,11 +141,11 @@ TEST(TabletListButtons, PressTheFunctionKeysWithTheKeypadsToggles) {
     s.TSlist_MouseDown(0);
     EXPECT_FALSE(app.core.derived.KeysLocked);
     EXPECT_EQ(p.h->StatusText(), "Keyboard unlocked");
-    EXPECT_EQ(app.lists.CurrentSongList, 1);
+    EXPECT_EQ(opened, (std::vector<int>{40, 1}));
     // While recording: nothing.
     app.shell.view.RecordingActive = true;
     s.TSlist_MouseDown(3);
-    EXPECT_EQ(app.lists.CurrentSongList, 1);
+    EXPECT_EQ(opened, (std::vector<int>{40, 1}));
 }
 
 }  // namespace wkeys_dispatch

@@ -5,6 +5,7 @@
 
 #include "tests/e2e/harness.h"
 
+#include "core/core_state.h"
 #include "core/language.h"
 #include "shell/ui/mainw.h"
 #include "tests/support/contrast.h"
