@@ -168,15 +168,15 @@ void BM_TranslateAndDispatch10k(benchmark::State& state) {
                       {Qt::Key_4, Qt::NoModifier},          {Qt::Key_X, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier},
                       {Qt::Key_Left, Qt::NoModifier},       {Qt::Key_A, Qt::NoModifier}, {Qt::Key_F5, Qt::ControlModifier},
                       {Qt::Key_Minus, Qt::ShiftModifier}};
-    std::vector<QKeyEvent> events;
+    std::vector<std::unique_ptr<QKeyEvent>> events;
     events.reserve(10000);
     for (int i = 0; i < 10000; ++i) {
         const Ev& e = mix[i % std::size(mix)];
-        events.emplace_back(QEvent::KeyPress, e.key, e.mods);
+        events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, e.key, e.mods));
     }
     for (auto _ : state) {
-        for (QKeyEvent& e : events) {
-            const zv::platform::KeyCode k = zv::platform::KeyCodeFromEvent(e);
+        for (const auto& e : events) {
+            const zv::platform::KeyCode k = zv::platform::KeyCodeFromEvent(*e);
             r.shell.Form_KeyDown(k.vk, k.shift);
         }
         r.log.clear();
