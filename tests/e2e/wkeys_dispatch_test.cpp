@@ -117,6 +117,31 @@ TEST(KeysOnTheMainWindow, ShiftCtrlDOpensTheDebugConsoleThroughTheKeyMap) {
     EXPECT_TRUE(dbg->isVisible());
 }
 
+TEST(KeysOnTheMainWindow, ShiftPlusMovesTheLyricLineOnlyForLyricsNotFromTextEvents) {
+    struct Case {
+        const char* file;
+        bool moves;
+    };
+    for (const Case k : {Case{"midi/twinkle.kar", false}, Case{"midi/lindaamiga.mid", true}, Case{"midi/test.mid", false}}) {
+        SCOPED_TRACE(k.file);
+        QTemporaryDir songs;
+        HarnessOptions o;
+        o.args = {CopyTestFile(k.file, songs.path().toStdString())};
+        Harness h(o);
+        h.RunFor(300);
+        LyricState& l = h.app().song.lyric;
+        if (k.moves) {
+            ASSERT_GT(l.SongSyllableCount, 0);
+        }
+        // No event runs between the reading and the key: the line is the key's alone.
+        const int before = l.KarCurLine;
+        l.KarRowDirty = {};
+        QTest::keyClick(&h.mainw(), Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier);
+        EXPECT_EQ(l.KarCurLine, before + (k.moves ? 1 : 0));
+        for (int row = 0; row < 4; ++row) EXPECT_EQ(l.KarRowDirty[row], k.moves) << row;
+    }
+}
+
 TEST(TabletListButtons, PressTheFunctionKeysWithTheKeypadsToggles) {
     Playing p;
     App& app = p.h->app();
