@@ -264,6 +264,51 @@ TEST(ShortcutKeyMap, SearchFilterKeys) {
     });
 }
 
+// Rows that take any modifier act alike in the five states that reach the map.
+TEST(ShortcutKeyMap, AnyModifierRowsActInEveryState) {
+    struct Row {
+        const char* what;
+        int key;
+        bool listShown;
+        std::vector<std::string> situation;
+        CallLog expect;
+    };
+    const Row rows[] = {
+        {"Space", 32, H, {}, {"pause_resume"}},
+        {"Space, list shown", 32, Sh, {"locklist"}, {"PrenotaSong(0)"}},
+        {"Pause", 19, Sh, {}, {"pause_resume"}},
+        {"Enter", 13, H, {}, {"vbkNext"}},
+        {"O", 79, H, {}, {"vbkPlay"}},
+        {"F", 70, H, {}, {"vbkFF"}},
+        {"R", 82, H, {}, {"vbkRw"}},
+        {"End", 35, H, {}, {"StopAfterCurrentSong"}},
+        {"G with pre-listen", 71, H, {"prelisten"}, {"PreAscolto.PLAY", "PreAscolto.PAUSEPLAY", "PreAscolto.FINISHED"}},
+        {"Y in mixer-keys mode", 89, H, {"mixerkeys"}, {"ChVol(16)"}},
+        {"Page Up with the piano", 33, Sh, {"piano"}, {"ZavoraDigitalPiano.COMBI_DOWN"}},
+        {"Page Down with the desk", 34, H, {"desk"}, {"ScrollDeskDown(1)"}},
+        {"B with the DJ panel", 66, H, {"dj"}, {"DJControl.Action(0)"}},
+        {"U", 85, H, {}, {}},  // a mute preset: nothing through the registry
+        {"N", 78, H, {}, {"SongMutedChannels"}},
+        {"V", 86, H, {}, {"PCNG(16)"}},
+        {"comma", 188, H, {}, {"ToggleDrumMuteGroupA"}},
+        {"period", 190, H, {}, {"ToggleDrumMuteGroupB"}},
+        {"E", 69, H, {}, {"CycleMelodyBarView"}},
+        {"Z", 90, H, {}, {"ToggleBrowserFullScreen"}},
+        {"OEM 102", 226, H, {}, {"ToggleStatusBar"}},
+        {"L in the Edit view", 76, H, {"editview"}, {"Edit.RecLOCATOR"}},
+        {"L", 76, H, {}, {"ScrollDeskDown(0)"}},
+        {"OEM 5 with the drummer", 220, H, {"drummer"}, {"ctrRimbeat.METRO_COMMAND(11)"}},
+        {"Insert, list shown", 45, Sh, {}, {"AddToQuickList"}},
+        {"Delete, quick list shown", 46, Sh, {}, {"RemoveQuickListEntry"}},
+        {"Delete in the song editor", 46, Sh, {"editor"}, {"Edit.DEL_KAR"}},
+        {"Backspace", 8, H, {"list3"}, {"OpenSongList(3)"}},
+    };
+    std::vector<Case> cases;
+    for (const Row& r : rows)
+        for (int s : {0, 1, 2, 3, 4}) cases.push_back({r.what, r.key, s, r.listShown, r.situation, r.expect});
+    RunCases(cases);
+}
+
 // Rows whose action is the shell's own: checked by what they change.
 TEST(ShortcutKeyMap, RowsActingOnTheMixerAndTheWindow) {
     {
