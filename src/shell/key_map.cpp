@@ -350,9 +350,9 @@ const std::map<std::string, Action>& Actions() {
     return m;
 }
 
-bool ConditionHolds(const std::string& spec, KeyContext& k) {
-    const bool negate = !spec.empty() && spec[0] == '!';
-    const std::string name = negate ? spec.substr(1) : spec;
+bool ConditionHolds(const std::string& cond, KeyContext& k) {
+    const bool negate = !cond.empty() && cond[0] == '!';
+    const std::string name = negate ? cond.substr(1) : cond;
     const auto& m = Conditions();
     const auto it = m.find(name);
     const bool v = it != m.end() && it->second(k);

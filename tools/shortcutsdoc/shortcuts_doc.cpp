@@ -69,7 +69,7 @@ std::string Modifiers(unsigned m, DocLanguage lang) {
     return s;
 }
 
-std::string Condition(const std::string& spec, DocLanguage lang) {
+std::string Condition(const std::string& cond, DocLanguage lang) {
     static const std::map<std::string, Text> names = {
         {"SongEditorOpen", {"song editor open", "editor del brano aperto"}},
         {"PreListenActive", {"pre-listen active", "preascolto attivo"}},
@@ -94,9 +94,9 @@ std::string Condition(const std::string& spec, DocLanguage lang) {
         {"KarMonitorVisible", {"karaoke monitor shown", "monitor karaoke visibile"}},
         {"EditViewVisible", {"Edit Mode", "modalità Edit"}},
     };
-    const bool negate = !spec.empty() && spec[0] == '!';
-    const auto it = names.find(negate ? spec.substr(1) : spec);
-    const std::string text = it != names.end() ? Pick(it->second, lang) : spec;
+    const bool negate = !cond.empty() && cond[0] == '!';
+    const auto it = names.find(negate ? cond.substr(1) : cond);
+    const std::string text = it != names.end() ? Pick(it->second, lang) : cond;
     if (!negate) return text;
     return (lang == DocLanguage::Italian ? "non " : "not ") + text;
 }
