@@ -46,7 +46,6 @@
 
 #include <QApplication>
 #include <QKeySequence>
-#include <QShortcut>
 
 namespace zv {
 
@@ -81,6 +80,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     InstallMixControls(app, w);
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
     RegisterListCommands(app, w);
+    RegisterKeyCommands(app, w);
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
@@ -93,25 +93,6 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.song.hooks.playbackLock->Check(check);
     return check.Empty();
 }
-
-namespace {
-
-// The debug console's key, as on every main window of the program.
-void AddDebugConsoleKey(QWidget& w, App& app) {
-    auto* debugKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_D), &w);
-    debugKey->setContext(Qt::ApplicationShortcut);
-    QWidget* parent = &w;
-    App* appPtr = &app;
-    QObject::connect(debugKey, &QShortcut::activated, parent, [parent, appPtr] {
-        auto* dbg = parent->findChild<FormDebug*>(QStringLiteral("FormDebug"), Qt::FindDirectChildrenOnly);
-        if (!dbg) dbg = new FormDebug(*appPtr, parent);
-        dbg->show();
-        dbg->raise();
-        dbg->Refresh();
-    });
-}
-
-}  // namespace
 
 Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(setup)) {
     CoreState& core = app_.core;
@@ -137,7 +118,6 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
             calls->hookRemoteMessages = [this] { handoffsOpen_ = true; };
             calls->unhookRemoteMessages = [this] { handoffsOpen_ = false; };
         }
-        AddDebugConsoleKey(*w, a);
         return w;
     };
     mainWindow.load = [](QWidget& w, App& a) {

@@ -85,6 +85,9 @@ void WireEngines(App& app, const ProgramSetup& setup);
 // The parts that act on the main window's named controls, once they exist.
 void WireMainWindow(App& app, shell::Mainw& w);
 
+// The commands of the shortcut keys that live above the shell, by name.
+void RegisterKeyCommands(App& app, shell::Mainw& w);
+
 // The names of the upward hooks nobody installed.
 std::vector<std::string> EmptyHooks(const App& app);
 

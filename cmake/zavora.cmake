@@ -122,6 +122,20 @@ function(zv_tools)
   if(TARGET zv_ui_tests)
     target_compile_definitions(zv_ui_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
   endif()
+  # The keyboard-shortcut documents, made from the key map at every build into
+  # the build's res/.
+  if(TARGET shortcutsdoc)
+    set(docs ${CMAKE_BINARY_DIR}/res/shortcuts_en.pdf ${CMAKE_BINARY_DIR}/res/shortcuts_it.pdf)
+    add_custom_command(OUTPUT ${docs}
+      COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:shortcutsdoc> ${CMAKE_BINARY_DIR}/res
+      DEPENDS shortcutsdoc
+      COMMENT "Keyboard-shortcut documents")
+    add_custom_target(shortcut_docs ALL DEPENDS ${docs})
+    if(TARGET zv_ui_tests)
+      add_dependencies(zv_ui_tests shortcut_docs)
+      target_compile_definitions(zv_ui_tests PRIVATE ZV_SHORTCUT_DOCS_DIR="${CMAKE_BINARY_DIR}/res")
+    endif()
+  endif()
 endfunction()
 
 # Test files share most of what they include (the states, gtest, Qt) and

@@ -10,10 +10,17 @@
 #include "core/core_state.h"
 #include "sequencer/sequencer_state.h"
 #include "tests/support/recording_shell.h"
+#include "platform/keys.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <vector>
 
 #include <memory>
 
@@ -118,6 +125,66 @@ void BM_LoadAndExit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadAndExit)->Unit(benchmark::kMillisecond);
+
+// The shortcut dispatcher for keys whose commands load nothing (volumes, the
+// mixer keys, the chord bar, locators, the lock), on null back ends. Each
+// key is timed on its own; the p99 is reported as a counter (goal: 2 ms).
+const std::pair<int, int> kNonLoadingKeys[] = {
+    {33, 1}, {34, 1}, {77, 0}, {77, 3}, {67, 0}, {73, 0}, {88, 0}, {87, 0}, {52, 0}, {53, 1},
+    {65, 0}, {66, 0}, {68, 0}, {85, 0}, {46, 0}, {81, 0}, {27, 0}, {187, 1}, {189, 1}, {90, 0},
+};
+
+void BM_ShortcutKeyNonLoading(benchmark::State& state) {
+    EngineRig r;
+    zv::test::RecordingShellHooks hooks{r.log};
+    hooks.Install(r.app);
+    r.app.core.lang.UiText.assign(900, "text");
+    std::vector<double> us;
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto [key, shift] = kNonLoadingKeys[i++ % std::size(kNonLoadingKeys)];
+        const auto t0 = std::chrono::steady_clock::now();
+        r.shell.Form_KeyDown(key, shift);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (r.log.size() > 1000) r.log.clear();
+    }
+    std::sort(us.begin(), us.end());
+    if (!us.empty()) state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+BENCHMARK(BM_ShortcutKeyNonLoading)->Unit(benchmark::kMicrosecond);
+
+// 10,000 mixed key events through the key-code table and the dispatcher
+// (goal: 10 us each).
+void BM_TranslateAndDispatch10k(benchmark::State& state) {
+    EngineRig r;
+    zv::test::RecordingShellHooks hooks{r.log};
+    hooks.Install(r.app);
+    r.app.core.lang.UiText.assign(900, "text");
+    struct Ev {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    };
+    const Ev mix[] = {{Qt::Key_PageUp, Qt::ShiftModifier}, {Qt::Key_M, Qt::NoModifier}, {Qt::Key_C, Qt::NoModifier},
+                      {Qt::Key_4, Qt::NoModifier},          {Qt::Key_X, Qt::NoModifier}, {Qt::Key_Escape, Qt::NoModifier},
+                      {Qt::Key_Left, Qt::NoModifier},       {Qt::Key_A, Qt::NoModifier}, {Qt::Key_F5, Qt::ControlModifier},
+                      {Qt::Key_Minus, Qt::ShiftModifier}};
+    std::vector<std::unique_ptr<QKeyEvent>> events;
+    events.reserve(10000);
+    for (int i = 0; i < 10000; ++i) {
+        const Ev& e = mix[i % std::size(mix)];
+        events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, e.key, e.mods));
+    }
+    for (auto _ : state) {
+        for (const auto& e : events) {
+            const zv::platform::KeyCode k = zv::platform::KeyCodeFromEvent(*e);
+            r.shell.Form_KeyDown(k.vk, k.shift);
+        }
+        r.log.clear();
+    }
+    state.counters["per_event_us"] =
+        benchmark::Counter(10000.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TranslateAndDispatch10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -190,6 +190,8 @@ Controls DesignControls() {
     c.add("labelmixt", At(60, 3780, 1800, 300, true, fm));
     c.add("vbkMix", At(1920, 3780, 900, 330, true, fm, "MIX"));
     c.add("ComboCover", At(60, 4200, 3600, 315, true, fm));
+    c.add("ChkMetromomo", At(1980, 2280, 900, 330, true, fm, "METRO"));
+    c.add("LabelUseKey", At(60, 4560, 3600, 300, false, fm, "KEYS 1..0,Q..Y for On/Off Channels"));
     c.add("ImageCDG", At(0, 0, 1024, 600, false));
 
     // --- tablet keypad (children in twips) -----------------------------------

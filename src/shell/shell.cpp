@@ -23,6 +23,7 @@
 #include "sequencer/sequencer_state.h"
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
+#include "shell/shortcuts.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
 #include "songlists/songlists_state.h"
@@ -639,9 +640,12 @@ ShortcutKey KeypadShortcut(int index, bool listShown, bool mixing, int toggles) 
     }
 }
 
-// The keys that pass (PassesToShortcutKeys) go to the key dispatcher of the
-// menus and keys, which is not built yet.
-void Shell::Form_KeyDown(int /*keyCode*/, int /*shift*/) {}
+// The keys that pass (PassesToShortcutKeys) go to the key dispatcher.
+void Shell::Form_KeyDown(int keyCode, int shift) {
+    if (!PassesToShortcutKeys(keyCode, shift)) return;
+    ShellShortcutHost host(*this, view_, menus_, pointer_);
+    HandleShortcutKey(app_, host, keyCode, shift);
+}
 
 void Shell::Picture1_GotFocus() {
     const auto& v = st_.view;
@@ -850,9 +854,12 @@ void Shell::KeypadPage(bool forward) {
 void Shell::TButton_MouseDown(int index) {
     const bool listShown = c_.at("FrameList").visible;
     const int toggles = ToggleShiftState();
-    // The other buttons press keys of the key dispatcher of the menus and
-    // keys (KeypadShortcut), which is not built yet.
-    (void)toggles;
+    // The other buttons press keys of the key dispatcher.
+    const ShortcutKey key = KeypadShortcut(index, listShown, app_.seq.peers.IsMixing, toggles);
+    if (key.keyCode != 0) {
+        ShellShortcutHost host(*this, view_, menus_, pointer_);
+        HandleShortcutKey(app_, host, key.keyCode, key.shift);
+    }
     switch (index) {
         case 1:
             if (listShown && !app_.seq.peers.IsMixing) Step("keypad load", [&] { st_.hooks.LoadFromList(); });
@@ -871,8 +878,12 @@ void Shell::TButton_MouseDown(int index) {
     Changed();
 }
 
-// The song-list keys F1 to F10 go to the key dispatcher of the menus and keys.
-void Shell::TSlist_MouseDown(int /*index*/) {
+// The song-list keys F1 to F10, with the keypad's own Shift and Ctrl.
+void Shell::TSlist_MouseDown(int index) {
+    if (index >= 0 && index <= 9) {
+        ShellShortcutHost host(*this, view_, menus_, pointer_);
+        HandleShortcutKey(app_, host, keys::F1 + index, ToggleShiftState());
+    }
     FocusPicture1IfShown();
     RestartTabletCountdown();
 }

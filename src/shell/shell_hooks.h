@@ -26,6 +26,8 @@ struct ShellHooks {
     // The mix.
     std::function<void(bool manual)> MixNow;
     std::function<void(int index)> SelectMixPreset;
+    // A manual mix runs (the Y key then steps it).
+    std::function<bool()> IsManualMix;
     // Shows a song list in the song grid (list 10: the quick list).
     std::function<void(int list)> OpenSongList;
 
@@ -40,6 +42,7 @@ struct ShellHooks {
         c("ShellHooks.ClearSongsForOptions", ClearSongsForOptions);
         c("ShellHooks.MixNow", MixNow);
         c("ShellHooks.SelectMixPreset", SelectMixPreset);
+        c("ShellHooks.IsManualMix", IsManualMix);
         c("ShellHooks.OpenSongList", OpenSongList);
     }
 };

@@ -35,12 +35,22 @@ struct ShellViewFlags {
     std::string SongMediaPath;        // the loaded song's picture ("" none)
     // Set by the update check before it runs the exit: no question then.
     bool ExitWithoutConfirm = false;
+    // Kept here for the key dispatcher until their panels have states.
+    bool RecordingActive = false;      // the recording panel records
+    bool PreListenActive = false;      // the pre-listen panel is active
+    bool SamplePadsVisible = false;
+    bool DigitalPianoVisible = false;
+    bool SongListLocked = false;       // the list frame is locked open
+    bool SubtitleTextHasFocus = false;
+    bool ChannelTextHasFocus = false;  // a program box of the channel panel
+    bool SearchActive = false;         // the search box is being typed in
 };
 
 // The shortcut dispatcher's own state.
 struct ShortcutState {
     bool EscArmed = false;       // a first Esc waits for its second (DoubleEscape)
     bool MixerKeysMode = false;  // the letter keys mute and unmute channels
+    bool Dispatching = false;    // a key is being dispatched (no re-entry)
 };
 
 // What the menus keep between openings, and the choices that pop-ups used as

@@ -220,6 +220,9 @@ struct SongModel {
     uint8_t LoopEndLocator = 0;
     bool LocatorsFromDatabase = false;
     std::atomic<bool> SongHasLocators{false};
+    // The next loop jump of the current locator is skipped once (the Delete
+    // key); the bar-line jump reads it on the sequencer thread.
+    std::atomic<bool> LeaveLoopRequested{false};
 
     HandleMidi handleMidi;
     SongHookSet hooks;

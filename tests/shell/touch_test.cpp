@@ -147,7 +147,9 @@ TEST_F(Keypad, KeysByListState) {
     r.c("FrameList").visible = true;
     r.c("CheckTSh").value = 1;
     r.c("CheckTCtrl").value = 1;
+    r.c("CheckLockList").value = 1;  // Space reserves without closing the list
     EXPECT_EQ(Press(0), "HandleShortcutKey(27,0)");
+    r.c("FrameList").visible = true;  // Esc closed it
     EXPECT_EQ(Press(1), "loadFromList");
     EXPECT_EQ(Press(2), "HandleShortcutKey(32,0)");
     EXPECT_EQ(Press(3), "HandleShortcutKey(77,3)");
@@ -171,7 +173,7 @@ TEST_F(Keypad, TogglesSendNothingAndFunctionKeysCarryThem) {
     EXPECT_TRUE(r.log.empty());
     EXPECT_EQ(r.s().ToggleShiftState(), 1);
     r.s().TSlist_MouseDown(3);
-    EXPECT_TRUE(r.log.empty());
+    EXPECT_EQ(r.log, CallLog{"OpenSongList(14)"});  // Shift+F4
     EXPECT_EQ(r.view.focused.back(), "Picture1");
 }
 

@@ -78,6 +78,7 @@ struct RecordingShellHooks {
     bool nothingFollows = true;
     bool playing = false;
     int deferredLoadRuns = 0;
+    bool manualMix = false;
 
     void Install(App& app) {
         ShellHooks& h = app.shell.hooks;
@@ -92,6 +93,7 @@ struct RecordingShellHooks {
         h.MixNow = [this](bool manual) { log_.push_back("Mix_now(" + std::to_string(manual) + ")"); };
         h.SelectMixPreset = [this](int i) { log_.push_back("SelectMixPreset(" + std::to_string(i) + ")"); };
         h.OpenSongList = [this](int l) { log_.push_back("OpenSongList(" + std::to_string(l) + ")"); };
+        h.IsManualMix = [this] { return manualMix; };
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "playback/crossfade.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
+#include "playback/mix_state.h"
 #include "playback/playback_state.h"
 #include "playback/reading_desk.h"
 #include "playback/running_order.h"
@@ -126,6 +127,7 @@ void InstallShellHooks(App& app) {
     };
     h.MixNow = [&app](bool manual) { zv::Mix_now(app, manual); };
     h.SelectMixPreset = [&app](int index) { zv::SelectMixPreset(app, index); };
+    h.IsManualMix = [&app] { return app.mix.IsManualMix; };
 }
 
 void InstallShellWindow(App& app, Mainw& w) {

@@ -259,7 +259,7 @@ TEST(ShellWiring, EveryShellHookIsInstalled) {
     App bare;
     HookCheck none;
     bare.shell.hooks.Check(none);
-    EXPECT_EQ(none.Empty().size(), 11u);
+    EXPECT_EQ(none.Empty().size(), 12u);
     EXPECT_EQ(none.Empty().front(), "ShellHooks.LoadNextInList");
 }
 
