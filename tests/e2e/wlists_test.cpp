@@ -17,6 +17,7 @@
 #include "shell/ui/mainw.h"
 #include "songlists/song_grid.h"
 #include "songlists/songlists_state.h"
+#include "song/song_model.h"
 
 #include <gtest/gtest.h>
 
