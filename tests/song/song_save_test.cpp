@@ -22,7 +22,7 @@ namespace {
 using test::Smf;
 using test::Track;
 
-void LoadInto(App& app, const std::string& bytes) {
+void LoadSavedInto(App& app, const std::string& bytes) {
     LoadReport r;
     ASSERT_TRUE(LoadSongFromBytes(app.song, bytes, {}, r));
 }
@@ -65,7 +65,7 @@ class RealFileRoundTrip : public ::testing::TestWithParam<const char*> {};
 TEST_P(RealFileRoundTrip, ComesBackEventForEvent) {
     test::SongApp sa;
     std::string original = test::ReadFile(test::TestData(std::string("/midi/") + GetParam()));
-    LoadInto(sa.app, original);
+    LoadSavedInto(sa.app, original);
     test::TempDir dir;
     std::string target = dir / "out.mid";
     ASSERT_TRUE(SaveSongAsMidi(sa.app, target, SaveSongArgs::Identity()));
@@ -105,7 +105,7 @@ struct SaveFixture : ::testing::Test {
             .Ev(120, {0x80, 60, 0})
             .Ev(0, {0x80, 125, 0})
             .End();
-        LoadInto(app, Smf(0, 120, {t}));
+        LoadSavedInto(app, Smf(0, 120, {t}));
     }
 };
 
@@ -221,7 +221,7 @@ TEST_F(SaveFixture, TextsChordsStartAndEnd) {
 
 TEST(SaveSingleTempo, KeepsTheTimingOfARealFile) {
     test::SongApp sa;
-    LoadInto(sa.app, test::ReadFile(test::TestData("/midi/lindaamiga.mid")));
+    LoadSavedInto(sa.app, test::ReadFile(test::TestData("/midi/lindaamiga.mid")));
     SaveSongArgs a = SaveSongArgs::Identity();
     a.singleTempo = true;
     auto s = SaveAndReload(sa.app, a);
