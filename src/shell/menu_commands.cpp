@@ -57,6 +57,8 @@ void SetMonitorStyle(App& app, int style) {
     app.core.opt.KarMonStyle = style;
     LoadMonitorBackground(app);
     SaveOptions(app);
+    // The page styles have no ball; the two karaoke styles keep it as it is.
+    if (style >= 3 && app.kar.idleDisplay) app.kar.idleDisplay->HideMonitorBall();
 }
 
 void SetMonitorBaseFontSize(App& app, int index) {

@@ -226,6 +226,15 @@ PanelRect Catalog_RESIZE(int clientWidth, int clientHeight, int panelHeight) {
     return {0, clientHeight - panelHeight, clientWidth};
 }
 
+void Catalog_RESIZE(Controls& c, int clientWidth, int clientHeight) {
+    Control& panel = c.at("ctrCatalogue");
+    const PanelRect r = Catalog_RESIZE(clientWidth, clientHeight, static_cast<int>(panel.height));
+    panel.left = r.left;
+    panel.top = r.top;
+    panel.width = r.width;
+    panel.visible = true;
+}
+
 std::vector<std::string> UnregisteredMenuCommands(const App& app, const std::vector<MenuItemDef>& rows) {
     std::vector<std::string> out;
     std::set<std::string> seen;

@@ -84,6 +84,8 @@ struct PanelRect {
     bool operator==(const PanelRect&) const = default;
 };
 PanelRect Catalog_RESIZE(int clientWidth, int clientHeight, int panelHeight);
+// The catalogue panel ctrCatalogue placed so, at its own height, and shown.
+void Catalog_RESIZE(Controls& c, int clientWidth, int clientHeight);
 
 // Named commands of the given rows that are neither registered nor waiting
 // for an owner: connections forgotten.

@@ -67,6 +67,16 @@ TEST(LyricStyles, NoKaraokeEmptiesTheCdgPictureOnlyWithACdgFile) {
     }
 }
 
+TEST(MonitorItems, PageStylesHideTheMonitorBallAndKaraokeStylesLeaveIt) {
+    for (int k = 1; k <= 5; ++k) {
+        CommandRig r;
+        auto display = std::make_shared<test::RecordingPlaybackDisplay>();
+        r.app.kar.idleDisplay = display;
+        r.Run("Txt" + std::to_string(k) + "k");
+        EXPECT_EQ(display->Has("HideMonitorBall"), k >= 3) << k;
+    }
+}
+
 TEST(MonitorItems, StylesAndBaseSizesSaveAndMarkOneSize) {
     CommandRig r;
     for (int k = 1; k <= 5; ++k) {
@@ -125,7 +135,9 @@ TEST(FontDialog, SizeRoundedHalfEvenKeptToOneByteAndCancelKeepsTheFont) {
         // Saved even on Cancel.
         EXPECT_TRUE(std::filesystem::exists(r.app.core.paths.ProgramFolder / kOptionsFileName));
         // The options' own load refuses sizes under 6 as it reads them back.
-        if (c.expectSize >= 6) EXPECT_EQ(r.Saved().FontSizeMain, c.expectSize);
+        if (c.expectSize >= 6) {
+            EXPECT_EQ(r.Saved().FontSizeMain, c.expectSize);
+        }
     }
 }
 

@@ -149,6 +149,17 @@ TEST(MenuForm, CatalogueDocksAlongTheClientBottomAtFullWidth) {
     EXPECT_EQ(Catalog_RESIZE(1024, 600, 320), (PanelRect{0, 280, 1024}));
     EXPECT_EQ(Catalog_RESIZE(1024, 600, 86), (PanelRect{0, 514, 1024}));
     EXPECT_EQ(Catalog_RESIZE(1280, 800, 86), (PanelRect{0, 714, 1280}));
+    ShellRig r;
+    for (const auto& [height, top] : {std::pair{320, 280}, std::pair{86, 514}}) {
+        Control& panel = r.c("ctrCatalogue");
+        panel.visible = false;
+        panel.height = height;
+        Catalog_RESIZE(r.shell->controls(), 1024, 600);
+        EXPECT_EQ(panel.left, 0);
+        EXPECT_EQ(panel.top, top);
+        EXPECT_EQ(panel.width, 1024);
+        EXPECT_TRUE(panel.visible);
+    }
 }
 
 // --- opening logic ---------------------------------------------------------------------------
