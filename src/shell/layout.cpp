@@ -258,6 +258,7 @@ void ApplyMainCaptions(Controls& c, const LanguageState& lang) {
         {"CmdYTBSearch", 715},     {"ButtonSongOnline", 687}, {"CmdSaveVirtually", 241},
         {"CmdImport", 161},        {"CheckLockList", 647},   {"closeTbl", 114},
         {"CheckComp", 344},        {"vbkMix", 383},          {"TButton(2)", 281},
+        {"VbkRec", 873},           {"ChkMetromomo", 874},
     };
     for (const auto& [name, slot] : tips) c.at(name).toolTip = text(slot);
     for (int row = 1; row <= 2; ++row) {
