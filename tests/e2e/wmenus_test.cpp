@@ -77,6 +77,23 @@ TEST(MainPopUp, RightClickOnTheBackgroundAndLockLocksTheKeyboard) {
     EXPECT_EQ(h.StatusText(), Ui(app.core.lang, 648));
 }
 
+TEST(MainPopUp, FolderButtonPopsTheFolderSubmenuAlone) {
+    Harness h;
+    std::string shown;
+    std::vector<bool> enabled;
+    QTimer::singleShot(50, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) return;
+        shown = m->objectName().toStdString();
+        for (QAction* a : m->actions()) enabled.push_back(a->isEnabled());
+        m->close();
+    });
+    h.Click("Command8");
+    EXPECT_EQ(shown, "popFolder");
+    // The folder lists wait for the song lists: present and disabled.
+    EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
+}
+
 TEST(MainPopUp, PanicStopsAndResetsTheOutputs) {
     Harness h;
     h.midi().clear();
@@ -142,13 +159,25 @@ TEST(MenuForm, ItalianCaptionsAndTheFileMenuOpeningWithAFileOutsideTheDatabase) 
     EXPECT_EQ(b.item("LoadFile")->text().toStdString(), Ui(app.core.lang, 112));
     EXPECT_EQ(b.item("PopBloccaTasti")->text().toStdString(), Ui(app.core.lang, 647));
     EXPECT_EQ(b.item("PopLoad")->text(), "Load File");
-    // The File label runs the menu's opening before it pops up.
-    QTimer::singleShot(50, [] {
-        if (QWidget* m = QApplication::activePopupWidget()) m->close();
+    // A click on the File label opens the menu with the loaded song's import
+    // item, and the switch chosen in it runs its command once.
+    const bool random = app.core.opt.NextRandom;
+    std::string importText, shownMenu;
+    QTimer::singleShot(50, [&] {
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) return;
+        shownMenu = m->objectName().toStdString();
+        importText = UnescapeMenuCaption(b.item("popImportPerfFile")->text().toStdString());
+        m->setActiveAction(b.item("PopRandom"));
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(m, &ret);
+        if (m->isVisible()) m->close();
     });
-    h.mainw().shell().MenuLabel_Click("Label5");
-    EXPECT_EQ(UnescapeMenuCaption(b.item("popImportPerfFile")->text().toStdString()),
-              Ui(app.core.lang, 161) + " :twinkle");
+    h.Click("Label5");
+    EXPECT_EQ(shownMenu, "PopFile");
+    EXPECT_EQ(importText, Ui(app.core.lang, 161) + " :twinkle");
+    EXPECT_EQ(app.core.opt.NextRandom, !random);
+    EXPECT_EQ(b.item("PopRandom")->isChecked(), !random);
 }
 
 TEST(MoreSongs, StoresFromTheProgramFolderOpenTheirLinkWithoutMinimising) {
