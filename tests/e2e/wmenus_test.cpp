@@ -8,10 +8,13 @@
 #include "core/core_state.h"
 #include "core/language.h"
 #include "core/options.h"
+#include "core/dialog_service.h"
 #include "karaoke/karaoke_state.h"
+#include "karaoke/ui/kar_monitor.h"
 #include "platform/midi/midi_recorder.h"
 #include "shell/menu_form.h"
 #include "song/song_model.h"
+#include "tests/support/scripted_dialogs.h"
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
@@ -238,6 +241,35 @@ TEST(Monitor, KaraokeMonitorItemOpensTheMonitorAndMarksBothItems) {
     EXPECT_TRUE(item->isChecked());
     item->trigger();
     ASSERT_TRUE(h.RunUntil([&] { return !item->isChecked(); }, 2000));
+}
+
+TEST(Monitor, TheMonitorFontFollowsTheFontDialogOnlyWhileItShows) {
+    Harness h;
+    App& app = h.app();
+    auto dialogs = std::make_shared<test::ScriptedDialogs>();
+    app.core.services.dialogs = dialogs;
+    auto choose = [&](const char* family) {
+        FontChoice f;
+        f.name = family;
+        f.size = 40;
+        dialogs->fontAnswers.push_back(f);
+        h.mainw().browse().item("PopFont")->trigger();
+        h.RunFor(20);
+    };
+    QAction* monitorItem = h.mainw().browse().item("KaraMon");
+    monitorItem->trigger();
+    ASSERT_TRUE(h.RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000));
+    auto* monitor = h.mainw().findChild<KarMonitor*>("KarMonitor");
+    ASSERT_NE(monitor, nullptr);
+    choose("DejaVu Serif");
+    EXPECT_EQ(app.core.opt.FontSizeMain, 40);
+    EXPECT_EQ(h.mainw().font().family(), "DejaVu Serif");
+    EXPECT_EQ(monitor->font().family(), "DejaVu Serif");
+    monitorItem->trigger();
+    ASSERT_TRUE(h.RunUntil([&] { return !monitor->isVisible(); }, 2000));
+    choose("DejaVu Sans Mono");
+    EXPECT_EQ(h.mainw().font().family(), "DejaVu Sans Mono");
+    EXPECT_EQ(monitor->font().family(), "DejaVu Serif");
 }
 
 TEST(EffectLists, TheWindowShowsTheFourListsFilledWithTheFirstSelected) {
