@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace zv {
 namespace menu_commands_test {
 
@@ -194,6 +197,53 @@ TEST(MainPopUpCommands, FontStepsRunTheWindowsSizeSteps) {
     r.Run("PopFont2");
     r.Run("PopFont2");
     EXPECT_EQ(r.app.core.derived.LyricSizeStep, 0);
+}
+
+TEST(MenuChoice, TheChosenItemOfEveryPopUpRunsItsCommandOnce) {
+    struct Case {
+        const char* how;
+        std::function<void(Shell&)> pop;
+        std::string menu;
+    };
+    const Case cases[] = {
+        {"background", [](Shell& s) { s.ContextMenuMouseDown("Mainw", 2, 10, 10); }, "popMen"},
+        {"logo", [](Shell& s) { s.ContextMenuMouseDown("ImageLogo", 2, 10, 10); }, "popMen"},
+        {"file label", [](Shell& s) { s.MenuLabel_Click("Label5"); }, "PopFile"},
+        {"folder button", [](Shell& s) { s.Command8_Click(); }, "popFolder"},
+    };
+    for (const Case& c : cases) {
+        CommandRig r;
+        std::vector<std::string> ran;
+        r.app.shell.commands.SetObserver([&ran](const std::string& name, const CommandArgs&) { ran.push_back(name); });
+        r.app.shell.commands.RegisterPlain("Chosen", [] {});
+        r.menus.choose = "Chosen";
+        c.pop(*r.shell);
+        ASSERT_EQ(r.menus.popped.size(), 1u) << c.how;
+        EXPECT_EQ(r.menus.popped[0].menu, c.menu) << c.how;
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), "Chosen"), 1) << c.how;
+    }
+    // A left button pops nothing; no choice runs nothing.
+    CommandRig r;
+    r.s().ContextMenuMouseDown("Mainw", 1, 10, 10);
+    EXPECT_TRUE(r.menus.popped.empty());
+    r.menus.choose = "";
+    r.s().ContextMenuMouseDown("Mainw", 2, 10, 10);
+    EXPECT_FALSE(r.app.core.derived.KeysLocked);
+    r.menus.choose = "PopBloccaTasti";
+    r.s().ContextMenuMouseDown("Mainw", 2, 10, 10);
+    EXPECT_TRUE(r.app.core.derived.KeysLocked);
+}
+
+TEST(MenuChoice, TheFileLabelRunsTheMenusOpeningBeforeItPops) {
+    CommandRig r;
+    r.app.core.opt.NextRandom = true;
+    r.s().MenuLabel_Click("Label5");
+    EXPECT_TRUE(r.app.shell.menuItems["PopRandom"].checked);
+    // With the wiring's opening registered, that one runs.
+    int opened = 0;
+    r.app.shell.commands.RegisterPlain("PopFile", [&opened] { ++opened; });
+    r.s().MenuLabel_Click("Label5");
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace menu_commands_test

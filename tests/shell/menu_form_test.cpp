@@ -64,6 +64,25 @@ TEST(MenuForm, EveryLanguageGivesEachLocalisedItemItsSlotTextAndKeepsFixedCaptio
     }
 }
 
+TEST(MenuForm, ALanguageChangeAtRunTimeLeavesTheCaptionsUntilTheNextStart) {
+    ShellRig r;
+    r.app.core.paths.ResFolder = std::filesystem::path(ZV_SOURCE_DIR) / "res";
+    ASSERT_TRUE(LoadLanguageStrings(r.app, "EN"));
+    r.shell->Load({});
+    ASSERT_TRUE(LoadLanguageStrings(r.app, "IT"));
+    PopFile_Click(r.app, {});
+    PopMen_Click(r.app, {});
+    EXPECT_EQ(Caption(r.app, "LoadFile"), "Load File");
+    EXPECT_EQ(Caption(r.app, "PopBloccaTasti"), "Lock keyboard");
+    // The next start's load reads the new language.
+    ShellRig next;
+    next.app.core.paths.ResFolder = r.app.core.paths.ResFolder;
+    ASSERT_TRUE(LoadLanguageStrings(next.app, "IT"));
+    next.shell->Load({});
+    EXPECT_EQ(Caption(next.app, "LoadFile"), Ui(next.app.core.lang, 112));
+    EXPECT_NE(Caption(next.app, "LoadFile"), "Load File");
+}
+
 TEST(MenuForm, FixedCaptionsAreTheDesignCaptions) {
     const auto rows = MainRows();
     const std::pair<const char*, const char*> fixed[] = {
