@@ -98,6 +98,8 @@ void LoadMenuForm(App& app, const std::vector<std::string>& songListNames) {
     // it is built; until then the captions carry the suffixes alone.
     CompletaSongListName(app, songListNames);
     PopFile_Click(app, LoadedSong{});
+    // The tree's mark; the window-size commands move it.
+    ItemState(app, "PopDimMax").checked = true;
     // No companion programs or plug-in hosts exist here.
     for (const char* hidden : {"popZavoraDP", "popVsti", "popSynthZSE", "PopZVCDP"})
         ItemState(app, hidden).visible = false;

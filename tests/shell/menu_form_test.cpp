@@ -127,6 +127,7 @@ TEST(MenuForm, ItemsHiddenForTheWholeRun) {
     for (const char* name : {"popZavoraDP", "popVsti", "popSynthZSE", "PopZVCDP"})
         EXPECT_FALSE(r.app.shell.menuItems[name].visible) << name;
     EXPECT_TRUE(r.app.shell.menuItems["PopGuida"].visible);
+    EXPECT_TRUE(r.app.shell.menuItems["PopDimMax"].checked);
 }
 
 TEST(SongListCaptions, NamesAndSuffixesOfTheFourGroups) {
