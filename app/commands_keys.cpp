@@ -74,9 +74,8 @@ void RegisterKeyCommands(App& app, shell::Mainw& w) {
     // The loop button of a locator: index 0..9, mouse button.
     r.Register("CmdLoc2_MouseDown",
                [a](const CommandArgs& args) { CmdLoc2_MouseDown(*a, Int(args, 0), Int(args, 1)); });
-    // The karaoke monitor, as the View menu's item opens and closes it.
+    // Ctrl+K runs the main pop-up's "KaraMon", registered with the menus.
     shell::Mainw* win = &w;
-    r.RegisterPlain("KaraMon", [a, win] { ToggleKarMonitor(*win, *a); });
     // The monitor's chord bar; nothing while the monitor is closed.
     r.RegisterPlain("ToggleMonitorChordBar", [win] {
         auto* m = win->findChild<KarMonitor*>(QStringLiteral("KarMonitor"));

@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/commands_lists.h"
+#include "app/commands_menus.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
@@ -41,6 +42,8 @@
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
 #include "sequencer/sequencer_state.h"
+#include "shell/menu_form.h"
+#include "shell/menu_table.h"
 #include "shell/shell_state.h"
 #include "song/song_model.h"
 
@@ -81,6 +84,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
     RegisterListCommands(app, w);
     RegisterKeyCommands(app, w);
+    RegisterMenuCommands(app, w);       // the menus' commands and opening logic
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
@@ -128,6 +132,10 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
         // Every upward hook must have an owner by now; a missing one is a
         // connection forgotten, shown where the performer's support looks.
         for (const std::string& name : EmptyHooks(a)) a.core.debug.Add("Wiring", "hook not installed: " + name);
+        // So must every command of the menus (the View, list and channel
+        // menus' rows join the check as their commands land).
+        for (const std::string& name : UnregisteredMenuCommands(a, MainMenuTable()))
+            a.core.debug.Add("Wiring", "menu command not registered: " + name);
     };
     ui_ = std::make_unique<QtStartupUi>(app_, std::move(mainWindow));
 

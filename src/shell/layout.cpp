@@ -190,8 +190,16 @@ Controls DesignControls() {
     c.add("labelmixt", At(60, 3780, 1800, 300, true, fm));
     c.add("vbkMix", At(1920, 3780, 900, 330, true, fm, "MIX"));
     c.add("ComboCover", At(60, 4200, 3600, 315, true, fm));
-    c.add("ChkMetromomo", At(1980, 2280, 900, 330, true, fm, "METRO"));
-    c.add("LabelUseKey", At(60, 4560, 3600, 300, false, fm, "KEYS 1..0,Q..Y for On/Off Channels"));
+    // The record button, the metronome switch and the mixer-keys hint.
+    c.add("VbkRec", At(1980, 2280, 900, 330, true, fm, "REC"));
+    c.add("ChkMetromomo", At(2940, 2280, 720, 330, true, fm, "MET"));
+    c.add("LabelUseKey", At(60, 4560, 3600, 240, false, fm, "KEYS 1..0,Q..Y for On/Off Channels"));
+    // The effect strip: delay (a, c) and reverb (B, d) of the current deck
+    // and of the second track.
+    c.add("Comboefxa", At(60, 4860, 1770, 315, true, fm));
+    c.add("ComboefxB", At(1890, 4860, 1770, 315, true, fm));
+    c.add("Comboefxc", At(60, 5220, 1770, 315, true, fm));
+    c.add("Comboefxd", At(1890, 5220, 1770, 315, true, fm));
     c.add("ImageCDG", At(0, 0, 1024, 600, false));
 
     // --- tablet keypad (children in twips) -----------------------------------
@@ -250,6 +258,7 @@ void ApplyMainCaptions(Controls& c, const LanguageState& lang) {
         {"CmdYTBSearch", 715},     {"ButtonSongOnline", 687}, {"CmdSaveVirtually", 241},
         {"CmdImport", 161},        {"CheckLockList", 647},   {"closeTbl", 114},
         {"CheckComp", 344},        {"vbkMix", 383},          {"TButton(2)", 281},
+        {"VbkRec", 873},           {"ChkMetromomo", 874},
     };
     for (const auto& [name, slot] : tips) c.at(name).toolTip = text(slot);
     for (int row = 1; row <= 2; ++row) {

@@ -1,40 +1,185 @@
 #include "shell/layout.h"
+#include "shell/menu_form.h"
 #include "shell/menu_table.h"
 
 namespace zv {
 
+namespace {
+
+// Owners whose commands some items of these menus wait for.
+constexpr const char* kViews = "Views and window sizes";
+constexpr const char* kSongLists = "Song lists, quick list and search panel";
+constexpr const char* kImport = "Library import";
+constexpr const char* kReports = "Later work on library maintenance and reports";
+constexpr const char* kLyricSync = "Later work on lyric synchronisation and lyric editing";
+constexpr const char* kKaraokeStyles = "Karaoke lyric display: other styles, lyrics over video, ticker and clone monitor";
+constexpr const char* kMixer = "Mixer and channels";
+constexpr const char* kSynth = "Later work on the synthesizer and sound banks";
+constexpr const char* kChords = "Later work on chords, melody bar and score";
+constexpr const char* kInstruments = "Later work on live instruments and drums";
+constexpr const char* kPlayers = "Later work on extra players and the recorder";
+constexpr const char* kOnline = "Later work on online services";
+
+class Rows {
+public:
+    explicit Rows(std::vector<MenuItemDef>& t) : t_(t) {}
+    void Top(const char* name, const char* caption) {
+        t_.push_back(MenuItemDef::Top(name, caption));
+        menu_ = name;
+    }
+    // An item of the current menu; `parent` is a submenu of it or "".
+    MenuItemDef& Item(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0,
+                      const char* waitsFor = "") {
+        t_.push_back(MenuItemDef::Item(menu_, parent, name, caption, slot));
+        t_.back().waitsFor = waitsFor;
+        return t_.back();
+    }
+    MenuItemDef& Check(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0,
+                       const char* waitsFor = "") {
+        MenuItemDef& d = Item(parent, name, caption, slot, waitsFor);
+        d.checkable = true;
+        return d;
+    }
+    MenuItemDef& Sub(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0) {
+        t_.push_back(MenuItemDef::Sub(menu_, parent, name, caption, slot));
+        return t_.back();
+    }
+
+private:
+    std::vector<MenuItemDef>& t_;
+    std::string menu_;
+};
+
+MenuItemDef& Sep(MenuItemDef& d) {
+    d.separator = true;
+    return d;
+}
+
+MenuItemDef& Hidden(MenuItemDef& d) {
+    d.visible = false;
+    return d;
+}
+
+MenuItemDef& Disabled(MenuItemDef& d) {
+    d.enabled = false;
+    return d;
+}
+
+}  // namespace
+
 std::vector<MenuItemDef> MainMenuTable() {
     std::vector<MenuItemDef> t;
-    auto top = [&t](const char* name, const char* caption) { t.push_back(MenuItemDef::Top(name, caption)); };
-    auto item = [&t](const char* menu, const std::string& parent, const std::string& name,
-                     const std::string& caption, bool checkable) {
-        t.push_back(MenuItemDef::Item(menu, parent, name, caption, 0, checkable));
-    };
-    auto sub = [&t](const char* menu, const std::string& parent, const char* name, const char* caption) {
-        t.push_back(MenuItemDef::Sub(menu, parent, name, caption));
-    };
+    Rows r(t);
 
-    top("popMen", "MENUPOPUP");
-    item("popMen", "", "Txt6", "No Karaoke", true);
-    sub("popMen", "", "popFolder", "Folder");
-    sub("popMen", "", "PopDimensione", "PopDimensione");
-    item("popMen", "PopDimensione", "PopDim600", "Minimum window 1024x600", true);
-    item("popMen", "PopDimensione", "PopDimMax", "Maximum size", true);
-    item("popMen", "PopDimensione", "PopDimWin", "Windowed", true);
-    item("popMen", "", "PopFullScreen", "FullScreen", false);
-    item("popMen", "", "PopNormal", "Normal", false);
+    // The main pop-up, in menu order.
+    r.Top("popMen", "MENUPOPUP");
+    r.Item("", "PopLoad", "Load File");
+    r.Item("", "PopSaveFile", "Save File", 0, kReports);
+    r.Item("", "PopExpSongBook", "Create Songbook (chords and lyrics)", 682, kLyricSync);
+    r.Sub("", "popFolder", "Folder");
+    r.Item("popFolder", "PopF11", "F11", 0, kSongLists);
+    r.Item("popFolder", "PopF12", "F12", 0, kSongLists);
+    r.Item("", "PopFullScreen", "FullScreen", 0, kViews);
+    r.Item("", "PopNormal", "Normal", 0, kViews);
+    r.Item("", "PopMinimize", "Minimize Screen", 113, kViews);
+    r.Sub("", "PopDimensione", "Window Dimension", 289);
+    r.Check("PopDimensione", "PopDim600", "Minimum window 1024x600", 290, kViews);
+    r.Check("PopDimensione", "PopDimMax", "Maximum size", 291, kViews);
+    r.Check("PopDimensione", "PopDimWin", "Windowed", 502, kViews);
+    Sep(r.Sub("", "ModTesto", "Karaoke Mode", 26));
+    r.Item("ModTesto", "Txt1", "Zavora Classic", 18);
+    r.Item("ModTesto", "Txt2", "Modern Style - 4 lines", 19);
+    r.Item("ModTesto", "Txt3", "Reading Mode - 2 pages", 20);
+    r.Item("ModTesto", "Txt4", "Reading Desk with Chords", 21);
+    r.Item("ModTesto", "Txt5", "Lectern Mode 6 Lines", 401);
+    r.Item("ModTesto", "Txt7", "2 lines at the top ( Mode musician )", 402);
+    Sep(r.Check("ModTesto", "Txt6", "No Karaoke", 22));
+    r.Item("", "Popfont1", "Increase Font Size", 115);
+    r.Item("", "PopFont2", "Decrease Font Size", 116);
+    r.Item("", "PopFont", "Font");
+    Sep(r.Check("", "KaraMon", "Karaoke Monitor"));
+    r.Sub("", "ModTestoK", "Karaoke Monitor Mode", 27);
+    r.Item("ModTestoK", "Txt1k", "Zavora Classic", 18);
+    r.Item("ModTestoK", "Txt2k", "Modern Style - 4 lines", 19);
+    r.Item("ModTestoK", "Txt3k", "Reading mode 4+1", 658);
+    r.Item("ModTestoK", "Txt4k", "Karaoke Zoom Mode", 381);
+    r.Item("ModTestoK", "Txt5k", "No Karaoke", 22);
+    const auto& sizes = MonitorFontSizes();
+    for (int i = 0; i < static_cast<int>(sizes.size()); ++i) {
+        MenuItemDef& d = r.Check("ModTestoK", ArrayName("basekmn", i), std::to_string(sizes[static_cast<size_t>(i)]) + " pt.");
+        if (i == 0) Sep(d);
+    }
+    Sep(r.Item("", "PopCloneMonitorScrn", "Clone Monitor", 0, kKaraokeStyles));
+    Sep(r.Check("", "popNotSiae", "Do not insert Song in 'SIAE' list now", 699));
+    r.Item("", "PopBloccaTasti", "Lock keyboard", 647);
+    r.Item("", "panic", "Stop-Panic", 117);
+    // Composed when the menu opens.
+    Disabled(r.Item("", "popImportPerf", "Import to Database", 0, kImport));
+    Disabled(r.Item("", "PopStartYtb", "Set Youtube start point", 0, kReports));
 
-    top("PopFile", "File");
+    // The File menu.
+    r.Top("PopFile", "File");
+    r.Item("", "LoadFile", "Load File", 112);
+    r.Item("", "SavingFileMenu", "Save File", 0, kReports);
+    r.Item("", "popsaveChordpro", "Create Songbook (chords and lyrics)", 682, kLyricSync);
+    r.Sub("", "menuFolder", "Folder");
+    r.Item("menuFolder", "popMenuF11", "F11", 0, kSongLists);
+    r.Item("menuFolder", "popMenuF12", "F12", 0, kSongLists);
+    r.Item("", "FileLoadF10", "Load List F10", 404, kSongLists);
+    r.Item("", "fileSf10", "Save List F10", 403, kSongLists);
+    Disabled(r.Item("", "popImportPerfFile", "Import to Database", 0, kImport));
+    Sep(r.Check("", "PopStopAll", "Stop at the end of every song", 14));
+    r.Check("", "PopStopIfBook", "Stop song even if booked", 15);
+    r.Check("", "PopRandom", "Next song in random-mode", 81);
+    Sep(r.Check("", "popAutoLockK", "Autolock keyboard", 646));
+    Sep(r.Item("", "PopRiduciAIcona", "Minimize Screen", 113));
+    r.Item("", "Close", "Close", 114);
 
-    top("PopStrumenti", "Strumenti");
-    item("PopStrumenti", "", "popSynthZSE", "Zavora Synth", false);
-    item("PopStrumenti", "", "PopSyncrotext", "Lyric synchronisation", false);
-    sub("PopStrumenti", "", "DeviceNoMenu", "MIDI device");
-    for (int d = 1; d <= 16; ++d) item("PopStrumenti", "DeviceNoMenu", ArrayName("DeviceNo", d), std::to_string(d), true);
+    // The Tools menu.
+    r.Top("PopStrumenti", "Strumenti");
+    r.Item("", "PopOpzioni", "Options", 107);
+    Sep(r.Item("", "SongListEditor", "Song List Editor", 0, kSongLists));
+    r.Item("", "MixingEditor", "Mixing Editor");
+    r.Item("", "SoundBankEditor", "Sound Bank Editor", 0, kSynth);
+    r.Item("", "SiaeListMen", "Executed Songs", 57, kReports);
+    r.Item("", "SalvataggioFisicoSong", "Save Song", 241, kReports);
+    r.Item("", "popexportChordpro", "Create Songbook (chords and lyrics)", 682, kLyricSync);
+    r.Item("", "PopSyncrotext", "Lyrics / Chords Syncronization", 250, kLyricSync);
+    r.Item("", "PopMasterTone", "Master Transpose", 411, kMixer);
+    r.Item("", "ExtraSoundEditor", "Voice List Editor", 0, kMixer);
+    r.Item("", "popVsti", "Display VSTi", 507, kSynth);
+    r.Item("", "popSynthZSE", "ZSE Zavora Synth Engine options", 517, kSynth);
+    r.Item("", "popZavoraAudio", "Zavora Audio Options", 564);
+    r.Item("", "popAutoChords", "Auto-Extraction chords from midifiles", 571, kChords);
+    Hidden(r.Item("", "popKeyboard", "popKeyboard"));
+    r.Item("", "popUserDrums", "User DrumKits", 652, kInstruments);
+    r.Item("", "popbacktrack", "Background Songs", 710, kPlayers);
+    Hidden(r.Item("", "popMidiInControl", "popMidiInControl"));
+    // No companion CD program exists here: hidden for the whole run.
+    Sep(r.Item("", "PopZVCDP", "Start Zavora CD Player", 278, kPlayers));
+    r.Item("", "PopTuner", "Guitar tuner", 566, kSynth);
+    Sep(r.Item("", "PopGuida", "Guide", 109));
+    r.Item("", "PopSupport", "Support", 110);
+    r.Item("", "PopAggiornamenti", "Updates", 111, kOnline);
 
-    top("popExtra", "Extra");
-    top("popDemoSongs", "DemoSongs");
+    // The Extra menu; the maker's mobile apps are no part of this program.
+    r.Top("popExtra", "Extra");
+    r.Item("", "popShortCuts", "Shortcuts", 712);
+
+    // Demo songs and more songs.
+    r.Top("popDemoSongs", "DemoSongs");
+    r.Item("", "popSongDemo", "Demo Songs", 0, kSongLists);
+    Sep(r.Sub("", "popMoreSongs", "More songs...", 713));
+    r.Item("popMoreSongs", "popMoreBasiOnline", "Songs on-line [Ctrl + Alt + S]", 686, kOnline);
+    // The store entries come from the program folder's stores.ini; an entry
+    // without a link stays hidden.
+    for (int i = 0; i < kMoreSongItems; ++i) Hidden(r.Item("popMoreSongs", ArrayName("popMoreSongItems", i), ""));
     return t;
+}
+
+const std::vector<int>& MonitorFontSizes() {
+    static const std::vector<int> sizes = {22, 26, 30, 34, 40, 46, 52, 60, 72};
+    return sizes;
 }
 
 }  // namespace zv

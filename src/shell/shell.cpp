@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 #include "shell/menu_table.h"
+#include "shell/menu_form.h"
 
 #include "core/app.h"
 #include "core/core_state.h"
@@ -156,7 +157,12 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     });
     add("3 captions", [this] { view_.ApplyMainCaptions(); });
     add("4 transparency", [splash] { splash(30, "Check Trasparency"); });
-    add("5 fonts", [this] { view_.ApplyMainFont(); });
+    add("5 fonts", [this] {
+        view_.ApplyMainFont();
+        ApplyMainFonts(c_);
+    });
+    // The menu form is loaded by its first use, after the captions and fonts.
+    add("5 menu form", [this] { LoadMenuForm(app_, {}); });
     add("6 no-karaoke item", [this, &o] { menuItem("Txt6").checked = o.LyricDisplayStyle == 4; });
     add("7 main layout", [this] { calls_.ApplyMainLayout(); });
     add("8 clock", [this, &o] { c_.at("LabelWatch").visible = o.ShowClock; });
@@ -214,6 +220,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         calls_.FillCoverCombo();
         zv::ListMidiOutDevices(app_.seq);
     });
+    add("25 effect lists", [this] { FillEffectCombos(app_, c_); });
     add("26 monitor font size", [this, &o] {
         static const int sizes[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
         for (int i = 0; i < 9; ++i) menuItem(ArrayName("basekmn", i)).checked = sizes[i] == o.KarMonBaseFontSize;
@@ -232,7 +239,8 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     add("32 display and devices", [this, each] {
         each("32 display and devices",
              {[this] { ApplyLedTimerRate(); }, [this] { ApplyHighContrastLayout(); },
-              [this] { zv::LoadChannelDevices(app_); }, [this] { zv::LoadLockStates(app_); }});
+              [this] { zv::LoadChannelDevices(app_); }, [this] { zv::LoadLockStates(app_); },
+              [this] { FillMoreSongsMenu(app_); }});
     });
     add("33 melody bar", [this, each, &o] {
         each("33 melody bar", {[this, &o] {
@@ -919,6 +927,7 @@ bool Shell::TimerNotifyRunning() const {
 void Shell::MenuLabel_Click(const std::string& label) {
     std::string menu;
     if (label == "Label5") {
+        if (!st_.commands.Run("PopFile")) PopFile_Click(app_, LoadedSong{});
         menu = "PopFile";
     } else if (label == "Label7") {
         menuItem("popSynthZSE").enabled = app_.core.opt.UseZseSynth;
@@ -950,13 +959,21 @@ void Shell::MenuLabel_Click(const std::string& label) {
         c_.at("LabelDatabase").foreColor = app_.core.derived.MenuLabelColors[0];
         Changed();
     }
-    (void)chosen;  // the menus' commands run the chosen item
+    MenuItemChosen(chosen);
+}
+
+void Shell::MenuItemChosen(const std::string& item) {
+    if (item.empty()) return;
+    st_.commands.RunItem(item);
+    Changed();
 }
 
 void Shell::ContextMenuMouseDown(const std::string& control, int button, int x, int y) {
     if (button != 2) return;
+    if (!st_.commands.Run("popMen")) PopMen_Click(app_, LoadedSong{});
+    Changed();
     const std::string chosen = menus_.PopUp("popMen", x, y);
-    (void)chosen;  // the menus' commands run the chosen item
+    MenuItemChosen(chosen);
     if (control == "antvideo") zv::SaveOptions(app_);
 }
 
@@ -967,7 +984,7 @@ void Shell::Command8_Click() {
     const Control& b = c_.at("Command8");
     const std::string chosen = menus_.PopUp("popFolder", static_cast<int>(b.left / kTwipsPerPixel),
                                             static_cast<int>((b.top + b.height) / kTwipsPerPixel));
-    (void)chosen;  // the menus' commands run the chosen item
+    MenuItemChosen(chosen);
     view_.Focus("Picture1");
 }
 

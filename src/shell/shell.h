@@ -196,6 +196,8 @@ public:
     void ContextMenuMouseDown(const std::string& control, int button, int x, int y);
     void FullScreenClick(const std::string& control);
     void Command8_Click();
+    // The item chosen in a pop-up ("" none): its command, by the item's name.
+    void MenuItemChosen(const std::string& item);
     void ButtonSongOnline_Click();
     void CmdYTBSearch_Click();
     void CmdSampler_Click();

@@ -5,6 +5,7 @@
 // singing the first row on time.
 
 #include "tests/e2e/harness.h"
+#include "song/song_model.h"
 
 #include "karaoke/karaoke_state.h"
 #include "karaoke/ui/kar_monitor.h"

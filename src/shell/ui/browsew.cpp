@@ -5,8 +5,11 @@
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 
+#include "shell/shell_state.h"
+
 #include <QAction>
 #include <QMenu>
+#include <QPoint>
 
 namespace zv::shell {
 
@@ -21,6 +24,7 @@ BrowseW::BrowseW(App& app, QObject* parent) : QObject(parent), app_(app) {
             auto m = std::make_unique<QMenu>();
             m->setObjectName(QString::fromStdString(d.name));
             m->setTitle(caption);
+            connect(m.get(), &QMenu::aboutToShow, this, [this, name = d.name] { Opening(name); });
             byName[d.name] = m.get();
             menus_[d.name] = std::move(m);
             continue;
@@ -34,16 +38,25 @@ BrowseW::BrowseW(App& app, QObject* parent) : QObject(parent), app_(app) {
             sub->setObjectName(QString::fromStdString(d.name));
             sub->menuAction()->setObjectName(QString::fromStdString(d.name));
             sub->menuAction()->setVisible(d.visible);
+            if (d.name == "popFolder")
+                connect(sub, &QMenu::aboutToShow, this, [this, name = d.name] { Opening(name); });
             byName[d.name] = sub;
             submenus_[d.name] = sub;
             continue;
         }
         if (d.name.empty()) continue;
+        // The first row of a name is its item.
+        if (items_.count(d.name)) continue;
         QAction* a = in->addAction(caption);
         a->setObjectName(QString::fromStdString(d.name));
         a->setCheckable(d.checkable);
         a->setVisible(d.visible);
-        a->setEnabled(d.enabled);
+        if (!d.waitsFor.empty()) waitsFor_[d.name] = d.waitsFor;
+        a->setEnabled(Enabled(d.name, d.enabled));
+        connect(a, &QAction::triggered, this, [this, name = d.name] {
+            // Chosen in a modal pop-up, the caller runs it.
+            if (!inExec_) app_.shell.commands.RunItem(name);
+        });
         items_[d.name] = a;
     }
 }
@@ -64,11 +77,47 @@ QAction* BrowseW::item(const std::string& name) const {
 
 bool& BrowseW::NO_RESIZE_RTN() { return app_.core.NO_RESIZE_RTN; }
 
+bool BrowseW::Enabled(const std::string& name, bool wanted) const {
+    if (!wanted) return false;
+    auto w = waitsFor_.find(name);
+    return w == waitsFor_.end() || app_.shell.commands.Has(SplitArrayName(name).first);
+}
+
+void BrowseW::Opening(const std::string& menu) {
+    if (!app_.shell.commands.Run(menu)) return;
+    Sync(app_.shell.menuItems);
+}
+
+std::string BrowseW::Exec(const std::string& name, const QPoint& globalPos) {
+    QMenu* m = menu(name);
+    if (!m) return {};
+    inExec_ = true;
+    QAction* chosen = m->exec(globalPos);
+    inExec_ = false;
+    return chosen ? chosen->objectName().toStdString() : std::string();
+}
+
+void BrowseW::Form_KeyDown(int key, int /*shift*/) {
+    if (handleShortcutKey) handleShortcutKey(key, 0);
+}
+
 void BrowseW::Sync(const std::map<std::string, MenuItemState>& states) {
     for (const auto& [name, st] : states) {
-        if (QAction* a = item(name)) {
+        QAction* a = item(name);
+        if (!a) {
+            // A submenu's caption and visibility.
+            auto sub = submenus_.find(name);
+            if (sub == submenus_.end()) continue;
+            a = sub->second->menuAction();
+            if (a->isVisible() != st.visible) a->setVisible(st.visible);
+            if (st.caption && sub->second->title() != QString::fromStdString(*st.caption))
+                sub->second->setTitle(QString::fromStdString(*st.caption));
+            continue;
+        }
+        {
             if (a->isCheckable() && a->isChecked() != st.checked) a->setChecked(st.checked);
-            if (a->isEnabled() != st.enabled) a->setEnabled(st.enabled);
+            const bool enabled = Enabled(name, st.enabled);
+            if (a->isEnabled() != enabled) a->setEnabled(enabled);
             if (a->isVisible() != st.visible) a->setVisible(st.visible);
             if (st.caption) {
                 const QString text = QString::fromStdString(*st.caption);

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -60,12 +61,12 @@ bool IsFrame(const std::string& name) {
 
 bool IsCheckButton(const std::string& n) {
     return n == "CheckTSh" || n == "CheckTCtrl" || n == "CheckLockList" || n == "CheckComp" ||
-           n == "vbkMic" || n == "vbkMix" || n == "ButtonSongOnline";
+           n == "vbkMic" || n == "vbkMix" || n == "ButtonSongOnline" || n == "ChkMetromomo";
 }
 
 bool IsButton(const std::string& n) {
     return StartsWith(n, "vbk") || StartsWith(n, "quickIco(") || StartsWith(n, "TButton(") || StartsWith(n, "TSlist(") ||
-           StartsWith(n, "Cmd") || n == "Command8" || n == "closeTbl" || n == "ButtonBackgr" ||
+           StartsWith(n, "Cmd") || n == "Command8" || n == "closeTbl" || n == "ButtonBackgr" || n == "VbkRec" ||
            StartsWith(n, "Tempo") || StartsWith(n, "ButtonTone");
 }
 
@@ -94,10 +95,7 @@ int WheelKeys(const QWheelEvent& e) {
 // --- real presenter and pointer ----------------------------------------------------
 
 std::string QtMenuPresenter::PopUp(const std::string& menu, int x, int y) {
-    QMenu* m = browse_.menu(menu);
-    if (!m) return {};
-    QAction* chosen = m->exec(window_.mapToGlobal(QPoint(x, y)));
-    return chosen ? chosen->objectName().toStdString() : std::string();
+    return browse_.Exec(menu, window_.mapToGlobal(QPoint(x, y)));
 }
 
 int QtPointer::Buttons() const {
@@ -136,6 +134,9 @@ Mainw::Mainw(App& app, IShellCalls* calls, IMenuPresenter* menus, IPointer* poin
         ownCalls_->recreateSongGrid = [this] { RecreateSongGrid(); };
     }
     shell_ = std::make_unique<Shell>(app, *calls_, *this, *grid_, *menus, *pointer);
+    // The menu form passes its keys on without modifiers, through the same
+    // filter as the main window's.
+    browse_->handleShortcutKey = [this](int key, int shift) { shell_->Form_KeyDown(key, shift); };
     Connect();
     status_ = std::make_shared<StatusAdapter>(*shell_);
     app_.core.services.status = status_;
@@ -216,7 +217,7 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
         s->setRange(0, 127);
         s->setFocusPolicy(Qt::NoFocus);
         w = s;
-    } else if (name == "ComboCover") {
+    } else if (name == "ComboCover" || StartsWith(name, "Comboefx")) {
         w = new QComboBox(parent);
     } else if (name == "LeggioRTF") {
         auto* t = new QTextEdit(parent);
@@ -363,6 +364,18 @@ void Mainw::PushControls() {
             if (sl->value() != c.value) sl->setValue(c.value);
         } else if (auto* meter = qobject_cast<ProgressControl*>(w)) {
             meter->SetPosition(c.value);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && StartsWith(name, "Comboefx")) {
+            // The effect lists: one entry per line of the caption, set
+            // without their handlers.
+            const QStringList entries = caption.isEmpty() ? QStringList() : caption.split(QLatin1Char('\n'));
+            QStringList shown;
+            for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+            const QSignalBlocker quiet(combo);
+            if (shown != entries) {
+                combo->clear();
+                combo->addItems(entries);
+            }
+            if (combo->currentIndex() != c.value) combo->setCurrentIndex(c.value);
         }
         if (c.fontSize > 0 && w->font().pointSizeF() != c.fontSize) {
             QFont f = w->font();
