@@ -1,9 +1,11 @@
 #include "app/wiring.h"
+#include "app/commands_views.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
 #include "core/hook_check.h"
 #include "core/startup.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/forms.h"
 #include "core/ui/message_box.h"
 #include "core/ui/startup_ui.h"
@@ -78,6 +80,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     ConnectTransportControls(app, w);
     InstallMixControls(app, w);
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
+    RegisterViewsCommands(app, w);      // views, window sizes, full screen
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
@@ -167,6 +170,7 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
         });
     }
 
+    if (!core.services.dialogs) core.services.dialogs = std::make_shared<QtDialogs>([ui = ui_.get()]() -> QWidget* { return ui->MainWindow(); });
     WireEngines(app_, setup_);
 
     // Hand-offs from later starts arrive on the event loop; only a checked,
