@@ -39,7 +39,7 @@ std::vector<MenuItemDef> ViewMenuTable() {
     item("PopCloneMonitor", "Clone Monitor [Ctrl + J]", 0, kCloneMonitor);
     item("PopMDBar", "Melody Bar [E]", 0, kChords);
     item("PopChdBar", "Chord Bar [C]");
-    item("PopChdBarMon", "Chord Bar Monitor [Shft+C]", 485, kChords);
+    item("PopChdBarMon", "Chord Bar Monitor [Shft+C]", 485);
     item("PopPianoKey", "Piano Key [Ctrl + H]", 0, kChords);
     item("popSubtitle", "Subtitles", 700, kCloneMonitor);
     t.push_back(MenuItemDef::Sub(m, "", "basekmnMenu", "Karaoke monitor font"));

@@ -8,6 +8,8 @@
 
 #include "core/core_state.h"
 #include "core/language.h"
+#include "karaoke/ui/chord_bar.h"
+#include "karaoke/ui/kar_monitor.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "shell/ui/browsew.h"
@@ -97,6 +99,22 @@ TEST(ViewsInTheProgram, TheViewMenuSwitchesThePanels) {
     for (const char* waiting : {"popRimbeat", "PopMDBar", "PopPianoKey", "PopCloneMonitor"})
         EXPECT_FALSE(h.mainw().browse().item(waiting)->isEnabled()) << waiting;
     EXPECT_FALSE(h.mainw().browse().item("popZavoraDP")->isVisible());
+}
+
+TEST(ViewsInTheProgram, TheMonitorsChordBarFlipsOnlyWhileTheMonitorIsOpen) {
+    Harness h;
+    Choose(h, "PopVisualizzazione", "PopChdBarMon");  // no monitor: nothing to flip
+    EXPECT_EQ(h.mainw().findChild<KarMonitor*>(QStringLiteral("KarMonitor")), nullptr);
+    h.mainw().browse().item("PopKarMon")->trigger();
+    h.RunFor(50);
+    auto* monitor = h.mainw().findChild<KarMonitor*>(QStringLiteral("KarMonitor"));
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_TRUE(monitor->isVisible());
+    const bool shown = !monitor->chordFlex().isHidden();
+    Choose(h, "PopVisualizzazione", "PopChdBarMon");
+    EXPECT_EQ(monitor->chordFlex().isHidden(), shown);
+    Choose(h, "PopVisualizzazione", "PopChdBarMon");
+    EXPECT_EQ(monitor->chordFlex().isHidden(), !shown);
 }
 
 TEST(ViewsInTheProgram, QuickIconsAndTheDoubleClick) {

@@ -3,6 +3,8 @@
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/ui/pictures_ui.h"
+#include "karaoke/ui/chord_bar.h"
+#include "karaoke/ui/kar_monitor.h"
 #include "shell/layout.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
@@ -110,7 +112,7 @@ MainwViews::~MainwViews() {
     // The commands reach this window's shell and sizer: they go with them.
     for (const char* name : {"PopPerformanceView", "PopEditView", "PopExplorer", "popCatalogue", "PopChdBar",
                              "PopVisDB", "PopDim600", "PopDimMax", "PopDimWin", "PopFullScreen", "PopNormal",
-                             "ToggleBrowserFullScreen", "ToggleStatusBar", "PopMinimize"})
+                             "ToggleBrowserFullScreen", "ToggleStatusBar", "PopMinimize", "PopChdBarMon"})
         app_.shell.commands.Unregister(name);
 }
 
@@ -133,6 +135,13 @@ MainwViews& InstallViews(App& app, Mainw& w) {
     Mainw* win = &w;
     RegisterViewCommands(w.shell(), static_cast<IMainView&>(w), [win] { win->PullControls(); });
     RegisterWindowSizeCommands(w.shell(), views->sizer());
+    // The karaoke monitor's chord bar: flipped while the monitor is open;
+    // with the monitor closed there is no bar to flip and nothing changes.
+    app.shell.commands.RegisterPlain("PopChdBarMon", [win] {
+        KarMonitor* m = win->findChild<KarMonitor*>(QStringLiteral("KarMonitor"));
+        if (!m || !m->isVisible()) return;
+        m->chordFlex().setVisible(m->chordFlex().isHidden());
+    });
     // The CD player program's icon keeps its place, disabled: no such program on Linux.
     if (QWidget* cd = w.control(ArrayName("quickIco", 4))) cd->setEnabled(false);
     w.PushControls();
