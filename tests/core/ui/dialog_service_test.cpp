@@ -22,16 +22,17 @@ namespace dialog_service_test {
 // Runs `answer` on the modal dialog of type D once it is open.
 template <class D>
 void AnswerNext(std::function<void(D&)> answer) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, tries, poll] {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            answer(*d);
-            return;
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, tries = 0]() mutable {
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (d || ++tries > 400) {
+            timer->stop();
+            timer->deleteLater();
         }
-        if (++*tries < 200) QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        if (d) answer(*d);
+    });
+    timer->start();
 }
 
 TEST(QtDialogService, SaveAsksItsOwnOverwriteQuestionOnlyWhenTheRequestSays) {
