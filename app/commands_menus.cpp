@@ -56,7 +56,9 @@ void RegisterMenuCommands(App& app, shell::Mainw& w, ShellOpener opener) {
         if (app.mix.window) app.mix.window->OpenMixingEditor();
     });
     r.RegisterPlain("popZavoraAudio", [&app, &w] { ShowZavoraAudioDialog(app, &w); });
-    r.RegisterPlain("KaraMon", [&app, &w] { ToggleKarMonitor(w, app); });
+    // The main pop-up's and the View menu's monitor items, and Ctrl+K.
+    for (const char* monitor : {"KaraMon", "PopKarMon"})
+        r.RegisterPlain(monitor, [&app, &w] { ToggleKarMonitor(w, app); });
     r.RegisterPlain("Close", [&w] { w.ExitPrg_Click(); });
     r.RegisterPlain("PopRiduciAIcona", [&app, &w] {
         // The View menu's minimise, where it is registered; else the window's own.

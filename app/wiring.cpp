@@ -1,4 +1,5 @@
 #include "app/wiring.h"
+#include "app/commands_views.h"
 
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
@@ -7,6 +8,7 @@
 #include "core/handoff.h"
 #include "core/hook_check.h"
 #include "core/startup.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/forms.h"
 #include "core/ui/message_box.h"
 #include "core/ui/startup_ui.h"
@@ -35,6 +37,7 @@
 #include "playback/ui/mix_controls.h"
 #include "playback/ui/transport_controls.h"
 #include "sequencer/sequencer.h"
+#include "shell/shortcuts.h"
 #include "shell/ui/app_shell_calls.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/signals.h"
@@ -85,6 +88,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterListCommands(app, w);
     RegisterKeyCommands(app, w);
     RegisterMenuCommands(app, w);       // the menus' commands and opening logic
+    RegisterViewsCommands(app, w);      // views, window sizes, full screen
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
@@ -132,10 +136,11 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
         // Every upward hook must have an owner by now; a missing one is a
         // connection forgotten, shown where the performer's support looks.
         for (const std::string& name : EmptyHooks(a)) a.core.debug.Add("Wiring", "hook not installed: " + name);
-        // So must every command of the menus (the View, list and channel
-        // menus' rows join the check as their commands land).
-        for (const std::string& name : UnregisteredMenuCommands(a, MainMenuTable()))
+        // So must every command of the menus, unless its owner is not built.
+        for (const std::string& name : UnregisteredMenuCommands(a, MenuTable()))
             a.core.debug.Add("Wiring", "menu command not registered: " + name);
+        for (const std::string& name : UnregisteredShortcutCommands(a))
+            a.core.debug.Add("Wiring", "key command not registered: " + name);
     };
     ui_ = std::make_unique<QtStartupUi>(app_, std::move(mainWindow));
 
@@ -158,6 +163,7 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
         });
     }
 
+    if (!core.services.dialogs) core.services.dialogs = std::make_shared<QtDialogs>([ui = ui_.get()]() -> QWidget* { return ui->MainWindow(); });
     WireEngines(app_, setup_);
 
     // Hand-offs from later starts arrive on the event loop; only a checked,

@@ -123,6 +123,8 @@ Controls DesignControls() {
                                        "KMN", "DBS", "EDT", "MDB", "PNO", "CHD"};
         c.add(ArrayName("quickIco", i), At(15510 + 570.0 * i, 240, 570, 555, false, fb, caps[i]));
     }
+    // The CD player program does not exist on Linux: its icon keeps its place, disabled.
+    c.at(ArrayName("quickIco", 4)).enabled = false;
     // Each song row, left to right: the transport block (three buttons on
     // each row, acting on the loaded song), the row's number, its ten locator
     // buttons, then its labels, the level meters and the tempo and key steps.
@@ -229,6 +231,7 @@ Controls DesignControls() {
     c.add("EditControl", At(0, 53, 1024, 300, false));
     c.add("MediaExplorer", At(0, 53, 1024, 400, false));
     c.add("ctrCatalogue", At(0, 53, 1024, 492, false));
+    c.add("W_DJ", At(0, 53, 1024, 492, false));
     c.add("LeggioRTF", At(262, 53, 500, 492, false));
     c.add("SamplePlayer1", At(262, 120, 500, 300, false));
     c.add("ZavoraDigitalPiano", At(0, 400, 1024, 145, false));

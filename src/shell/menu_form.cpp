@@ -241,8 +241,9 @@ std::vector<std::string> UnregisteredMenuCommands(const App& app, const std::vec
     std::vector<std::string> out;
     std::set<std::string> seen;
     for (const MenuItemDef& d : rows) {
-        // Submenus and hidden items carry no command of their own.
-        if (d.submenu || d.name.empty() || !d.visible || !d.waitsFor.empty()) continue;
+        // Submenus, hidden items and notices (disabled by design) carry no
+        // command of their own.
+        if (d.submenu || d.name.empty() || !d.visible || !d.enabled || !d.waitsFor.empty()) continue;
         const std::string command = SplitArrayName(d.name).first;
         if (app.shell.commands.Has(command) || !seen.insert(command).second) continue;
         out.push_back(command);

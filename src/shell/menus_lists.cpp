@@ -183,8 +183,10 @@ void ChannelMenus(Rows& r) {
     info.checkable = true;
 
     r.top("popDeviceAllow", "NotAllowDevice");
+    // A notice, not a command: it shows disabled.
     r.item("popDeviceAllow", "", "popDeviceAllowText",
-           "Multiple midi outs disabled. Set 'Allow multiple midi outs' from midi option first", 608);
+           "Multiple midi outs disabled. Set 'Allow multiple midi outs' from midi option first", 608)
+        .enabled = false;
 
     // Item i is device i - 1; the device list names and shows the items of
     // the devices present.

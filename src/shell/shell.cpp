@@ -378,9 +378,13 @@ void Shell::RunShutdown() {
     Step("quit", [&] { calls_.QuitApplication(); });
 }
 
-// The three window sizes are commands of the menus; until they exist the
-// label does nothing.
-void Shell::LabelMaximize_Click() {}
+// A two-way switch: from the large sizes to 1024 x 600, from there back to
+// the large size chosen last. The size commands are the menus'.
+void Shell::LabelMaximize_Click() {
+    if (app_.core.opt.WindowMode != 1) st_.commands.Run("PopDim600");
+    else if (app_.core.derived.MainWindowMaximized) st_.commands.Run("PopDimMax");
+    else st_.commands.Run("PopDimWin");
+}
 
 void Shell::Labelminimize_Click() { calls_.MinimizeMainWindow(); }
 
@@ -438,6 +442,11 @@ void Shell::Form_Resize() {
         if (o.VideoOnDirectX) zv::LayoutVideoWindow(app_, 1);
     });
     Changed();
+    // Last, the docked panel of Edit Mode or Media Explorer follows the new size.
+    Step("resize views", [&] {
+        if (st_.view.EditViewVisible) st_.commands.Run("PopEditView");
+        if (st_.view.MediaExplorerVisible) st_.commands.Run("PopExplorer");
+    });
 }
 
 void Shell::RefreshMainBackground() {
@@ -977,8 +986,7 @@ void Shell::ContextMenuMouseDown(const std::string& control, int button, int x, 
     if (control == "antvideo") zv::SaveOptions(app_);
 }
 
-// The browser's full screen belongs to the online services.
-void Shell::FullScreenClick(const std::string& /*control*/) {}
+void Shell::FullScreenClick(const std::string& /*control*/) { st_.commands.Run("ToggleBrowserFullScreen"); }
 
 void Shell::Command8_Click() {
     const Control& b = c_.at("Command8");
@@ -988,10 +996,12 @@ void Shell::Command8_Click() {
     view_.Focus("Picture1");
 }
 
+// Pressed down: Songs on-line; released: back to Performance.
 void Shell::ButtonSongOnline_Click() {
     Control& b = c_.at("ButtonSongOnline");
     b.value = b.value ? 0 : 1;
     Changed();
+    st_.commands.Run(b.value ? "popCatalogue" : "PopPerformanceView");
 }
 
 // The YouTube search window belongs to the online services.
@@ -1036,6 +1046,16 @@ void Shell::LabelRemote_Click() {
 }
 
 void Shell::quickIco_Click(int index) {
+    // The icons that run a view or another window's command, by name; a
+    // command whose owner is not built yet is not registered and does nothing.
+    static const std::map<int, const char*> byName = {
+        {0, "PopPerformanceView"}, {1, "PopExplorer"}, {2, "popRimbeat"}, {7, "ApriDB"},
+        {8, "PopEditView"}, {9, "CycleMelodyBarView"}, {10, "PopPianoKey"}};
+    if (auto it = byName.find(index); it != byName.end()) {
+        st_.commands.Run(it->second);
+        Changed();
+        return;
+    }
     switch (index) {
         case 3: {
             Control& dj = c_.at("DJControl1");

@@ -177,6 +177,43 @@ const std::vector<std::string>& ShortcutCommandNames() {
     return names;
 }
 
+const std::map<std::string, std::string>& ShortcutWaitingCommands() {
+    static const std::map<std::string, std::string> waiting = [] {
+        std::map<std::string, std::string> w;
+        auto add = [&w](const char* owner, std::initializer_list<const char*> names) {
+            for (const char* n : names) w[n] = owner;
+        };
+        add("Mixer and channels", {"ChVol", "PCNG", "vbkMic2"});
+        add("Per-song settings store", {"SaveSongParameters", "SongMutedChannels"});
+        add("Song lists, quick list and search panel",
+            {"AddToQuickList", "RemoveQuickListEntry", "cmdRicerca", "SearchCtl.Search"});
+        add("Media explorer, favourites and pre-listen",
+            {"MediaExplorerCtl.InserisciInF10Media", "PreAscolto.Discard", "PreAscolto.FFW", "PreAscolto.FINISHED",
+             "PreAscolto.FREW", "PreAscolto.PAUSEPLAY", "PreAscolto.PLAY", "PreAscolto.SETLOC",
+             "PreAscolto.STOPPLAY", "vbkPrea"});
+        add("Karaoke lyric display: clone monitor", {"PopCloneMonitor"});
+        add("Lyric synchronisation and lyric editing", {"Edit.DEL_KAR", "Edit.TEST_KAR"});
+        add("Song editor and locators",
+            {"Edit.LocDec_MouseDown", "Edit.LocInc_MouseDown", "Edit.RecLOCATOR", "Edit.Rec_AT"});
+        add("Chords, melody bar and score", {"CycleMelodyBarView", "PopPianoKey"});
+        add("Live instruments and drums",
+            {"ctrRimbeat.METRO_COMMAND", "popRimbeat", "ZavoraDigitalPiano.COMBI_DOWN", "ZavoraDigitalPiano.COMBI_UP"});
+        add("Extra players and recorder", {"SamplePlayer.BANKSET_SMP", "SamplePlayer.PLAY", "SamplePlayer.StopALL",
+                                           "SamplePlayer.Visible", "DJControl.Action", "popWdjCtrl"});
+        add("Online services", {"ctrCatalogue.SIM_KEY", "PopYouTube"});
+        return w;
+    }();
+    return waiting;
+}
+
+std::vector<std::string> UnregisteredShortcutCommands(const App& app) {
+    std::vector<std::string> out;
+    const auto& waiting = ShortcutWaitingCommands();
+    for (const std::string& name : ShortcutCommandNames())
+        if (!app.shell.commands.Has(name) && !waiting.count(name)) out.push_back(name);
+    return out;
+}
+
 void RegisterShortcutCommands(App& app) {
     App* a = &app;
     app.shell.commands.RegisterPlain("popAutoLockK", [a] {

@@ -8,6 +8,7 @@
 
 #include "shell/layout.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ void HandleShortcutKey(App& app, IShortcutHost& host, int keyCode, int shift);
 // Every registry command a key can run (the key map's, the digit keys' and
 // the dispatcher's own), for the wiring's check and for tests.
 const std::vector<std::string>& ShortcutCommandNames();
+// The commands of keys whose owners are not built yet, by owner; until an
+// owner registers its command the key does nothing.
+const std::map<std::string, std::string>& ShortcutWaitingCommands();
+// The key commands neither registered nor waiting for an owner: connections
+// forgotten, which the start-up reports.
+std::vector<std::string> UnregisteredShortcutCommands(const App& app);
 
 // The Esc stop (armed first when DoubleEscape is on); with normalView the
 // Normal view follows the stop.

@@ -7,6 +7,19 @@
 
 #include "app/wiring.h"
 #include "core/app.h"
+// Every state: the end-to-end tests read across the whole program, and one
+// list here keeps them independent of how the test files are batched.
+#include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
+#include "media/media_state.h"
+#include "media/video/video_state.h"
+#include "playback/mix_state.h"
+#include "playback/playback_state.h"
+#include "playback/tempo_key_state.h"
+#include "sequencer/sequencer_state.h"
+#include "shell/shell_state.h"
+#include "song/song_model.h"
+#include "songlists/songlists_state.h"
 #include "core/options.h"
 #include "platform/audio/audio_sink.h"
 #include "platform/midi/midi_recorder.h"

@@ -1,5 +1,10 @@
 #include "shell/command_registry.h"
 #include "shell/menu_table.h"
+#include "shell/shell_state.h"
+#include "shell/shortcuts.h"
+#include "core/app.h"
+
+#include <algorithm>
 
 #include "tests/support/recording_commands.h"
 
@@ -43,6 +48,22 @@ TEST(CommandRegistry, ACommandMayReplaceItselfWhileRunning) {
     EXPECT_TRUE(r.Run("Once"));
     EXPECT_FALSE(r.Run("Once"));
     EXPECT_EQ(runs, 1);
+}
+
+// A key command that nobody registered and that waits for no owner is a
+// connection forgotten; one of an owner not built yet is not.
+TEST(CommandRegistry, TheStartUpCheckTellsForgottenKeyCommandsFromWaitingOnes) {
+    App app;
+    auto has = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+    std::vector<std::string> missing = UnregisteredShortcutCommands(app);
+    EXPECT_TRUE(has(missing, "vbkPlay"));
+    EXPECT_FALSE(has(missing, "ChVol"));
+    app.shell.commands.RegisterPlain("vbkPlay", [] {});
+    EXPECT_FALSE(has(UnregisteredShortcutCommands(app), "vbkPlay"));
+    for (const auto& [name, owner] : ShortcutWaitingCommands()) {
+        EXPECT_TRUE(has(ShortcutCommandNames(), name.c_str())) << name << " is no key's command";
+        EXPECT_FALSE(owner.empty());
+    }
 }
 
 TEST(MenuCaptions, DataNeverBecomesAMnemonicOrAShortcutColumn) {

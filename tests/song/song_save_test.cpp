@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 namespace zv {
-namespace {
+namespace song_save_test {
 
 using test::Smf;
 using test::Track;
@@ -297,5 +297,5 @@ TEST_F(SaveFixture, FailuresLeaveTheTargetAndNoTemporaryFile) {
     }
 }
 
-}  // namespace
+}  // namespace song_save_test
 }  // namespace zv

@@ -13,6 +13,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -58,7 +60,8 @@ std::string BrowseForFolder(QWidget* owner) {
     return dir.toStdString();
 }
 
-QFont ShowFontDialog(QWidget* owner, const QFont& start, int& colour, bool centre) {
+QFont ShowFontDialog(QWidget* owner, const QFont& start, int& colour, bool centre, bool* accepted) {
+    if (accepted) *accepted = false;
     QDialog dlg(owner);
     dlg.setWindowTitle(QStringLiteral("Font"));
     auto* lay = new QVBoxLayout(&dlg);
@@ -87,6 +90,7 @@ QFont ShowFontDialog(QWidget* owner, const QFont& start, int& colour, bool centr
     lay->addWidget(buttons);
     if (centre) CentreOn(&dlg, owner);
     if (dlg.exec() != QDialog::Accepted) return start;
+    if (accepted) *accepted = true;
     colour = ToColour(chosen);
     return fonts->currentFont();
 }
@@ -135,6 +139,100 @@ bool ShellOpen(App& app, const std::string& target, const ShellOpener& opener) {
                 Ui(app.core.lang, kUiTextCannotOpen) + "\r\n" + "Error!: " + std::to_string(code) + ".",
                 MsgIcon::Critical);
     return false;
+}
+
+}  // namespace zv
+
+namespace zv {
+
+QStringList QtNameFilters(const std::vector<FileFilter>& filters) {
+    QStringList out;
+    for (const FileFilter& f : filters) {
+        QString patterns = QString::fromStdString(f.patterns);
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QString::fromStdString(f.caption) + " (" + patterns + ")";
+    }
+    return out;
+}
+
+std::string QtDialogs::RunFileDialog(const FileDialogRequest& r, bool save) {
+    const QStringList filters = QtNameFilters(r.filters);
+    const QString title = r.title.empty() ? title_ : QString::fromStdString(r.title);
+    const QString folder = r.folder.empty() ? folder_ : QString::fromStdString(r.folder);
+    QFileDialog d(Owner(), title, folder);
+    // Qt's own dialog matches the patterns regardless of case.
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (save) {
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        // Where the caller asks its own question before replacing a file, Qt's stays silent.
+        d.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    } else {
+        d.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!filters.isEmpty()) d.setNameFilters(filters);
+    if (filterIndex_ >= 0 && filterIndex_ < filters.size()) d.selectNameFilter(filters[filterIndex_]);
+    if (!r.fileName.empty()) d.selectFile(QString::fromStdString(r.fileName));
+    const bool chosen = d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty();
+    folder_ = d.directory().absolutePath();
+    title_ = title;
+    if (!filters.isEmpty()) filterIndex_ = static_cast<int>(filters.indexOf(d.selectedNameFilter()));
+    return chosen ? d.selectedFiles().front().toStdString() : std::string();
+}
+
+std::string QtDialogs::OpenFile(const FileDialogRequest& r) { return RunFileDialog(r, false); }
+
+std::string QtDialogs::SaveFile(const FileDialogRequest& r) { return RunFileDialog(r, true); }
+
+std::optional<std::string> QtDialogs::InputBox(const std::string& prompt, const std::string& title,
+                                               const std::string& start) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(Owner(), QString::fromStdString(title), QString::fromStdString(prompt),
+                                               QLineEdit::Normal, QString::fromStdString(start), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+}
+
+std::optional<int> QtDialogs::ChooseColor(int start) {
+    const QColor c = QColorDialog::getColor(FromColour(start), Owner());
+    if (!c.isValid()) return std::nullopt;
+    return ToColour(c);
+}
+
+QFont FontFromChoice(const FontChoice& c) {
+    QFont f(QString::fromStdString(c.name));
+    if (c.size > 0) f.setPointSizeF(c.size);
+    f.setBold(c.bold);
+    f.setItalic(c.italic);
+    f.setUnderline(c.underline);
+    f.setStrikeOut(c.strikeout);
+    return f;
+}
+
+FontChoice ChoiceFromFont(const QFont& f, int colour) {
+    FontChoice c;
+    c.name = f.family().toStdString();
+    c.size = f.pointSizeF();
+    c.bold = f.bold();
+    c.italic = f.italic();
+    c.underline = f.underline();
+    c.strikeout = f.strikeOut();
+    c.colour = colour;
+    c.charset = -1;  // Qt fonts carry no character set
+    return c;
+}
+
+std::optional<FontChoice> QtDialogs::ChooseFont(const FontChoice& start) {
+    int colour = start.colour;
+    bool accepted = false;
+    const QFont chosen = ShowFontDialog(Owner(), FontFromChoice(start), colour, true, &accepted);
+    if (!accepted) return std::nullopt;
+    return ChoiceFromFont(chosen, colour);
+}
+
+std::string QtDialogs::BrowseForFolder(const std::string& title) {
+    if (folderPicker) return folderPicker(Owner(), title);
+    return zv::BrowseForFolder(Owner());
 }
 
 }  // namespace zv

@@ -3,12 +3,19 @@
 // dialog with a "don't show again" box, and opening a document or web page
 // with the desktop's default program.
 
+#include "core/dialog_service.h"
+
 #include <QFont>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 class QWidget;
+
 
 namespace zv {
 
@@ -22,7 +29,8 @@ std::string BrowseForFolder(QWidget* owner);
 // colour, red in the low byte). OK: a new font with the chosen name, size,
 // bold, italic, underline and strikethrough, and the chosen colour written
 // back. Cancel: start itself, colour unchanged. centre: centred on owner.
-QFont ShowFontDialog(QWidget* owner, const QFont& start, int& colour, bool centre);
+// accepted (may be null) tells OK from Cancel.
+QFont ShowFontDialog(QWidget* owner, const QFont& start, int& colour, bool centre, bool* accepted = nullptr);
 
 // The modal information dialog: caption, text, a link (linkText opening
 // linkAddress through ShellOpen) and an unticked check box. True when the box
@@ -30,6 +38,43 @@ QFont ShowFontDialog(QWidget* owner, const QFont& start, int& colour, bool centr
 bool ShowInfoDialog(App& app, QWidget* owner, const std::string& caption, const std::string& text,
                     const std::string& linkText, const std::string& linkAddress,
                     const std::string& checkCaption);
+
+// The filters of a request as Qt name filters: "caption (p1 p2)", the
+// patterns of one filter joined by ";" in the request.
+QStringList QtNameFilters(const std::vector<FileFilter>& filters);
+
+// The program's common dialogs on Qt (the dialog service of App). The open
+// dialog remembers its folder, title and chosen filter between uses, for a
+// request that does not name them.
+class QtDialogs : public IDialogs {
+public:
+    // owner: the window the dialogs belong to (may return null).
+    explicit QtDialogs(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
+    std::string OpenFile(const FileDialogRequest& request) override;
+    std::string SaveFile(const FileDialogRequest& request) override;
+    std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                        const std::string& start) override;
+    std::optional<int> ChooseColor(int start) override;
+    std::optional<FontChoice> ChooseFont(const FontChoice& start) override;
+    std::string BrowseForFolder(const std::string& title) override;
+
+    // The folder picker; tests replace it (the seam of BrowseForFolder).
+    std::function<std::string(QWidget* owner, const std::string& title)> folderPicker;
+
+private:
+    QWidget* Owner() const { return owner_ ? owner_() : nullptr; }
+    std::string RunFileDialog(const FileDialogRequest& request, bool save);
+
+    std::function<QWidget*()> owner_;
+    QString folder_;
+    QString title_;
+    int filterIndex_ = 0;
+};
+
+// A font choice as a QFont (name, size, styles) and back; the colour and
+// the character set are not part of a QFont.
+QFont FontFromChoice(const FontChoice& c);
+FontChoice ChoiceFromFont(const QFont& f, int colour);
 
 // How a path or address is opened: 0 on success, else an error number
 // (2: the file does not exist, 31: no program opens it). Tests replace it.

@@ -73,6 +73,9 @@ void QtStartupUi::ApplyMainWindowGeometry(const WindowGeometry& g) {
     // The caption is assigned again so the title bar is redrawn for the new border.
     mainw_->setWindowTitle(mainw_->windowTitle());
     if (g.maximized) {
+        // Where no window manager maximises (a bare X server), the window
+        // takes the work area itself; a window manager's maximise is the same.
+        if (QScreen* s = mainw_->screen()) mainw_->setGeometry(s->availableGeometry());
         mainw_->setWindowState(Qt::WindowMaximized);
     } else {
         mainw_->setWindowState(Qt::WindowNoState);

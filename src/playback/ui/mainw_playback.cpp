@@ -4,6 +4,8 @@
 #include "karaoke/monitor_layout.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/wait_window.h"
 #include "media/media_state.h"
 #include "playback/app_song_load_hooks.h"
@@ -58,30 +60,14 @@ private:
 
 }  // namespace
 
-QStringList QtNameFilters(const std::string& filter) {
-    QStringList out;
+std::vector<FileFilter> FileFiltersFromPipes(const std::string& filter) {
+    std::vector<FileFilter> out;
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + " (" + patterns + ")";
-    }
+    for (int i = 0; i + 1 < parts.size(); i += 2) out.push_back({parts[i].toStdString(), parts[i + 1].toStdString()});
     return out;
 }
 
-std::string QtOpenDialog::Show(QWidget* owner, const std::string& filter) {
-    const QStringList filters = QtNameFilters(filter);
-    QFileDialog d(owner, title_, folder_);
-    // Qt's own dialog matches the patterns regardless of case.
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    d.setFileMode(QFileDialog::ExistingFile);
-    d.setNameFilters(filters);
-    if (filterIndex_ >= 0 && filterIndex_ < filters.size()) d.selectNameFilter(filters[filterIndex_]);
-    const bool chosen = d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty();
-    folder_ = d.directory().absolutePath();
-    filterIndex_ = static_cast<int>(filters.indexOf(d.selectedNameFilter()));
-    return chosen ? d.selectedFiles().front().toStdString() : std::string();
-}
+QStringList QtNameFilters(const std::string& filter) { return QtNameFilters(FileFiltersFromPipes(filter)); }
 
 void MainwPlaybackPeers::Changed() { w_.PushControls(); }
 
@@ -263,7 +249,14 @@ bool MainwPlaybackPeers::CurrentListStops() {
 
 void MainwPlaybackPeers::OpenSongList(int list) { ShowSongList(app_, w_.grid(), list); }
 
-std::string MainwPlaybackPeers::ShowOpenDialog(const std::string& filter) { return dialog_.Show(&w_, filter); }
+// The program's open dialog: it keeps its folder, title and filter between uses.
+std::string MainwPlaybackPeers::ShowOpenDialog(const std::string& filter) {
+    const auto& dialogs = app_.core.services.dialogs;
+    if (!dialogs) return {};
+    FileDialogRequest r;
+    r.filters = FileFiltersFromPipes(filter);
+    return dialogs->OpenFile(r);
+}
 
 void MainwPlaybackPeers::SetTitleCaption(const std::string& caption) { SetCaption("LabelTitle", caption); }
 void MainwPlaybackPeers::SetAuthorCaption(const std::string& caption) { SetCaption("LabelAuthor", caption); }

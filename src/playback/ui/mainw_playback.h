@@ -3,6 +3,7 @@
 // it reads and moves, the reading desk, the open dialog and file drops.
 // InstallMainwPlayback is called once, after the main window's load.
 
+#include "core/dialog_service.h"
 #include "media/media_peers.h"
 #include "playback/playback_window.h"
 #include "songlists/song_grid.h"
@@ -14,6 +15,7 @@ class QTableWidget;
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zv {
 
@@ -26,19 +28,10 @@ inline constexpr int kGridFileRole = 0x0100 + 1;  // Qt::UserRole + 1: the file 
 inline constexpr int kGridTypeRole = 0x0100 + 2;  // the three-letter type code
 inline constexpr int kGridIdRole = 0x0100 + 3;    // the database song ID (0 for a plain file)
 
-// "description|patterns|" entries as Qt name filters, "description (p1 p2)".
+// "description|patterns|" entries as the open dialog's filters.
+std::vector<FileFilter> FileFiltersFromPipes(const std::string& filter);
+// The same as Qt name filters, "description (p1 p2)".
 QStringList QtNameFilters(const std::string& filter);
-
-// The open dialog; filter index, folder and title carry over between uses.
-class QtOpenDialog {
-public:
-    std::string Show(QWidget* owner, const std::string& filter);
-
-private:
-    QString folder_;
-    QString title_;
-    int filterIndex_ = 0;
-};
 
 struct App;
 
@@ -110,7 +103,6 @@ private:
 
     App& app_;
     shell::Mainw& w_;
-    QtOpenDialog dialog_;
 };
 
 // Shows the model's cells in the grid, each with its entry in the data roles.

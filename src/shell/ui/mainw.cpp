@@ -314,10 +314,6 @@ void Mainw::Connect() {
     on("CmdSampler", [s] { s->CmdSampler_Click(); });
     on("CmdSaveVirtually", [s] { s->CmdSaveVirtually_Click(); });
     on("CommandTablet", [s] { s->OpenTablet(); });
-    // The View menu's monitor item opens and closes the karaoke monitor, as
-    // the quick icon does (which a narrow window does not show).
-    if (QAction* monitor = browse_->item("PopKarMon"))
-        connect(monitor, &QAction::triggered, this, [this] { ToggleKarMonitor(*this, app_); });
     grid_->onSelChange = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include "karaoke/display_tick.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/ui/display_tick_ui.h"
+#include "shell/shell_state.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "playback/ui/transport_controls.h"
 #include "shell/ui/browsew.h"
@@ -349,6 +350,8 @@ TEST(PerformerWindow, ViewMenuOpensTheMonitorBelowTheMenuBar) {
     EXPECT_TRUE(r.c("quickIco(6)")->isHidden());
     QAction* item = r.w->browse().item("PopKarMon");
     ASSERT_NE(item, nullptr);
+    // The item runs its command, registered as the program's wiring does.
+    r.app.shell.commands.RegisterPlain("PopKarMon", [&r] { ToggleKarMonitor(*r.w, r.app); });
     item->trigger();
     auto* monitor = r.w->findChild<KarMonitor*>(QStringLiteral("KarMonitor"));
     ASSERT_NE(monitor, nullptr);
