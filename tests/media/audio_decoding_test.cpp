@@ -271,11 +271,9 @@ TEST(AudioDecoding, DamagedFramesBecomeSilenceAndTooLongIsRefused) {
     }
     EXPECT_NEAR(onset / double(kRate), 2.0, 0.03);
 
-    // Over two hours (silence compresses to next to nothing).
-    const std::string longFlac = (dir / "long.flac").string();
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -f lavfi -i anullsrc=r=8000:cl=mono -t 7300 -c:a flac '" +
-                            longFlac + "'";
-    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg command not available";
+    // Over two hours (7300 s of silence).
+    const std::string longFlac = BuildMedia("silence_2h.flac");
+    if (longFlac.empty()) GTEST_SKIP() << "made at build time when the ffmpeg command is present";
     Engine e;
     EXPECT_EQ(e.amp.Load(0, longFlac), kLoadTooLong);
     e.amp.DeliverEvents();
