@@ -106,6 +106,23 @@ TEST(AudioDecoding, LoadReturnsAfterTheStartAndASeekIsServedFirst) {
     EXPECT_EQ(s->ReadPcm(60 * kRate, lr, 1), 0);
 }
 
+// Whoever waits for the end of decoding has the final length by then, however
+// slowly its report arrives (the report takes its time to show the order).
+TEST(AudioDecoding, TheFinalLengthIsReportedBeforeTheEndOfDecoding) {
+    TempDir dir;
+    std::atomic<int64_t> reported{-1};
+    std::shared_ptr<Sound> s;
+    ASSERT_EQ(OpenSound(WritePattern(dir / "p.wav", 8.0), {}, s), kLoadOk);
+    ASSERT_FALSE(s->Complete());
+    s->StartDecoding({}, [&](int64_t ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reported.store(ms);
+    });
+    s->WaitComplete();
+    EXPECT_TRUE(s->Complete());
+    EXPECT_EQ(reported.load(), 8000);
+}
+
 TEST(AudioDecoding, Mp3DecodedOutOfOrderMatchesAStraightDecode) {
     TempDir dir;
     // A gliding tone: any misplaced stretch would differ from its neighbour.
