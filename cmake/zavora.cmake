@@ -154,6 +154,16 @@ function(zv_tests)
   zv_common(zv_test_support)
   target_link_libraries(zv_test_support PUBLIC GTest::gtest GTest::gmock Qt6::Widgets)
 
+  # The mixer's allocation count replaces the global operator new: it gets a
+  # binary of its own, so the other suites keep the sanitizers' allocators
+  # (the check of new against delete, the thread checker's view of the heap).
+  set(alloc ${PROJECT_SOURCE_DIR}/tests/media/audio_alloc_test.cpp)
+  list(REMOVE_ITEM engine ${alloc})
+  add_executable(zv_alloc_tests ${alloc} ${PROJECT_SOURCE_DIR}/tests/media/audio_test_util.cpp)
+  zv_common(zv_alloc_tests)
+  target_link_libraries(zv_alloc_tests PRIVATE zv_engine zv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME zv_alloc_tests COMMAND zv_alloc_tests)
+
   add_executable(zv_tests ${engine})
   zv_common(zv_tests)
   target_link_libraries(zv_tests PRIVATE zv_engine zv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
@@ -229,7 +239,8 @@ function(zv_tests)
   # (the muxer's preload) and the FLV's first picture comes 25 ms after its
   # sound, as the encoders make them; the MPEG-1 one is coded at a constant
   # rate, so that every picture carries its own time stamp as in a real clip.
-  # Tests read them through ZV_VIDEO_MEDIA (tests/video/video_clips.h).
+  # Tests read them through ZV_VIDEO_MEDIA (tests/video/video_clips.h,
+  # tests/media/audio_test_util.h).
   find_program(ZV_FFMPEG ffmpeg)
   set(video_media ${CMAKE_BINARY_DIR}/video_media)
   if(ZV_FFMPEG)
