@@ -168,6 +168,16 @@ function(zv_tests)
   zv_common(zv_test_support)
   target_link_libraries(zv_test_support PUBLIC GTest::gtest GTest::gmock Qt6::Widgets)
 
+  # The mixer's allocation count replaces the global operator new: it gets a
+  # binary of its own, so the other suites keep the sanitizers' allocators
+  # (the check of new against delete, the thread checker's view of the heap).
+  set(alloc ${PROJECT_SOURCE_DIR}/tests/media/audio_alloc_test.cpp)
+  list(REMOVE_ITEM engine ${alloc})
+  add_executable(zv_alloc_tests ${alloc} ${PROJECT_SOURCE_DIR}/tests/media/audio_test_util.cpp)
+  zv_common(zv_alloc_tests)
+  target_link_libraries(zv_alloc_tests PRIVATE zv_engine zv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME zv_alloc_tests COMMAND zv_alloc_tests)
+
   add_executable(zv_tests ${engine})
   zv_common(zv_tests)
   target_link_libraries(zv_tests PRIVATE zv_engine zv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
@@ -243,7 +253,8 @@ function(zv_tests)
   # (the muxer's preload) and the FLV's first picture comes 25 ms after its
   # sound, as the encoders make them; the MPEG-1 one is coded at a constant
   # rate, so that every picture carries its own time stamp as in a real clip.
-  # Tests read them through ZV_VIDEO_MEDIA (tests/video/video_clips.h).
+  # Tests read them through ZV_VIDEO_MEDIA (tests/video/video_clips.h,
+  # tests/media/audio_test_util.h).
   find_program(ZV_FFMPEG ffmpeg)
   set(video_media ${CMAKE_BINARY_DIR}/video_media)
   if(ZV_FFMPEG)
@@ -280,16 +291,45 @@ function(zv_tests)
               ${video_media}/tone.m4a
       VERBATIM)
     list(APPEND clips ${video_media}/tone.wav ${video_media}/tone.m4a)
+    # Frame k a solid grey of 8 k + 4 (k < 31), 1.2 s, with and without a
+    # tone; a 1 s clip with a stereo tone for the sound export; 2 s of
+    # pictures without sound; over two hours of silence as FLAC (it
+    # compresses to next to nothing).
+    set(grey "color=c=black:s=64x48:r=25:d=1.2,format=yuv444p,geq=lum='16+(8*N+4)*219/255':cb=128:cr=128")
+    add_custom_command(
+      OUTPUT ${video_media}/grey.mp4 ${video_media}/grey_silent.mp4 ${video_media}/export.mp4
+             ${video_media}/pictures_only.mp4 ${video_media}/silence_2h.flac
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${video_media}
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i ${grey}
+              -f lavfi -i sine=frequency=440:duration=1.2 -c:v mpeg4 -g 12 -pix_fmt yuv420p -q:v 1
+              -c:a aac -shortest ${video_media}/grey.mp4
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i ${grey}
+              -c:v mpeg4 -g 12 -pix_fmt yuv420p -q:v 1 ${video_media}/grey_silent.mp4
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=blue:s=64x48:r=25:d=1
+              -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -ac 2 -c:v mpeg4 -c:a aac -shortest
+              ${video_media}/export.mp4
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i color=c=black:s=64x64:d=2
+              -c:v mpeg4 -an ${video_media}/pictures_only.mp4
+      COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i anullsrc=r=8000:cl=mono -t 7300
+              -c:a flac ${video_media}/silence_2h.flac
+      DEPENDS ${PROJECT_SOURCE_DIR}/cmake/zavora.cmake
+      VERBATIM)
+    list(APPEND clips ${video_media}/grey.mp4 ${video_media}/grey_silent.mp4 ${video_media}/export.mp4
+         ${video_media}/pictures_only.mp4 ${video_media}/silence_2h.flac)
     add_custom_target(zv_video_media DEPENDS ${clips})
     add_dependencies(zv_tests zv_video_media)
-    if(TARGET zv_tests_video)
-      add_dependencies(zv_tests_video zv_video_media)
-    endif()
+    foreach(t zv_tests_video zv_tests_media)
+      if(TARGET ${t})
+        add_dependencies(${t} zv_video_media)
+      endif()
+    endforeach()
   endif()
   target_compile_definitions(zv_tests PRIVATE ZV_VIDEO_MEDIA="${video_media}")
-  if(TARGET zv_tests_video)
-    target_compile_definitions(zv_tests_video PRIVATE ZV_VIDEO_MEDIA="${video_media}")
-  endif()
+  foreach(t zv_tests_video zv_tests_media)
+    if(TARGET ${t})
+      target_compile_definitions(${t} PRIVATE ZV_VIDEO_MEDIA="${video_media}")
+    endif()
+  endforeach()
 endfunction()
 
 function(zv_benchmarks)

@@ -106,6 +106,23 @@ TEST(AudioDecoding, LoadReturnsAfterTheStartAndASeekIsServedFirst) {
     EXPECT_EQ(s->ReadPcm(60 * kRate, lr, 1), 0);
 }
 
+// Whoever waits for the end of decoding has the final length by then, however
+// slowly its report arrives (the report takes its time to show the order).
+TEST(AudioDecoding, TheFinalLengthIsReportedBeforeTheEndOfDecoding) {
+    TempDir dir;
+    std::atomic<int64_t> reported{-1};
+    std::shared_ptr<Sound> s;
+    ASSERT_EQ(OpenSound(WritePattern(dir / "p.wav", 8.0), {}, s), kLoadOk);
+    ASSERT_FALSE(s->Complete());
+    s->StartDecoding({}, [&](int64_t ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reported.store(ms);
+    });
+    s->WaitComplete();
+    EXPECT_TRUE(s->Complete());
+    EXPECT_EQ(reported.load(), 8000);
+}
+
 TEST(AudioDecoding, Mp3DecodedOutOfOrderMatchesAStraightDecode) {
     TempDir dir;
     // A gliding tone: any misplaced stretch would differ from its neighbour.
@@ -271,11 +288,9 @@ TEST(AudioDecoding, DamagedFramesBecomeSilenceAndTooLongIsRefused) {
     }
     EXPECT_NEAR(onset / double(kRate), 2.0, 0.03);
 
-    // Over two hours (silence compresses to next to nothing).
-    const std::string longFlac = (dir / "long.flac").string();
-    const std::string cmd = "ffmpeg -nostdin -loglevel error -f lavfi -i anullsrc=r=8000:cl=mono -t 7300 -c:a flac '" +
-                            longFlac + "'";
-    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg command not available";
+    // Over two hours (7300 s of silence).
+    const std::string longFlac = BuildMedia("silence_2h.flac");
+    if (longFlac.empty()) GTEST_SKIP() << "made at build time when the ffmpeg command is present";
     Engine e;
     EXPECT_EQ(e.amp.Load(0, longFlac), kLoadTooLong);
     e.amp.DeliverEvents();

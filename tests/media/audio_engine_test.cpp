@@ -147,10 +147,8 @@ TEST(AudioEngineLoad, AsyncLoadOpensThenPlaysWhenReady) {
 }
 
 TEST(AudioEngineLoad, VideoWithoutSoundIsSilenceOfItsLength) {
-    TempDir dir;
-    std::string mp4 = (dir / "v.mp4").string();
-    std::string cmd = "ffmpeg -v quiet -y -f lavfi -i color=c=black:s=64x64:d=2 -an " + mp4;
-    if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "ffmpeg command not available";
+    const std::string mp4 = BuildMedia("pictures_only.mp4");  // 2 s of pictures, no sound
+    if (mp4.empty()) GTEST_SKIP() << "made at build time when the ffmpeg command is present";
     OfflineEngine e;
     EXPECT_EQ(e.amp.Load(0, mp4), kLoadOk);
     EXPECT_NEAR(e.amp.GetLength(0), 2000, 50);

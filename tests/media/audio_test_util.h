@@ -32,6 +32,16 @@ private:
 };
 }  // namespace audio_util
 
+#ifdef ZV_VIDEO_MEDIA
+// A file the build made with the ffmpeg command (cmake/zavora.cmake); it is
+// missing where the build found no ffmpeg. (A test never starts a program:
+// a fork in a threaded process is what the thread checker cannot follow.)
+inline std::string BuildMedia(const std::string& name) {
+    const std::string path = std::string(ZV_VIDEO_MEDIA) + "/" + name;
+    return fs::exists(path) ? path : std::string();
+}
+#endif
+
 // Interleaved 16-bit PCM described sample by sample: fn(frame, channel) in -1..1.
 std::vector<int16_t> MakePcm(int rate, int channels, double seconds,
                              const std::function<double(int64_t, int)>& fn);

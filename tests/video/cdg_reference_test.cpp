@@ -1,20 +1,18 @@
-// Compares the decoder with an independent one: the Debian ffmpeg command's
-// CD+G decoder, on a generated file that uses every instruction. The two differ
-// by design where our decoder keeps its own reading of the format (offsets,
-// scrolls without a shift, diagonal wrap, colour loads that do not recolour);
-// the fixture avoids those and each has its own hand-computed test.
+// Compares the decoder with an independent one: FFmpeg's CD+G decoder (the
+// library, in this process), on a generated file that uses every instruction.
+// The two differ by design where our decoder keeps its own reading of the
+// format (offsets, scrolls without a shift, diagonal wrap, colour loads that
+// do not recolour); the fixture avoids those and each has its own
+// hand-computed test.
 
 #include "media/cdg/cdg.h"
 #include "tests/video/cdg_writer.h"
+#include "tests/video/ffmpeg_reference.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 namespace zv {
@@ -86,34 +84,6 @@ CdgWriter ReferenceFixture(int* markerPacket) {
     return w;
 }
 
-// Which frame ffmpeg wrote for each packet index (pts in 1/300 s).
-std::map<int, QString> RunFfmpeg(const QString& input, const QString& outDir, QString* log) {
-    QProcess p;
-    p.setProgram("ffmpeg");
-    p.setArguments({"-nostdin", "-hide_banner", "-loglevel", "info", "-f", "cdg", "-i", input, "-vf", "showinfo",
-                    "-fps_mode", "passthrough", "-pix_fmt", "rgb24", outDir + "/%06d.png"});
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start();
-    if (!p.waitForStarted(10000)) return {};
-    p.waitForFinished(120000);
-    *log = QString::fromUtf8(p.readAll());
-    std::map<int, QString> frames;
-    QRegularExpression re(R"(n:\s*(\d+)\s+pts:\s*(-?\d+))");
-    for (auto it = re.globalMatch(*log); it.hasNext();) {
-        auto m = it.next();
-        const int n = m.captured(1).toInt();
-        frames[m.captured(2).toInt()] = QString("%1/%2.png").arg(outDir).arg(n + 1, 6, 10, QChar('0'));
-    }
-    return frames;
-}
-
-QImage FrameBefore(const std::map<int, QString>& frames, int packetLimit) {
-    auto it = frames.lower_bound(packetLimit);  // first with index >= limit
-    if (it == frames.begin()) return {};
-    --it;
-    return QImage(it->second).convertToFormat(QImage::Format_RGB32);
-}
-
 TEST(CdgReference, MatchesFfmpegPixelForPixel) {
     QTemporaryDir dir;
     int marker = 0;
@@ -121,16 +91,14 @@ TEST(CdgReference, MatchesFfmpegPixelForPixel) {
     ASSERT_GE(w.Count(), 900);
     const QString file = dir.filePath("fixture.cdg");
     w.Save(file.toStdString());
-    QDir().mkpath(dir.filePath("out"));
-    QString log;
-    const auto frames = RunFfmpeg(file, dir.filePath("out"), &log);
-    ASSERT_FALSE(frames.empty()) << "the ffmpeg command is needed for this test\n" << log.toStdString();
+    videotest::CdgReference frames(file.toStdString());
+    ASSERT_TRUE(frames.Ok()) << "FFmpeg's CD+G decoder is needed for this test";
 
     // The mapping of frames to packets: the marker appears in the frame of its
     // own packet and not before.
     {
-        const QImage before = FrameBefore(frames, marker);
-        const QImage at = FrameBefore(frames, marker + 1);
+        const QImage before = frames.FrameBefore(marker);
+        const QImage at = frames.FrameBefore(marker + 1);
         ASSERT_FALSE(at.isNull());
         ASSERT_EQ(at.size(), QSize(300, 216));
         QImage all15(300, 216, QImage::Format_RGB32);
@@ -162,7 +130,7 @@ TEST(CdgReference, MatchesFfmpegPixelForPixel) {
         PlayCdgTo(st, t);
         const int limit = static_cast<int>(3 * st.CdgClockMs / 10);
         if (limit > w.Count() || !comparable[static_cast<std::size_t>(limit)]) continue;
-        const QImage ref = FrameBefore(frames, limit);
+        const QImage ref = frames.FrameBefore(limit);
         ASSERT_FALSE(ref.isNull()) << t;
         ++compared;
         int mismatches = 0;

@@ -1,11 +1,8 @@
 #pragma once
-// Clips made by the ffmpeg command for the video tests: frame k is a solid
-// grey that encodes k, so the picture shown tells its frame.
+// Clips made at build time by the ffmpeg command for the video tests: the
+// picture shown tells its frame.
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QProcess>
-#include <QtCore/QString>
-#include <QtCore/QStringList>
 #include <QtGui/QImage>
 
 #include <chrono>
@@ -18,7 +15,8 @@ namespace zv::videotest {
 #ifdef ZV_VIDEO_MEDIA
 // A file made at build time (cmake/zavora.cmake): clip.<container> at 25
 // frames a second and ntsc.<container> at 29.97, 8 s with a tone, key frames
-// every 12 frames; tone.wav and tone.m4a without pictures.
+// every 12 frames; tone.wav and tone.m4a without pictures; grey.mp4 (with a
+// tone) and grey_silent.mp4, 1.2 s whose frame k is a solid grey of 8 k + 4.
 inline std::string MediaFile(const std::string& name) { return std::string(ZV_VIDEO_MEDIA) + "/" + name; }
 #endif
 
@@ -33,21 +31,8 @@ inline int FrameOfHalves(const QImage& img) {
     return digit(img.width() / 4) + 16 * digit(3 * img.width() / 4);
 }
 
-// Red 8 k + 4 for frame k (k < 31), so lossy coding still tells frames apart.
-inline bool MakeClip(const QString& path, const QString& codec, double seconds, bool withSound) {
-    QStringList args = {"-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        QString("color=c=black:s=64x48:r=25:d=%1,format=yuv444p,geq=lum='16+(8*N+4)*219/255':cb=128:cr=128")
-                            .arg(seconds)};
-    if (withSound) args << "-f" << "lavfi" << "-i" << QString("sine=frequency=440:duration=%1").arg(seconds);
-    args << "-c:v" << codec << "-g" << "12" << "-pix_fmt" << "yuv420p";
-    if (codec == "mpeg4") args << "-q:v" << "1";
-    if (withSound) args << "-c:a" << "aac" << "-shortest";
-    args << path;
-    QProcess p;
-    p.start("ffmpeg", args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
+// The frame k a picture of the grey clips shows (grey 8 k + 4), so lossy
+// coding still tells frames apart.
 inline int FrameOfGrey(const QImage& img) {
     if (img.isNull()) return -1;
     const int grey = qGreen(img.pixel(img.width() / 2, img.height() / 2));

@@ -2,9 +2,10 @@
 #include "core/core_state.h"
 #include "media/video/video_export.h"
 #include "tests/support/fake_services.h"
+#include "tests/video/ffmpeg_reference.h"
+#include "tests/video/video_clips.h"
 
-#include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -32,24 +33,6 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-// ffprobe's view of a file: "codec rate channels duration bit_rate".
-QString Probe(const QString& path) {
-    QProcess p;
-    p.start("ffprobe", {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                        "stream=codec_name,sample_rate,channels,duration,bit_rate", "-of", "csv=p=0", path});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// Seconds of sound the ffmpeg command decodes from the file's first audio stream.
-double DecodedSeconds(const QString& path) {
-    QProcess p;
-    p.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-i", path, "-map", "0:a:0", "-f", "s16le", "-ac", "1", "-ar",
-                       "44100", "-"});
-    p.waitForFinished(60000);
-    return static_cast<double>(p.readAllStandardOutput().size()) / 2.0 / 44100.0;
-}
-
 class VideoExport : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -60,42 +43,40 @@ protected:
 
     VideoExport() {
         app.core.services.messages = boxes;
+        // 1 s of pictures with a stereo tone at 44.1 kHz (made at build time).
+        // A copy, since a failed export must leave its source alone.
         clip = dir.filePath("clip.mp4");
-        QProcess p;
-        p.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=blue:s=64x48:r=25:d=1",
-                           "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "2",
-                           "-c:v", "mpeg4", "-c:a", "aac", "-shortest", clip});
-        p.waitForFinished(60000);
+        QFile::copy(QString::fromStdString(videotest::MediaFile("export.mp4")), clip);
     }
     std::string Target(const char* name) { return dir.filePath(name).toStdString(); }
 };
 
 TEST_F(VideoExport, WavHoldsTheSoundTrack) {
-    ASSERT_TRUE(QFile::exists(clip)) << "the ffmpeg command is needed for this test";
+    ASSERT_TRUE(QFile::exists(clip)) << "made at build time when the ffmpeg command is present";
     ASSERT_TRUE(ExportVideo(app, clip.toStdString(), Target("out.wav"), false, ui));
     ASSERT_EQ(ui.log.size(), 3u);
     EXPECT_EQ(ui.log[0].substr(ui.log[0].find('|')), "| ..initialize Export..");
     EXPECT_TRUE(ui.log[1].ends_with(" 100 %")) << ui.log[1];
     EXPECT_EQ(ui.log[2], "hide");
     EXPECT_TRUE(boxes->shown.empty());
-    const QStringList probe = Probe(dir.filePath("out.wav")).split(',');
-    ASSERT_EQ(probe.size(), 5) << probe.join(',').toStdString();
-    EXPECT_EQ(probe[0], "pcm_s16le");
-    EXPECT_EQ(probe[1], "44100");
-    EXPECT_EQ(probe[2], "2");
-    EXPECT_NEAR(DecodedSeconds(dir.filePath("out.wav")), DecodedSeconds(clip), 0.001);
+    const auto probe = videotest::ProbeFirstAudio(Target("out.wav"));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->codec, "pcm_s16le");
+    EXPECT_EQ(probe->rate, 44100);
+    EXPECT_EQ(probe->channels, 2);
+    EXPECT_NEAR(videotest::DecodedSeconds(Target("out.wav")), videotest::DecodedSeconds(clip.toStdString()), 0.001);
 }
 
 TEST_F(VideoExport, Mp3AtQualitySixIs128kbit) {
-    ASSERT_TRUE(QFile::exists(clip)) << "the ffmpeg command is needed for this test";
+    ASSERT_TRUE(QFile::exists(clip)) << "made at build time when the ffmpeg command is present";
     app.core.derived.Mp3ExportQuality = 6;
     ASSERT_TRUE(ExportVideo(app, clip.toStdString(), Target("out.mp3"), true, ui));
     EXPECT_TRUE(ui.log[1].ends_with(" 50 %")) << ui.log[1];
-    const QStringList probe = Probe(dir.filePath("out.mp3")).split(',');
-    ASSERT_EQ(probe.size(), 5) << probe.join(',').toStdString();
-    EXPECT_EQ(probe[0], "mp3");
-    EXPECT_NEAR(DecodedSeconds(dir.filePath("out.mp3")), DecodedSeconds(clip), 0.05);
-    EXPECT_EQ(probe[4], "128000");
+    const auto probe = videotest::ProbeFirstAudio(Target("out.mp3"));
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->codec, "mp3");
+    EXPECT_NEAR(videotest::DecodedSeconds(Target("out.mp3")), videotest::DecodedSeconds(clip.toStdString()), 0.05);
+    EXPECT_EQ(probe->bitRate, 128000);
     // Nothing left beside the target.
     int files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path().toStdString())) files += e.is_regular_file();
@@ -104,7 +85,7 @@ TEST_F(VideoExport, Mp3AtQualitySixIs128kbit) {
 
 // An export over an existing file keeps that file's mode, for WAV and MP3.
 TEST_F(VideoExport, ExportingOverAFileKeepsItsMode) {
-    ASSERT_TRUE(QFile::exists(clip)) << "the ffmpeg command is needed for this test";
+    ASSERT_TRUE(QFile::exists(clip)) << "made at build time when the ffmpeg command is present";
     for (bool toMp3 : {false, true}) {
         SCOPED_TRACE(toMp3 ? "mp3" : "wav");
         const std::string target = Target(toMp3 ? "private.mp3" : "private.wav");
@@ -120,7 +101,7 @@ TEST_F(VideoExport, ExportingOverAFileKeepsItsMode) {
 // A failing encoder, a missing source, or the source itself as the target:
 // false, the message, and the old target byte for byte.
 TEST_F(VideoExport, FailuresKeepTheOldTarget) {
-    ASSERT_TRUE(QFile::exists(clip)) << "the ffmpeg command is needed for this test";
+    ASSERT_TRUE(QFile::exists(clip)) << "made at build time when the ffmpeg command is present";
     const std::string old = "an older export that must survive";
     const std::string target = Target("old.mp3");
     std::ofstream(target, std::ios::binary) << old;

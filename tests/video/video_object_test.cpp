@@ -154,8 +154,8 @@ TEST_F(VideoObject, PicturesFollowTheSlotWithTheDelay) {
 TEST_F(VideoObject, SoundTrackIsExtractedIntoThePrivateTemporaryFolder) {
     QTemporaryDir dir;
     app.core.paths.ProgramFolder = dir.filePath("prog").toStdString();
-    const QString clip = dir.filePath("clip.mp4");
-    ASSERT_TRUE(videotest::MakeClip(clip, "mpeg4", 1, true)) << "the ffmpeg command is needed for this test";
+    const QString clip = QString::fromStdString(videotest::MediaFile("grey.mp4"));
+    ASSERT_TRUE(QFile::exists(clip)) << "made at build time when the ffmpeg command is present";
     EXPECT_NE(vo->ExtractSound(0, 0), 0);  // nothing loaded
     EXPECT_EQ(vo->ExtractedFile(0), "");
     ASSERT_EQ(vo->Load(0, clip.toStdString()), 0);
@@ -174,11 +174,9 @@ TEST_F(VideoObject, SoundTrackIsExtractedIntoThePrivateTemporaryFolder) {
 // sound on slot 0 and the FFmpeg source shows the frame of its position.
 TEST(VideoObjectReal, VideoSongShowsTheFrameOfTheSoundPosition) {
     videotest::EnsureCoreApp();
-    QTemporaryDir dir;
-    const QString withSound = dir.filePath("song.mp4");
-    const QString silent = dir.filePath("silent.mp4");
-    ASSERT_TRUE(videotest::MakeClip(withSound, "mpeg4", 1.2, true)) << "the ffmpeg command is needed for this test";
-    ASSERT_TRUE(videotest::MakeClip(silent, "mpeg4", 1.2, false));
+    const QString withSound = QString::fromStdString(videotest::MediaFile("grey.mp4"));
+    const QString silent = QString::fromStdString(videotest::MediaFile("grey_silent.mp4"));
+    ASSERT_TRUE(QFile::exists(withSound) && QFile::exists(silent)) << "made at build time when the ffmpeg command is present";
 
     for (const QString& clip : {withSound, silent}) {
         SCOPED_TRACE(clip.toStdString());

@@ -647,21 +647,23 @@ public:
                 }
                 if (s_.kind() == Sound::Kind::Whole) {
                     int64_t c = FirstIncomplete();
+                    // The final length is reported before the end is
+                    // announced: whoever waits for the end sees it.
                     if (c < 0) {
+                        if (onLength) onLength(s_.LengthMs());
                         s_.complete_.store(true, std::memory_order_release);
                         s_.Notify();
-                        if (onLength) onLength(s_.LengthMs());
                         break;
                     }
                     Reposition(c);
                     continue;
                 }
-                s_.complete_.store(true, std::memory_order_release);
-                s_.Notify();
                 if (!endReported_) {
                     endReported_ = true;
                     if (onLength && !s_.isStream) onLength(s_.LengthMs());
                 }
+                s_.complete_.store(true, std::memory_order_release);
+                s_.Notify();
                 if (s_.isStream) break;  // a live stream cannot go back
                 Sleep(10);
                 continue;

@@ -105,7 +105,8 @@ public:
     // `onBpm` gets the tempo found in the sound's first two minutes (or
     // all of it), once; `onLength` the length in ms when decoding past
     // damage corrected it and the exact length once decoding has reached
-    // the end. Both run on the worker (or in this call).
+    // the end (before Complete() turns true, so a waiter for the end has
+    // it). Both run on the worker (or in this call).
     void StartDecoding(std::function<void(float)> onBpm, std::function<void(int64_t)> onLength);
     // Stops the worker and closes the file; returns once it is closed.
     void StopDecoding();
