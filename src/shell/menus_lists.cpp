@@ -1,19 +1,12 @@
 #include "shell/layout.h"
 #include "shell/menu_table.h"
+#include "shell/waiting_owners.h"
 
 namespace zv {
 
 namespace {
 
-// Owners of commands not built yet, as the waiting table names them.
-const char* const kSongLists = "Song lists, quick list and search panel";
-const char* const kDatabase = "Song database";
-const char* const kDatabaseWindow = "Database window";
-const char* const kImport = "Library import";
-const char* const kReports = "Later work on library maintenance and reports";
-const char* const kLyricEditing = "Later work on lyric synchronisation and lyric editing";
-const char* const kMixer = "Mixer and channels";
-const char* const kSynth = "Later work on the synthesizer and sound banks";
+using namespace owners;
 
 class Rows {
 public:

@@ -1,24 +1,13 @@
 #include "shell/layout.h"
 #include "shell/menu_form.h"
 #include "shell/menu_table.h"
+#include "shell/waiting_owners.h"
 
 namespace zv {
 
 namespace {
 
-// Owners whose commands some items of these menus wait for.
-constexpr const char* kViews = "Views and window sizes";
-constexpr const char* kSongLists = "Song lists, quick list and search panel";
-constexpr const char* kImport = "Library import";
-constexpr const char* kReports = "Later work on library maintenance and reports";
-constexpr const char* kLyricSync = "Later work on lyric synchronisation and lyric editing";
-constexpr const char* kKaraokeStyles = "Karaoke lyric display: other styles, lyrics over video, ticker and clone monitor";
-constexpr const char* kMixer = "Mixer and channels";
-constexpr const char* kSynth = "Later work on the synthesizer and sound banks";
-constexpr const char* kChords = "Later work on chords, melody bar and score";
-constexpr const char* kInstruments = "Later work on live instruments and drums";
-constexpr const char* kPlayers = "Later work on extra players and the recorder";
-constexpr const char* kOnline = "Later work on online services";
+using namespace owners;
 
 class Rows {
 public:
@@ -75,17 +64,17 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Top("popMen", "MENUPOPUP");
     r.Item("", "PopLoad", "Load File");
     r.Item("", "PopSaveFile", "Save File", 0, kReports);
-    r.Item("", "PopExpSongBook", "Create Songbook (chords and lyrics)", 682, kLyricSync);
+    r.Item("", "PopExpSongBook", "Create Songbook (chords and lyrics)", 682, kLyricEditing);
     r.Sub("", "popFolder", "Folder");
     r.Item("popFolder", "PopF11", "F11", 0, kSongLists);
     r.Item("popFolder", "PopF12", "F12", 0, kSongLists);
-    r.Item("", "PopFullScreen", "FullScreen", 0, kViews);
-    r.Item("", "PopNormal", "Normal", 0, kViews);
-    r.Item("", "PopMinimize", "Minimize Screen", 113, kViews);
+    r.Item("", "PopFullScreen", "FullScreen");
+    r.Item("", "PopNormal", "Normal");
+    r.Item("", "PopMinimize", "Minimize Screen", 113);
     r.Sub("", "PopDimensione", "Window Dimension", 289);
-    r.Check("PopDimensione", "PopDim600", "Minimum window 1024x600", 290, kViews);
-    r.Check("PopDimensione", "PopDimMax", "Maximum size", 291, kViews);
-    r.Check("PopDimensione", "PopDimWin", "Windowed", 502, kViews);
+    r.Check("PopDimensione", "PopDim600", "Minimum window 1024x600", 290);
+    r.Check("PopDimensione", "PopDimMax", "Maximum size", 291);
+    r.Check("PopDimensione", "PopDimWin", "Windowed", 502);
     Sep(r.Sub("", "ModTesto", "Karaoke Mode", 26));
     r.Item("ModTesto", "Txt1", "Zavora Classic", 18);
     r.Item("ModTesto", "Txt2", "Modern Style - 4 lines", 19);
@@ -121,7 +110,7 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Top("PopFile", "File");
     r.Item("", "LoadFile", "Load File", 112);
     r.Item("", "SavingFileMenu", "Save File", 0, kReports);
-    r.Item("", "popsaveChordpro", "Create Songbook (chords and lyrics)", 682, kLyricSync);
+    r.Item("", "popsaveChordpro", "Create Songbook (chords and lyrics)", 682, kLyricEditing);
     r.Sub("", "menuFolder", "Folder");
     r.Item("menuFolder", "popMenuF11", "F11", 0, kSongLists);
     r.Item("menuFolder", "popMenuF12", "F12", 0, kSongLists);
@@ -143,8 +132,8 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Item("", "SoundBankEditor", "Sound Bank Editor", 0, kSynth);
     r.Item("", "SiaeListMen", "Executed Songs", 57, kReports);
     r.Item("", "SalvataggioFisicoSong", "Save Song", 241, kReports);
-    r.Item("", "popexportChordpro", "Create Songbook (chords and lyrics)", 682, kLyricSync);
-    r.Item("", "PopSyncrotext", "Lyrics / Chords Syncronization", 250, kLyricSync);
+    r.Item("", "popexportChordpro", "Create Songbook (chords and lyrics)", 682, kLyricEditing);
+    r.Item("", "PopSyncrotext", "Lyrics / Chords Syncronization", 250, kLyricEditing);
     r.Item("", "PopMasterTone", "Master Transpose", 411, kMixer);
     r.Item("", "ExtraSoundEditor", "Voice List Editor", 0, kMixer);
     r.Item("", "popVsti", "Display VSTi", 507, kSynth);

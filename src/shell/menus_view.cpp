@@ -1,16 +1,10 @@
 #include "shell/layout.h"
 #include "shell/menu_table.h"
+#include "shell/waiting_owners.h"
 
 namespace zv {
 
-namespace {
-// Owners of commands not built yet (the items stay disabled until they register).
-const char* const kOnline = "Online services";
-const char* const kDjPlayers = "Extra players and recorder";
-const char* const kDrums = "Live instruments and drums";
-const char* const kChords = "Chords, melody bar and score";
-const char* const kCloneMonitor = "Karaoke lyric display: other styles, lyrics over video, ticker and clone monitor";
-}  // namespace
+using namespace owners;
 
 std::vector<MenuItemDef> ViewMenuTable() {
     std::vector<MenuItemDef> t;
@@ -32,16 +26,16 @@ std::vector<MenuItemDef> ViewMenuTable() {
     item("PopVisDB", "Database  [Ctrl + Alt + D]").checkable = false;
     // No digital-piano panel is offered: the item stays hidden.
     item("popZavoraDP", "Zavora Digital Piano [Ctrl + Alt + W]").visible = false;
-    item("popRimbeat", "Rimbeat [Ctrl + Alt + B]", 0, kDrums);
-    item("popWdjCtrl", "Zavora DJ control [Ctrl + Alt + J]", 0, kDjPlayers);
+    item("popRimbeat", "Rimbeat [Ctrl + Alt + B]", 0, kInstruments);
+    item("popWdjCtrl", "Zavora DJ control [Ctrl + Alt + J]", 0, kPlayers);
     item("PopYouTube", "YouTube Songs [Ctrl + Alt + Y]", 0, kOnline).checkable = false;
     item("PopKarMon", "Karaoke Monitor  [Ctrl + K]").separator = true;
-    item("PopCloneMonitor", "Clone Monitor [Ctrl + J]", 0, kCloneMonitor);
+    item("PopCloneMonitor", "Clone Monitor [Ctrl + J]", 0, kKaraokeStyles);
     item("PopMDBar", "Melody Bar [E]", 0, kChords);
     item("PopChdBar", "Chord Bar [C]");
     item("PopChdBarMon", "Chord Bar Monitor [Shft+C]", 485);
     item("PopPianoKey", "Piano Key [Ctrl + H]", 0, kChords);
-    item("popSubtitle", "Subtitles", 700, kCloneMonitor);
+    item("popSubtitle", "Subtitles", 700, kKaraokeStyles);
     t.push_back(MenuItemDef::Sub(m, "", "basekmnMenu", "Karaoke monitor font"));
     static const int pts[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
     for (int i = 0; i < 9; ++i)

@@ -1,4 +1,5 @@
 #include "shell/shortcuts.h"
+#include "shell/waiting_owners.h"
 
 #include "core/app.h"
 #include "core/core_state.h"
@@ -183,24 +184,24 @@ const std::map<std::string, std::string>& ShortcutWaitingCommands() {
         auto add = [&w](const char* owner, std::initializer_list<const char*> names) {
             for (const char* n : names) w[n] = owner;
         };
-        add("Mixer and channels", {"ChVol", "PCNG", "vbkMic2"});
-        add("Per-song settings store", {"SaveSongParameters", "SongMutedChannels"});
-        add("Song lists, quick list and search panel",
+        add(owners::kMixer, {"ChVol", "PCNG", "vbkMic2"});
+        add(owners::kSettings, {"SaveSongParameters", "SongMutedChannels"});
+        add(owners::kSongLists,
             {"AddToQuickList", "RemoveQuickListEntry", "cmdRicerca", "SearchCtl.Search"});
-        add("Media explorer, favourites and pre-listen",
+        add(owners::kExplorer,
             {"MediaExplorerCtl.InserisciInF10Media", "PreAscolto.Discard", "PreAscolto.FFW", "PreAscolto.FINISHED",
              "PreAscolto.FREW", "PreAscolto.PAUSEPLAY", "PreAscolto.PLAY", "PreAscolto.SETLOC",
              "PreAscolto.STOPPLAY", "vbkPrea"});
-        add("Karaoke lyric display: clone monitor", {"PopCloneMonitor"});
-        add("Lyric synchronisation and lyric editing", {"Edit.DEL_KAR", "Edit.TEST_KAR"});
-        add("Song editor and locators",
+        add(owners::kKaraokeStyles, {"PopCloneMonitor"});
+        add(owners::kLyricEditing, {"Edit.DEL_KAR", "Edit.TEST_KAR"});
+        add(owners::kEditor,
             {"Edit.LocDec_MouseDown", "Edit.LocInc_MouseDown", "Edit.RecLOCATOR", "Edit.Rec_AT"});
-        add("Chords, melody bar and score", {"CycleMelodyBarView", "PopPianoKey"});
-        add("Live instruments and drums",
+        add(owners::kChords, {"CycleMelodyBarView", "PopPianoKey"});
+        add(owners::kInstruments,
             {"ctrRimbeat.METRO_COMMAND", "popRimbeat", "ZavoraDigitalPiano.COMBI_DOWN", "ZavoraDigitalPiano.COMBI_UP"});
-        add("Extra players and recorder", {"SamplePlayer.BANKSET_SMP", "SamplePlayer.PLAY", "SamplePlayer.StopALL",
+        add(owners::kPlayers, {"SamplePlayer.BANKSET_SMP", "SamplePlayer.PLAY", "SamplePlayer.StopALL",
                                            "SamplePlayer.Visible", "DJControl.Action", "popWdjCtrl"});
-        add("Online services", {"ctrCatalogue.SIM_KEY", "PopYouTube"});
+        add(owners::kOnline, {"ctrCatalogue.SIM_KEY", "PopYouTube"});
         return w;
     }();
     return waiting;

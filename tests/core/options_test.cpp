@@ -313,18 +313,20 @@ TEST_F(OptionsFixture, ForcesItsValuesAfterEveryLoad) {
 
 // --- damaged files ---------------------------------------------------------------
 
+// The line of the option with this label.
+int LineOf(const char* label) {
+    for (const OptionRow& r : OptionTable())
+        if (r.label == label) return r.line;
+    ADD_FAILURE() << label;
+    return 0;
+}
+
 TEST_F(OptionsFixture, ValidatesEveryLineOnItsOwn) {
     // Start from a file with non-default values so a line that falls back to
     // its default is told apart from one that loaded.
     Settings stored;
     SetNonDefaults(stored, "");
     const std::string good = FormatOptionsFile(stored);
-    auto lineOf = [](const char* label) {
-        for (const OptionRow& r : OptionTable())
-            if (r.label == label) return r.line;
-        ADD_FAILURE() << label;
-        return 0;
-    };
     struct Case {
         const char* name;
         int bad;  // 1: the line is unusable and takes its default
@@ -333,39 +335,39 @@ TEST_F(OptionsFixture, ValidatesEveryLineOnItsOwn) {
         std::function<void(const Settings&)> check;
     };
     const Case cases[] = {
-        {"ClockKind 9 is out of range: default", 0, lineOf("ClockKind"), "9,\"ClockKind\"",
+        {"ClockKind 9 is out of range: default", 0, LineOf("ClockKind"), "9,\"ClockKind\"",
          [](const Settings& s) { EXPECT_EQ(s.ClockKind, 1); }},
-        {"RowsSlist above the range is clamped", 0, lineOf("RowsSlist"), "50,\"RowsSlist\"",
+        {"RowsSlist above the range is clamped", 0, LineOf("RowsSlist"), "50,\"RowsSlist\"",
          [](const Settings& s) { EXPECT_EQ(s.RowsSlist, 30); }},
-        {"RowsSlist below the range is clamped", 0, lineOf("RowsSlist"), "-3,\"RowsSlist\"",
+        {"RowsSlist below the range is clamped", 0, LineOf("RowsSlist"), "-3,\"RowsSlist\"",
          [](const Settings& s) { EXPECT_EQ(s.RowsSlist, 2); }},
-        {"GridLayout keeps any value", 0, lineOf("Pos Slist"), "7,\"Pos Slist\"",
+        {"GridLayout keeps any value", 0, LineOf("Pos Slist"), "7,\"Pos Slist\"",
          [](const Settings& s) { EXPECT_EQ(s.GridLayout, 7); }},
-        {"a clamped option beyond 32 bits clamps", 0, lineOf("BaseMidiVol"), "99999999999,\"BaseMidiVol\"",
+        {"a clamped option beyond 32 bits clamps", 0, LineOf("BaseMidiVol"), "99999999999,\"BaseMidiVol\"",
          [](const Settings& s) { EXPECT_EQ(s.BaseMidiVol, 100); }},
-        {"a kept option beyond 32 bits takes its default", 0, lineOf("Pos Slist"), "99999999999,\"Pos Slist\"",
+        {"a kept option beyond 32 bits takes its default", 0, LineOf("Pos Slist"), "99999999999,\"Pos Slist\"",
          [](const Settings& s) { EXPECT_EQ(s.GridLayout, 1); }},
-        {"a fraction rounds half to even", 0, lineOf("Pos Slist"), "2.5,\"Pos Slist\"",
+        {"a fraction rounds half to even", 0, LineOf("Pos Slist"), "2.5,\"Pos Slist\"",
          [](const Settings& s) { EXPECT_EQ(s.GridLayout, 2); }},
-        {"text where a number belongs: default", 1, lineOf("FadeOutTime"), "\"soon\",\"FadeOutTime\"",
+        {"text where a number belongs: default", 1, LineOf("FadeOutTime"), "\"soon\",\"FadeOutTime\"",
          [](const Settings& s) { EXPECT_EQ(s.MixTimeMs, 3000); }},
-        {"another line's label: default", 1, lineOf("FadeOutTime"), "1234,\"RowsSlist\"",
+        {"another line's label: default", 1, LineOf("FadeOutTime"), "1234,\"RowsSlist\"",
          [](const Settings& s) { EXPECT_EQ(s.MixTimeMs, 3000); }},
-        {"unterminated text: default", 1, lineOf("scro str"), "\"Hello,\"scro str\"",
+        {"unterminated text: default", 1, LineOf("scro str"), "\"Hello,\"scro str\"",
          [](const Settings& s) { EXPECT_EQ(s.SubtitleText, Settings{}.SubtitleText); }},
-        {"a number for a text option: default", 1, lineOf("Karaoke Font"), "12,\"Karaoke Font\"",
+        {"a number for a text option: default", 1, LineOf("Karaoke Font"), "12,\"Karaoke Font\"",
          [](const Settings& s) { EXPECT_EQ(s.KarFontName, "Tahoma"); }},
-        {"a Boolean written as a number", 0, lineOf("DBEsc"), "-1,\"DBEsc\"",
+        {"a Boolean written as a number", 0, LineOf("DBEsc"), "-1,\"DBEsc\"",
          [](const Settings& s) { EXPECT_TRUE(s.DoubleEscape); }},
-        {"a missing label: default", 1, lineOf("DBEsc"), "#TRUE#",
+        {"a missing label: default", 1, LineOf("DBEsc"), "#TRUE#",
          [](const Settings& s) { EXPECT_FALSE(s.DoubleEscape); }},
-        {"invalid UTF-8 in a text: default", 1, lineOf("Karaoke Font"), "\"Ar\xFFial\",\"Karaoke Font\"",
+        {"invalid UTF-8 in a text: default", 1, LineOf("Karaoke Font"), "\"Ar\xFFial\",\"Karaoke Font\"",
          [](const Settings& s) { EXPECT_EQ(s.KarFontName, "Tahoma"); }},
-        {"a device list without selection keeps -1", 0, lineOf("DefaultPort"), "-1,\"DefaultPort\"",
+        {"a device list without selection keeps -1", 0, LineOf("DefaultPort"), "-1,\"DefaultPort\"",
          [](const Settings& s) { EXPECT_EQ(s.DefaultPort, -1); }},
-        {"zero bars per staff page would divide by zero: default", 0, lineOf("sheetmes"), "0,\"sheetmes\"",
+        {"zero bars per staff page would divide by zero: default", 0, LineOf("sheetmes"), "0,\"sheetmes\"",
          [](const Settings& s) { EXPECT_EQ(s.SheetMeasures1, 4); }},
-        {"a double out of range falls back", 0, lineOf("ScLine"), "5,\"ScLine\"",
+        {"a double out of range falls back", 0, LineOf("ScLine"), "5,\"ScLine\"",
          [](const Settings& s) { EXPECT_EQ(s.KarNextLineScale, 0.6); }},
     };
     for (const auto& c : cases) {
@@ -395,12 +397,6 @@ TEST_F(OptionsFixture, ValidatesEveryLineOnItsOwn) {
 // beyond what they know takes the default; the lyric font size is clamped.
 TEST_F(OptionsFixture, KeyViewAndLyricOptionsBeyondTheirChoicesTakeTheirDefaults) {
     const std::string good = DefaultFileText(dir.path());
-    auto lineOf = [](const char* label) {
-        for (const OptionRow& r : OptionTable())
-            if (r.label == label) return r.line;
-        ADD_FAILURE() << label;
-        return 0;
-    };
     struct Case {
         const char* label;
         const char* value;
@@ -420,7 +416,7 @@ TEST_F(OptionsFixture, KeyViewAndLyricOptionsBeyondTheirChoicesTakeTheirDefaults
     };
     for (const auto& c : cases) {
         Settings s;
-        const int line = lineOf(c.label);
+        const int line = LineOf(c.label);
         ParseOptionsFile(WithLine(good, line, std::string(c.value) + ",\"" + c.label + "\""), s);
         EXPECT_EQ(s.*c.field, c.expected) << c.label << " " << c.value;
     }
