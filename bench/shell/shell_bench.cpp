@@ -58,6 +58,7 @@ struct DragPointer : zv::IPointer {
 
 struct NullMenus : zv::IMenuPresenter {
     std::string PopUp(const std::string&, int, int) override { return {}; }
+    std::string PopUpOnScreen(const std::string&, int, int) override { return {}; }
 };
 
 void BM_FormResizeWidgets(benchmark::State& state) {
