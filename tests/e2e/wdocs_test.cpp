@@ -50,8 +50,12 @@ TEST(ShortcutDocuments, AStartLeavesTheBuildsDocumentsInTheProgramFolder) {
                 for (const std::string& name : names) std::ofstream(fs::path(folder) / name, std::ios::binary) << c.before;
             };
         Harness h(options);
-        for (const std::string& name : names)
-            EXPECT_EQ(DocsBytes(fs::path(h.folder()) / name), DocsBytes(built / name)) << c.what << ": " << name;
+        for (const std::string& name : names) {
+            // Compared whole but not printed: a document is tens of kilobytes.
+            const std::string copy = DocsBytes(fs::path(h.folder()) / name);
+            EXPECT_TRUE(copy == DocsBytes(built / name))
+                << c.what << ": " << name << " holds " << copy.size() << " bytes, not the build's";
+        }
         // No half-written copy or temporary file is left beside them.
         int pdfs = 0;
         for (const auto& entry : fs::directory_iterator(h.folder()))
