@@ -92,7 +92,7 @@ void RegisterMenuCommands(App& app, shell::Mainw& w, ShellOpener opener) {
         ShellOpen(app, (app.core.paths.ProgramFolder / "Zavora Pro Help.pdf").string(), opener);
     });
     r.RegisterPlain("popShortCuts", [&app, &w, opener] {
-        const char* doc = app.core.lang.LanguageCode == "IT" ? "shortcuts_it.pdf" : "shortcuts_en.pdf";
+        const char* doc = app.core.lang.LanguageCode == "IT" ? kShortcutDocumentIt : kShortcutDocumentEn;
         Minimize(w);
         ShellOpen(app, (app.core.paths.ProgramFolder / doc).string(), opener);
     });

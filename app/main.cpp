@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     setup.args = platform::WithoutProgramFolderOption(rawArgs);
     setup.programFolder = platform::ResolveProgramFolder(rawArgs);
     setup.resFolder = platform::InstalledResFolder();
+    setup.generatedResFolder = platform::GeneratedResFolder();
     setup.handoffSocket = platform::HandoffSocketPath();
 
     // The App is large (song tables); it lives on the heap for the whole run.

@@ -18,6 +18,7 @@
 #include "media/audio_wiring.h"
 #include "media/video/video_songs.h"
 #include "platform/keys.h"
+#include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "platform/time/blocking_wait.h"
 #include "platform/time/monotonic_clock.h"
@@ -187,6 +188,12 @@ Program::~Program() {
 }
 
 void Program::Start() {
+    // The shortcut documents the menu opens live in the program folder; a
+    // copy from an older build (another key map) is replaced.
+    if (!setup_.generatedResFolder.empty() && !setup_.programFolder.empty())
+        for (const std::string& error : platform::SeedChangedFiles(setup_.generatedResFolder, setup_.programFolder,
+                                                                   {kShortcutDocumentEn, kShortcutDocumentIt}))
+            app_.core.debug.Add("Program folder", error);
     ui_->ShowSplash();
     RunStartup(app_, *ui_);
 }

@@ -41,6 +41,9 @@ struct ProgramSetup {
     // The program folder (resolved by the caller) and the shipped resources.
     std::string programFolder;
     std::string resFolder;
+    // The resources made at build time (the keyboard-shortcut documents),
+    // copied into the program folder at start-up; empty: none.
+    std::string generatedResFolder;
     // The MIDI outputs; empty: the built-in GM port sounding through the
     // audio engine, then the system's ALSA ports.
     std::function<std::vector<std::unique_ptr<platform::MidiOutDevice>>(App&)> midiDevices;

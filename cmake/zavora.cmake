@@ -131,6 +131,8 @@ function(zv_tools)
       DEPENDS shortcutsdoc
       COMMENT "Keyboard-shortcut documents")
     add_custom_target(shortcut_docs ALL DEPENDS ${docs})
+    # The program run from the build tree seeds its folder with them.
+    add_dependencies(zavora shortcut_docs)
     if(TARGET zv_ui_tests)
       add_dependencies(zv_ui_tests shortcut_docs)
       target_compile_definitions(zv_ui_tests PRIVATE ZV_SHORTCUT_DOCS_DIR="${CMAKE_BINARY_DIR}/res")
@@ -205,6 +207,9 @@ function(zv_tests)
     set_target_properties(zv_e2e_tests PROPERTIES AUTOMOC ON)
     target_compile_definitions(zv_e2e_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
     add_test(NAME zv_e2e_tests COMMAND zv_e2e_tests)
+    if(TARGET shortcut_docs)
+      add_dependencies(zv_e2e_tests shortcut_docs)
+    endif()
     zv_unity(zv_e2e_tests)
     # Alone: it checks times a performer would notice (notes, pictures), which
     # the other suites' load on a small machine would blur.

@@ -58,6 +58,7 @@ struct DragPointer : zv::IPointer {
 
 struct NullMenus : zv::IMenuPresenter {
     std::string PopUp(const std::string&, int, int) override { return {}; }
+    std::string PopUpOnScreen(const std::string&, int, int) override { return {}; }
 };
 
 void BM_FormResizeWidgets(benchmark::State& state) {
@@ -189,7 +190,9 @@ BENCHMARK(BM_TranslateAndDispatch10k)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a platform is named: the X key benchmarks need a real
+    // display (QT_QPA_PLATFORM=xcb under xvfb-run) and skip without one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_FONT_DPI", "96");
     QApplication qapp(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -21,6 +21,7 @@ namespace {
 
 struct ViewBenchMenus : zv::IMenuPresenter {
     std::string PopUp(const std::string&, int, int) override { return {}; }
+    std::string PopUpOnScreen(const std::string&, int, int) override { return {}; }
 };
 
 struct ViewBenchPointer : zv::IPointer {

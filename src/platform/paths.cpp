@@ -1,5 +1,6 @@
 #include "zv_paths.h"
 #include "platform/paths.h"
+#include "platform/atomic_file.h"
 
 #include <QStandardPaths>
 #include <QString>
@@ -95,14 +96,48 @@ std::vector<std::string> WithoutProgramFolderOption(const std::vector<std::strin
     return rest;
 }
 
-fs::path InstalledResFolder() {
+namespace {
+
+// <exe dir>/../share/zavora/res, when the program is installed.
+std::optional<fs::path> InstalledShareRes() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = exe.parent_path().parent_path() / "share" / "zavora" / "res";
-        if (fs::is_directory(installed, ec)) return installed;
-    }
+    if (ec) return std::nullopt;
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "zavora" / "res";
+    if (!fs::is_directory(installed, ec)) return std::nullopt;
+    return installed;
+}
+
+}  // namespace
+
+fs::path InstalledResFolder() {
+    if (auto installed = InstalledShareRes()) return *installed;
     return fs::path(ZV_SOURCE_DIR) / "res";
+}
+
+fs::path GeneratedResFolder() {
+    if (auto installed = InstalledShareRes()) return *installed;
+    return fs::path(ZV_BINARY_DIR) / "res";
+}
+
+std::vector<std::string> SeedChangedFiles(const fs::path& from, const fs::path& to,
+                                          const std::vector<std::string>& names) {
+    // Documents of a few hundred kilobytes; anything far larger is not ours.
+    constexpr std::uintmax_t kMaxSeedBytes = 64ull << 20;
+    std::vector<std::string> errors;
+    for (const std::string& name : names) {
+        std::error_code ec;
+        if (!fs::is_regular_file(from / name, ec)) continue;
+        const auto bytes = ReadFileBytes(from / name, kMaxSeedBytes);
+        if (!bytes) {
+            errors.push_back("cannot read " + (from / name).string());
+            continue;
+        }
+        if (const auto current = ReadFileBytes(to / name, kMaxSeedBytes); current && *current == *bytes) continue;
+        std::string error;
+        if (!WriteFileAtomic(to / name, *bytes, &error)) errors.push_back((to / name).string() + ": " + error);
+    }
+    return errors;
 }
 
 bool PrepareProgramFolder(const fs::path& programFolder, const fs::path& installedRes, std::string* error) {

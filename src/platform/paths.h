@@ -35,6 +35,19 @@ std::vector<std::string> WithoutProgramFolderOption(const std::vector<std::strin
 // else the source tree's res/ (a build tree).
 std::filesystem::path InstalledResFolder();
 
+// The resources made at build time (the keyboard-shortcut documents): the
+// installed defaults when installed, else the build's res/ (a build tree,
+// where they are not beside the source tree's res/).
+std::filesystem::path GeneratedResFolder();
+
+// Copies each named file of `from` into `to` when `to` lacks it or holds
+// other bytes (a copy left by an older build), through the atomic writer, so
+// a start interrupted halfway never leaves half a document. A name missing
+// from `from` is skipped. Returns a reason for each file that could not be
+// written.
+std::vector<std::string> SeedChangedFiles(const std::filesystem::path& from, const std::filesystem::path& to,
+                                          const std::vector<std::string>& names);
+
 // Creates the program folder and its standard subfolders, and copies every
 // installed default that the program folder lacks (copies are writable).
 // False (with a reason) when the program folder cannot be created.

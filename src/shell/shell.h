@@ -62,13 +62,15 @@ public:
     virtual double CursorY() const = 0;
 };
 
-// Pops up one of BrowseW's menus at a point of the main window (pixels) and
-// waits until it closes; returns the objectName of the chosen item, "" when
-// none was chosen.
+// Pops up one of BrowseW's menus and waits until it closes; returns the
+// objectName of the chosen item, "" when none was chosen.
 class IMenuPresenter {
 public:
     virtual ~IMenuPresenter() = default;
+    // At a point of the main window (pixels): under a label or a button.
     virtual std::string PopUp(const std::string& menu, int x, int y) = 0;
+    // At a point of the screen (pixels): where IPointer says the cursor is.
+    virtual std::string PopUpOnScreen(const std::string& menu, int screenX, int screenY) = 0;
 };
 
 // What only the widgets can do.

@@ -236,7 +236,7 @@ void ShellShortcutHost::ExitProgram() { shell_.ExitPrg_Click(); }
 void ShellShortcutHost::MoveChordBar() { shell_.Move_barraAccordi(); }
 void ShellShortcutHost::PopUpMenuAtCursor(const std::string& menu) {
     const std::string chosen =
-        menus_.PopUp(menu, static_cast<int>(pointer_.CursorX()), static_cast<int>(pointer_.CursorY()));
+        menus_.PopUpOnScreen(menu, static_cast<int>(pointer_.CursorX()), static_cast<int>(pointer_.CursorY()));
     if (!chosen.empty()) shell_.app().shell.commands.RunItem(chosen);
 }
 

@@ -163,6 +163,7 @@ Harness::Harness(HarnessOptions options)
     setup.args = options.args;
     setup.programFolder = folder_;
     setup.resFolder = res;
+    setup.generatedResFolder = platform::GeneratedResFolder();
     setup.messages = boxes_;
     setup.watchCloseSignals = false;
     setup.handoffSocket = dir_.path().toStdString() + "/handoff";

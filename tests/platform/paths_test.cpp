@@ -90,6 +90,32 @@ TEST(ProgramFolder, AFolderThatCannotBeMadeIsReported) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(ProgramFolder, BuiltFilesAreCopiedWhenMissingOrChanged) {
+    TempDir tmp;
+    const fs::path built = tmp / "build/res";
+    WriteFile(built / "a.pdf", "new a");
+    WriteFile(built / "b.pdf", "new b");
+    const fs::path pf = tmp / "home/zavora";
+    WriteFile(pf / "b.pdf", "b of an older build");
+    WriteFile(pf / "c.pdf", "the user's c");
+    // Read-only as the user might have left it: the copy still replaces it.
+    fs::permissions(pf / "b.pdf", fs::perms::owner_read);
+
+    EXPECT_TRUE(SeedChangedFiles(built, pf, {"a.pdf", "b.pdf", "c.pdf"}).empty());
+    EXPECT_EQ(ReadFile(pf / "a.pdf"), "new a");
+    EXPECT_EQ(ReadFile(pf / "b.pdf"), "new b");
+    EXPECT_EQ(ReadFile(pf / "c.pdf"), "the user's c");  // not built: left alone
+    for (const auto& entry : fs::directory_iterator(pf))
+        EXPECT_TRUE(entry.path().filename() == "a.pdf" || entry.path().filename() == "b.pdf" ||
+                    entry.path().filename() == "c.pdf")
+            << "left behind: " << entry.path();
+
+    // A program folder that cannot take them: one reason per file.
+    WriteFile(tmp / "not-a-folder", "x");
+    const auto errors = SeedChangedFiles(built, tmp / "not-a-folder", {"a.pdf", "b.pdf", "c.pdf"});
+    EXPECT_EQ(errors.size(), 2u);
+}
+
 TEST(TempFolder, PrivateFolderInTheRuntimeDirElseInTheProgramFolder) {
     TempDir tmp;
     const fs::path runtime = tmp / "run";

@@ -348,9 +348,16 @@ TEST(ShortcutKeyMap, RowsActingOnTheMixerAndTheWindow) {
     }
     {
         MapRig r;
+        r.pointer.x = 700;  // screen pixels, far from the window's origin
+        r.pointer.y = 415;
         r.Key(vk::Oem5);  // the folder lists pop up at the mouse
         ASSERT_EQ(r.menus.popped.size(), 1u);
         EXPECT_EQ(r.menus.popped[0].menu, "popFolder");
+        // The cursor is on the screen: passed as a window point, the menu
+        // would open off by the window's position.
+        EXPECT_TRUE(r.menus.popped[0].onScreen);
+        EXPECT_EQ(r.menus.popped[0].x, 700);
+        EXPECT_EQ(r.menus.popped[0].y, 415);
     }
 }
 

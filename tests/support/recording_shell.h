@@ -152,11 +152,16 @@ public:
     struct Popped {
         std::string menu;
         int x, y;
+        bool onScreen = false;  // x, y are screen pixels, not the window's
     };
     std::vector<Popped> popped;
     std::string choose;  // the item "chosen" in every pop-up
     std::string PopUp(const std::string& menu, int x, int y) override {
-        popped.push_back({menu, x, y});
+        popped.push_back({menu, x, y, false});
+        return choose;
+    }
+    std::string PopUpOnScreen(const std::string& menu, int x, int y) override {
+        popped.push_back({menu, x, y, true});
         return choose;
     }
 };

@@ -98,6 +98,10 @@ std::string QtMenuPresenter::PopUp(const std::string& menu, int x, int y) {
     return browse_.Exec(menu, window_.mapToGlobal(QPoint(x, y)));
 }
 
+std::string QtMenuPresenter::PopUpOnScreen(const std::string& menu, int screenX, int screenY) {
+    return browse_.Exec(menu, QPoint(screenX, screenY));
+}
+
 int QtPointer::Buttons() const {
     const Qt::MouseButtons b = QGuiApplication::mouseButtons();
     return (b & Qt::LeftButton ? 1 : 0) + (b & Qt::RightButton ? 2 : 0) + (b & Qt::MiddleButton ? 4 : 0);

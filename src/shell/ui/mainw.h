@@ -29,11 +29,13 @@ class AppShellCalls;
 class BrowseW;
 class SongGridWidget;
 
-// Pops BrowseW's menus with QMenu::exec at a point of the main window.
+// Pops BrowseW's menus with QMenu::exec at a point of the main window or of
+// the screen.
 class QtMenuPresenter : public IMenuPresenter {
 public:
     QtMenuPresenter(BrowseW& browse, QWidget& window) : browse_(browse), window_(window) {}
     std::string PopUp(const std::string& menu, int x, int y) override;
+    std::string PopUpOnScreen(const std::string& menu, int screenX, int screenY) override;
 
 private:
     BrowseW& browse_;
