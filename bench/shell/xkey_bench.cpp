@@ -171,17 +171,24 @@ double Percentile(std::vector<double> v, int pct) {
     return v[std::min(v.size() - 1, v.size() * static_cast<size_t>(pct) / 100)];
 }
 
-void BM_XKeyToStatusLabelPainted(benchmark::State& state) {
-    if (const std::string why = NoRealX(); !why.empty()) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
-    XRig r;
+// False, with the benchmark skipped and the reason given, where there is no
+// real X display (checked before the window is made) or the rig cannot start.
+bool HasRealX(benchmark::State& state) {
+    const std::string why = NoRealX();
+    if (!why.empty()) state.SkipWithError(why.c_str());
+    return why.empty();
+}
+bool Started(benchmark::State& state, XRig& r) {
     std::string why;
-    if (!r.Start(&why)) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    if (r.Start(&why)) return true;
+    state.SkipWithError(why.c_str());
+    return false;
+}
+
+void BM_XKeyToStatusLabelPainted(benchmark::State& state) {
+    if (!HasRealX(state)) return;
+    XRig r;
+    if (!Started(state, r)) return;
     auto* label = r.w.findChild<zv::StatusLine*>(QStringLiteral("LabelSave"));
     if (!label) {
         state.SkipWithError("the main window has no status label");
@@ -230,16 +237,9 @@ void BM_XKeyToStatusLabelPainted(benchmark::State& state) {
 BENCHMARK(BM_XKeyToStatusLabelPainted)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_XPageUpAt30HzFor10s(benchmark::State& state) {
-    if (const std::string why = NoRealX(); !why.empty()) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    if (!HasRealX(state)) return;
     XRig r;
-    std::string why;
-    if (!r.Start(&why)) {
-        state.SkipWithError(why.c_str());
-        return;
-    }
+    if (!Started(state, r)) return;
     const bool held = state.range(0) == 1;
     int dispatched = 0;
     r.app.shell.commands.RegisterPlain("TempoUp", [&dispatched] { ++dispatched; });
