@@ -1,10 +1,13 @@
 // Speed of the menu form, reported only: the captions of every menu in the
 // interface language plus the song-list captions (budget 50 ms), and the
-// opening logic of the main pop-up and the File menu (10 ms each).
+// opening logic of the main pop-up, the File menu and the grid-entry pop-up
+// (10 ms each).
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "shell/list_menus.h"
 #include "shell/menu_form.h"
+#include "songlists/songlists_state.h"
 #include "shell/shell_state.h"
 
 #include <benchmark/benchmark.h>
@@ -60,5 +63,25 @@ void BM_FileMenuOpening(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FileMenuOpening)->Unit(benchmark::kMicrosecond);
+
+// The grid-entry pop-up over a list of 200,000 entries, the last one clicked
+// (budget 10 ms).
+void BM_GridEntryMenuOnALongList(benchmark::State& state) {
+    zv::App& app = BenchApp();
+    app.lists.SongGrid.assign(200000, zv::SongEntry{"A title & more", "/music/a.mid", "MID", 0});
+    app.lists.CurrentSongList = 3;
+    zv::GridEntryMenuInput in;
+    in.currentList = 3;
+    in.orderKind = 11;
+    in.pickedPos = 17;
+    in.pickedTitle = "Picked";
+    in.pickedList = 3;
+    in.clickedTitle = app.lists.SongGrid.back().Title;
+    for (auto _ : state) {
+        zv::OpenGridEntryMenu(app, in);
+        benchmark::DoNotOptimize(app.shell.menuItems.size());
+    }
+}
+BENCHMARK(BM_GridEntryMenuOnALongList)->Unit(benchmark::kMicrosecond);
 
 }  // namespace menu_bench
