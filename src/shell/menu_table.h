@@ -53,6 +53,64 @@ struct MenuItemDef {
     }
 };
 
+// Appends rows to a table. The capitalised calls work on the current menu,
+// the one the last Top opened; the lower-case ones name their menu, for
+// builders that fill several menus in one pass.
+class MenuRows {
+public:
+    explicit MenuRows(std::vector<MenuItemDef>& t) : t_(t) {}
+
+    void Top(const char* name, const char* caption) {
+        t_.push_back(MenuItemDef::Top(name, caption));
+        menu_ = name;
+    }
+    // An item of the current menu; `parent` is a submenu of it or "".
+    MenuItemDef& Item(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0,
+                      const char* waitsFor = "") {
+        return item(menu_, parent, name, caption, slot, waitsFor);
+    }
+    MenuItemDef& Check(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0,
+                       const char* waitsFor = "") {
+        MenuItemDef& d = Item(parent, name, caption, slot, waitsFor);
+        d.checkable = true;
+        return d;
+    }
+    MenuItemDef& Sub(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0) {
+        return sub(menu_, parent, name, caption, slot);
+    }
+
+    void top(const char* name, const char* caption) { t_.push_back(MenuItemDef::Top(name, caption)); }
+    MenuItemDef& sub(const std::string& menu, const std::string& parent, const std::string& name,
+                     const std::string& caption, int slot = 0) {
+        t_.push_back(MenuItemDef::Sub(menu, parent, name, caption, slot));
+        return t_.back();
+    }
+    MenuItemDef& item(const std::string& menu, const std::string& parent, const std::string& name,
+                      const std::string& caption, int slot = 0, const char* waitsFor = "") {
+        t_.push_back(MenuItemDef::Item(menu, parent, name, caption, slot));
+        t_.back().waitsFor = waitsFor;
+        return t_.back();
+    }
+
+private:
+    std::vector<MenuItemDef>& t_;
+    std::string menu_;
+};
+
+// Row modifiers, chained on a new row: Sep(r.Item(...)).
+inline MenuItemDef& Sep(MenuItemDef& d) {
+    d.separator = true;
+    return d;
+}
+inline MenuItemDef& Hidden(MenuItemDef& d) {
+    d.visible = false;
+    return d;
+}
+inline MenuItemDef& Disabled(MenuItemDef& d) {
+    d.enabled = false;
+    return d;
+}
+
 // The main pop-up popMen, the File and Tools menus, popExtra and popDemoSongs.
 std::vector<MenuItemDef> MainMenuTable();
 // The View menu PopVisualizzazione.

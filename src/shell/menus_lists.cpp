@@ -8,25 +8,7 @@ namespace {
 
 using namespace owners;
 
-class Rows {
-public:
-    explicit Rows(std::vector<MenuItemDef>& t) : t_(t) {}
-    void top(const char* name, const char* caption) { t_.push_back(MenuItemDef::Top(name, caption)); }
-    MenuItemDef& sub(const char* menu, const std::string& parent, const std::string& name, const std::string& caption,
-                     int slot = 0) {
-        t_.push_back(MenuItemDef::Sub(menu, parent, name, caption, slot));
-        return t_.back();
-    }
-    MenuItemDef& item(const char* menu, const std::string& parent, const std::string& name, const std::string& caption,
-                      int slot = 0, const char* waitsFor = "") {
-        t_.push_back(MenuItemDef::Item(menu, parent, name, caption, slot));
-        t_.back().waitsFor = waitsFor;
-        return t_.back();
-    }
-
-private:
-    std::vector<MenuItemDef>& t_;
-};
+using Rows = MenuRows;
 
 void SongListMenu(Rows& r) {
     r.top("PopSngList", "SongList");

@@ -9,50 +9,7 @@ namespace {
 
 using namespace owners;
 
-class Rows {
-public:
-    explicit Rows(std::vector<MenuItemDef>& t) : t_(t) {}
-    void Top(const char* name, const char* caption) {
-        t_.push_back(MenuItemDef::Top(name, caption));
-        menu_ = name;
-    }
-    // An item of the current menu; `parent` is a submenu of it or "".
-    MenuItemDef& Item(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0,
-                      const char* waitsFor = "") {
-        t_.push_back(MenuItemDef::Item(menu_, parent, name, caption, slot));
-        t_.back().waitsFor = waitsFor;
-        return t_.back();
-    }
-    MenuItemDef& Check(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0,
-                       const char* waitsFor = "") {
-        MenuItemDef& d = Item(parent, name, caption, slot, waitsFor);
-        d.checkable = true;
-        return d;
-    }
-    MenuItemDef& Sub(const std::string& parent, const std::string& name, const std::string& caption, int slot = 0) {
-        t_.push_back(MenuItemDef::Sub(menu_, parent, name, caption, slot));
-        return t_.back();
-    }
-
-private:
-    std::vector<MenuItemDef>& t_;
-    std::string menu_;
-};
-
-MenuItemDef& Sep(MenuItemDef& d) {
-    d.separator = true;
-    return d;
-}
-
-MenuItemDef& Hidden(MenuItemDef& d) {
-    d.visible = false;
-    return d;
-}
-
-MenuItemDef& Disabled(MenuItemDef& d) {
-    d.enabled = false;
-    return d;
-}
+using Rows = MenuRows;
 
 }  // namespace
 
