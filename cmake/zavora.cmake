@@ -22,10 +22,12 @@ function(zv_common target)
   target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS)
 endfunction()
 
-# Engine sources of a folder: every .cpp except those below ui/.
+# Engine sources of a folder: every .cpp except those below ui/ (and the
+# SQLite extension's entry point, a module of its own).
 function(zv_engine_sources out dir)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   list(FILTER all EXCLUDE REGEX "/ui/")
+  list(FILTER all EXCLUDE REGEX "/sqlite_ext/")
   set(${out} ${all} PARENT_SCOPE)
 endfunction()
 
@@ -46,6 +48,17 @@ function(zv_platform_libraries)
   endforeach()
   add_library(zv_platform STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   target_link_libraries(zv_platform PUBLIC ${libs})
+  # The text folds for the sqlite3 command's .load (the benchmark compares
+  # our queries there); built beside the benchmarks.
+  if(TARGET zv_obj_platform_db)
+    add_library(zv_sqlite_ext MODULE EXCLUDE_FROM_ALL
+      ${PROJECT_SOURCE_DIR}/src/platform/db/sqlite_ext/zv_sqlite_ext.cpp
+      ${PROJECT_SOURCE_DIR}/src/platform/db/text_fold.cpp)
+    set_target_properties(zv_sqlite_ext PROPERTIES PREFIX "")
+    target_compile_options(zv_sqlite_ext PRIVATE ${ZV_WARNINGS})
+    target_include_directories(zv_sqlite_ext PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(zv_sqlite_ext PRIVATE SQLite::SQLite3 PkgConfig::ICU)
+  endif()
   set(ZV_PLATFORM_LIBS ${libs} PARENT_SCOPE)
 endfunction()
 
@@ -357,6 +370,13 @@ function(zv_benchmarks)
     zv_common(bench_${name})
     target_link_libraries(bench_${name} PRIVATE zv_ui benchmark::benchmark)
     add_dependencies(bench bench_${name})
+    if(name STREQUAL "database")
+      # The song database's benchmarks write the project's generated library
+      # and compare with the sqlite3 command, which loads our extension.
+      target_sources(bench_database PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/song_library.cpp)
+      add_dependencies(bench_database zv_sqlite_ext)
+      target_compile_definitions(bench_database PRIVATE ZV_SQLITE_EXT="$<TARGET_FILE:zv_sqlite_ext>")
+    endif()
   endforeach()
 endfunction()
 

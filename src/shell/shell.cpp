@@ -8,6 +8,8 @@
 #include "core/lock_files.h"
 #include "core/options.h"
 #include "core/startup.h"
+#include "database/database_state.h"
+#include "database/song_db.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
@@ -33,7 +35,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace zv {
 
@@ -175,9 +179,21 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         splash(45, "Sizing Windows");
     });
     add("11 song grid", [this] { calls_.RecreateSongGrid(); });
-    // With no song database there is no file to look for and no dialog to
-    // offer; the window is registered all the same.
-    add("13 database check", [this] { RegisterWindow("DataBaseW"); });
+    add("13 database check", [this, &lang] {
+        RegisterWindow("DataBaseW");
+        if (app_.core.paths.ProgramFolder.empty()) return;  // no program folder, no library
+        // A first start (no library folder, or an empty one) gets an empty
+        // library; a library lost from a folder that holds other files is
+        // reported and the performer chooses one.
+        zv::OpenLibraryAtStartup(app_);
+        const std::filesystem::path library = zv::percDATABASE(app_);
+        std::error_code ec;
+        if (std::filesystem::exists(library, ec)) return;
+        ShowMessage(app_.core.services, Ui(lang, 126), Ui(lang, 194), MsgIcon::Critical);
+        // Nothing usable chosen: the program goes on with an empty library.
+        if (!std::filesystem::exists(library, ec))
+            zv::CreateEmptyLibrary(library, zv::DefaultSongListNames(lang));
+    });
     add("14 pictures", [this] { view_.ApplyStartPictures(); });
     add("15 mix preset", [this, &o] { st_.hooks.SelectMixPreset(o.MixPresetIndex); });
     add("16 microphone", [this] { c_.at("vbkMic").value = 0; });
@@ -224,6 +240,9 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     add("26 monitor font size", [this, &o] {
         static const int sizes[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
         for (int i = 0; i < 9; ++i) menuItem(ArrayName("basekmn", i)).checked = sizes[i] == o.KarMonBaseFontSize;
+    });
+    add("28 database", [this] {
+        if (!app_.core.paths.ProgramFolder.empty()) zv::BindDatabase(app_, zv::percDATABASE(app_));
     });
     add("29 synth", [each, splash] {
         // The built-in synthesizer starts only when the performer switches
