@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/line_record.h"
+#include "database/database_state.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -139,5 +140,9 @@ bool DBSalvaOpzioni(App& app, const DbViewOptions& v) {
     app.core.debug.Add("DBSalvaOpzioni", "dbopt.ini not written: " + error);
     return false;
 }
+
+bool ReadDBOpzioni(App& app) { return ReadDBOpzioni(app, app.db.view); }
+
+bool DBSalvaOpzioni(App& app) { return DBSalvaOpzioni(app, app.db.view); }
 
 }  // namespace zv

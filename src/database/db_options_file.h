@@ -40,9 +40,13 @@ std::filesystem::path DbOptionsPath(const App& app);
 // that was there but could not be used is first kept as dbopt.ini.bad. No
 // message either way. True when the file's values were taken.
 bool ReadDBOpzioni(App& app, DbViewOptions& v);
+// Into the program's settings, app.db.view.
+bool ReadDBOpzioni(App& app);
 
 // Writes dbopt.ini through the atomic writer. A failure leaves the old file,
 // shows nothing and is written to the debug list. True on success.
 bool DBSalvaOpzioni(App& app, const DbViewOptions& v);
+// The program's settings, app.db.view.
+bool DBSalvaOpzioni(App& app);
 
 }  // namespace zv

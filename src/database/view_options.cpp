@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/rounding.h"
+#include "database/database_state.h"
 
 #include <QString>
 
@@ -39,6 +40,8 @@ void DBOpzioniDefault(DbViewOptions& v, std::string_view dbName) {
     defaults.CurrentDbName = dbName.empty() ? DefaultDbName(v) : std::string(dbName);
     v.AssignValues(defaults);
 }
+
+void DBOpzioniDefault(App& app, std::string_view dbName) { DBOpzioniDefault(app.db.view, dbName); }
 
 ViewColor FromWindowsRgb(int rgb) {
     return {rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF};
@@ -92,6 +95,8 @@ void ApplyDBOpzioni(App& app, const DbViewOptions& v, IDbViewTargets& t) {
     }
     step("LabelDBName", [&] { t.SetDbNameLabel(v.CurrentDbName); });
 }
+
+void ApplyDBOpzioni(App& app, IDbViewTargets& targets) { ApplyDBOpzioni(app, app.db.view, targets); }
 
 void SetDbFontCharsets(IDbViewTargets&) {}
 

@@ -91,6 +91,8 @@ std::string DefaultDbName(const DbViewOptions& v);
 // kept as CurrentDbName; without one (the start-up reset, the setup
 // dialog's Reset) the library gets the date-based name. No file, no control.
 void DBOpzioniDefault(DbViewOptions& v, std::string_view dbName = {});
+// The same on the program's settings, app.db.view.
+void DBOpzioniDefault(App& app, std::string_view dbName = {});
 
 // ---- Applying the settings to the database window ----------------------------
 
@@ -143,6 +145,8 @@ int TwipsToPixels(int twips);
 // control refuses is written to the debug list and the rest still apply.
 // Neither re-queries nor re-sorts the grid.
 void ApplyDBOpzioni(App& app, const DbViewOptions& v, IDbViewTargets& targets);
+// The program's settings, app.db.view, on the window.
+void ApplyDBOpzioni(App& app, IDbViewTargets& targets);
 
 // Runs in its place in the window's load, before the settings are read. The
 // old controls needed their character set switched to the system's; Qt

@@ -8,6 +8,7 @@
 #include "core/lock_files.h"
 #include "core/options.h"
 #include "core/startup.h"
+#include "database/database_state.h"
 #include "database/db_options_file.h"
 #include "database/view_options.h"
 #include "karaoke/display_tick.h"
@@ -155,12 +156,11 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
             platform::WriteFileAtomic(folder / kSafeModeBackupName, *old);
         zv::SetDefaultOptions(app_);
         RegisterWindow("DataBaseW");
-        // The database window's view settings go back to theirs as well; the
-        // window reads the file when it next opens.
-        DbViewOptions dbView;
-        DBOpzioniDefault(dbView);
+        // The database window's view settings go back to theirs as well,
+        // with no database name of their own: the date-based one.
+        zv::DBOpzioniDefault(app_, {});
         zv::SaveOptions(app_);
-        DBSalvaOpzioni(app_, dbView);
+        zv::DBSalvaOpzioni(app_);
     });
     add("3 captions", [this] { view_.ApplyMainCaptions(); });
     add("4 transparency", [splash] { splash(30, "Check Trasparency"); });

@@ -7,6 +7,7 @@
 
 #include "core/core_state.h"
 #include "core/line_record.h"
+#include "database/database_state.h"
 #include "database/db_options_file.h"
 #include "database/ui/dbsetupw.h"
 #include "database/view_options.h"
@@ -61,6 +62,7 @@ TEST(DbViewOptionsRun, ASafeModeResetWritesTheDefaultViewSettings) {
         defaults.nameSource.date = today;
         DBOpzioniDefault(defaults);
         EXPECT_EQ(DbOptBytes(h), FormatDbOptionsText(defaults));
+        EXPECT_TRUE(h.app().db.view.SameValues(defaults));
         EXPECT_EQ(SplitLines(DbOptBytes(h)).size(), 34u);
     }
 }
@@ -76,10 +78,10 @@ TEST(DbViewOptionsRun, TheSetupDialogUsedWithTheMouseChangesTheFile) {
         return f;
     }()};
     // What the database window does when it opens: the file, then the look.
-    DbViewOptions view;
+    DbViewOptions& view = h.app().db.view;
     test::RecordingDbViewTargets window;
-    ReadDBOpzioni(h.app(), view);
-    ApplyDBOpzioni(h.app(), view, window);
+    ReadDBOpzioni(h.app());
+    ApplyDBOpzioni(h.app(), window);
     const std::string first = DbOptBytes(h);
     ASSERT_EQ(first, FormatDbOptionsText(view));
 
@@ -99,7 +101,7 @@ TEST(DbViewOptionsRun, TheSetupDialogUsedWithTheMouseChangesTheFile) {
         QTest::mouseClick(d->CmdOk, Qt::LeftButton);
     });
     timer->start();
-    ShowDbSetup(h.app(), view, window, &h.mainw());
+    ShowDbSetup(h.app(), window, &h.mainw());
     ASSERT_TRUE(answered);
 
     const auto read = ParseDbOptionsText(ReadLineFile(fs::path(h.folder()) / kDbOptionsFileName).value_or(""));

@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "core/rounding.h"
 #include "core/ui/dialogs.h"
+#include "database/database_state.h"
 #include "database/db_options_file.h"
 
 #include <QComboBox>
@@ -321,5 +322,7 @@ void ShowDbSetup(App& app, DbViewOptions& options, IDbViewTargets& window, QWidg
         return;
     }
 }
+
+void ShowDbSetup(App& app, IDbViewTargets& window, QWidget* parent) { ShowDbSetup(app, app.db.view, window, parent); }
 
 }  // namespace zv

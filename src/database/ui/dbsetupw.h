@@ -107,5 +107,7 @@ private:
 // When its filling had to reset the settings, it is shown again, now with
 // the defaults.
 void ShowDbSetup(App& app, DbViewOptions& options, IDbViewTargets& window, QWidget* parent);
+// The same on the program's settings, app.db.view.
+void ShowDbSetup(App& app, IDbViewTargets& window, QWidget* parent);
 
 }  // namespace zv
