@@ -10,6 +10,8 @@
 #include "core/startup.h"
 #include "database/database_state.h"
 #include "database/song_db.h"
+#include "database/db_options_file.h"
+#include "database/view_options.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
@@ -157,7 +159,11 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
             platform::WriteFileAtomic(folder / kSafeModeBackupName, *old);
         zv::SetDefaultOptions(app_);
         RegisterWindow("DataBaseW");
+        // The database window's view settings go back to theirs as well,
+        // with no database name of their own: the date-based one.
+        zv::DBOpzioniDefault(app_, {});
         zv::SaveOptions(app_);
+        zv::DBSalvaOpzioni(app_);
     });
     add("3 captions", [this] { view_.ApplyMainCaptions(); });
     add("4 transparency", [splash] { splash(30, "Check Trasparency"); });
