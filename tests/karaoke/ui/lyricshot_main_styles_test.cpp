@@ -6,6 +6,7 @@
 #include "zv_paths.h"
 #include "tools/lyricshot/lyricshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -199,6 +200,36 @@ TEST(LyricShotMainStyles, StyleTwoKeepsSungRowsAndReducesTheNextFourLines) {
         EXPECT_EQ(Count(png, band, IsSungRed), 0) << r;
         EXPECT_GT(Count(png, band, IsNextLineColour), 50) << r;
     }
+}
+
+bool IsChordColour(QRgb p) {
+    return std::abs(qRed(p) - 210) < 20 && std::abs(qGreen(p) - 210) < 20 && qBlue(p) > 235;
+}
+
+TEST(LyricShotMainStyles, StyleThreeDrawsTheChordNamesAboveEachUpperLine) {
+    const std::string out = std::string(ZV_ARTIFACT_DIR) + "/lyricshot/style3";
+    QDir().mkpath(QString::fromStdString(out));
+    const std::string fixture = out + "/chords.txt";
+    {
+        QFile f(QString::fromStdString(fixture));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int line = 0; line < 16; ++line) f.write("C          F          G          \n");
+    }
+    Shoot("style3", {"--at", "11000", "--main-style", "3", "--main-size", "1280x720", "--chords", fixture});
+    const std::string base = out + "/main-11000";
+    const QImage png(QString::fromStdString(base + ".png"));
+    ASSERT_FALSE(png.isNull());
+    const QJsonObject doc = ReadShotJson(base + ".json");
+    for (int slot = 0; slot < 4; ++slot) {
+        const QJsonObject s = SlotOf(doc, slot);
+        const int x = s["x"].toInt(), y = s["y"].toInt();
+        // The chord text starts at the line's x, 16 px above its top.
+        const QRect band(x - 2, y - 16, 40, 20);
+        EXPECT_GT(Count(png, band, IsChordColour), 5) << "slot " << slot;
+        EXPECT_EQ(Count(png, QRect(0, y - 16, x - 4, 16), IsChordColour), 0) << "slot " << slot;
+    }
+    // Without a producer nothing is reached: no chord is in the reached colour.
+    EXPECT_EQ(Count(png, png.rect(), [](QRgb p) { return qRed(p) == 236 && qGreen(p) == 45 && qBlue(p) == 20; }), 0);
 }
 
 TEST(LyricShotMainStyles, OverVideoStripsShowTheLineAndTheNextBelowOnBothScreens) {
