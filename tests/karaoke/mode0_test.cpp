@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 
 namespace zv {
@@ -176,6 +177,22 @@ TEST_F(TwoLineStyleTest, Style0FitsATooWideNextLineWithoutMovingTheCurrentLine) 
     EXPECT_EQ(app.kar.display.LyricTextPos[1].Left, 585);
     EXPECT_FALSE(surface.FitLive());
     EXPECT_EQ(FakeMetrics::PixelSize(surface.Font()), 48);
+}
+
+TEST_F(TwoLineStyleTest, ANextLineScaleOutOfRangeCountsAsOne) {
+    struct Case {
+        double scale;
+        int px;
+    } cases[] = {{0.5, 24}, {0, 48}, {-1, 48}, {std::numeric_limits<double>::quiet_NaN(), 48}};
+    for (const Case& c : cases) {
+        app.core.opt.KarNextLineScale = c.scale;
+        Go(0);
+        Tick(DrawLyricsMode0);
+        const auto rects = surface.OpsOf(SurfaceOpKind::TextRect);
+        ASSERT_EQ(rects.size(), 2u) << c.scale;
+        EXPECT_EQ(RecordingSurface::Px(rects[1]), c.px) << c.scale;
+        EXPECT_EQ(FakeMetrics::PixelSize(surface.BaseFont()), 48) << c.scale;
+    }
 }
 
 TEST_F(TwoLineStyleTest, Style6DrawsBothLinesCentredOnTheTopRow) {
