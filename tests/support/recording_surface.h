@@ -43,6 +43,73 @@ struct FakeMetrics {
         return static_cast<int>(std::lround(n * kCharWidth * f.scaleX));
     }
     static int CellHeight(const FontSpec& f) { return PixelSize(f); }
+
+    // Rows of a rectangle text: breaks at CR, LF or CR LF, and with word
+    // break between words (at blanks) before the right edge; a single word
+    // wider than the rectangle stays whole. Indexes are code points of the
+    // text as given; count leaves out the breaks and the blank broken at.
+    struct Row {
+        int first = 0, count = 0;
+        int x = 0, width = 0, top = 0;
+    };
+    static std::vector<Row> RectRows(const FontSpec& f, const SurfaceRect& r, const std::string& utf8,
+                                     unsigned flags) {
+        std::vector<Row> rows;
+        if (utf8.empty()) return rows;
+        std::vector<std::string> cps;   // one entry per code point
+        for (size_t i = 0; i < utf8.size(); ++i) {
+            if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80 || cps.empty()) cps.emplace_back();
+            cps.back().push_back(utf8[i]);
+        }
+        const double charW = kCharWidth * f.scaleX;
+        const int width = r.right - r.left;
+        const int cell = CellHeight(f);
+        auto place = [&](int first, int count) {
+            Row row;
+            row.first = first;
+            row.count = count;
+            row.width = static_cast<int>(std::lround(count * charW));
+            row.x = r.left + ((flags & platform::kTextCenter) ? (width - row.width) / 2 : 0);
+            row.top = r.top + static_cast<int>(rows.size()) * cell;
+            rows.push_back(row);
+        };
+        const int n = static_cast<int>(cps.size());
+        int start = 0;
+        for (int i = 0; i <= n; ++i) {
+            const bool end = i == n;
+            if (!end && cps[i] != "\r" && cps[i] != "\n") continue;
+            // Paragraph [start, i).
+            int from = start;
+            while (true) {
+                int len = i - from;
+                if ((flags & platform::kTextWordBreak) && len * charW > width) {
+                    int fits = static_cast<int>(width / charW);
+                    int cut = -1;
+                    for (int k = std::min(from + fits, i - 1); k > from; --k)
+                        if (cps[k] == " ") {
+                            cut = k;
+                            break;
+                        }
+                    if (cut < 0) {   // the first word alone: up to its end
+                        cut = from;
+                        while (cut < i && cps[cut] != " ") ++cut;
+                    }
+                    if (cut < i) {
+                        place(from, cut - from);
+                        from = cut + 1;
+                        continue;
+                    }
+                }
+                place(from, len);
+                break;
+            }
+            if (end) break;
+            if (cps[i] == "\r" && i + 1 < n && cps[i + 1] == "\n") ++i;
+            start = i + 1;
+            if (start == n) break;
+        }
+        return rows;
+    }
     static int Ascent(const FontSpec& f) {
         return static_cast<int>(std::lround(PixelSize(f) * 0.8));
     }
@@ -59,6 +126,8 @@ enum class SurfaceOpKind {
     SetBall,
     SetBackgroundColor,
     SetBackgroundPicture,
+    TextRect,   // DrawTextRect: rect, flags, text, color, font (its px)
+    SungRect,   // DrawSungRect: slot, rect, flags, text, sungChars
 };
 
 struct SurfaceOp {
@@ -72,7 +141,8 @@ struct SurfaceOp {
     int slot = -1;          // DrawSung
     int sungChars = 0;      // DrawSung
     int boundary = 0;       // DrawSung: the b returned
-    SurfaceRect rect;       // Erase
+    SurfaceRect rect;       // Erase, TextRect, SungRect
+    unsigned flags = 0;     // TextRect, SungRect
     int diameter = 0;       // SetBall
     bool visible = false;   // SetBall
 };
@@ -129,6 +199,7 @@ public:
         Log(SurfaceOpKind::SetFont);
     }
     const FontSpec& Font() const override { return fit_ ? *fit_ : font_; }
+    const FontSpec& BaseFont() const override { return font_; }
     void PushFit(const FontSpec& fitted) override {
         fit_ = fitted;
         Log(SurfaceOpKind::PushFit);
@@ -172,6 +243,33 @@ public:
             it->second.width = std::max(it->second.width, b);
         return b;
     }
+
+    int DrawTextRect(const SurfaceRect& r, const std::string& utf8, unsigned flags, ColorRef color) override {
+        SurfaceOp& op = Log(SurfaceOpKind::TextRect);
+        op.rect = r;
+        op.flags = flags;
+        op.text = utf8;
+        op.color = color;
+        const auto rows = FakeMetrics::RectRows(Font(), r, utf8, flags);
+        return static_cast<int>(rows.size()) * FakeMetrics::CellHeight(Font());
+    }
+
+    int DrawSungRect(int slot, const SurfaceRect& r, const std::string& utf8, unsigned flags, int sungChars,
+                     ColorRef color) override {
+        SurfaceOp& op = Log(SurfaceOpKind::SungRect);
+        op.slot = slot;
+        op.rect = r;
+        op.flags = flags;
+        op.text = utf8;
+        op.sungChars = sungChars;
+        op.color = color;
+        const int n = std::clamp(sungChars, 0, FakeMetrics::CharCount(utf8));
+        op.boundary = n;
+        return n;
+    }
+
+    // The pixel size of the font an op was made in.
+    static int Px(const SurfaceOp& op) { return FakeMetrics::PixelSize(op.font); }
 
     void Erase(const SurfaceRect& r) override {
         SurfaceOp& op = Log(SurfaceOpKind::Erase);

@@ -40,6 +40,19 @@ struct FontSpec {
     int cellHeight = 0;
 };
 
+// Formats of rectangle text. 0 is left-aligned from the top; texts are drawn
+// literally ("&" is a character) unless kTextMnemonic asks otherwise.
+inline constexpr unsigned kTextLeft = 0;
+inline constexpr unsigned kTextCenter = 1;       // each row centred in the rectangle
+inline constexpr unsigned kTextWordBreak = 16;   // rows wrap between words, never inside one
+// A single "&" is hidden and underlines the next character, "&&" shows one
+// "&", a final lone "&" is dropped (see ApplyMnemonicPrefix).
+inline constexpr unsigned kTextMnemonic = 0x10000;
+
+// Font pixel sizes are kept inside this range whatever a setting asks.
+inline constexpr int kMinFontPixels = 1;
+inline constexpr int kMaxFontPixels = 2048;
+
 class ILyricSurface {
 public:
     virtual ~ILyricSurface() = default;
@@ -51,6 +64,8 @@ public:
     // at most one fit is live at a time.
     virtual void SetFont(const FontSpec& font) = 0;
     virtual const FontSpec& Font() const = 0;
+    // The font set by SetFont, whether or not a fit replaces it now.
+    virtual const FontSpec& BaseFont() const = 0;
     virtual void PushFit(const FontSpec& fitted) = 0;
     virtual void PopFit() = 0;
     virtual bool FitLive() const = 0;
@@ -71,6 +86,21 @@ public:
     // erase covers the slot's origin. Returns that boundary width b.
     virtual int DrawSung(int slot, int x, int y, const std::string& shownUtf8, int sungChars,
                          ColorRef color) = 0;
+
+    // Draws a text into a rectangle on the text layer, clipped to it. Rows
+    // break at CR, LF or CR LF and, with kTextWordBreak, between words that
+    // would pass the right edge. The text is laid out in the font in use; a
+    // horizontal scale lays it out at width / scaleX and squeezes the result.
+    // Returns the height of the laid-out rows (0 for an empty text).
+    virtual int DrawTextRect(const SurfaceRect& r, const std::string& utf8, unsigned flags, ColorRef color) = 0;
+
+    // The sung part of a rectangle text: the first sungChars characters
+    // (code points; a row break counts as the characters it is made of) of
+    // the same layout, across its rows, painted on the sung layer. Like
+    // DrawSung, what a slot has painted only grows until an erase covers the
+    // rectangle's top-left corner. Returns the number of characters coloured.
+    virtual int DrawSungRect(int slot, const SurfaceRect& r, const std::string& utf8, unsigned flags,
+                             int sungChars, ColorRef color) = 0;
 
     // Clears text and sung layers inside the rectangle (or everywhere), so
     // the background shows again, and schedules a repaint of that area.

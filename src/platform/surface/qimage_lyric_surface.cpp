@@ -1,6 +1,7 @@
 #include "platform/surface/qimage_lyric_surface.h"
 
 #include "platform/fonts.h"
+#include "platform/surface/mnemonic.h"
 #include "platform/surface/picture_loader.h"
 
 #include <QFontMetricsF>
@@ -38,7 +39,25 @@ int CodePointCount(const QString& text) {
     return n;
 }
 
-constexpr int kMaxPixelSize = 4096;
+constexpr int kMaxPixelSize = kMaxFontPixels;
+
+// A row break inside a rectangle text: CR, LF or CR LF. Each becomes one
+// line separator, the LF of a pair a zero-width space at the start of the
+// next row, so character indexes stay those of the text as given.
+QString WithRowBreaks(QString text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            text[i] = QChar::LineSeparator;
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n') text[++i] = QChar(0x200B);
+        } else if (c == u'\n') {
+            text[i] = QChar::LineSeparator;
+        }
+    }
+    return text;
+}
+
+bool IsRowBreak(QChar c) { return c == QChar::LineSeparator || c.unicode() == 0x200B; }
 
 // Bounds of the rendered-text cache: an entry larger than this is drawn
 // directly instead, and the cache as a whole stays under the total.
@@ -92,6 +111,7 @@ void QImageLyricSurface::Resize(int width, int height) {
         sung_ = QImage();
     }
     spans_.clear();
+    areas_.clear();
     StretchPicture();
     Changed(QRect(0, 0, width_, height_));
 }
@@ -319,6 +339,159 @@ int QImageLyricSurface::DrawSung(int slot, int x, int y, const std::string& show
     return b;
 }
 
+const QImageLyricSurface::RectLayout& QImageLyricSurface::LayoutRect(const SurfaceRect& r, const QString& text,
+                                                                      unsigned flags) {
+    const Realised& real = Current();
+    const QString key = real.font.key();
+    const double width = std::max(0, r.right - r.left) / real.scaleX;
+    RectLayout* l = rectLayout_.get();
+    if (l && l->flags == flags && l->width == width && l->scaleX == real.scaleX && l->fontKey == key &&
+        l->source == text)
+        return *l;
+
+    auto fresh = std::make_unique<RectLayout>();
+    fresh->source = text;
+    fresh->fontKey = key;
+    fresh->scaleX = real.scaleX;
+    fresh->flags = flags;
+    fresh->width = width;
+    QString shown = text;
+    QList<QTextLayout::FormatRange> underlines;
+    if (flags & kTextMnemonic) {
+        const std::string utf8 = text.toStdString();
+        const MnemonicText m = ApplyMnemonicPrefix(utf8);
+        shown = FromUtf8(m.shown);
+        for (int cp : m.underlined) {
+            QTextLayout::FormatRange f;
+            f.start = Utf16Index(shown, cp);
+            f.length = f.start < shown.size() && shown.at(f.start).isHighSurrogate() ? 2 : 1;
+            f.format.setFontUnderline(true);
+            underlines.push_back(f);
+        }
+    }
+    shown = WithRowBreaks(shown);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        if (!shown.at(i).isLowSurrogate()) fresh->utf16OfCodePoint.push_back(static_cast<int>(i));
+    fresh->utf16OfCodePoint.push_back(static_cast<int>(shown.size()));
+
+    fresh->layout = std::make_unique<QTextLayout>(shown, real.font);
+    QTextLayout& layout = *fresh->layout;
+    layout.setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode((flags & kTextWordBreak) ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setAlignment((flags & kTextCenter) ? Qt::AlignHCenter : Qt::AlignLeft);
+    layout.setTextOption(option);
+    if (!underlines.isEmpty()) layout.setFormats(underlines);
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        // Rows are one cell (ascent + descent) apart, as lines of text are.
+        y += real.cell;
+    }
+    layout.endLayout();
+    fresh->height = y;
+    fresh->cell = real.cell;
+    rectLayout_ = std::move(fresh);
+    return *rectLayout_;
+}
+
+void QImageLyricSurface::PaintRect(QImage& layer, const SurfaceRect& r, const RectLayout& l, const QColor& color,
+                                   const QRegion* clip) {
+    const QRect box(r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    QRegion region(box);
+    if (clip) region &= *clip;
+    if (region.isEmpty()) return;
+    QPainter p(&layer);
+    p.scale(layerScale_, layerScale_);
+    p.setClipRegion(region);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(r.left, r.top);
+    p.scale(l.scaleX, 1);
+    p.setPen(color);
+    l.layout->draw(&p, QPointF(0, 0));
+}
+
+int QImageLyricSurface::DrawTextRect(const SurfaceRect& r, const std::string& utf8, unsigned flags,
+                                     ColorRef color) {
+    if (utf8.empty()) return 0;
+    const RectLayout& l = LayoutRect(r, FromUtf8(utf8), flags);
+    if (!text_.isNull() && r.right > r.left && r.bottom > r.top) {
+        PaintRect(text_, r, l, ToQColor(color), nullptr);
+        Changed(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)));
+    }
+    return static_cast<int>(std::lround(l.height));
+}
+
+int QImageLyricSurface::DrawSungRect(int slot, const SurfaceRect& r, const std::string& utf8, unsigned flags,
+                                     int sungChars, ColorRef color) {
+    if (utf8.empty() || sungChars <= 0) return 0;
+    const RectLayout& l = LayoutRect(r, FromUtf8(utf8), flags);
+    const int chars = static_cast<int>(l.utf16OfCodePoint.size()) - 1;
+    const int n = std::min(sungChars, chars);
+    const int end = l.utf16OfCodePoint[static_cast<size_t>(n)];
+    QRegion sung;
+    for (int i = 0; i < l.layout->lineCount(); ++i) {
+        const QTextLine line = l.layout->lineAt(i);
+        const int from = line.textStart();
+        const int to = from + line.textLength();
+        if (end <= from) break;
+        const int top = r.top + static_cast<int>(std::floor(line.y()));
+        const int height = static_cast<int>(std::ceil(line.y() + l.cell)) - static_cast<int>(std::floor(line.y()));
+        if (end >= to) {
+            // A wholly sung row: its full width, overhangs included.
+            sung += QRect(r.left, top, std::max(0, r.right - r.left), height);
+            continue;
+        }
+        int stop = end;
+        if (stop > from && !l.layout->isValidCursorPosition(stop)) stop = l.layout->nextCursorPosition(stop);
+        const double a = line.cursorToX(from) * l.scaleX, b = line.cursorToX(stop) * l.scaleX;
+        const int left = r.left + static_cast<int>(std::lround(std::min(a, b)));
+        const int right = r.left + static_cast<int>(std::lround(std::max(a, b)));
+        if (right > left) sung += QRect(left, top, right - left, height);
+    }
+    SungArea& kept = areas_[slot];
+    if (kept.left != r.left || kept.top != r.top) kept = {r.left, r.top, QRegion()};
+    const QRegion fresh = sung - kept.painted;
+    if (!fresh.isEmpty() && !sung_.isNull()) {
+        PaintRect(sung_, r, l, ToQColor(color), &fresh);
+        Changed(fresh.boundingRect());
+    }
+    kept.painted += sung;
+    return n;
+}
+
+std::vector<QImageLyricSurface::RectRow> QImageLyricSurface::RectTextRows(const SurfaceRect& r, const std::string& utf8,
+                                                                          unsigned flags) {
+    std::vector<RectRow> rows;
+    if (utf8.empty()) return rows;
+    const RectLayout& l = LayoutRect(r, FromUtf8(utf8), flags);
+    const QString& text = l.layout->text();
+    auto codePointAt = [&](int utf16) {
+        const auto it = std::lower_bound(l.utf16OfCodePoint.begin(), l.utf16OfCodePoint.end(), utf16);
+        return static_cast<int>(it - l.utf16OfCodePoint.begin());
+    };
+    for (int i = 0; i < l.layout->lineCount(); ++i) {
+        const QTextLine line = l.layout->lineAt(i);
+        int from = line.textStart();
+        int to = from + line.textLength();
+        while (from < to && IsRowBreak(text.at(from))) ++from;
+        while (to > from && IsRowBreak(text.at(to - 1))) --to;
+        RectRow row;
+        row.first = codePointAt(from);
+        row.count = codePointAt(to) - row.first;
+        const double a = line.cursorToX(from) * l.scaleX, b = line.cursorToX(to) * l.scaleX;
+        row.x = r.left + static_cast<int>(std::lround(std::min(a, b)));
+        row.width = static_cast<int>(std::lround(std::abs(b - a)));
+        row.top = r.top + static_cast<int>(std::lround(line.y()));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 void QImageLyricSurface::Erase(const SurfaceRect& r) {
     const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
     if (rect.isEmpty()) return;
@@ -334,6 +507,11 @@ void QImageLyricSurface::Erase(const SurfaceRect& r) {
         const bool covered = s.x >= r.left && s.x < r.right && s.y >= r.top && s.y < r.bottom;
         it = covered ? spans_.erase(it) : std::next(it);
     }
+    for (auto it = areas_.begin(); it != areas_.end();) {
+        const SungArea& a = it->second;
+        const bool covered = a.left >= r.left && a.left < r.right && a.top >= r.top && a.top < r.bottom;
+        it = covered ? areas_.erase(it) : std::next(it);
+    }
     Changed(rect);
 }
 
@@ -341,6 +519,7 @@ void QImageLyricSurface::EraseAll() {
     if (!text_.isNull()) text_.fill(Qt::transparent);
     if (!sung_.isNull()) sung_.fill(Qt::transparent);
     spans_.clear();
+    areas_.clear();
     Changed(QRect(0, 0, width_, height_));
 }
 

@@ -10,17 +10,20 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QString>
+#include <QTextLayout>
 
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <map>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QPainter;
-class QRegion;
 
 namespace zv::platform {
 
@@ -51,6 +54,15 @@ public:
     QImage Render() const;
 
     const QImage& TextLayer() const { return text_; }
+
+    // The rows of a rectangle text as the surface lays it out in the font in
+    // use: per row its first character (code point) and character count
+    // (breaks excluded), left x and width in surface pixels, and top.
+    struct RectRow {
+        int first = 0, count = 0;
+        int x = 0, width = 0, top = 0;
+    };
+    std::vector<RectRow> RectTextRows(const SurfaceRect& r, const std::string& utf8, unsigned flags);
     const QImage& SungLayer() const { return sung_; }
 
     // ILyricSurface
@@ -58,6 +70,7 @@ public:
     int Height() const override { return height_; }
     void SetFont(const FontSpec& font) override;
     const FontSpec& Font() const override { return fit_ ? *fit_ : font_; }
+    const FontSpec& BaseFont() const override { return font_; }
     void PushFit(const FontSpec& fitted) override;
     void PopFit() override;
     bool FitLive() const override { return fit_.has_value(); }
@@ -66,6 +79,9 @@ public:
     int Ascent() const override;
     void DrawText(int x, int y, const std::string& utf8, ColorRef color) override;
     int DrawSung(int slot, int x, int y, const std::string& shownUtf8, int sungChars, ColorRef color) override;
+    int DrawTextRect(const SurfaceRect& r, const std::string& utf8, unsigned flags, ColorRef color) override;
+    int DrawSungRect(int slot, const SurfaceRect& r, const std::string& utf8, unsigned flags, int sungChars,
+                     ColorRef color) override;
     void Erase(const SurfaceRect& r) override;
     void EraseAll() override;
     void SetBall(int x, int y, int diameter, ColorRef color, bool visible) override;
@@ -89,6 +105,25 @@ private:
     void Changed(const QRect& r) const;
     QRect TextRect(int x, int y, double width) const;
     void StretchPicture();
+    // The laid-out rectangle text, kept for the next call with the same
+    // text, font, format and width (a sung overpaint lays out what the
+    // text layer just drew).
+    struct RectLayout {
+        QString source;   // as given, UTF-16
+        QString fontKey;
+        double scaleX = 1;
+        unsigned flags = 0;
+        double width = 0;   // layout width: the rectangle's width / scaleX
+        std::unique_ptr<QTextLayout> layout;
+        std::vector<int> utf16OfCodePoint;   // code point -> UTF-16 index, plus the end
+        double height = 0;
+        double cell = 0;   // row pitch
+    };
+    const RectLayout& LayoutRect(const SurfaceRect& r, const QString& text, unsigned flags);
+    // Paints part of a laid-out text into a layer, the rectangle's clip
+    // intersected with `clip` when given.
+    void PaintRect(QImage& layer, const SurfaceRect& r, const RectLayout& l, const QColor& color,
+                   const QRegion* clip);
     // Paints a text into a layer with its cell's top-left at (x, y), clipped
     // to `clip` when given.
     void PaintText(QImage& layer, int x, int y, const QString& text, const QColor& color, const QRegion* clip);
@@ -127,6 +162,14 @@ private:
         int x = 0, y = 0, left = 0, right = 0;
     };
     std::map<int, SungSpan> spans_;
+    // Per slot of rectangle text: its rectangle's corner and the region
+    // painted on the sung layer since the last erase that covered it.
+    struct SungArea {
+        int left = 0, top = 0;
+        QRegion painted;
+    };
+    std::map<int, SungArea> areas_;
+    std::unique_ptr<RectLayout> rectLayout_;
     // Recently drawn texts, most recent first. An outlined line is the same
     // text drawn nine times a few pixels apart, and a sung overpaint redraws
     // the same line on every tick: at lyric sizes glyphs are filled as
