@@ -329,12 +329,13 @@ bool OpenOutside(Conn& c, const fs::path& path, const LibrarySchema& schema) {
     return c.Exec("PRAGMA query_only = 1");
 }
 
-// The live library, read on a connection of the worker's own.
-bool OpenLiveReader(Conn& c, const fs::path& path, const LibrarySchema& schema) {
+// The live library, read on a connection of the worker's own. VACUUM INTO
+// counts as a write for query_only, so the copies open it without.
+bool OpenLiveReader(Conn& c, const fs::path& path, const LibrarySchema& schema, bool queryOnly = true) {
     if (!c.Open(SqliteUri(path, ""), SQLITE_OPEN_READWRITE)) return false;
     sqlite3_busy_timeout(c.db(), 5000);
     if (schema.registerFunctions) schema.registerFunctions(c.db());
-    return c.Exec("PRAGMA query_only = 1");
+    return !queryOnly || c.Exec("PRAGMA query_only = 1");
 }
 
 // A new staging file: written fast, since a crash only leaves a file to delete;
@@ -619,7 +620,7 @@ DbFileResult BuildMergeStaging(const fs::path& source, const fs::path& liveFile,
     if (!accepted.ok) return accepted;
     Conn src, live, st;
     if (!OpenOutside(src, source, schema)) return DbFileResult::Refused(kReasonUnreadable);
-    if (!OpenLiveReader(live, liveFile, schema)) return live.Failed();
+    if (!OpenLiveReader(live, liveFile, schema, false)) return live.Failed();
     long long before = CountRows(live, "Songs");
     {
         Stmt vacuum(live, "VACUUM INTO ?");
@@ -659,7 +660,7 @@ DbFileResult WriteCompactCopy(const fs::path& liveFile, const fs::path& target, 
                               IDbFileOps& ops, const DbPointFn& point) {
     const fs::path temp = NewTempPathBeside(target);
     Conn live;
-    if (!OpenLiveReader(live, liveFile, schema)) return live.Failed();
+    if (!OpenLiveReader(live, liveFile, schema, false)) return live.Failed();
     {
         Stmt vacuum(live, "VACUUM INTO ?");
         if (!vacuum) return live.Failed();
