@@ -35,6 +35,7 @@ bool SyncPath(const fs::path& p, int flags, std::string* error) {
 }
 
 const char* const kPreviousTempPrefix = ".zv6-previous-";
+const char* const kTempPrefix = ".zv6-tmp-";
 
 }  // namespace
 
@@ -69,17 +70,22 @@ fs::path NewStagingPath(const fs::path& mainFile, std::string_view op) {
 }
 
 fs::path NewTempPathBeside(const fs::path& target) {
-    return target.parent_path() / (".zv6-tmp-" + RandomTag() + "-" + target.filename().string());
+    return target.parent_path() / (kTempPrefix + RandomTag() + "-" + target.filename().string());
 }
 
 int RemoveLeftoverStaging(const fs::path& mainFile) {
-    std::error_code ec;
     int removed = 0;
-    for (fs::directory_iterator it(mainFile.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(kStagingPrefix, 0) == 0 || name.rfind(kPreviousTempPrefix, 0) == 0) {
-            std::error_code rm;
-            if (fs::remove(it->path(), rm)) ++removed;
+    // Staging files and link names sit beside the main file; the backup's
+    // temporary file in the program folder above it.
+    for (const fs::path& folder : {mainFile.parent_path(), mainFile.parent_path().parent_path()}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (name.rfind(kStagingPrefix, 0) == 0 || name.rfind(kPreviousTempPrefix, 0) == 0 ||
+                name.rfind(kTempPrefix, 0) == 0) {
+                std::error_code rm;
+                if (fs::remove(it->path(), rm)) ++removed;
+            }
         }
     }
     return removed;

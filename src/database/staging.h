@@ -81,8 +81,9 @@ std::filesystem::path NewStagingPath(const std::filesystem::path& mainFile, std:
 // into a chosen folder (save copy, backup).
 std::filesystem::path NewTempPathBeside(const std::filesystem::path& target);
 
-// Deletes staging files (with their journals) and temporary link names that a
-// crash left in the main file's folder; returns how many files went.
+// Deletes staging files (with their journals), temporary link names and
+// copy files that a crash left in the main file's folder and the program
+// folder above it; returns how many files went.
 int RemoveLeftoverStaging(const std::filesystem::path& mainFile);
 
 // Deletes a staging file and its journal files.
