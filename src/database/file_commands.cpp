@@ -49,6 +49,13 @@ FileDialogRequest LibraryDialog(const char* caption, const fs::path& fileName) {
     return r;
 }
 
+// A chosen name is there when anything answers to it, a dangling or looping
+// symlink included (which is then refused as unreadable, not ignored).
+bool Present(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
 }  // namespace
 
 void FileCommandHooks::Check(HookCheck& c) const {
@@ -151,7 +158,7 @@ void FileCommands::RunReplacement(const std::string& op,
                                   std::function<DbFileResult(const fs::path& staging)> build,
                                   std::function<void(const DbFileResult&, const std::string&)> after,
                                   const std::string& sourcePath) {
-    RemoveLeftoverStaging(env_.mainFile);
+    RemoveInterruptedCopies(env_.mainFile);
     const fs::path staging = NewStagingPath(env_.mainFile, op);
     hooks_.SetLibraryBusy(true);
     auto result = std::make_shared<DbFileResult>();
@@ -175,8 +182,7 @@ void FileCommands::cambiaDB() {
     hooks_.SuspendGridDrawing(true);
     const std::string chosen =
         env_.services->dialogs ? env_.services->dialogs->OpenFile(LibraryDialog(kOpenFilter, env_.mainFile)) : "";
-    std::error_code ec;
-    if (chosen.empty() || IsMainFile(chosen, env_.mainFile) || !fs::exists(chosen, ec)) {
+    if (chosen.empty() || IsMainFile(chosen, env_.mainFile) || !Present(chosen)) {
         hooks_.SuspendGridDrawing(false);
         End();
         return;
@@ -416,8 +422,7 @@ void FileCommands::PopDBadd_Click() {
         ShowMessage(*env_.services, "", kMergeCancelledText, MsgIcon::None);
         return;
     }
-    std::error_code ec;
-    if (!fs::exists(chosen, ec)) return;
+    if (!Present(chosen)) return;
     MergeDatabase(chosen);
 }
 

@@ -73,7 +73,7 @@ fs::path NewTempPathBeside(const fs::path& target) {
     return target.parent_path() / (kTempPrefix + RandomTag() + "-" + target.filename().string());
 }
 
-int RemoveLeftoverStaging(const fs::path& mainFile) {
+int RemoveInterruptedCopies(const fs::path& mainFile) {
     int removed = 0;
     // Staging files and link names sit beside the main file; the backup's
     // temporary file in the program folder above it.

@@ -84,7 +84,7 @@ std::filesystem::path NewTempPathBeside(const std::filesystem::path& target);
 // Deletes staging files (with their journals), temporary link names and
 // copy files that a crash left in the main file's folder and the program
 // folder above it; returns how many files went.
-int RemoveLeftoverStaging(const std::filesystem::path& mainFile);
+int RemoveInterruptedCopies(const std::filesystem::path& mainFile);
 
 // Deletes a staging file and its journal files.
 void DiscardStaging(IDbFileOps& ops, const std::filesystem::path& staging);

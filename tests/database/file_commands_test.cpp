@@ -205,6 +205,11 @@ TEST_F(FileCommandsTest, RefusedSourcesLeaveTheLibraryByteIdentical) {
     }
     const fs::path foreign = root_ / "foreign.zv6pro";
     MakeStandInLibrary(foreign, 3, 1, 0x12345678);
+    ASSERT_EQ(::mkfifo((root_ / "fifo.zv6pro").c_str(), 0600), 0);
+    fs::create_symlink(root_ / "loopB", root_ / "loopA");
+    fs::create_symlink(root_ / "loopA", root_ / "loopB");
+    fs::create_directories(root_ / "folder.zv6pro");
+    std::ofstream(root_ / "empty.zv6pro").close();
     struct Case {
         fs::path path;
         std::string reason;
@@ -223,6 +228,10 @@ TEST_F(FileCommandsTest, RefusedSourcesLeaveTheLibraryByteIdentical) {
          kReasonForeign},
         {truncated, kReasonDamaged},
         {corrupt, kReasonDamaged},
+        {root_ / "empty.zv6pro", kReasonForeign},
+        {root_ / "fifo.zv6pro", kReasonUnreadable},  // never opened, so it cannot block
+        {root_ / "loopA", kReasonUnreadable},
+        {root_ / "folder.zv6pro", kReasonUnreadable},
     };
     for (const Case& c : cases) {
         boxes_->shown.clear();
@@ -283,6 +292,22 @@ TEST_F(FileCommandsTest, OpenReplacesTheContentThroughStagingAndTheSwapInOrder) 
     EXPECT_EQ(hooks_.log, window);
 }
 
+TEST_F(FileCommandsTest, OpenTakesAnyFileNameTheDiskHolds) {
+    // Not UTF-8, URI characters, blanks and percent signs: the name reaches
+    // SQLite as bytes, never as a query.
+    for (const std::string& name : {std::string("caf\xE9.zv6pro"), std::string("a?mode=rw#x.zv6pro"),
+                                   std::string("two  words %41.zv6pro")}) {
+        const fs::path copy = root_ / name;
+        MakeStandInLibrary(copy, 4, 300);
+        boxes_->shown.clear();
+        dialogs_->openAnswers = {copy.string()};
+        Commands().cambiaDB();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Loaded: " + copy.string()});
+        EXPECT_EQ(LibraryContentHash(main_), LibraryContentHash(copy));
+        fs::remove(copy);  // QTemporaryDir cannot name a file that is not UTF-8
+    }
+}
+
 TEST_F(FileCommandsTest, AFailureBeforeTheRenameReopensTheOldLibrary) {
     const fs::path copy = root_ / "copy.zv6pro";
     MakeStandInLibrary(copy, 3, 900);
@@ -312,7 +337,7 @@ TEST_F(FileCommandsTest, LeftoverStagingFilesGoAtTheNextCommand) {
     std::ofstream(root_ / "Database" / ".zv6-staging-open-abc-journal") << "half";
     std::ofstream(root_ / "Database" / ".zv6-previous-xyz") << "half";
     std::ofstream(root_ / "Database" / "keep.zv6pro") << "mine";
-    EXPECT_EQ(RemoveLeftoverStaging(main_), 3);
+    EXPECT_EQ(RemoveInterruptedCopies(main_), 3);
     EXPECT_TRUE(fs::exists(root_ / "Database" / "keep.zv6pro"));
     EXPECT_TRUE(fs::exists(main_));
 }
@@ -452,7 +477,14 @@ TEST_F(FileCommandsTest, RestoreWithoutABackupAndABackupThatFailsItsCheck) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"T323"});
     EXPECT_EQ(FileBytes(main_), before);
 
+    // A backup that is not a library is refused and changes nothing.
     std::ofstream(root_ / kBackupFileName, std::ios::binary) << "the old backup";
+    boxes_->answers = {MsgAnswer::Yes};
+    Commands().CmdRestore_Click();
+    ASSERT_EQ(boxes_->shown.size(), 3u);
+    EXPECT_EQ(boxes_->shown[2].text, RefusedFileText((root_ / kBackupFileName).string(), kReasonForeign));
+    EXPECT_EQ(FileBytes(main_), before);
+
     FileCommandsEnv env;
     env.programFolder = root_;
     env.mainFile = main_;

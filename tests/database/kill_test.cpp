@@ -81,7 +81,7 @@ int RunDriver(const Folder& f, const std::string& command, const std::string& po
 
 // What the program's next open does first, then the integrity check.
 std::string OpenAfterCrash(const Folder& f, bool* quickCheckOk) {
-    RemoveLeftoverStaging(f.main);
+    RemoveInterruptedCopies(f.main);
     {
         SQLite::Database db(f.main.string(), SQLite::OPEN_READWRITE);
         *quickCheckOk = db.execAndGet("PRAGMA quick_check").getString() == "ok";
