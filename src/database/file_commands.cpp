@@ -6,6 +6,11 @@
 #include "core/language.h"
 #include "core/services.h"
 #include "database/file_format.h"
+#include "database/schema.h"
+#include "database/song_db.h"
+#include "platform/db/text_fold.h"
+
+#include <SQLiteCpp/Database.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -95,6 +100,38 @@ DbJobRunner InlineDbJobRunner() {
         work();
         done();
     };
+}
+
+// --- the library's schema code and SongDb ------------------------------------------
+
+LibrarySchema OurLibrarySchema() {
+    LibrarySchema s;
+    s.create = [](SQLite::Database& db, std::string* error) {
+        try {
+            CreateSchema(db);
+            return true;
+        } catch (const std::exception& e) {
+            if (error) *error = e.what();
+            return false;
+        }
+    };
+    s.check = [](SQLite::Database& db) -> std::string {
+        const SchemaCheck c = CheckSchema(db);
+        return c.ok ? std::string() : c.reason;
+    };
+    s.registerFunctions = [](sqlite3* db) { platform::db::RegisterTextFold(db); };
+    return s;
+}
+
+void InstallSongDbHooks(SongDb& db, const fs::path& mainFile, FileCommandHooks& hooks) {
+    SongDb* songDb = &db;
+    hooks.CloseLibrary = [songDb](std::string*) {
+        songDb->close();
+        return true;
+    };
+    hooks.ReopenLibrary = [songDb, mainFile](std::string* error) { return songDb->bind(mainFile, error); };
+    hooks.SetLibraryBusy = [songDb](bool busy) { songDb->setBusy(busy); };
+    hooks.LibraryReplaced = [songDb] { songDb->runReplacedHooks(); };
 }
 
 std::string DateBasedDbName(const QDate& date, const QLocale& locale) {

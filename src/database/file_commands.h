@@ -23,6 +23,7 @@
 namespace zv {
 
 class HookCheck;
+class SongDb;
 struct Services;
 struct LanguageState;
 
@@ -84,6 +85,14 @@ struct FileCommandsEnv {
     std::function<QDate()> today;
     std::function<QLocale()> locale;
 };
+
+// The schema code as the copies use it: CreateSchema, CheckSchema and the
+// text folds every connection needs.
+LibrarySchema OurLibrarySchema();
+
+// The library hooks on SongDb: close (checkpointed), bind the main file
+// again, Busy, and the replaced-database hooks.
+void InstallSongDbHooks(SongDb& db, const std::filesystem::path& mainFile, FileCommandHooks& hooks);
 
 // "<short date, '/' → '_'>Zv6Database.zv6pro".
 std::string DateBasedDbName(const QDate& date, const QLocale& locale);

@@ -5,16 +5,12 @@
 // one test of whether a chosen path names the main library file, whatever
 // spelling reaches it.
 
+#include "database/schema.h"  // the refusal reasons
+
 #include <filesystem>
 #include <string>
 
 namespace zv {
-
-// The refusal reasons, fixed English like the engine's own messages.
-inline constexpr const char* kReasonForeign = "not a database of this program";
-inline constexpr const char* kReasonNewer = "made by a newer version of the program";
-inline constexpr const char* kReasonDamaged = "damaged (check failed)";
-inline constexpr const char* kReasonUnreadable = "cannot be read";
 
 enum class DbFileKind {
     Sqlite,       // "SQLite format 3" and a NUL

@@ -10,6 +10,8 @@
 // The file operations go through IDbFileOps so tests can record their order
 // and make one of them fail; production uses PosixDbFileOps.
 
+#include "database/song_db.h"  // kStagingPrefix
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -73,7 +75,6 @@ std::string Row(long long n);
 }  // namespace dbpoints
 
 inline constexpr const char* kPreviousLibraryName = "ZV6.previous.zv6pro";
-inline constexpr const char* kStagingPrefix = ".zv6-staging-";
 
 // <folder>/.zv6-staging-<op>-<random>: hidden, unique, in the main file's folder.
 std::filesystem::path NewStagingPath(const std::filesystem::path& mainFile, std::string_view op);
