@@ -502,12 +502,14 @@ void FileCommands::MergeDatabase(const std::string& path) {
             return BuildMergeStaging(path, live, staging, schema, *ops, point, progress);
         },
         [this](const DbFileResult& r, const std::string& source) {
+            // The replaced-database hooks re-run the grid's query; without a
+            // replacement the grid still shows again with its query re-run.
             if (r.ok) {
                 hooks_.LibraryReplaced();
             } else {
                 ShowOutcomeBox(r, source);
+                hooks_.RefreshList();
             }
-            hooks_.RefreshList();
             hooks_.SetGridVisible(true);
             hooks_.LockDatabaseWindow(false);
             hooks_.MouseReady();

@@ -530,7 +530,8 @@ TEST_F(FileCommandsTest, MergeAppendsTheSourceSongsWithNewIdsAndNoLocators) {
     EXPECT_EQ(Scalar(main_, "SELECT Locators FROM Songs WHERE ID = 1001"), 1);
     EXPECT_EQ(Scalar(main_, "SELECT count(*) FROM Locatori"), 1);
     EXPECT_TRUE(hooks_.Logged("LockDatabaseWindow true"));
-    EXPECT_TRUE(hooks_.Logged("RefreshList"));
+    EXPECT_TRUE(hooks_.Logged("LibraryReplaced"));
+    EXPECT_FALSE(hooks_.Logged("RefreshList"));  // the replaced-database hooks run it once
     EXPECT_TRUE(hooks_.Logged("LabelInfoWait 340 / 340 : /m/346.mid"));
 
     // Cancel in the dialog, and a source without one of our columns.

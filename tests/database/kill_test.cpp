@@ -2,11 +2,15 @@
 // before or as the command would have left it, never a mix, never missing.
 // Each case starts the crash driver (tests/support/zv_db_driver), which kills
 // itself at the point; then a fresh open clears the leftovers and the files
-// are checked. Skipped under ThreadSanitizer: it cannot follow a child
+// are checked, on a library of 5,000 songs from the library generator.
+// Skipped under ThreadSanitizer: it cannot follow a child
 // process started from a threaded test binary.
 
+#include "database/song_db.h"
 #include "database/staging.h"
+#include "platform/db/text_fold.h"
 #include "tests/support/db_file_ops.h"
+#include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
@@ -43,8 +47,22 @@ struct Folder {
 };
 
 Folder Layout(const fs::path& root) {
-    return {root, root / "Database" / "ZV6.zv6pro", root / "backupDB.zv60bk", root / "source.zv6pro",
-            root / "copy.zv6pro"};
+    return {root, root / kDatabaseFolderName / kLibraryFileName, root / "backupDB.zv60bk",
+            root / "source.zv6pro", root / "copy.zv6pro"};
+}
+
+// A library of ours with n generated songs at `file`.
+void MakeLibrary(const fs::path& file, int n, uint64_t seed) {
+    QTemporaryDir made;
+    const fs::path built = CreateTestLibrary(made.path().toStdString());
+    {
+        SQLite::Database db(built.string(), SQLite::OPEN_READWRITE);
+        platform::db::RegisterTextFold(db.getHandle());
+        WriteSongLibrary(db, make_song_library(n, seed));
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    fs::create_directories(file.parent_path());
+    fs::copy_file(built, file, fs::copy_options::overwrite_existing);
 }
 
 // The same files every time (copied from one made at the start), so hashes
@@ -54,10 +72,10 @@ Folder Prepare(const fs::path& root) {
     static const Folder original = [] {
         const Folder o = Layout(made.path().toStdString());
         fs::create_directories(o.root / "Database");
-        MakeStandInLibrary(o.main, kSongs);
-        MakeStandInLibrary(o.backup, 10, 70000);
-        MakeStandInLibrary(o.source, kSongs, 20000);
-        MakeStandInLibrary(o.copy, 3, 90000);
+        MakeLibrary(o.main, kSongs, 1);
+        MakeLibrary(o.backup, 10, 2);
+        MakeLibrary(o.source, kSongs, 3);
+        MakeLibrary(o.copy, 3, 4);
         return o;
     }();
     fs::copy(original.root, root, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -79,23 +97,45 @@ int RunDriver(const Folder& f, const std::string& command, const std::string& po
     return status;
 }
 
-// What the program's next open does first, then the integrity check.
+// The program's next open: the leftovers go, a fresh SongDb binds the file
+// (its schema check included), and the integrity check runs on it.
 std::string OpenAfterCrash(const Folder& f, bool* quickCheckOk) {
+    RemoveLeftoverStaging(f.main.parent_path());
     RemoveInterruptedCopies(f.main);
     {
-        SQLite::Database db(f.main.string(), SQLite::OPEN_READWRITE);
-        *quickCheckOk = db.execAndGet("PRAGMA quick_check").getString() == "ok";
+        SongDb fresh;
+        std::string reason;
+        *quickCheckOk = fresh.bind(f.main, &reason) &&
+                        fresh.ui().db().execAndGet("PRAGMA quick_check").getString() == "ok";
+        fresh.close();
     }
     return LibraryContentHash(f.main);
 }
 
+bool Valid(const fs::path& file) {
+    SQLite::Database db(file.string(), SQLite::OPEN_READONLY);
+    platform::db::RegisterTextFold(db.getHandle());  // its indexes sort by our collations
+    return db.execAndGet("PRAGMA quick_check").getString() == "ok";
+}
+
 TEST(KillTest, EveryCommandKilledAtEveryPointLeavesTheBeforeOrTheAfterState) {
     if (kUnderThreadSanitizer) GTEST_SKIP() << "the thread checker cannot follow a child process";
-    const std::vector<std::string> points = {
-        dbpoints::kStagingCreated, dbpoints::Row(1),      dbpoints::Row(100),     dbpoints::Row(4999),
-        dbpoints::kFilled,         dbpoints::kChecked,    dbpoints::kSynced,      dbpoints::kLiveClosed,
-        dbpoints::kLinked,         dbpoints::kRenamed,    dbpoints::kReopened,    dbpoints::kTempFilled,
-        dbpoints::kTempSynced,     dbpoints::kTempRenamed};
+    // The points each command passes: the replacements build a staging file
+    // (the new database copies no songs), the copies a temporary file.
+    const std::vector<std::string> staging = {dbpoints::kStagingCreated, dbpoints::Row(1),  dbpoints::Row(100),
+                                              dbpoints::Row(4999),       dbpoints::kFilled, dbpoints::kChecked,
+                                              dbpoints::kSynced};
+    const std::vector<std::string> swap = {dbpoints::kLiveClosed, dbpoints::kLinked, dbpoints::kRenamed,
+                                           dbpoints::kReopened};
+    const std::vector<std::string> copy = {dbpoints::kTempFilled, dbpoints::kTempSynced, dbpoints::kTempRenamed};
+    auto pointsOf = [&](const std::string& command) {
+        std::vector<std::string> points;
+        if (command == "backup" || command == "savecopy") return copy;
+        for (const std::string& p : staging)
+            if (command != "new" || p.rfind("row ", 0) != 0) points.push_back(p);
+        points.insert(points.end(), swap.begin(), swap.end());
+        return points;
+    };
     for (const std::string command : {"open", "restore", "new", "backup", "savecopy", "merge"}) {
         QTemporaryDir refDir;
         const Folder ref = Prepare(refDir.path().toStdString());
@@ -112,19 +152,18 @@ TEST(KillTest, EveryCommandKilledAtEveryPointLeavesTheBeforeOrTheAfterState) {
             EXPECT_NE(before, after) << command;
         }
 
-        int killed = 0;
+        const std::vector<std::string> points = pointsOf(command);
         for (const std::string& point : points) {
             QTemporaryDir dir;
             const Folder f = Prepare(dir.path().toStdString());
             const int status = RunDriver(f, command, point);
             const bool wasKilled = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-            ASSERT_TRUE(wasKilled || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
-                << command << " at " << point << " status " << status;
-            killed += wasKilled;
+            ASSERT_TRUE(wasKilled) << command << " never reached " << point << ", status " << status;
             bool ok = false;
             const std::string now = OpenAfterCrash(f, &ok);
             EXPECT_TRUE(ok) << command << " at " << point;
             EXPECT_TRUE(now == before || now == after) << command << " at " << point;
+            EXPECT_TRUE(Valid(f.backup)) << command << " at " << point;
             const std::string backupNow = LibraryContentHash(f.backup);
             EXPECT_TRUE(backupNow == backupBefore || backupNow == backupAfter) << command << " at " << point;
             const std::string copyNow = LibraryContentHash(f.copy);
@@ -136,7 +175,6 @@ TEST(KillTest, EveryCommandKilledAtEveryPointLeavesTheBeforeOrTheAfterState) {
                     EXPECT_NE(name.rfind(".zv6-", 0), 0u) << command << " at " << point << ": " << name;
                 }
         }
-        EXPECT_GE(killed, 3) << command;  // backup and save copy have three points
     }
 }
 

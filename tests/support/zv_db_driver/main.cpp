@@ -12,6 +12,7 @@
 #include "core/language.h"
 #include "core/services.h"
 #include "database/file_commands.h"
+#include "database/song_db.h"
 #include "tests/support/db_file_ops.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/scripted_dialogs.h"
@@ -46,41 +47,31 @@ int main(int argc, char** argv) {
     services.messages = boxes;
     services.dialogs = dialogs;
 
-    const std::filesystem::path mainFile = folder / "Database" / "ZV6.zv6pro";
-    // The live library stays open in WAL mode, with a write in its -wal, as
-    // in the running program; the command closes and reopens it.
-    auto live = std::make_unique<SQLite::Database>(mainFile.string(), SQLite::OPEN_READWRITE);
-    live->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL");
-    live->exec("UPDATE Songs SET Title = Title WHERE ID = 1");
-
+    const std::filesystem::path mainFile = folder / kDatabaseFolderName / kLibraryFileName;
+    // The live library is bound as in the running program, with a write in
+    // its -wal; the command closes and binds it again.
+    SongDb songDb;
+    std::string reason;
+    if (!songDb.bind(mainFile, &reason)) {
+        std::fprintf(stderr, "cannot bind the library: %s\n", reason.c_str());
+        return 3;
+    }
+    songDb.write([](SQLite::Database& db) { db.exec("UPDATE Songs SET Title = Title WHERE ID = 1"); });
     test::RecordingFileCommandHooks recording;
-    recording.close = [&live](std::string*) {
-        live->exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        live.reset();
-        return true;
-    };
-    recording.reopen = [&live, mainFile](std::string* error) {
-        try {
-            live = std::make_unique<SQLite::Database>(mainFile.string(), SQLite::OPEN_READWRITE);
-            live->exec("PRAGMA journal_mode = WAL");
-            return true;
-        } catch (const std::exception& e) {
-            *error = e.what();
-            return false;
-        }
-    };
 
     FileCommandsEnv env;
     env.programFolder = folder;
     env.mainFile = mainFile;
     env.services = &services;
     env.lang = &lang;
-    env.schema = test::StandInLibrarySchema();
+    env.schema = OurLibrarySchema();
     env.runner = InlineDbJobRunner();
     env.point = [killAt](std::string_view point) {
         if (point == killAt) ::kill(::getpid(), SIGKILL);
     };
-    FileCommands commands(std::move(env), recording.Make());
+    FileCommandHooks hooks = recording.Make();
+    InstallSongDbHooks(songDb, mainFile, hooks);
+    FileCommands commands(std::move(env), std::move(hooks));
 
     if (command == "open") commands.cambiaDB();
     else if (command == "restore") commands.CmdRestore_Click();
