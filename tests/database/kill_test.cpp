@@ -73,7 +73,7 @@ Folder Prepare(const fs::path& root) {
         const Folder o = Layout(made.path().toStdString());
         fs::create_directories(o.root / "Database");
         MakeLibrary(o.main, kSongs, 1);
-        MakeLibrary(o.backup, 10, 2);
+        MakeLibrary(o.backup, kSongs, 2);  // restore copies it: every row point is passed
         MakeLibrary(o.source, kSongs, 3);
         MakeLibrary(o.copy, 3, 4);
         return o;

@@ -47,7 +47,9 @@ TEST(DbFileCommands, TheMenuOpensAnotherLibraryOnAWorkerAndBindsIt) {
 
     const fs::path main = fs::path(h.folder()) / kDatabaseFolderName / kLibraryFileName;
     const fs::path chosen = fs::path(h.folder()) / "other" / kDatabaseFolderName / kLibraryFileName;
-    if (!app.db.songDb.isBound()) ASSERT_TRUE(app.db.songDb.bind(main));
+    if (!app.db.songDb.isBound()) {
+        ASSERT_TRUE(app.db.songDb.bind(main));
+    }
     auto dialogs = std::make_shared<test::ScriptedDialogs>();
     dialogs->openAnswers = {chosen.string()};
     app.core.services.dialogs = dialogs;
