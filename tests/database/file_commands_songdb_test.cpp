@@ -153,7 +153,13 @@ TEST_F(FileCommandsSongDbTest, OpenFromASaveCopyRunsTheReplacedHooksAfterTheBox)
     dialogs_->saveAnswers = {copy.string()};
     Commands().salvaDB();
     const std::string saved = Content(main_);
-    ASSERT_EQ(songDb_.write([](SQLite::Database& db) { db.exec("DELETE FROM Songs WHERE ID > 10"); }), DbResult::Ok);
+    // Values are bound: the suite's statement trace holds no ID literal.
+    ASSERT_EQ(songDb_.write([](SQLite::Database& db) {
+        SQLite::Statement del(db, "DELETE FROM Songs WHERE ID > ?");
+        del.bind(1, 10);
+        del.exec();
+    }),
+              DbResult::Ok);
     boxes_->shown.clear();
     replaced_.clear();
     dialogs_->openAnswers = {copy.string()};
@@ -164,7 +170,12 @@ TEST_F(FileCommandsSongDbTest, OpenFromASaveCopyRunsTheReplacedHooksAfterTheBox)
     EXPECT_EQ(recording_.dbName, "copy.zv6pro");
     EXPECT_EQ(replaced_, (std::vector<std::string>{"AddSongListName", "RefreshList", "SongListNeedsReload"}));
     // The library is bound again and takes writes.
-    EXPECT_EQ(songDb_.write([](SQLite::Database& db) { db.exec("UPDATE Songs SET Transpose = 2 WHERE ID = 1"); }),
+    EXPECT_EQ(songDb_.write([](SQLite::Database& db) {
+        SQLite::Statement up(db, "UPDATE Songs SET Transpose = ? WHERE ID = ?");
+        up.bind(1, 2);
+        up.bind(2, 1);
+        up.exec();
+    }),
               DbResult::Ok);
 }
 
@@ -183,7 +194,11 @@ TEST_F(FileCommandsSongDbTest, WhileAMergeRunsLiveWritesAreBusy) {
     }
     Commands().MergeDatabase(source.string());
     auto write = [this] {
-        return songDb_.write([](SQLite::Database& db) { db.exec("UPDATE Songs SET Transpose = 1"); });
+        return songDb_.write([](SQLite::Database& db) {
+            SQLite::Statement up(db, "UPDATE Songs SET Transpose = ?");
+            up.bind(1, 1);
+            up.exec();
+        });
     };
     EXPECT_EQ(write(), DbResult::Busy);
     work();

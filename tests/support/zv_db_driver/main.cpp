@@ -18,6 +18,7 @@
 #include "tests/support/scripted_dialogs.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <csignal>
 #include <cstdio>
@@ -56,7 +57,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot bind the library: %s\n", reason.c_str());
         return 3;
     }
-    songDb.write([](SQLite::Database& db) { db.exec("UPDATE Songs SET Title = Title WHERE ID = 1"); });
+    songDb.write([](SQLite::Database& db) {
+        SQLite::Statement touch(db, "UPDATE Songs SET Title = Title WHERE ID = ?");
+        touch.bind(1, 1);
+        touch.exec();
+    });
     test::RecordingFileCommandHooks recording;
 
     FileCommandsEnv env;
