@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "app/commands_views.h"
+#include "app/commands_dbfiles.h"
 
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
@@ -75,6 +76,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     RegisterVideoHooks(app);      // video object on slot 0, quiet FFmpeg, video windows
     app.core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(app);
     shell::InstallShellHooks(app);  // the main window's calls into the running order and the mix
+    RegisterDbFileCommands(app);    // the library's file commands, before the load's database check
 }
 
 void WireMainWindow(App& app, shell::Mainw& w) {

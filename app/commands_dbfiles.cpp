@@ -1,0 +1,84 @@
+#include "app/commands_dbfiles.h"
+
+#include "core/app.h"
+#include "core/core_state.h"
+#include "database/database_state.h"
+#include "database/file_commands.h"
+#include "database/song_db.h"
+#include "shell/command_registry.h"
+#include "shell/shell_state.h"
+
+
+namespace zv {
+
+namespace {
+
+// An effect of the window, asked for at the moment it runs.
+template <class... A>
+std::function<void(A...)> Forward(std::shared_ptr<FileCommandHooks> window,
+                                  std::function<void(A...)> FileCommandHooks::*member) {
+    return [window, member](A... args) {
+        const auto& fn = (*window).*member;
+        if (fn) fn(args...);
+    };
+}
+
+}  // namespace
+
+DbFileCommandsWiring RegisterDbFileCommands(App& app) {
+    FileCommandsEnv env;
+    env.programFolder = app.core.paths.ProgramFolder;
+    env.mainFile = app.core.paths.ProgramFolder / kDatabaseFolderName / kLibraryFileName;
+    env.services = &app.core.services;
+    env.lang = &app.core.lang;
+    env.schema = OurLibrarySchema();
+    env.runner = ThreadDbJobRunner();
+
+    auto side = std::make_shared<FileCommandHooks>();
+    // The name until a window's view options hold it.
+    auto name = std::make_shared<std::string>();
+    FileCommandHooks hooks;
+    InstallSongDbHooks(app.db.songDb, env.mainFile, hooks);
+    hooks.MousePause = Forward<>(side, &FileCommandHooks::MousePause);
+    hooks.MouseReady = Forward<>(side, &FileCommandHooks::MouseReady);
+    hooks.LabelInfoWait = Forward<const std::string&>(side, &FileCommandHooks::LabelInfoWait);
+    hooks.LockDatabaseWindow = Forward<bool>(side, &FileCommandHooks::LockDatabaseWindow);
+    hooks.SetGridVisible = Forward<bool>(side, &FileCommandHooks::SetGridVisible);
+    hooks.SuspendGridDrawing = Forward<bool>(side, &FileCommandHooks::SuspendGridDrawing);
+    hooks.RefreshList = Forward<>(side, &FileCommandHooks::RefreshList);
+    hooks.AddSongListName = Forward<>(side, &FileCommandHooks::AddSongListName);
+    hooks.ShowDatabaseStats = Forward<>(side, &FileCommandHooks::ShowDatabaseStats);
+    hooks.ClearGridSelection = Forward<>(side, &FileCommandHooks::ClearGridSelection);
+    hooks.SetSelectionViewMode = Forward<int>(side, &FileCommandHooks::SetSelectionViewMode);
+    hooks.ShowDbName = Forward<const std::string&>(side, &FileCommandHooks::ShowDbName);
+    hooks.SaveViewOptions = Forward<>(side, &FileCommandHooks::SaveViewOptions);
+    hooks.CurrentDbName = [side, name] { return side->CurrentDbName ? side->CurrentDbName() : *name; };
+    hooks.SetCurrentDbName = [side, name](const std::string& text) {
+        *name = text;
+        if (side->SetCurrentDbName) side->SetCurrentDbName(text);
+    };
+
+    auto commands = std::make_shared<FileCommands>(std::move(env), std::move(hooks));
+    CommandRegistry& r = app.shell.commands;
+    std::shared_ptr<FileCommands> c = commands;
+    r.RegisterPlain("cambiaDB", [c] { c->cambiaDB(); });
+    r.RegisterPlain("PopDBopen", [c] { c->cambiaDB(); });
+    r.RegisterPlain("popDB1", [c] { c->cambiaDB(); });
+    r.RegisterPlain("salvaDB", [c] { c->salvaDB(); });
+    r.RegisterPlain("popDB2", [c] { c->salvaDB(); });
+    r.RegisterPlain("CommandSAVECOPY", [c] { c->CommandSAVECOPY_Click(); });
+    r.RegisterPlain("CMD_SVUOTA", [c] { c->CMD_SVUOTA_Click(); });
+    r.RegisterPlain("popDB3", [c] { c->CMD_SVUOTA_Click(); });
+    r.RegisterPlain("ClearAndCompactDatabase", [c] { c->ClearAndCompactDatabase(); });
+    r.RegisterPlain("BackUpDB", [c] { c->BackUpDB(); });
+    r.RegisterPlain("CmdBackUp", [c] { c->BackUpDB(); });
+    r.RegisterPlain("popDB4", [c] { c->BackUpDB(); });
+    r.RegisterPlain("CmdRestore", [c] { c->CmdRestore_Click(); });
+    r.RegisterPlain("popDB5", [c] { c->CmdRestore_Click(); });
+    r.RegisterPlain("PopDBadd", [c] { c->PopDBadd_Click(); });
+    r.RegisterPlain("popDB9", [c] { c->PopDBadd_Click(); });
+    r.Register("MergeDatabase", [c](const CommandArgs& a) { c->MergeDatabase(a.text); });
+    return {commands, side};
+}
+
+}  // namespace zv
