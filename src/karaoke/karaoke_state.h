@@ -5,6 +5,7 @@
 #include "karaoke/display_tick_state.h"
 #include "karaoke/lyric_display_state.h"
 #include "karaoke/monitor_state.h"
+#include "karaoke/subtitle_state.h"
 #include "platform/surface/lyric_surface.h"
 
 #include <array>
@@ -39,6 +40,7 @@ struct KaraokeState {
     LyricDisplayState display;
     DisplayTickState tick;
     MonitorState monitor;
+    SubtitleState subtitle;
     // The main window and monitor as a stop leaves them (null: no windows).
     std::shared_ptr<IPlaybackDisplay> idleDisplay;
 };

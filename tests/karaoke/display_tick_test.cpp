@@ -486,11 +486,14 @@ TEST_F(DisplayTickTest, UnregisteredStylesFallBackToStyleOneAndModern) {
     DisplayTick(app);
     EXPECT_TRUE(hits.empty());
     app.core.opt.LyricDisplayStyle = 8;
+    // Every monitor style has its own renderer: an emptied slot draws
+    // nothing rather than another style.
     for (int s : {1, 3, 4}) {
         hits.clear();
+        app.kar.renderers.monitor[static_cast<size_t>(s)] = nullptr;
         app.core.opt.KarMonStyle = s;
         DisplayTick(app);
-        EXPECT_EQ(hits, (std::vector<std::string>{"mon2"})) << s;
+        EXPECT_TRUE(hits.empty()) << s;
     }
     view.flags.VideoBackgroundActive = true;  // the empty over-video slot draws nothing
     DisplayTick(app);
