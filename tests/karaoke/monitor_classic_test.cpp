@@ -121,6 +121,18 @@ TEST_F(ClassicTest, CurrentLineOnRowTwoAndTheSmallerNextLineBelow) {
     EXPECT_EQ(FakeMetrics::PixelSize(surface.OpsOf(SurfaceOpKind::DrawSung)[0].font), 83);
 }
 
+TEST_F(ClassicTest, ANextLineFactorOfZeroOrBelowCountsAsOne) {
+    const std::pair<double, int> cases[] = {{0.6, 50}, {0.0, 83}, {-2.0, 83}, {1.0, 83}};
+    for (const auto& [scale, px] : cases) {
+        app.core.opt.KarNextLineScale = scale;
+        ResetLyricProgress(app.song);
+        At(0);
+        ASSERT_EQ(Texts().size(), 2u);
+        EXPECT_EQ(FakeMetrics::PixelSize(Texts()[1].font), px) << scale;
+        EXPECT_DOUBLE_EQ(surface.Font().pointSize, 62) << scale;
+    }
+}
+
 TEST_F(ClassicTest, EveryLineChangeMovesTheWaitingLineUp) {
     Lines({"one", "two", "three"});
     At(0);
