@@ -5,6 +5,8 @@
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_display_view.h"
 #include "karaoke/main_layout.h"
+#include "karaoke/main_styles.h"
+#include "karaoke/over_video.h"
 #include "karaoke/style1.h"
 #include "karaoke/modern.h"
 #include "karaoke/monitor_styles.h"
@@ -261,6 +263,7 @@ void RunGuarded(App& app, const LyricRenderer& r, const char* where) {
 void OnLyricProgressReset(App& app) {
     app.kar.display.KarNextRedrawLine = 0;
     app.kar.monitor.ExtMonNextRedrawLine = 0;
+    app.kar.overVideo.OverVideoNextRedrawLine = 0;
     app.kar.tick.ShownEventCursor = 0;
 }
 
@@ -275,6 +278,8 @@ void InstallKaraokeEngine(App& app) {
         minute = now.minute();
     };
     RegisterMainLyricRenderers(app);
+    RegisterMainStyleRenderers(app);
+    RegisterOverVideoRenderer(app);
     app.kar.renderers.main[4] = [](App& a) { RefreshChordGrid(a); };
     app.kar.renderers.monitor[2] = [](App& a) { DrawMonitorModern(a); };
     RegisterMonitorLyricRenderers(app);
@@ -311,7 +316,7 @@ void RunMainRenderer(App& app) {
     if (panel) route = style == 4 ? 4 : 6;
     if (route < 0 || route > 6) return;
     const LyricRenderer& r = table[static_cast<size_t>(route)];
-    RunGuarded(app, r || route == 4 ? r : table[1], "main renderer");
+    RunGuarded(app, r, "main renderer");
 }
 
 void DisplayTick(App& app) {

@@ -2,10 +2,12 @@
 // The lyric display's state: main-window geometry, the display tick's
 // memory, and the karaoke monitor's layout.
 
+#include "karaoke/chord_lyrics_state.h"
 #include "karaoke/display_tick_state.h"
 #include "karaoke/lyric_display_state.h"
 #include "karaoke/monitor_state.h"
 #include "karaoke/subtitle_state.h"
+#include "karaoke/over_video_state.h"
 #include "platform/surface/lyric_surface.h"
 
 #include <array>
@@ -41,6 +43,8 @@ struct KaraokeState {
     DisplayTickState tick;
     MonitorState monitor;
     SubtitleState subtitle;
+    ChordLyricsState chords;
+    OverVideoState overVideo;
     // The main window and monitor as a stop leaves them (null: no windows).
     std::shared_ptr<IPlaybackDisplay> idleDisplay;
 };

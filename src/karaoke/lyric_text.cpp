@@ -144,7 +144,7 @@ LyricFontFit::LyricFontFit(App& app, ILyricSurface& s, int textWidth, int avail,
         f.pointSize = basePt * factor;
         f.cellHeight = c.cellHeight;
         f.bold = app.core.opt.Mbld;
-        f.italic = app.core.opt.Mitlc;
+        f.italic = current.italic;   // an italic preview stays italic when condensed
         f.scaleX = 1;
         s.PushFit(f);
         pushed_ = true;

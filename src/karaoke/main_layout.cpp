@@ -201,7 +201,7 @@ void EraseVideoLyricBox(App& app, bool alsoMonitor) {
     for (bool monitor : {false, true}) {
         if (monitor && !alsoMonitor) break;
         if (platform::ILyricSurface* box = monitor ? app.kar.MonitorVideoLyricBox : app.kar.MainVideoLyricBox)
-            EraseLyricRow(*box, {0, 0, width, box->Height()});
+            EraseLyricRow(*box, {0, 0, std::max(width, box->Width()), box->Height()});
     }
 }
 

@@ -63,7 +63,7 @@ const std::string& KarLineAt(const App& app, int64_t index) {
     return lines[static_cast<size_t>(index)];
 }
 
-bool MainLyricGate(App& app) {
+bool MainLyricGate(App& app, bool djPanelGates) {
     MainLyricHost* main = LyricHost(app);
     if (!main) return false;
     MainLyricHost& host = *main;
@@ -72,7 +72,7 @@ bool MainLyricGate(App& app) {
         RefreshChordGrid(app);
         return false;
     }
-    if (host.DjPanelVisible()) return false;
+    if (djPanelGates && host.DjPanelVisible()) return false;
     if (app.seq.TickLock.load()) return false;
     return true;
 }
@@ -91,6 +91,11 @@ bool MainLyricSheetMode(App& app) {
 }
 
 void DrawMainLyricLine(App& app, ILyricSurface& s, int slot, const std::string& line, int width, int dy) {
+    DrawMainLyricLine(app, s, slot, line, width, dy, -1);
+}
+
+void DrawMainLyricLine(App& app, ILyricSurface& s, int slot, const std::string& line, int width, int dy,
+                       int unsungSet) {
     if (!ValidSlot(slot)) return;
     LyricDisplayState& d = app.kar.display;
     const Settings& o = app.core.opt;
@@ -107,7 +112,8 @@ void DrawMainLyricLine(App& app, ILyricSurface& s, int slot, const std::string& 
         s.DrawText(x - 2, y + dy, shown, LyricColor(o.KarShadowColor));
     else if (o.KarTextEffect == 2)
         DrawOutlinedText(s, shown, x, y, LyricColor(o.KarShadowColor));
-    s.DrawText(x, y, shown, LyricColor(o.KarTextColor[voice]));
+    const int set = unsungSet == 0 || unsungSet == 1 ? unsungSet : voice;
+    s.DrawText(x, y, shown, LyricColor(o.KarTextColor[static_cast<size_t>(set)]));
 }
 
 int OverpaintMainSung(App& app, ILyricSurface& s, int slot, const std::string& sungText) {

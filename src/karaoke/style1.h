@@ -20,7 +20,9 @@ const std::string& KarLineAt(const App& app, int64_t index);
 // Gatekeeping: false when the renderer must not draw (the big logo shows,
 // CD+G shows (the chord grid is refreshed then), the DJ deck view shows, or
 // the playback position is being rewritten).
-bool MainLyricGate(App& app);
+// djPanelGates false leaves the DJ deck view out (the two-line style that
+// stands above the side panels goes on drawing under it).
+bool MainLyricGate(App& app, bool djPanelGates = true);
 
 // Sheet mode (a text file stands for the lyrics): erases the area when the
 // line changes and runs the chord step. Returns true when it handled the tick.
@@ -31,6 +33,10 @@ bool MainLyricSheetMode(App& app);
 // text in its colour set. Records the shown text for the overpaint.
 void DrawMainLyricLine(App& app, platform::ILyricSurface& s, int slot, const std::string& line,
                        int width, int dy);
+// The same with the unsung colour taken from colour set unsungSet (0 or 1)
+// whatever the line's marker says; -1 uses the line's own set.
+void DrawMainLyricLine(App& app, platform::ILyricSurface& s, int slot, const std::string& line,
+                       int width, int dy, int unsungSet);
 
 // Overpaints the sung part of a slot in the sung colour of its colour set;
 // returns the sung boundary width b (0 for a slot out of range).

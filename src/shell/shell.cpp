@@ -12,6 +12,7 @@
 #include "karaoke/display_tick.h"
 #include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
+#include "karaoke/over_video.h"
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
 #include "media/audio_startup.h"
@@ -392,6 +393,8 @@ void Shell::Labelminimize_Click() { calls_.MinimizeMainWindow(); }
 // --- layout ------------------------------------------------------------------------
 
 void Shell::Dim_FINESTRE() {
+    // The lyric strip over video holds the current line and two rows of the next.
+    if (c_.has("PictureLogVid")) c_.at("PictureLogVid").height = MainVideoLyricStripHeight(app_);
     zv::Dim_FINESTRE(c_, app_.core.opt, size());
     ClampSizes(c_);
 }

@@ -464,7 +464,7 @@ TEST_F(DisplayTickTest, DispatchRoutesEveryStyle) {
     EXPECT_EQ(hits, (std::vector<std::string>{"main1"}));
 }
 
-TEST_F(DisplayTickTest, UnregisteredStylesFallBackToStyleOneAndModern) {
+TEST_F(DisplayTickTest, NoStyleFallsBackToAnother) {
     app.kar.renderers.monitor[2] = nullptr;
     InstallKaraokeEngine(app);  // the Modern renderer in the monitor table again
     ASSERT_TRUE(static_cast<bool>(app.kar.renderers.monitor[2]));
@@ -476,10 +476,14 @@ TEST_F(DisplayTickTest, UnregisteredStylesFallBackToStyleOneAndModern) {
     app.core.opt.KarMonStyle = 5;
     Midi(1000);
     for (int s : {0, 2, 3, 5, 6}) {
+        // Each style has its own renderer; an emptied slot draws nothing.
         hits.clear();
         app.core.opt.LyricDisplayStyle = s;
         DisplayTick(app);
-        EXPECT_EQ(hits, (std::vector<std::string>{"main1"})) << s;
+        EXPECT_TRUE(hits.empty()) << s;
+        app.kar.renderers.main[static_cast<size_t>(s)] = nullptr;
+        DisplayTick(app);
+        EXPECT_TRUE(hits.empty()) << s;
     }
     hits.clear();
     app.core.opt.LyricDisplayStyle = 4;  // the chord grid is final: no fallback
@@ -552,10 +556,9 @@ TEST(DisplayTickInstall, RegistersTheBuiltRenderersAndOneResetObserver) {
     InstallKaraokeEngine(app);
     InstallKaraokeEngine(app);
     EXPECT_EQ(app.song.lyric.resetObservers.size(), before + 1);
-    for (int s : {1, 4}) EXPECT_TRUE(static_cast<bool>(app.kar.renderers.main[static_cast<size_t>(s)])) << s;
-    for (int s : {0, 2, 3, 5, 6}) EXPECT_FALSE(static_cast<bool>(app.kar.renderers.main[static_cast<size_t>(s)])) << s;
+    for (int s = 0; s <= 6; ++s) EXPECT_TRUE(static_cast<bool>(app.kar.renderers.main[static_cast<size_t>(s)])) << s;
     EXPECT_TRUE(static_cast<bool>(app.kar.renderers.monitor[2]));
-    EXPECT_FALSE(static_cast<bool>(app.kar.renderers.overVideo));
+    EXPECT_TRUE(static_cast<bool>(app.kar.renderers.overVideo));
 }
 
 TEST(DisplayTickTimer, TimerLedTicksAtItsIntervalAndStopsWhenDisabled) {

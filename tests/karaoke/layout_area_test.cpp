@@ -338,7 +338,9 @@ TEST_F(LayoutTest, BackgroundRefreshAndVideoBoxErase) {
     EraseVideoLyricBox(app, true);
     auto e = monitorBox.OpsOf(SurfaceOpKind::Erase);
     ASSERT_EQ(e.size(), 1u);
-    EXPECT_EQ(e[0].rect.right, 800);
+    // The whole strip, though the monitor is wider than the main window:
+    // a line drawn past x 800 must not stay behind.
+    EXPECT_EQ(e[0].rect.right, 1920);
     EXPECT_EQ(e[0].rect.bottom, 200);
 }
 

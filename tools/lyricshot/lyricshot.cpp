@@ -8,6 +8,9 @@
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
 #include "karaoke/monitor_view.h"
+#include "karaoke/over_video.h"
+#include "karaoke/lyric_text.h"
+#include "platform/surface/font_guards.h"
 #include "media/media_state.h"
 #include "platform/atomic_file.h"
 #include "platform/clock/playback_clock.h"
@@ -84,6 +87,14 @@ bool ParsePositions(const std::string& s, std::vector<int>& out) {
 using ShotHost = lyric_test::RecordingHost;
 
 
+// The display tick's view of the main window: no labels, and the panel and
+// video flags the run asks for.
+class ShotMainView : public NullMainDisplayView {
+public:
+    MainViewFlags flags;
+    MainViewFlags Flags() const override { return flags; }
+};
+
 class ShotMonitorView : public MonitorView {
 public:
     bool Visible(MonitorElement) const override { return false; }
@@ -108,6 +119,29 @@ public:
     };
     std::vector<Run> runs;
     std::map<int, Sung> sung;
+    // Rectangle texts as drawn, with their rows; the sung characters of each.
+    struct RectRun {
+        SurfaceRect rect;
+        unsigned flags = 0;
+        std::string text;
+        std::vector<RectRow> rows;
+        int sungChars = 0;
+        int px = 0;
+    };
+    std::vector<RectRun> rects;
+
+    int DrawTextRect(const SurfaceRect& r, const std::string& utf8, unsigned flags, ColorRef color) override {
+        rects.push_back({r, flags, utf8, RectTextRows(r, utf8, flags), 0, platform::ToQFont(Font()).pixelSize()});
+        return QImageLyricSurface::DrawTextRect(r, utf8, flags, color);
+    }
+    int DrawSungRect(int slot, const SurfaceRect& r, const std::string& utf8, unsigned flags, int n,
+                     ColorRef color) override {
+        const int done = QImageLyricSurface::DrawSungRect(slot, r, utf8, flags, n, color);
+        for (RectRun& run : rects)
+            if (run.rect.left == r.left && run.rect.top == r.top && run.text == utf8)
+                run.sungChars = std::max(run.sungChars, done);
+        return done;
+    }
 
     void DrawText(int x, int y, const std::string& utf8, ColorRef color) override {
         runs.push_back({x, y, TextAdvance(utf8), utf8, FitLive(), Font().scaleX});
@@ -122,11 +156,13 @@ public:
         auto inside = [&r](int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
         std::erase_if(runs, [&](const Run& run) { return inside(run.x, run.y); });
         std::erase_if(sung, [&](const auto& kv) { return inside(kv.second.x, kv.second.y); });
+        std::erase_if(rects, [&](const RectRun& run) { return inside(run.rect.left, run.rect.top); });
         QImageLyricSurface::Erase(r);
     }
     void EraseAll() override {
         runs.clear();
         sung.clear();
+        rects.clear();
         QImageLyricSurface::EraseAll();
     }
     bool SetBackgroundPicture(const std::string& path) override {
@@ -149,6 +185,21 @@ public:
 struct SlotPos {
     int left, top;
 };
+
+// Chord fixture: line i of the file is lyric line i's chord text (anything
+// after a "|" is ignored).
+void ReadChordFixture(const std::string& text, ChordLyricsState& chords) {
+    std::size_t from = 0;
+    for (std::size_t line = 0; from <= text.size() && line < chords.ChordLineTexts.size(); ++line) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(from, end - from);
+        if (!row.empty() && row.back() == '\r') row.pop_back();
+        const std::size_t bar = row.find('|');
+        chords.ChordLineTexts[line] = row.substr(0, bar);
+        from = end + 1;
+    }
+}
 
 QJsonObject Describe(const ShotSurface& s, const std::vector<SlotPos>& slots, int positionMs, double songPos) {
     QJsonArray list;
@@ -175,7 +226,33 @@ QJsonObject Describe(const ShotSurface& s, const std::vector<SlotPos>& slots, in
     doc["width"] = s.Width();
     doc["height"] = s.Height();
     doc["fitLive"] = s.FitLive();
+    doc["fontPx"] = platform::ToQFont(s.BaseFont()).pixelSize();
     doc["slots"] = list;
+    QJsonArray rects;
+    for (const ShotSurface::RectRun& run : s.rects) {
+        QJsonObject o;
+        o["text"] = QString::fromStdString(run.text);
+        o["left"] = run.rect.left;
+        o["top"] = run.rect.top;
+        o["right"] = run.rect.right;
+        o["bottom"] = run.rect.bottom;
+        o["flags"] = static_cast<int>(run.flags);
+        o["px"] = run.px;
+        o["sungChars"] = run.sungChars;
+        QJsonArray rows;
+        for (const auto& row : run.rows) {
+            QJsonObject r;
+            r["first"] = row.first;
+            r["count"] = row.count;
+            r["x"] = row.x;
+            r["width"] = row.width;
+            r["top"] = row.top;
+            rows.append(r);
+        }
+        o["rows"] = rows;
+        rects.append(o);
+    }
+    doc["rects"] = rects;
     return doc;
 }
 
@@ -201,10 +278,15 @@ std::optional<ShotOptions> ParseShotArgs(const std::vector<std::string>& args, s
         std::string v;
         if (a == "--mixer") {
             o.mixer = true;
+        } else if (a == "--side-panel") {
+            o.sidePanel = true;
+        } else if (a == "--video-background") {
+            o.videoBackground = true;
         } else if (a == "--seek") {
             o.seek = true;
         } else if (a == "--song" || a == "--at" || a == "--main-style" || a == "--mon-style" || a == "--main-size" ||
-                   a == "--mon-size" || a == "--fps" || a == "--background" || a == "--out" || a == "--mon-base") {
+                   a == "--mon-size" || a == "--fps" || a == "--background" || a == "--out" || a == "--mon-base" ||
+                   a == "--chords") {
             if (!value(v)) {
                 error = a + " needs a value";
                 return std::nullopt;
@@ -213,6 +295,7 @@ std::optional<ShotOptions> ParseShotArgs(const std::vector<std::string>& args, s
             if (a == "--song") o.song = v;
             else if (a == "--out") o.outDir = v;
             else if (a == "--background") o.background = v;
+            else if (a == "--chords") o.chords = v;
             else if (a == "--at") ok = haveAt = ParsePositions(v, o.atMs);
             else if (a == "--main-style") ok = ParseInt(v, o.mainStyle) && o.mainStyle >= 0 && o.mainStyle <= 6;
             else if (a == "--mon-style") ok = ParseInt(v, o.monStyle) && o.monStyle >= 1 && o.monStyle <= 5;
@@ -263,9 +346,9 @@ std::vector<std::string> RunLyricShot(const ShotOptions& opt, std::string& error
     // outputs record their close into the recorder.
     platform::MidiRecorder rec;
     ShotHost host;
-    NullMainDisplayView mainView;   // labels, meters and pictures go nowhere
+    ShotMainView mainView;          // labels, meters and pictures go nowhere
     ShotMonitorView monView;
-    ShotSurface mainSurface, monSurface;
+    ShotSurface mainSurface, monSurface, mainStrip, monStrip;
     auto app = std::make_unique<App>();
     App& a = *app;
     Settings& o = a.core.opt;
@@ -314,6 +397,18 @@ std::vector<std::string> RunLyricShot(const ShotOptions& opt, std::string& error
     a.kar.MonitorSurface = &monSurface;
     ApplyLyricFontSize(a);
     LayoutMainPanels(a);
+    mainView.flags.EditViewVisible = opt.sidePanel;
+    mainView.flags.VideoBackgroundActive = opt.videoBackground;
+    host.videoBackground = opt.videoBackground;
+    if (!opt.chords.empty()) {
+        const std::optional<std::string> text = platform::ReadFileBytes(opt.chords, 1u << 20);
+        if (!text) {
+            error = "cannot read " + opt.chords;
+            return {};
+        }
+        ReadChordFixture(*text, a.kar.chords);
+        a.song.ChordsLoaded = -1;
+    }
 
     MonitorState& m = a.kar.monitor;
     m.view = &monView;
@@ -324,6 +419,24 @@ std::vector<std::string> RunLyricShot(const ShotOptions& opt, std::string& error
     ClearMonitorLyrics(a);
     LayoutMonitorLines(a, 7);
     m.KarMonWidth = opt.monWidth;
+    if (opt.videoBackground) {
+        // The strips as the windows size them.
+        const platform::FontSpec mainFont = platform::WithPointSize(MainLyricFont(a), std::max(MainLyricSizePt(a), 36.0));
+        mainStrip.Resize(opt.mainWidth, 1);
+        mainStrip.SetFont(mainFont);
+        const int cell = mainStrip.CellHeight();
+        mainStrip.SetFont(platform::WithPointSize(mainFont, kOverVideoMainNextPt));
+        mainStrip.Resize(opt.mainWidth, VideoLyricStripHeight(cell, mainStrip.CellHeight()));
+        monStrip.Resize(opt.monWidth, 1);
+        monStrip.SetFont(MonitorBaseFont(a));
+        const int monCell = monStrip.CellHeight();
+        monStrip.SetFont(platform::WithPointSize(MonitorBaseFont(a), OverVideoMonitorNextPt(m.KarMonFontSize)));
+        monStrip.Resize(opt.monWidth, VideoLyricStripHeight(monCell, monStrip.CellHeight()));
+        mainStrip.SetBackgroundColor(0x0C0C0C);
+        monStrip.SetBackgroundColor(0x0C0C0C);
+        a.kar.MainVideoLyricBox = &mainStrip;
+        a.kar.MonitorVideoLyricBox = &monStrip;
+    }
     ResetLyricProgress(a.song);
 
     s.TicksPerPeriod = s.settings.ClockPeriod * s.TickFactor.load();
@@ -362,14 +475,19 @@ std::vector<std::string> RunLyricShot(const ShotOptions& opt, std::string& error
             for (const auto& p : m.MonTextPos) v.push_back({p.Left, p.Top});
             return v;
         }();
+        const std::vector<SlotPos> noSlots;
         const QString dir = QString::fromStdString(opt.outDir) + "/";
         const QString ms = QString::number(at);
         struct Out {
             const char* name;
             const ShotSurface& surface;
             const std::vector<SlotPos>& slots;
-        } outs[] = {{"main-", mainSurface, mainSlots}, {"monitor-", monSurface, monSlots}};
+        } outs[] = {{"main-", mainSurface, mainSlots},
+                    {"monitor-", monSurface, monSlots},
+                    {"strip-main-", mainStrip, noSlots},
+                    {"strip-monitor-", monStrip, noSlots}};
         for (const Out& out : outs) {
+            if (out.surface.Width() == 0) continue;   // no strips without a video
             const QString png = dir + out.name + ms + ".png";
             const QString json = dir + out.name + ms + ".json";
             if (!out.surface.Render().save(png, "PNG")) {

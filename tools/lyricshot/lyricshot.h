@@ -6,7 +6,14 @@
 //
 //   lyricshot --song F --at MS[,MS...] --main-style N --mon-style M
 //             --main-size WxH --mon-size WxH [--mixer] [--seek] [--fps N]
-//             [--mon-base PT] [--background PIC] --out DIR
+//             [--mon-base PT] [--background PIC] [--side-panel]
+//             [--video-background] [--chords F] --out DIR
+//
+// --side-panel shows the song editor over the lower part of the window (the
+// lyrics move to the two top rows); --video-background plays the song over a
+// video, writing the lyric strips strip-main-<ms>.png and
+// strip-monitor-<ms>.png beside their JSON; --chords F reads a chord file
+// (line i: lyric line i's chord text) into the chords over the lyrics.
 
 #include <optional>
 #include <string>
@@ -26,6 +33,9 @@ struct ShotOptions {
     int fps = 1;                   // the tick period setting, 0..3
     int monBaseFont = 0;           // points of the monitor's base font at 1280 px (0: the setting)
     std::string background;        // picture behind both surfaces ("" black)
+    bool sidePanel = false;        // a side panel takes the lower part of the main window
+    bool videoBackground = false;  // the song plays over a background video
+    std::string chords;            // chord fixture file ("" none)
     std::string outDir;
 };
 

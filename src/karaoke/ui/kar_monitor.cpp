@@ -1,6 +1,8 @@
 #include "karaoke/ui/kar_monitor.h"
 
 #include "karaoke/ui/ticker_strip.h"
+#include "karaoke/over_video.h"
+#include "karaoke/ui/video_lyric_strip.h"
 
 #include "core/app.h"
 #include "core/core_state.h"
@@ -144,11 +146,7 @@ KarMonitor::KarMonitor(App& app, KarMonitorHost& host, QWidget* parent)
     pictureVideo_ = static_cast<VideoView*>(Child("PictureVideo", new VideoView(this)));
     pictureVideo_->setObjectName("PictureVideo");
     pictureVideo_->hide();
-    pictureLogVid_ = Child("PictureLogVid", new QWidget(this));
-    pictureLogVid_->setAutoFillBackground(true);
-    QPalette logVid = pictureLogVid_->palette();
-    logVid.setColor(QPalette::Window, QColor(12, 12, 12));
-    pictureLogVid_->setPalette(logVid);
+    pictureLogVid_ = Child("PictureLogVid", new VideoLyricStrip(app, true, this));
     pictureLogVid_->resize(width(), kLogVidHeight);
     pictureLogVid_->hide();
     songGrid_ = Child("MSfilesGrid", new QWidget(this));
@@ -287,7 +285,11 @@ void KarMonitor::Form_Resize() {
     if (app_.kar.MonitorSurface) app_.kar.MonitorSurface->SetFont(MonitorBaseFont(app_));
     // 3. Video box and the lyric strip over video.
     pictureVideo_->setGeometry(0, 0, W, H);
-    pictureLogVid_->resize(W, pictureLogVid_->height());
+    {
+        // The strip holds the current line and two rows of the next one.
+        const int pt = std::clamp(m.KarMonFontSize, 0, 255);
+        pictureLogVid_->resize(W, VideoLyricStrip::HeightFor(MonitorBaseFont(app_), OverVideoMonitorNextPt(pt)));
+    }
     // 4. Banner strip.
     frameBanner_->setGeometry(0, 0, W, H / 6);
     imageBanner_->setGeometry(0, 0, OW, OH / 6);

@@ -389,10 +389,12 @@ const QImageLyricSurface::RectLayout& QImageLyricSurface::LayoutRect(const Surfa
         if (!line.isValid()) break;
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
-        y += line.height();
+        // Rows are one cell (ascent + descent) apart, as lines of text are.
+        y += real.cell;
     }
     layout.endLayout();
     fresh->height = y;
+    fresh->cell = real.cell;
     rectLayout_ = std::move(fresh);
     return *rectLayout_;
 }
@@ -438,7 +440,7 @@ int QImageLyricSurface::DrawSungRect(int slot, const SurfaceRect& r, const std::
         const int to = from + line.textLength();
         if (end <= from) break;
         const int top = r.top + static_cast<int>(std::floor(line.y()));
-        const int height = static_cast<int>(std::ceil(line.y() + line.height())) - static_cast<int>(std::floor(line.y()));
+        const int height = static_cast<int>(std::ceil(line.y() + l.cell)) - static_cast<int>(std::floor(line.y()));
         if (end >= to) {
             // A wholly sung row: its full width, overhangs included.
             sung += QRect(r.left, top, std::max(0, r.right - r.left), height);

@@ -117,6 +117,7 @@ private:
         std::unique_ptr<QTextLayout> layout;
         std::vector<int> utf16OfCodePoint;   // code point -> UTF-16 index, plus the end
         double height = 0;
+        double cell = 0;   // row pitch
     };
     const RectLayout& LayoutRect(const SurfaceRect& r, const QString& text, unsigned flags);
     // Paints part of a laid-out text into a layer, the rectangle's clip

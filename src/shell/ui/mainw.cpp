@@ -8,6 +8,7 @@
 #include "core/ui/controls.h"
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/subtitle_panel.h"
+#include "karaoke/ui/video_lyric_strip.h"
 #include "shell/ui/browsew.h"
 #include "shell/ui/button_pictures.h"
 #include "shell/ui/song_grid.h"
@@ -233,6 +234,8 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
     } else if (name == "Picture1") {
         w = new QWidget(parent);
         w->setFocusPolicy(Qt::StrongFocus);
+    } else if (name == "PictureLogVid") {
+        w = new VideoLyricStrip(app_, false, parent);
     } else if (IsLabel(name) || IsPicture(name)) {
         auto* l = new QLabel(parent);
         if (IsPicture(name)) l->setScaledContents(true);
