@@ -2,6 +2,7 @@
 #include "app/commands_views.h"
 #include "app/commands_dbfiles.h"
 
+#include "app/commands_karaoke.h"
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
 
@@ -92,6 +93,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterKeyCommands(app, w);
     RegisterMenuCommands(app, w);       // the menus' commands and opening logic
     RegisterViewsCommands(app, w);      // views, window sizes, full screen
+    RegisterKaraokeCommands(app, w);    // subtitle panel and ticker, clone monitor
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {

@@ -100,6 +100,19 @@ bool ReadRow(const OptionRow& row, std::string_view line, Settings& s) {
     case OptionType::Text:
         if (value.kind != RecordItem::Kind::Text) return false;
         row.s.ref(s) = value.text;
+        if (row.action == OutOfRange::Clamp && row.max > 0) {
+            // Keep the first `max` code points of a text with a length limit.
+            std::string& t = row.s.ref(s);
+            size_t seen = 0;
+            for (size_t i = 0; i < t.size(); ++i) {
+                if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
+                if (seen == static_cast<size_t>(row.max)) {
+                    t.resize(i);
+                    break;
+                }
+                ++seen;
+            }
+        }
         return true;
     }
     return false;

@@ -261,7 +261,7 @@ struct Settings {
     bool SiaeDoNotInsert = false;
     int SiaeSaveMode = 0;
     bool SubtitleShown = true;
-    std::string SubtitleText = "Welcome to the show!";
+    std::string SubtitleText;
     int SubtitleBackColor = 0;
     int SubtitleForeColor = 16777215;
     int SubtitleSpeed = 20;

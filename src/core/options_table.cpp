@@ -36,6 +36,9 @@ constexpr double kNoMax = std::numeric_limits<int>::max();
     OPT_ROW(ln, lab, Double, {}, {}, ZV_FIELD(double, f), {}, false, 0, def, {}, mn, mx, act)
 #define OPT_TEXT(ln, lab, f, def) \
     OPT_ROW(ln, lab, Text, {}, {}, {}, ZV_FIELD(std::string, f), false, 0, 0, def, 0, 0, Keep)
+// A text kept to its first `cut` characters (code points) when read.
+#define OPT_TEXT_CUT(ln, lab, f, def, cut) \
+    OPT_ROW(ln, lab, Text, {}, {}, {}, ZV_FIELD(std::string, f), false, 0, 0, def, 0, cut, Clamp)
 
 // clang-format off
 const OptionRow kRows[] = {
@@ -298,12 +301,12 @@ const OptionRow kRows[] = {
     OPT_BOOL(257, "Metricsinbars", MetricsInBars, false),
     OPT_INT(258, "Siaesavetipo", SiaeSaveMode, 0, kNoMin, kNoMax, Keep),
     OPT_BOOL(259, "scroen", SubtitleShown, true),
-    OPT_TEXT(260, "scro str", SubtitleText, "Welcome to the show!"),
+    OPT_TEXT_CUT(260, "scro str", SubtitleText, "", 500),
     OPT_INT(261, "scro bk", SubtitleBackColor, 0, 0, 16777215, Default),
     OPT_INT(262, "scro fo", SubtitleForeColor, 16777215, 0, 16777215, Default),
-    OPT_INT(263, "scro sp", SubtitleSpeed, 20, 1, 1000, Default),
+    OPT_INT(263, "scro sp", SubtitleSpeed, 20, 1, 100, Clamp),
     OPT_TEXT(264, "scro na", SubtitleFontName, "Arial"),
-    OPT_INT(265, "scro ft", SubtitleFontSize, 28, 4, 255, Default),
+    OPT_INT(265, "scro ft", SubtitleFontSize, 28, 4, 72, Clamp),
     OPT_BOOL(266, "scro bd", SubtitleFontBold, true),
     OPT_BOOL(267, "scro it", SubtitleFontItalic, false),
     OPT_BOOL(268, "scro un", SubtitleFontUnderline, false),
@@ -351,6 +354,7 @@ const OptionRow kRows[] = {
 // clang-format on
 
 #undef OPT_TEXT
+#undef OPT_TEXT_CUT
 #undef OPT_DOUBLE
 #undef OPT_INT
 #undef OPT_BOOL

@@ -9,6 +9,7 @@
 #include "karaoke/over_video.h"
 #include "karaoke/style1.h"
 #include "karaoke/modern.h"
+#include "karaoke/monitor_styles.h"
 #include "karaoke/monitor_view.h"
 #include "media/cdg/cdg.h"
 #include "song/lyric_engine.h"
@@ -281,6 +282,7 @@ void InstallKaraokeEngine(App& app) {
     RegisterOverVideoRenderer(app);
     app.kar.renderers.main[4] = [](App& a) { RefreshChordGrid(a); };
     app.kar.renderers.monitor[2] = [](App& a) { DrawMonitorModern(a); };
+    RegisterMonitorLyricRenderers(app);
 }
 
 std::string CountdownText(App& app, double positionMs, double lengthMs) {
@@ -299,8 +301,7 @@ void RunMonitorRenderer(App& app) {
     const auto& table = app.kar.renderers.monitor;
     const int style = app.core.opt.KarMonStyle;
     if (style < 1 || style > 4) return;
-    const LyricRenderer& r = table[static_cast<size_t>(style)];
-    RunGuarded(app, r ? r : table[2], "monitor renderer");
+    RunGuarded(app, table[static_cast<size_t>(style)], "monitor renderer");
 }
 
 void RunOverVideoRenderer(App& app) { RunGuarded(app, app.kar.renderers.overVideo, "DrawLyricsOverVideo"); }

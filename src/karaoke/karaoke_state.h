@@ -6,6 +6,7 @@
 #include "karaoke/display_tick_state.h"
 #include "karaoke/lyric_display_state.h"
 #include "karaoke/monitor_state.h"
+#include "karaoke/subtitle_state.h"
 #include "karaoke/over_video_state.h"
 #include "platform/surface/lyric_surface.h"
 
@@ -41,6 +42,7 @@ struct KaraokeState {
     LyricDisplayState display;
     DisplayTickState tick;
     MonitorState monitor;
+    SubtitleState subtitle;
     ChordLyricsState chords;
     OverVideoState overVideo;
     // The main window and monitor as a stop leaves them (null: no windows).

@@ -125,6 +125,7 @@ MonitorFontFit::MonitorFontFit(App& app, int width, int maxWidth, int slot, doub
     } else if (mode == 2) {
         const CondensedFit c = CondensedLyricFit(basePt, scale, width, maxWidth, AverageMonitorCharWidth(app));
         FontSpec f = MonitorBaseFont(app);
+        f.italic = s_->Font().italic;   // a condensed preview stays italic
         f.pointSize = basePt * scale;
         f.cellHeight = c.cellHeight;
         f.scaleX = 1;
@@ -242,15 +243,15 @@ const std::string& MonitorLine(const App& app, int32_t index) {
 }
 
 void DrawMonitorLine(App& app, int slot, const std::string& text, const SurfaceRect& row, int y,
-                     double scale, ColorRef color, bool useVoiceColor) {
+                     double scale, ColorRef color, bool useVoiceColor, bool stripMarker) {
     if (!SlotOk(slot)) return;
     ILyricSurface* s = Surface(app);
     if (!s) return;
     MonitorState& m = app.kar.monitor;
     const Settings& o = app.core.opt;
     uint8_t voice = 0;
-    const std::string shown = StripLineMarker(text, voice);
-    app.kar.display.KarVoiceIndex = voice;
+    const std::string shown = stripMarker ? StripLineMarker(text, voice) : text;
+    if (stripMarker) app.kar.display.KarVoiceIndex = voice;
     const int w = MonitorTextWidth(app, shown);
     auto& pos = m.MonTextPos[static_cast<size_t>(slot)];
     m.MonTextWidth[static_cast<size_t>(slot)] = w;
@@ -269,10 +270,10 @@ void DrawMonitorLine(App& app, int slot, const std::string& text, const SurfaceR
     s->DrawText(x, y, shown, c);
 }
 
-void OverpaintMonitorSlot(App& app, int slot, const std::string& sungText, double scale) {
-    if (!SlotOk(slot)) return;
+int OverpaintMonitorSlot(App& app, int slot, const std::string& sungText, double scale) {
+    if (!SlotOk(slot)) return 0;
     ILyricSurface* s = Surface(app);
-    if (!s) return;
+    if (!s) return 0;
     MonitorState& m = app.kar.monitor;
     uint8_t voice = 0;
     const std::string shown = StripLineMarker(m.MonPageLines[static_cast<size_t>(slot)], voice);
@@ -284,7 +285,7 @@ void OverpaintMonitorSlot(App& app, int slot, const std::string& sungText, doubl
     int n = CodePoints(sungText);
     if (!sungText.empty() && sungText[0] == '&') --n;
     n = std::clamp(n, 0, CodePoints(shown));
-    s->DrawSung(slot, pos.Left, pos.Top, shown, n, LyricColor(app.core.opt.KarSungColor[voice]));
+    return s->DrawSung(slot, pos.Left, pos.Top, shown, n, LyricColor(app.core.opt.KarSungColor[voice]));
 }
 
 void PlaceMonitorBall(App& app, int x, int y, bool styleAllows) {

@@ -78,13 +78,16 @@ const std::string& MonitorLine(const App& app, int32_t index);
 // Draws one line of a page in slot s (0..4) at row rectangle `row`'s centre
 // and the given y, in `color` (the to-sing colour of its set when
 // useVoiceColor), measuring and fitting it; the slot's x, y and width are
-// stored.
+// stored. A text that was already stripped (a preview) passes
+// stripMarker = false, so a leading "&" it shows stays.
 void DrawMonitorLine(App& app, int slot, const std::string& text, const platform::SurfaceRect& row,
-                     int y, double scale, platform::ColorRef color, bool useVoiceColor);
+                     int y, double scale, platform::ColorRef color, bool useVoiceColor,
+                     bool stripMarker = true);
 
 // Overpaints slot s's sung part: sungText (marker dropped) over the slot's
-// line MonPageLines(s), in the sung colour of its set.
-void OverpaintMonitorSlot(App& app, int slot, const std::string& sungText, double scale);
+// line MonPageLines(s), in the sung colour of its set. Returns the sung
+// boundary width as drawn (0 without a surface or for a bad slot).
+int OverpaintMonitorSlot(App& app, int slot, const std::string& sungText, double scale);
 
 // The ball marker at (x, y - 20) when BallBnc is on, the ball is not parked,
 // no CD+G is present and the style allows it.

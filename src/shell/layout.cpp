@@ -172,6 +172,7 @@ Controls DesignControls() {
     c.add("PreAscolto1", At(0, 483, 520, 62, false));
     c.add("ctrRimbeat1", At(490, 249, 534, 296, false));
     c.add("DJControl1", At(0, 334, 1024, 211, false));
+    c.add("ctrSottotitoli1", At(0, 352, 488, 193, false));
     c.add("FrameMixer", At(0, 0, 251, 600, false));
     const std::string fm = "FrameMixer";
     c.add("Line2", Line(3750, 0, 3750, 9000, fm));
@@ -543,16 +544,6 @@ void ApplyHighContrastLayout(Controls& c, const Settings& opt) {
                           "LabelInterpreter2", "LabelAuthor2", "LblTempo_2", "LblTempo2_2",
                           "Labeltonalita2"})
         c.at(n).foreColor = white;
-}
-
-int LedTimerInterval(int fps) {
-    switch (fps) {
-        case 0: return 50;
-        case 1: return 100;
-        case 2: return 200;
-        case 3: return 400;
-        default: return 0;
-    }
 }
 
 void ClampSizes(Controls& c) {

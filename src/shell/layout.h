@@ -120,9 +120,6 @@ void Move_MelodySheet(Controls& c, const Settings& opt, const LayoutSize& s, dou
 // The high-contrast look of the status labels; nothing when it is off.
 void ApplyHighContrastLayout(Controls& c, const Settings& opt);
 
-// The display tick's interval for Fps 0..3; 0 for any other value (leave it).
-int LedTimerInterval(int fps);
-
 // No size below 0 and nothing that is not a number.
 void ClampSizes(Controls& c);
 

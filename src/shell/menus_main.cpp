@@ -55,7 +55,7 @@ std::vector<MenuItemDef> MainMenuTable() {
         MenuItemDef& d = r.Check("ModTestoK", ArrayName("basekmn", i), std::to_string(sizes[static_cast<size_t>(i)]) + " pt.");
         if (i == 0) Sep(d);
     }
-    Sep(r.Item("", "PopCloneMonitorScrn", "Clone Monitor", 0, kKaraokeStyles));
+    Sep(r.Item("", "PopCloneMonitorScrn", "Clone Monitor"));
     Sep(r.Check("", "popNotSiae", "Do not insert Song in 'SIAE' list now", 699));
     r.Item("", "PopBloccaTasti", "Lock keyboard", 647);
     r.Item("", "panic", "Stop-Panic", 117);

@@ -30,12 +30,12 @@ std::vector<MenuItemDef> ViewMenuTable() {
     item("popWdjCtrl", "Zavora DJ control [Ctrl + Alt + J]", 0, kPlayers);
     item("PopYouTube", "YouTube Songs [Ctrl + Alt + Y]", 0, kOnline).checkable = false;
     item("PopKarMon", "Karaoke Monitor  [Ctrl + K]").separator = true;
-    item("PopCloneMonitor", "Clone Monitor [Ctrl + J]", 0, kKaraokeStyles);
+    item("PopCloneMonitor", "Clone Monitor [Ctrl + J]");
     item("PopMDBar", "Melody Bar [E]", 0, kChords);
     item("PopChdBar", "Chord Bar [C]");
     item("PopChdBarMon", "Chord Bar Monitor [Shft+C]", 485);
     item("PopPianoKey", "Piano Key [Ctrl + H]", 0, kChords);
-    item("popSubtitle", "Subtitles", 700, kKaraokeStyles);
+    item("popSubtitle", "Subtitles", 700);
     t.push_back(MenuItemDef::Sub(m, "", "basekmnMenu", "Karaoke monitor font"));
     static const int pts[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
     for (int i = 0; i < 9; ++i)

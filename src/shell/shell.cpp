@@ -12,6 +12,7 @@
 #include "database/song_db.h"
 #include "database/db_options_file.h"
 #include "database/view_options.h"
+#include "karaoke/clone_rule.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
@@ -593,7 +594,9 @@ void Shell::TimerKey_Tick() {
 
     Step("key poll", [&] {
         const bool altTouched = query(keys::Alt).touched();
-        const bool busy = v.SyncTypingActive || v.SoundEditorOpen || modal;
+        // While the subtitle panel's text box has the keyboard, the arrows,
+        // Tab and Backspace edit its text and page no list.
+        const bool busy = v.SyncTypingActive || v.SoundEditorOpen || modal || app_.kar.subtitle.SubtitleTextHasFocus;
         if (!altTouched && !v.MediaExplorerVisible && !busy && !v.CatalogueVisible) {
             const bool tab = query(keys::Tab).touched();
             if (tab && st_.TabReleased) {
@@ -975,7 +978,7 @@ void Shell::MenuLabel_Click(const std::string& label) {
         menuItem("PopMDBar").checked = c_.at("MelodyBarPICALL").visible || c_.at("MidiSheetCtl1").visible;
         menuItem("PopChdBar").checked = c_.at("ChordFlex").visible;
         menuItem("PopChdBarMon").checked = calls_.KarMonitorChordBarVisible();
-        menuItem("popSubtitle").checked = st_.view.SubtitleShown;
+        menuItem("popSubtitle").checked = app_.core.opt.SubtitleShown;
         menuItem("popRimbeat").checked = app_.seq.peers.DrummerVisible;
         menuItem("popWdjCtrl").checked = st_.view.DjControlVisible;
         menu = "PopVisualizzazione";

@@ -24,7 +24,6 @@ struct ShellViewFlags {
     bool EditViewVisible = false;
     bool SyncTypingActive = false;    // a lyric synchronisation is being typed
     bool SoundEditorOpen = false;
-    bool SubtitleShown = false;
     bool DjControlVisible = false;    // the DJ control panel
     bool DjPanelVisible = false;      // the DJ deck view W_DJ
     bool BacktrackFormLoaded = false;
@@ -41,7 +40,6 @@ struct ShellViewFlags {
     bool SamplePadsVisible = false;
     bool DigitalPianoVisible = false;
     bool SongListLocked = false;       // the list frame is locked open
-    bool SubtitleTextHasFocus = false;
     bool ChannelTextHasFocus = false;  // a program box of the channel panel
     bool SearchActive = false;         // the search box is being typed in
 };

@@ -147,7 +147,7 @@ void HandleShortcutKey(App& app, IShortcutHost& host, int keyCode, int shift) {
     if (v.CatalogueVisible) app.shell.commands.Run("ctrCatalogue.SIM_KEY", {keyCode, shift});
     // 12. Panels that keep the keyboard.
     if (v.MediaExplorerVisible || v.SyncTypingActive || v.SoundEditorOpen || v.CatalogueVisible ||
-        v.SubtitleTextHasFocus || v.ChannelTextHasFocus)
+        app.kar.subtitle.SubtitleTextHasFocus || v.ChannelTextHasFocus)
         return;
     // 13. The digits, the main Esc branch, the key map.
     if (keyCode >= vk::Digit0 && keyCode <= vk::Digit9) {
@@ -192,7 +192,6 @@ const std::map<std::string, std::string>& ShortcutWaitingCommands() {
             {"MediaExplorerCtl.InserisciInF10Media", "PreAscolto.Discard", "PreAscolto.FFW", "PreAscolto.FINISHED",
              "PreAscolto.FREW", "PreAscolto.PAUSEPLAY", "PreAscolto.PLAY", "PreAscolto.SETLOC",
              "PreAscolto.STOPPLAY", "vbkPrea"});
-        add(owners::kKaraokeStyles, {"PopCloneMonitor"});
         add(owners::kLyricEditing, {"Edit.DEL_KAR", "Edit.TEST_KAR"});
         add(owners::kEditor,
             {"Edit.LocDec_MouseDown", "Edit.LocInc_MouseDown", "Edit.RecLOCATOR", "Edit.Rec_AT"});

@@ -12,7 +12,6 @@ inline constexpr const char* kDatabaseWindow = "Database window";
 inline constexpr const char* kImport = "Library import";
 inline constexpr const char* kReports = "Library maintenance and reports";
 inline constexpr const char* kLyricEditing = "Lyric synchronisation and lyric editing";
-inline constexpr const char* kKaraokeStyles = "Karaoke lyric display: other styles, lyrics over video, ticker and clone monitor";
 inline constexpr const char* kMixer = "Mixer and channels";
 inline constexpr const char* kSettings = "Per-song settings store";
 inline constexpr const char* kExplorer = "Media explorer, favourites and pre-listen";

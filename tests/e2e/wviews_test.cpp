@@ -96,15 +96,22 @@ TEST(ViewsInTheProgram, TheViewMenuSwitchesThePanels) {
     EXPECT_TRUE(h.mainw().browse().item("PopPerformanceView")->isChecked());
 
     // Waiting owners leave their items disabled; the digital piano is not offered.
-    for (const char* waiting : {"popRimbeat", "PopMDBar", "PopPianoKey", "PopCloneMonitor"})
+    for (const char* waiting : {"popRimbeat", "PopMDBar", "PopPianoKey"})
         EXPECT_FALSE(h.mainw().browse().item(waiting)->isEnabled()) << waiting;
+    for (const char* owned : {"PopCloneMonitor", "popSubtitle"})
+        EXPECT_TRUE(h.mainw().browse().item(owned)->isEnabled()) << owned;
     EXPECT_FALSE(h.mainw().browse().item("popZavoraDP")->isVisible());
 }
 
 TEST(ViewsInTheProgram, TheMonitorsChordBarFlipsOnlyWhileTheMonitorIsOpen) {
     Harness h;
-    Choose(h, "PopVisualizzazione", "PopChdBarMon");  // no monitor: nothing to flip
-    EXPECT_EQ(h.mainw().findChild<KarMonitor*>(QStringLiteral("KarMonitor")), nullptr);
+    // The ticker's start-up step made the monitor, hidden: nothing to flip.
+    auto* early = h.mainw().findChild<KarMonitor*>(QStringLiteral("KarMonitor"));
+    ASSERT_NE(early, nullptr);
+    ASSERT_FALSE(early->isVisible());
+    const bool earlyHidden = early->chordFlex().isHidden();
+    Choose(h, "PopVisualizzazione", "PopChdBarMon");
+    EXPECT_EQ(early->chordFlex().isHidden(), earlyHidden);
     h.mainw().browse().item("PopKarMon")->trigger();
     h.RunFor(50);
     auto* monitor = h.mainw().findChild<KarMonitor*>(QStringLiteral("KarMonitor"));

@@ -464,7 +464,7 @@ TEST_F(DisplayTickTest, DispatchRoutesEveryStyle) {
     EXPECT_EQ(hits, (std::vector<std::string>{"main1"}));
 }
 
-TEST_F(DisplayTickTest, MainStylesHaveNoFallbackAndUnregisteredMonitorStylesFallBackToModern) {
+TEST_F(DisplayTickTest, NoStyleFallsBackToAnother) {
     app.kar.renderers.monitor[2] = nullptr;
     InstallKaraokeEngine(app);  // the Modern renderer in the monitor table again
     ASSERT_TRUE(static_cast<bool>(app.kar.renderers.monitor[2]));
@@ -490,11 +490,14 @@ TEST_F(DisplayTickTest, MainStylesHaveNoFallbackAndUnregisteredMonitorStylesFall
     DisplayTick(app);
     EXPECT_TRUE(hits.empty());
     app.core.opt.LyricDisplayStyle = 8;
+    // Every monitor style has its own renderer: an emptied slot draws
+    // nothing rather than another style.
     for (int s : {1, 3, 4}) {
         hits.clear();
+        app.kar.renderers.monitor[static_cast<size_t>(s)] = nullptr;
         app.core.opt.KarMonStyle = s;
         DisplayTick(app);
-        EXPECT_EQ(hits, (std::vector<std::string>{"mon2"})) << s;
+        EXPECT_TRUE(hits.empty()) << s;
     }
     view.flags.VideoBackgroundActive = true;  // the empty over-video slot draws nothing
     DisplayTick(app);

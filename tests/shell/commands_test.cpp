@@ -54,7 +54,7 @@ TEST(MenuLabels, ViewMenuCheckMarks) {
     r.app.kar.monitor.KarMonVisible = true;
     r.c("MidiSheetCtl1").visible = true;
     r.c("ChordFlex").visible = false;
-    r.s().view().SubtitleShown = true;
+    r.app.core.opt.SubtitleShown = true;
     r.app.seq.peers.DrummerVisible = true;
     r.s().view().DjControlVisible = false;
     r.s().MenuLabel_Click("Label11");

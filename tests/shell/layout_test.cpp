@@ -2,6 +2,7 @@
 // 1024-pixel outer width) and at the sizes and options that move panels.
 
 #include "core/options.h"
+#include "karaoke/clone_rule.h"
 #include "shell/layout.h"
 #include "shell/shell_state.h"
 #include "tests/shell/shell_fakes.h"

@@ -233,7 +233,7 @@ TEST(ShortcutDispatch, CtrlAltKeysRunTheirCommandInEveryView) {
         {"catalogue", [](KeyRig& r) { r.app.shell.view.CatalogueVisible = true; }},
         {"sound editor", [](KeyRig& r) { r.app.shell.view.SoundEditorOpen = true; }},
         {"sync typing", [](KeyRig& r) { r.app.shell.view.SyncTypingActive = true; }},
-        {"subtitle text", [](KeyRig& r) { r.app.shell.view.SubtitleTextHasFocus = true; }},
+        {"subtitle text", [](KeyRig& r) { r.app.kar.subtitle.SubtitleTextHasFocus = true; }},
         {"list shown", [](KeyRig& r) { r.c("FrameList").visible = true; }},
     };
     for (const View& v : views) {
@@ -272,7 +272,7 @@ TEST(ShortcutDispatch, PanelsThatKeepTheKeyboardStopEveryKey) {
         {"explorer", [](KeyRig& r) { r.app.shell.view.MediaExplorerVisible = true; }},
         {"sync typing", [](KeyRig& r) { r.app.shell.view.SyncTypingActive = true; }},
         {"sound editor", [](KeyRig& r) { r.app.shell.view.SoundEditorOpen = true; }},
-        {"subtitle text", [](KeyRig& r) { r.app.shell.view.SubtitleTextHasFocus = true; }},
+        {"subtitle text", [](KeyRig& r) { r.app.kar.subtitle.SubtitleTextHasFocus = true; }},
         {"channel program box", [](KeyRig& r) { r.app.shell.view.ChannelTextHasFocus = true; }},
     };
     for (const Panel& p : panels) {

@@ -4,6 +4,7 @@
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/options.h"
+#include "karaoke/clone_rule.h"
 #include "karaoke/karaoke_state.h"
 #include "platform/atomic_file.h"
 #include "sequencer/sequencer_state.h"

@@ -2,6 +2,7 @@
 // JustStopped count), the window's key forwarding and talk-over.
 
 #include "core/core_state.h"
+#include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
@@ -160,6 +161,28 @@ TEST_F(Paging, MultiColumnOrHiddenListIsLeftToTheGrid) {
     r.keys->Press(keys::Right);
     Ticks(3);
     EXPECT_TRUE(r.grid.writes.empty());
+}
+
+TEST_F(Paging, ArrowsAndTabEditTheSubtitleTextWhileItsBoxHasTheKeysAndSongsStillFollow) {
+    r.app.kar.subtitle.SubtitleTextHasFocus = true;
+    r.hooks.nothingFollows = false;
+    for (int key : {keys::Left, keys::Right, keys::Tab}) {
+        r.keys->Press(key);
+        Ticks(3);
+        r.keys->Release(key);
+        Ticks(1);
+    }
+    EXPECT_TRUE(r.grid.writes.empty());
+    EXPECT_TRUE(r.view.focused.empty());
+    // The end-of-song hand-off is not a key: it still runs.
+    r.app.seq.SongEnded = true;
+    Ticks(1);
+    EXPECT_EQ(r.log, (CallLog{"LoadNextInList"}));
+    // With the keys back, the same arrow pages the list.
+    r.app.kar.subtitle.SubtitleTextHasFocus = false;
+    r.keys->Press(keys::Right);
+    Ticks(1);
+    EXPECT_EQ(r.grid.topRow, 14);
 }
 
 TEST_F(KeyTimer, TabHeldWhileTheWindowOpensDoesNothingUntilReleased) {

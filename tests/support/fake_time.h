@@ -34,6 +34,17 @@ public:
     }
     void Stop(platform::TimerId id) override { timers_.erase(id); }
     bool IsActive(platform::TimerId id) const override { return timers_.count(id) != 0; }
+    // The interval a running timer was started with; -1 for one not running.
+    int IntervalOf(platform::TimerId id) const {
+        auto it = timers_.find(id);
+        return it == timers_.end() ? -1 : it->second.interval;
+    }
+    // The intervals of every running timer, in start order.
+    std::vector<int> Intervals() const {
+        std::vector<int> out;
+        for (const auto& [id, t] : timers_) out.push_back(t.interval);
+        return out;
+    }
 
     // Moves the clock forward by ms, firing every timer that falls due on the
     // way at its due time (the clock reads that time inside the handler).

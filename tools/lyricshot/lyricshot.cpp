@@ -21,6 +21,7 @@
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "sequencer/song_bridge.h"
+#include "karaoke/clone_rule.h"
 #include "shell/layout.h"
 #include "song/lyric_engine.h"
 #include "song/song_load.h"

@@ -1,5 +1,6 @@
 #include "karaoke/ui/kar_monitor.h"
 
+#include "karaoke/ui/ticker_strip.h"
 #include "karaoke/over_video.h"
 #include "karaoke/ui/video_lyric_strip.h"
 
@@ -44,8 +45,6 @@ constexpr int kLogo2Height = 75;
 constexpr int kTitleNextHeight = 22;
 constexpr int kLogVidHeight = 60;
 constexpr int kMelodyBarHeight = 60;
-constexpr int kScrollTxtHeight = 40;
-constexpr int kImageCloseSize = 14;
 
 // A widget that shows one picture stretched over its whole area.
 class StretchedPicture : public QWidget {
@@ -179,15 +178,14 @@ KarMonitor::KarMonitor(App& app, KarMonitorHost& host, QWidget* parent)
     tf.setBold(true);
     labelTitleNext_->setFont(tf);
     labelTitleNext_->resize(labelTitleNext_->width(), kTitleNextHeight);
-    scrollTxt_ = Child("PictureScrollTxt", new QWidget(this));
-    scrollTxt_->resize(width(), kScrollTxtHeight);
-    scrollTxt_->hide();
-    imageClose_ = new QLabel(scrollTxt_);
-    imageClose_->setObjectName("ImageClose");
-    imageClose_->setToolTip("Close Sub.");
-    imageClose_->setCursor(Qt::PointingHandCursor);
-    imageClose_->resize(kImageCloseSize, kImageCloseSize);
-    elements_["ImageClose"] = imageClose_;
+    ticker_ = new TickerStrip(this);
+    Child("PictureScrollTxt", ticker_);
+    ticker_->resize(width(), 0);
+    ticker_->hide();
+    ticker_->onClose = [this] { ImageClose_Click(); };
+    elements_["ImageClose"] = &ticker_->imageClose();
+    // The ticker starts at the strip's left edge once per window object.
+    app.kar.subtitle.TickerPos = 0;
     youtubeBox_ = new StretchedPicture(youtube_, this);
     youtubeBox_->hide();
 
@@ -213,6 +211,7 @@ KarMonitor::~KarMonitor() {
     if (auto& timers = app_.core.services.timers) {
         timers->Stop(rsTimer_);
         timers->Stop(ytbTimer_);
+        timers->Stop(blitTimer_);
     }
     if (ownSurface_ && app_.kar.MonitorSurface == &ownSurface_->surface()) app_.kar.MonitorSurface = nullptr;
     if (app_.kar.monitor.view == this) app_.kar.monitor.view = nullptr;
@@ -348,12 +347,49 @@ void KarMonitor::Form_Resize() {
     // 15.
     m.KarMonLogoAllowed = H >= 400;
     if (!m.KarMonLogoAllowed) logo2_->hide();
-    // 16. Ticker strip on the bottom edge.
-    scrollTxt_->setGeometry(0, H - scrollTxt_->height(), W, scrollTxt_->height());
-    imageClose_->move(W - kImageCloseSize, 0);
+    // 16. Ticker strip on the bottom edge, as high as the ticker asks.
+    ticker_->setGeometry(0, H - S, W, S);
+    // A hidden strip gets no resize event until it shows: its close image
+    // is placed here too.
+    ticker_->imageClose().move(W - TickerStrip::kImageCloseSize, 0);
     youtubeBox_->setGeometry(0, 0, W, H);
     // 17.
     LoadMonitorBackground(app_);
+}
+
+void KarMonitor::SET_SCROLLING_BAR(const ScrollingBar& bar) {
+    ApplyScrollingBar(app_, ticker_->surface(), bar);
+    if (auto& timers = app_.core.services.timers) {
+        if (bar.show && !timers->IsActive(blitTimer_)) {
+            blitTimer_ = timers->Start(kTickerIntervalMs, true, [this] { BLITTIMER_Tick(); });
+        } else if (!bar.show) {
+            timers->Stop(blitTimer_);
+            blitTimer_ = 0;
+        }
+    }
+    ticker_->setVisible(bar.show);
+    Form_Resize();
+}
+
+void KarMonitor::SET_SPEED(int speed) { SetTickerSpeed(app_, speed); }
+
+bool KarMonitor::TickerRunning() const {
+    const auto& timers = app_.core.services.timers;
+    return timers && blitTimer_ != 0 && timers->IsActive(blitTimer_);
+}
+
+void KarMonitor::BLITTIMER_Tick() {
+    // Hidden monitor or strip: the text holds its place.
+    if (!isVisible() || !ticker_->isVisible()) return;
+    const int frameWidth = std::max(frameGeometry().width(), width());
+    TickerTick(app_, ticker_->surface(), frameWidth);
+}
+
+void KarMonitor::ImageClose_Click() {
+    const Settings& o = app_.core.opt;
+    SET_SCROLLING_BAR(ScrollingBar{o.SubtitleText, false, SubtitleFontFromOptions(o), o.SubtitleBackColor,
+                                   o.SubtitleForeColor, o.SubtitleSpeed});
+    Q_EMIT tickerClosed();
 }
 
 void KarMonitor::LayoutMonitorChordBar() {

@@ -8,6 +8,7 @@
 
 #include "karaoke/monitor_view.h"
 #include "media/video/video_outputs.h"
+#include "karaoke/ticker.h"
 #include "platform/surface/lyric_surface.h"
 #include "platform/time/timer_service.h"
 
@@ -27,6 +28,7 @@ namespace zv {
 struct App;
 class ChordBar;
 class MonitorSurfaceView;
+class TickerStrip;
 class VideoView;
 
 // What the monitor needs of the main window.
@@ -76,6 +78,17 @@ public:
     void RSTimer1_Tick();
     void YTBTimer_Tick();
 
+    // The subtitle ticker: sets it up and switches it on or off, then lays
+    // the window out again (the strip on the bottom edge, the bottom
+    // elements above it).
+    void SET_SCROLLING_BAR(const ScrollingBar& bar);
+    // Only the step changes; nothing is redrawn or laid out.
+    void SET_SPEED(int speed);
+    // The ticker's 10 ms tick: nothing unless the window and the strip show.
+    void BLITTIMER_Tick();
+    bool TickerRunning() const;
+    TickerStrip& tickerStrip() { return *ticker_; }
+
     // A child element by its name ("ImageLogo", "ChordFlex", ...); null if none.
     QWidget* element(const std::string& name) const;
     ChordBar& chordFlex() { return *chordFlex_; }
@@ -105,7 +118,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+Q_SIGNALS:
+    // ImageClose switched the ticker off; the subtitle panel hides.
+    void tickerClosed();
+
 private:
+    void ImageClose_Click();
+
     QLabel* Label(const std::string& name, bool scaled);
     QWidget* Child(const std::string& name, QWidget* w);
     void WatchForDoubleClick(QWidget* w);
@@ -130,13 +149,13 @@ private:
     QFrame* lineMelody_ = nullptr;
     QWidget* staff_ = nullptr;
     QLabel* labelTitleNext_ = nullptr;
-    QWidget* scrollTxt_ = nullptr;
-    QLabel* imageClose_ = nullptr;
+    TickerStrip* ticker_ = nullptr;
     QWidget* youtubeBox_ = nullptr;
     QImage youtube_;
     bool bannerLoaded_ = false;
     platform::TimerId rsTimer_ = 0;
     platform::TimerId ytbTimer_ = 0;
+    platform::TimerId blitTimer_ = 0;
 };
 
 // The monitor toggle of the menus (KaraMon, KarMon2): shows the window when

@@ -7,6 +7,7 @@
 #include "shell/ui/app_shell_calls.h"
 #include "core/ui/controls.h"
 #include "karaoke/ui/display_tick_ui.h"
+#include "karaoke/ui/subtitle_panel.h"
 #include "karaoke/ui/video_lyric_strip.h"
 #include "shell/ui/browsew.h"
 #include "shell/ui/button_pictures.h"
@@ -228,6 +229,8 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
         auto* t = new QTextEdit(parent);
         t->setReadOnly(true);
         w = t;
+    } else if (name == "ctrSottotitoli1") {
+        w = new SubtitlePanel(app_, parent);
     } else if (name == "Picture1") {
         w = new QWidget(parent);
         w->setFocusPolicy(Qt::StrongFocus);

@@ -15,6 +15,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zv::lyricshot_test {
 
 using lyricshot::ParseShotArgs;
@@ -201,6 +203,101 @@ TEST(LyricShot, SecondVoiceLineIsCentredAndAnOverlongLineIsFitted) {
     }
     EXPECT_TRUE(sawVoice);
     EXPECT_TRUE(sawLong);
+}
+
+// How much of a slot the picture shows sung: the rightmost pixel in the
+// default sung colour (pure red) within the slot's text.
+Sung PixelSung(const QImage& png, const QJsonObject& s, int cell) {
+    const int x0 = s["x"].toInt(), w = s["width"].toInt(), y0 = s["y"].toInt();
+    int right = -1;
+    for (int y = std::max(y0, 0); y < std::min(y0 + cell, png.height()); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x0 + w, png.width()); ++x)
+            if ((png.pixel(x, y) & 0xFFFFFF) == 0xFF0000) right = std::max(right, x);
+    if (right < 0) return N;
+    // A line ends with a blank: whole means up to its last glyph.
+    return right >= x0 + w - 45 ? F : P;
+}
+
+// The monitor styles Classic (1), Reading (3) and Zoom (4) on twinkle at
+// 1920 x 1080 and base 40 (62 pt): which line each slot holds, how much of it
+// is sung, and what the pictures show.
+TEST(LyricShot, MonitorStylesClassicReadingAndZoomOnTwinkle) {
+    const std::string song = std::string(ZV_TESTDATA_DIR) + "/midi/twinkle.kar";
+    auto shoot = [&](int style, std::vector<int> at, const std::string& name) {
+        ShotOptions o;
+        o.song = song;
+        o.atMs = at;
+        o.monStyle = style;
+        o.monBaseFont = 40;
+        o.outDir = std::string(ZV_ARTIFACT_DIR) + "/lyricshot/" + name;
+        std::string error;
+        EXPECT_EQ(RunLyricShot(o, error).size(), 4 * at.size()) << error;
+        return o.outDir;
+    };
+    const char* l0 = "Twinkle, Twinkle little star;";
+    const char* l1 = "How I wonder what you are.";
+    const char* l2 = "Up above the world so high,";
+    const char* l3 = "Like a diamond in the sky!";
+    const char* any = nullptr;   // lines 8..11: only how much is sung
+    shoot(1, {1000, 7000}, "classic");
+    shoot(3, {1000, 14500, 46000}, "reading");
+    const PictureFacts facts[] = {
+        {"classic/monitor", 1000, {{l0, N}, {l1, N}}},
+        {"classic/monitor", 7000, {{l1, P}, {l2, N}}},
+        {"reading/monitor", 1000, {{l0, N}, {l1, N}, {l2, N}, {l3, N}, {"Twinkle, twinkle Little star, ...", N}}},
+        {"reading/monitor", 14500, {{l0, F}, {l1, F}, {l2, F}, {l3, P}, {"Twinkle, twinkle Little star, ...", N}}},
+        {"reading/monitor", 46000, {{any, F}, {any, F}, {any, F}, {any, P}, {"...", N}}},
+    };
+    const int rowTop[6] = {114, 269, 423, 577, 731, 886};
+    for (const PictureFacts& f : facts) {
+        const std::string base = std::string(ZV_ARTIFACT_DIR) + "/lyricshot/" + f.kind + "-" + std::to_string(f.at);
+        SCOPED_TRACE(base);
+        const QJsonObject o = ReadJson(base + ".json");
+        const QImage png(QString::fromStdString(base + ".png"));
+        ASSERT_FALSE(png.isNull());
+        EXPECT_FALSE(o["fitLive"].toBool());
+        const QJsonArray slots = o["slots"].toArray();
+        ASSERT_EQ(slots.size(), static_cast<qsizetype>(f.slots.size()));
+        const bool isClassic = std::string(f.kind).starts_with("classic");
+        for (qsizetype k = 0; k < slots.size(); ++k) {
+            const QJsonObject s = slots[k].toObject();
+            const SlotFact& want = f.slots[static_cast<size_t>(k)];
+            const std::string text = want.text ? want.text : s["text"].toString().toStdString();
+            if (want.text) {
+                EXPECT_EQ(s["text"].toString().trimmed().toStdString(), text) << k;
+            }
+            // Sung pixels stay until the page goes, though a row's sung
+            // text may have been emptied since: the picture tells.
+            EXPECT_EQ(PixelSung(png, s, 90), want.sung) << k << " " << text;
+            EXPECT_EQ(s["y"].toInt(), rowTop[isClassic ? 2 + k : 1 + k]) << text;
+            EXPECT_NEAR(s["x"].toInt() + s["width"].toInt() / 2, 960, 2) << text;
+        }
+        if (isClassic) {
+            // The next line at 0.6 of the size: narrower than the same text at full size.
+            EXPECT_LT(slots[1].toObject()["width"].toInt(), slots[0].toObject()["width"].toInt() * 9 / 10 + 1);
+        }
+    }
+
+    // Zoom: one text row from row 1's top, sung up to "How I won", the
+    // preview below it in the next-line colour.
+    const std::string zoom = shoot(4, {7000}, "zoom");
+    const QImage png(QString::fromStdString(zoom + "/monitor-7000.png"));
+    ASSERT_FALSE(png.isNull());
+    auto rowsWith = [&](QRgb colour) {
+        int first = -1, last = -1;
+        for (int y = 0; y < png.height(); ++y)
+            for (int x = 0; x < png.width(); ++x)
+                if ((png.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                    if (first < 0) first = y;
+                    last = y;
+                    break;
+                }
+        return std::pair{first, last};
+    };
+    const auto [sungTop, sungBottom] = rowsWith(qRgb(255, 0, 0));   // the default sung colour
+    ASSERT_GE(sungTop, 0);
+    EXPECT_GE(sungTop, 269);
+    EXPECT_LT(sungBottom, 269 + 120) << "the current line fits on one text row";
 }
 
 TEST(LyricShot, RefusesBadCommandLinesAndMissingSongs) {
