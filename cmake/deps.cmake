@@ -54,4 +54,5 @@ set(ZV_DEPS_database database ${ZV_APP_LIBS})
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
 set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database)
-set(ZV_DEPS_platform ${ZV_PLATFORM_ALL})
+# The test support (the song-library generator) links the database code.
+set(ZV_DEPS_platform ${ZV_APP_LIBS})
