@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 #include "app/commands_views.h"
 
+#include "app/commands_database.h"
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
 
@@ -90,6 +91,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterKeyCommands(app, w);
     RegisterMenuCommands(app, w);       // the menus' commands and opening logic
     RegisterViewsCommands(app, w);      // views, window sizes, full screen
+    RegisterDatabaseCommands(app);      // the song database's commands
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {

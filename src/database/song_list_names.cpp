@@ -3,6 +3,9 @@
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/language.h"
+#include "database/database_state.h"
+#include "database/song_db.h"
+#include "platform/db/connection.h"
 #include "songlists/songlists_state.h"
 
 #include <SQLiteCpp/Database.h>
@@ -107,6 +110,41 @@ std::string WriteSongListNames(SQLite::Database& db, SongListsState& lists, cons
     }
     SetFixedListNames(lists, lang, false);
     return failure;
+}
+
+void AddSongListName(App& app) {
+    SongDb& songDb = app.db.songDb;
+    if (songDb.isBound()) {
+        ReadSongListNames(songDb.ui().db(), app.lists, app.core.lang);
+        return;
+    }
+    // Before the start-up binds the library (the menu form loads first) the
+    // names come from the file itself, when there is one yet; percDATABASE
+    // is not asked, so its box keeps its place in the start-up.
+    const std::filesystem::path file =
+        std::filesystem::path(app.core.paths.ProgramFolder) / kDatabaseFolderName / kLibraryFileName;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(file, ec)) {
+        try {
+            auto c = platform::db::OpenConnection(file, platform::db::OpenMode::Outside);
+            if (c) {
+                ReadSongListNames(c->db(), app.lists, app.core.lang);
+                return;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    for (int list = 1; list <= kStoredListCount; ++list) ApplyListRow(app.lists, list, std::nullopt);
+    SetFixedListNames(app.lists, app.core.lang, true);
+}
+
+std::string SaveSongListName(App& app) {
+    std::string error;
+    const DbResult r = app.db.songDb.write([&app](SQLite::Database& db) { WriteSongListRows(db, app.lists); }, &error);
+    SetFixedListNames(app.lists, app.core.lang, false);
+    if (r == DbResult::Ok) return {};
+    if (r == DbResult::Busy) return error.empty() ? "busy" : error;
+    return error.empty() ? "write failed" : error;
 }
 
 }  // namespace zv::db
