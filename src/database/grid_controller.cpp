@@ -5,7 +5,8 @@
 #include "core/language.h"
 #include "core/services.h"
 #include "database/db_window_hooks.h"
-#include "platform/db/text_fold.h"
+#include "database/search_index.h"
+#include "database/statements.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -23,60 +24,6 @@ constexpr const char* kRefreshing = "- Refreshing";
 
 std::string ShownText(size_t rows) { return "Shown : " + std::to_string(rows); }
 
-void Bind(SQLite::Statement& q, const std::vector<SqlValue>& binds) {
-    int n = 1;
-    for (const SqlValue& v : binds) {
-        if (const auto* i = std::get_if<std::int64_t>(&v))
-            q.bind(n++, static_cast<std::int64_t>(*i));
-        else
-            q.bind(n++, std::get<std::string>(v));
-    }
-}
-
-std::vector<std::int64_t> RunIds(SQLite::Database& db, const std::string& sql, const std::vector<SqlValue>& binds) {
-    SQLite::Statement q(db, sql);
-    Bind(q, binds);
-    std::vector<std::int64_t> ids;
-    while (q.executeStep()) ids.push_back(q.getColumn(0).getInt64());
-    return ids;
-}
-
-// The selection goes to the query as a table of integers, never as text.
-void FillSelectionTable(SQLite::Database& db, const std::vector<std::int64_t>& ids) {
-    db.exec("CREATE TEMP TABLE IF NOT EXISTS DbSel(ID INTEGER PRIMARY KEY)");
-    SQLite::Transaction t(db);
-    db.exec("DELETE FROM temp.DbSel");
-    SQLite::Statement ins(db, "INSERT OR IGNORE INTO temp.DbSel(ID) VALUES (?)");
-    for (std::int64_t id : ids) {
-        ins.bind(1, static_cast<std::int64_t>(id));
-        ins.exec();
-        ins.reset();
-    }
-    t.commit();
-}
-
-const char* FoldColumn(SearchField f) {
-    switch (f) {
-        case SearchField::Artist: return "Interpreter";
-        case SearchField::Author: return "Author";
-        case SearchField::File: return "File";
-        case SearchField::Title: break;
-    }
-    return "Title";
-}
-
-// The first kSearchTextMax characters (code points) of a UTF-8 text.
-std::string CutText(const std::string& text) {
-    size_t pos = 0;
-    for (size_t n = 0; n < kSearchTextMax && pos < text.size(); ++n) platform::db::TextFold::decode(text, pos);
-    return text.substr(0, pos);
-}
-
-std::string WithoutBlanks(std::string s) {
-    s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-    return s;
-}
-
 }  // namespace
 
 DbGridController::DbGridController(App& app, DbWindowHooks& hooks, DbSortOrder& sort,
@@ -87,10 +34,21 @@ SongFilter DbGridController::CurrentFilter() const {
     return BuildSongFilter(listEntry_, typeEntry_, hooks_.SelectedIds(), hooks_.SelectionViewMode());
 }
 
-std::vector<std::int64_t> DbGridController::FilterIds(const SongFilter& filter, const std::string& orderBy) {
+SongDbStatements::OrderTerm DbGridController::SortTerm() const {
+    // A sort column outside 1-17 sorts by ID and stays stored as it is.
+    return {sort_.DbSortColumn, sort_.DbSortDescending};
+}
+
+std::vector<std::int64_t> DbGridController::FilterIds(const SongFilter& filter,
+                                                       const std::vector<SongDbStatements::OrderTerm>& order) {
     SQLite::Database& db = connection_();
-    if (!filter.selection.empty()) FillSelectionTable(db, filter.selection);
-    return RunIds(db, "SELECT ID FROM Songs" + filter.sqlWhere() + orderBy, filter.binds());
+    if (!filter.selection.empty()) {
+        // The selection reaches the query as a table of integers, never as text.
+        SQLite::Transaction t(db);
+        FillSelection(db, filter.selection);
+        t.commit();
+    }
+    return QueryIds(db, SongDbStatements::GridIds(filter.sqlWhere(), order), filter.params());
 }
 
 void DbGridController::FailureBox(const std::string& reason, int titleSlot) {
@@ -107,13 +65,9 @@ bool DbGridController::RefreshList() {
     hooks_.SetGridVisible(false);
     hooks_.LabelInfoWait(kRefreshing);
     hooks_.ShowWaitFrame(true);
-    // A sort column outside 1-17 sorts by ID and stays stored as it is.
-    const char* column = SortColumnName(sort_.DbSortColumn);
-    const char* dir = sort_.DbSortDescending ? " DESC" : "";
-    const std::string orderBy = std::string(" ORDER BY ") + column + dir + (column == std::string("ID") ? "" : std::string(", ID") + dir);
     std::string failure;
     try {
-        std::vector<std::int64_t> ids = FilterIds(CurrentFilter(), orderBy);
+        std::vector<std::int64_t> ids = FilterIds(CurrentFilter(), {SortTerm()});
         hooks_.SetGridRows(std::move(ids));
     } catch (const std::exception& e) {
         failure = e.what();
@@ -148,17 +102,17 @@ void DbGridController::CmbFilterType_Click(int entry) {
 bool DbGridController::ordinaDB(std::string& colonna, std::string& colonna2, std::string& other) {
     hooks_.ClearSelectionList();
     bool descending = false;
-    const std::string orderBy = OrdinaDbOrderBy(colonna, colonna2, other, descending);
+    const auto order = OrdinaDbOrder(colonna, colonna2, other, descending);
     sort_.DbSortDescending = descending;
     hooks_.SetGridRedraw(false);
     hooks_.HideCellEditors();
     bool ok = false;
-    if (orderBy.empty()) {
+    if (order.empty()) {
         // Mended: the header texts were spliced into the query unchecked.
         FailureBox({}, 128);
     } else {
         try {
-            hooks_.SetGridRows(FilterIds(CurrentFilter(), orderBy));
+            hooks_.SetGridRows(FilterIds(CurrentFilter(), order));
             ok = true;
         } catch (const std::exception&) {
             FailureBox({}, 128);
@@ -170,14 +124,13 @@ bool DbGridController::ordinaDB(std::string& colonna, std::string& colonna2, std
 
 int DbGridController::FindRowInGrid(const std::string& text, int startRow, int column) {
     (void)column;  // the title is the one column find next searches
-    const std::string needle = WithoutBlanks(platform::db::TextFold::fold(CutText(text)));
     const std::vector<std::int64_t>& rows = hooks_.RowIds();
     if (rows.empty()) return 0;
+    // The rows whose title matches, blanks removed and folded on both sides;
+    // the grid's own order decides which comes next.
     std::unordered_set<std::int64_t> matches;
     try {
-        SQLite::Statement q(connection_(), "SELECT ID FROM SongFold WHERE instr(replace(Title, ' ', ''), ?) > 0");
-        q.bind(1, needle);
-        while (q.executeStep()) matches.insert(q.getColumn(0).getInt64());
+        for (std::int64_t id : SearchIndex(connection_()).MatchTitlesNoBlanks(text)) matches.insert(id);
     } catch (const std::exception&) {
         return 0;
     }
@@ -245,21 +198,13 @@ void DbGridController::ShowQueryResult(const std::function<std::vector<std::int6
 
 std::vector<std::int64_t> DbGridController::SearchIds(SearchField field, const std::string& text) {
     // Mended: quotes were stripped and * ? # [ were wildcards; now every
-    // character of the text is literal.
-    const std::string needle = platform::db::TextFold::fold(CutText(text));
-    const char* column = SortColumnName(sort_.DbSortColumn);
-    const char* dir = sort_.DbSortDescending ? " DESC" : "";
-    std::string sql = std::string("SELECT ID FROM Songs WHERE ID IN (SELECT ID FROM SongFold WHERE instr(") +
-                      FoldColumn(field) + ", ?) > 0) ORDER BY " + column + dir;
-    if (column != std::string("ID")) sql += std::string(", ID") + dir;
-    return RunIds(connection_(), sql, {needle});
+    // character of the text is literal, and it is only ever bound.
+    const SqlCondition c = SearchIndex::FoldedContains(field, text);
+    return QueryIds(connection_(), SongDbStatements::GridIds(" WHERE " + c.sql, {SortTerm()}), c.params);
 }
 
 std::vector<std::int64_t> DbGridController::DuplicateIds() {
-    return RunIds(connection_(),
-                  "SELECT ID FROM Songs WHERE File IN (SELECT File FROM Songs GROUP BY File HAVING count(*) > 1) "
-                  "ORDER BY File, ID",
-                  {});
+    return QueryIds(connection_(), SongDbStatements::kDuplicates);
 }
 
 void DbGridController::CmdSearchFilter_Click() {

@@ -5,6 +5,7 @@
 // IDs and hands them to the grid; find next walks the IDs the grid shows.
 // The window's effects go through DbWindowHooks.
 
+#include "database/search_index.h"
 #include "database/song_filter.h"
 
 #include <cstdint>
@@ -24,10 +25,6 @@ namespace zv::db {
 
 class DbWindowHooks;
 
-// The search frame's fields (OptionSearch 0-3).
-enum class SearchField { Title = 0, Artist = 1, Author = 2, File = 3 };
-// Search texts are cut to this many characters.
-inline constexpr size_t kSearchTextMax = 255;
 
 class DbGridController {
 public:
@@ -39,7 +36,8 @@ public:
     // The filter combos' entries (cmbFilterList, CmbFilterType).
     int FilterListEntry() const { return listEntry_; }
     int FilterTypeEntry() const { return typeEntry_; }
-    // The search frame's text box and option buttons, as the widgets hold them.
+    // The search frame's text box and option buttons (OptionSearch 0-3:
+    // Title, Artist., Auth., File), as the widgets hold them.
     std::string titoloRic;
     SearchField OptionSearch = SearchField::Title;
 
@@ -73,7 +71,8 @@ public:
     std::vector<std::int64_t> DuplicateIds();
 
 private:
-    std::vector<std::int64_t> FilterIds(const SongFilter& filter, const std::string& orderBy);
+    std::vector<std::int64_t> FilterIds(const SongFilter& filter, const std::vector<SongDbStatements::OrderTerm>& order);
+    SongDbStatements::OrderTerm SortTerm() const;
     void ResetFilterCombos();
     // The steps around a search-like query: frames, count, failures ignored.
     void ShowQueryResult(const std::function<std::vector<std::int64_t>()>& query);

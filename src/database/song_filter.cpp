@@ -49,19 +49,17 @@ const std::array<const char*, kGridColumnCount>& GridHeaderTexts() {
     return headers;
 }
 
-const std::array<const char*, kGridColumnCount>& GridColumnNames() {
-    static const std::array<const char*, kGridColumnCount> names{
-        "ID",    "Songlist", "Title",     "Interpreter", "Author", "File",     "Type",   "Karaoke", "Tempo",
-        "ChOff", "TempoP",   "Transpose", "Volume",      "Media",  "TextFile", "Ordine", "Extra1"};
-    return names;
-}
-
-const char* SortColumnName(int column) {
-    if (column < 1 || column > kGridColumnCount) return "ID";
-    return GridColumnNames()[static_cast<size_t>(column - 1)];
-}
-
 namespace {
+
+constexpr const char* kGroupedByList = "SongList ,";
+
+std::string TrimUpper(const std::string& s) {
+    const size_t b = s.find_first_not_of(' ');
+    const size_t e = s.find_last_not_of(' ');
+    std::string out = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+    for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return out;
+}
 
 std::string JetTypeClause(const TypeEntry& e) {
     auto quoted = [](const char* code) { return "'" + SqlQuote(code) + "'"; };
@@ -71,57 +69,34 @@ std::string JetTypeClause(const TypeEntry& e) {
     return out + ")";
 }
 
-std::string SqlTypeClause(const TypeEntry& e) {
-    if (!e.group) return "Type = ?";
-    std::string out = "Type IN (";
-    for (size_t i = 0; i < e.codes.size(); ++i) out += i ? ", ?" : "?";
-    return out + ")";
-}
-
-constexpr const char* kGroupedByList = "SongList ,";
-
-// The header text's column, or nullptr for any other text. Exact and
-// case-sensitive: the texts come from the grid's header row.
-const char* HeaderColumn(const std::string& header) {
-    const auto& headers = GridHeaderTexts();
-    for (size_t i = 0; i < headers.size(); ++i)
-        if (header == headers[i]) return GridColumnNames()[i];
-    return nullptr;
-}
-
-std::string TrimUpper(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    size_t e = s.find_last_not_of(' ');
-    std::string out = b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-    for (char& c : out) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return out;
-}
-
 }  // namespace
 
-std::string OrdinaDbOrderBy(std::string& colonna, std::string& colonna2, const std::string& other,
-                            bool& descending) {
-    auto mapAlias = [](std::string& s) {
-        if (s == "Key") s = "Extra1";
-        else if (s == "Artist") s = "Interpreter";
-    };
-    // The header's column before the alias rename, so only header texts pass.
-    const char* first = colonna == kGroupedByList ? "Songlist" : HeaderColumn(colonna);
-    const char* second = colonna2.empty() ? nullptr : HeaderColumn(colonna2);
-    mapAlias(colonna);
-    mapAlias(colonna2);
+int HeaderOrdinal(const std::string& header) {
+    const auto& headers = GridHeaderTexts();
+    for (size_t i = 0; i < headers.size(); ++i)
+        if (header == headers[i]) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::vector<SongDbStatements::OrderTerm> OrdinaDbOrder(std::string& colonna, std::string& colonna2,
+                                                       const std::string& other, bool& descending) {
+    constexpr int kSonglistOrdinal = 2;
+    // The ordinals before the alias rename, so only header texts pass.
+    const bool grouped = colonna == kGroupedByList;
+    const int first = grouped ? kSonglistOrdinal : HeaderOrdinal(colonna);
+    const int second = colonna2.empty() ? 0 : HeaderOrdinal(colonna2);
+    for (std::string* s : {&colonna, &colonna2}) {
+        if (*s == "Key") *s = "Extra1";
+        else if (*s == "Artist") *s = "Interpreter";
+    }
     const std::string dir = TrimUpper(other);
     descending = dir == "DESC";
+    // Mended: the texts were spliced into the ORDER BY as they came.
     if (!first || (!colonna2.empty() && !second) || (!dir.empty() && !descending)) return {};
     // The grouped sort needs its second column; a plain one takes none.
-    if ((colonna == kGroupedByList) == colonna2.empty()) return {};
-    const char* suffix = descending ? " DESC" : "";
-    std::string order = " ORDER BY ";
-    if (second)
-        order += std::string(first) + ", " + second + suffix;
-    else
-        order += std::string(first) + suffix;
-    return order + ", ID" + suffix;
+    if (grouped == colonna2.empty()) return {};
+    if (second) return {{first, false}, {second, descending}};
+    return {{first, descending}};
 }
 
 std::string SongFilter::displayText() const {
@@ -143,22 +118,18 @@ std::string SongFilter::displayText() const {
 }
 
 std::string SongFilter::sqlWhere() const {
-    if (empty()) return {};
+    using S = SongDbStatements;
     std::string w;
-    auto add = [&w](const std::string& clause) { w += (w.empty() ? " WHERE " : " AND ") + clause; };
-    if (list != 0) add("Songlist = ?");
-    if (typeEntry != 0) add(SqlTypeClause(TypeFilterTable()[static_cast<size_t>(typeEntry)]));
-    if (!selection.empty())
-        add(selectionViewMode == 0 ? "ID IN (SELECT ID FROM temp.DbSel)" : "ID NOT IN (SELECT ID FROM temp.DbSel)");
+    auto add = [&w](std::string_view clause) { (w += w.empty() ? " WHERE " : " AND ") += clause; };
+    if (list != 0) add(S::kListIs);
+    if (typeEntry != 0) add(S::TypeClause(typeEntry));
+    if (!selection.empty()) add(selectionViewMode == 0 ? S::kInSelection : S::kNotInSelection);
     return w;
 }
 
-std::vector<SqlValue> SongFilter::binds() const {
-    std::vector<SqlValue> out;
-    if (list != 0) out.emplace_back(static_cast<std::int64_t>(list));
-    if (typeEntry != 0)
-        for (const char* code : TypeFilterTable()[static_cast<size_t>(typeEntry)].codes) out.emplace_back(code);
-    return out;
+std::vector<DbValue> SongFilter::params() const {
+    if (list == 0) return {};
+    return {DbValue(static_cast<int64_t>(list))};
 }
 
 SongFilter BuildSongFilter(int listEntry, int typeEntry, std::vector<std::int64_t> selection,

@@ -4,6 +4,8 @@
 // displayText() exists for logs and tests only, so nothing the user typed or
 // chose ever becomes SQL.
 
+#include "database/statements.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -37,23 +39,21 @@ struct DbSortOrder {
     bool DbSortDescending = false;
 };
 
-// The grid's 17 columns: the header text each shows and the Songs column it
-// names. Only these names, and the ID tie-break, ever reach an ORDER BY.
+// The header texts of the grid's 17 columns (the select list's names, with
+// Artist and Key for the aliased Interpreter and Extra1).
 inline constexpr int kGridColumnCount = 17;
 const std::array<const char*, kGridColumnCount>& GridHeaderTexts();
-const std::array<const char*, kGridColumnCount>& GridColumnNames();
-// The Songs column that sort column n names; "ID" for n outside 1-17, which
-// leaves the stored sort column untouched.
-const char* SortColumnName(int column);
 
-// The ORDER BY of ordinaDB's three texts: "SongList ," or one of the 17
-// header texts, then a header text or "", then "" or " Desc". Key and Artist
-// become Extra1 and Interpreter in the caller's texts. Empty when any text is
-// not one of those.
-std::string OrdinaDbOrderBy(std::string& colonna, std::string& colonna2, const std::string& other,
-                            bool& descending);
+// The ordinal (1-17) of a grid header text; 0 for any other text. Exact and
+// case-sensitive: the texts come from the grid's header row.
+int HeaderOrdinal(const std::string& header);
 
-using SqlValue = std::variant<std::int64_t, std::string>;
+// The order terms of ordinaDB's three texts: "SongList ," or one of the 17
+// header texts, then a header text or "", then "" or " Desc" (which applies
+// to the last term). Key and Artist become Extra1 and Interpreter in the
+// caller's texts. Empty when any text is not one of those.
+std::vector<SongDbStatements::OrderTerm> OrdinaDbOrder(std::string& colonna, std::string& colonna2,
+                                                       const std::string& other, bool& descending);
 
 struct SongFilter {
     int list = 0;       // the list filter's entry: the list number, 0 for every list
@@ -64,11 +64,12 @@ struct SongFilter {
     bool empty() const { return list == 0 && typeEntry == 0 && selection.empty(); }
     // The Jet WHERE text as the grid used to build it: "" or " where ...".
     std::string displayText() const;
-    // The same condition for SQLite with "?" markers: "" or " WHERE ...".
-    // A selection reads the IDs from temp.DbSel, which the caller fills.
+    // The same condition from the statement catalogue: "" or " WHERE ...".
+    // The type clauses are the table's constants; a selection reads the IDs
+    // from temp.DbSel, which the caller fills.
     std::string sqlWhere() const;
-    // The values for sqlWhere's markers, in order.
-    std::vector<SqlValue> binds() const;
+    // The values for sqlWhere's markers, in order (the list number).
+    std::vector<DbValue> params() const;
 };
 
 // The filter of the current entries and selection; entries out of range

@@ -5,6 +5,7 @@
 #include "core/language.h"
 #include "database/database_state.h"
 #include "database/song_db.h"
+#include "database/statements.h"
 #include "platform/db/connection.h"
 #include "songlists/songlists_state.h"
 
@@ -63,7 +64,7 @@ void SetFixedListNames(SongListsState& lists, const LanguageState& lang, bool wi
 void ReadSongListNames(SQLite::Database& db, SongListsState& lists, const LanguageState& lang) {
     std::array<std::optional<ListRow>, kStoredListCount + 1> rows;
     try {
-        SQLite::Statement q(db, "SELECT ID, Nome, OPZIONI FROM SongList ORDER BY ID");
+        SQLite::Statement q(db, SongDbStatements::kSongLists);
         while (q.executeStep()) {
             const std::int64_t id = q.getColumn(0).getInt64();
             if (id < 1 || id > kStoredListCount) continue;
@@ -84,7 +85,7 @@ void ReadSongListNames(SQLite::Database& db, SongListsState& lists, const Langua
 }
 
 void WriteSongListRows(SQLite::Database& db, const SongListsState& lists) {
-    SQLite::Statement up(db, "UPDATE SongList SET Nome = ?, OPZIONI = ? WHERE ID = ?");
+    SQLite::Statement up(db, SongDbStatements::kSaveSongList);
     for (int list = 1; list <= kStoredListCount; ++list) {
         const auto i = static_cast<size_t>(list);
         const std::string name = list == 10 ? std::string(kTempListName) : lists.SongListNames[i];

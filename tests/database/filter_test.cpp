@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zv::db::filter_test {
@@ -40,18 +41,19 @@ TEST(SongFilterText, RendersTheJetWherePartForEachCombination) {
     }
 }
 
-TEST(SongFilterSql, BindsEveryValueAndKeepsTheSelectionInItsTable) {
+TEST(SongFilterSql, BindsTheListAndKeepsTheSelectionInItsTable) {
     const SongFilter f = BuildSongFilter(3, 1, {1, 12}, -1);
-    EXPECT_EQ(f.sqlWhere(), " WHERE Songlist = ? AND Type IN (?, ?) AND ID NOT IN (SELECT ID FROM temp.DbSel)");
-    EXPECT_EQ(f.binds(), (std::vector<SqlValue>{std::int64_t{3}, std::string("MID"), std::string("KAR")}));
-    // No number, code or ID ever reaches the text.
+    EXPECT_EQ(f.sqlWhere(),
+              " WHERE Songlist = ? AND Type IN ('MID','KAR') AND ID NOT IN (SELECT ID FROM temp.DbSel)");
+    EXPECT_EQ(f.params(), (std::vector<DbValue>{std::int64_t{3}}));
+    // No list number or selected ID ever reaches the text.
     for (int type = 0; type < kTypeEntryCount; ++type) {
         const std::string sql = BuildSongFilter(37, type, {123456}, 0).sqlWhere();
-        EXPECT_EQ(sql.find('\''), std::string::npos) << sql;
         EXPECT_EQ(sql.find("37"), std::string::npos) << sql;
         EXPECT_EQ(sql.find("123456"), std::string::npos) << sql;
     }
     EXPECT_EQ(BuildSongFilter(0, 0, {}, 0).sqlWhere(), "");
+    EXPECT_EQ(BuildSongFilter(0, 0, {4}, 0).sqlWhere(), " WHERE ID IN (SELECT ID FROM temp.DbSel)");
     // Entries out of range count as entry 0.
     EXPECT_TRUE(BuildSongFilter(-1, 25, {}, 0).empty());
     EXPECT_TRUE(BuildSongFilter(41, -3, {}, 0).empty());
@@ -84,46 +86,44 @@ TEST(TypeFilterTable, HasTheTwentyFiveEntriesAndOnlyEntry24TakesYouTube) {
     EXPECT_NE(TypeEntryText(app.core.lang, 0), "Supported File");
 }
 
-TEST(SortColumns, OnlyTheSeventeenColumnsReachAnOrderByAndOthersSortById) {
-    EXPECT_STREQ(SortColumnName(1), "ID");
-    EXPECT_STREQ(SortColumnName(4), "Interpreter");
-    EXPECT_STREQ(SortColumnName(17), "Extra1");
-    for (int outside : {0, 18, -5, 1000}) EXPECT_STREQ(SortColumnName(outside), "ID") << outside;
-}
-
 TEST(OrdinaDbWhitelist, MapsTheAliasesAndRefusesAnythingElse) {
+    using Terms = std::vector<std::pair<int, bool>>;
     struct Case {
         const char* colonna;
         const char* colonna2;
         const char* other;
-        const char* orderBy;  // "" refused
+        Terms order;  // empty: refused
         const char* colonnaAfter;
         const char* colonna2After;
         bool descending;
     };
     const Case cases[] = {
-        {"Title", "", "", " ORDER BY Title, ID", "Title", "", false},
-        {"Artist", "", "", " ORDER BY Interpreter, ID", "Interpreter", "", false},
-        {"Key", "", " Desc", " ORDER BY Extra1 DESC, ID DESC", "Extra1", "", true},
-        {"SongList ,", "Title", "", " ORDER BY Songlist, Title, ID", "SongList ,", "Title", false},
-        {"SongList ,", "Artist", " desc ", " ORDER BY Songlist, Interpreter DESC, ID DESC", "SongList ,", "Interpreter",
-         true},
-        {"Title; DROP", "", "", "", "Title; DROP", "", false},
-        {"title", "", "", "", "title", "", false},           // case-sensitive
-        {"Interpreter", "", "", "", "Interpreter", "", false},  // not a header text
-        {"Title", "", " Desc; DROP", "", "Title", "", false},
-        {"Title", "Author", "", "", "Title", "Author", false},   // two columns only when grouped
-        {"SongList ,", "", "", "", "SongList ,", "", false},
-        {"SongList ,", "Key'--", "", "", "SongList ,", "Key'--", false},
+        {"Title", "", "", {{3, false}}, "Title", "", false},
+        {"Artist", "", "", {{4, false}}, "Interpreter", "", false},
+        {"Key", "", " Desc", {{17, true}}, "Extra1", "", true},
+        {"ID", "", "desc", {{1, true}}, "ID", "", true},
+        {"SongList ,", "Title", "", {{2, false}, {3, false}}, "SongList ,", "Title", false},
+        {"SongList ,", "Artist", " desc ", {{2, false}, {4, true}}, "SongList ,", "Interpreter", true},
+        {"Title; DROP", "", "", {}, "Title; DROP", "", false},
+        {"title", "", "", {}, "title", "", false},              // case-sensitive
+        {"Interpreter", "", "", {}, "Interpreter", "", false},  // not a header text
+        {"Title", "", " Desc; DROP", {}, "Title", "", false},
+        {"Title", "Author", "", {}, "Title", "Author", false},  // two columns only when grouped
+        {"SongList ,", "", "", {}, "SongList ,", "", false},
+        {"SongList ,", "Key'--", "", {}, "SongList ,", "Key'--", false},
     };
     for (const Case& c : cases) {
         std::string a = c.colonna, b = c.colonna2;
         bool desc = !c.descending;
-        EXPECT_EQ(OrdinaDbOrderBy(a, b, c.other, desc), c.orderBy) << c.colonna << "|" << c.colonna2;
+        Terms got;
+        for (const auto& t : OrdinaDbOrder(a, b, c.other, desc)) got.emplace_back(t.ordinal, t.descending);
+        EXPECT_EQ(got, c.order) << c.colonna << "|" << c.colonna2 << "|" << c.other;
         EXPECT_EQ(a, c.colonnaAfter);
         EXPECT_EQ(b, c.colonna2After);
         EXPECT_EQ(desc, c.descending) << c.colonna << "|" << c.other;
     }
+    EXPECT_EQ(HeaderOrdinal("Key"), 17);
+    EXPECT_EQ(HeaderOrdinal("Extra1"), 0);
 }
 
 }  // namespace

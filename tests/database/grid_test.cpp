@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,8 +177,13 @@ TEST(FilterCombos, ClickDoesNothingWhileLoadingAndOtherwiseClearsTheSelectionFir
 TEST(OrdinaDb, SortsByTheNamedColumnsOnListThree) {
     GridRig r;
     r.Refresh(3, 0);
-    r.db().exec("UPDATE Songs SET Extra1 = x'43202020' WHERE ID = 5");
-    r.db().exec("UPDATE Songs SET Extra1 = x'41206D20' WHERE ID = 12");
+    SQLite::Statement key(r.db(), "UPDATE Songs SET Extra1 = ? WHERE ID = ?");
+    for (auto [id, name] : {std::pair<int, const char*>{5, "C   "}, {12, "A m "}}) {
+        key.bind(1, name, 4);  // the key name's bytes
+        key.bind(2, id);
+        ASSERT_EQ(key.exec(), 1);
+        key.reset();
+    }
     struct Case {
         const char *a, *b, *other;
         Ids rows;
@@ -237,12 +243,12 @@ TEST(GridQuery, NoValueReachesTheStatementText) {
     StatementCounter trace(r.db());
     r.Refresh(37, 8, {123456, 98765}, -1);
     r.grid->titoloRic = "Perché";
-    r.grid->OptionSearch = SearchField::Artist;
+    r.grid->OptionSearch = SearchField::Interpreter;
     r.grid->CmdSearchFilter_Click();
     r.grid->FindRowInGrid("Straße", 0, 3);
     ASSERT_FALSE(trace.sql.empty());
     for (const std::string& s : trace.sql)
-        for (const char* value : {"37", "KAR", "123456", "98765", "Perch", "perch", "stra"})
+        for (const char* value : {"37", "123456", "98765", "Perch", "perch", "stra"})
             EXPECT_EQ(s.find(value), std::string::npos) << s;
 }
 

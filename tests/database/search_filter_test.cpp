@@ -71,7 +71,7 @@ TEST(FindNext, WalksTitlesFromTheRowAfterTheCurrentOneAndWraps) {
     EXPECT_EQ(r.FindNext("perche"), 4);
     EXPECT_EQ(r.FindNext("perche"), 3);
     // Find next searches titles whatever field the filter would take.
-    r.grid->OptionSearch = SearchField::Artist;
+    r.grid->OptionSearch = SearchField::Interpreter;
     EXPECT_EQ(r.FindNext("frank"), 3);  // nothing found: the row stays
 }
 
@@ -133,7 +133,7 @@ TEST(SearchFilter, EveryCharacterIsLiteralAndTheFoldIgnoresCaseAndAccents) {
         {SearchField::Title, "?", {}},
         {SearchField::Title, "#", {}},
         {SearchField::Title, "\"rock\" OR NEAR(", {}},
-        {SearchField::Artist, "édith", {9}},
+        {SearchField::Interpreter, "édith", {9}},
         {SearchField::Author, "x", {}},
         {SearchField::File, "myway", {1, 2}},
         {SearchField::File, "PERCHE", {3, 4}},  // the path's fold takes accents too

@@ -95,7 +95,9 @@ TEST(SongListNamesDb, ListTenIsAlwaysTheTempListWithItsRowsOptionsAndAnEmptyName
 
 TEST(SongListNamesDb, AMissingRowKeepsNameAndOrderAndTurnsTheFlagsOff) {
     ListRig r;
-    r.db().exec("DELETE FROM SongList WHERE ID = 33");
+    SQLite::Statement del(r.db(), "DELETE FROM SongList WHERE ID = ?");
+    del.bind(1, 33);
+    ASSERT_EQ(del.exec(), 1);
     SongListsState& s = r.app.lists;
     s.SongListNames[33] = "Before";
     s.SongListOrder[33] = 4;
@@ -145,7 +147,12 @@ TEST(SongListNamesDb, AFailureAtRowTwentyLeavesAllFortyRowsAsTheyWere) {
     ListRig r;
     AddSongListName(r.app);
     const auto before = r.Rows();
-    r.db().exec("CREATE TEMP TRIGGER fail_twenty BEFORE UPDATE ON main.SongList WHEN old.ID = 20 "
+    // The engine fails the write of row 20, after rows 1-19 went through.
+    r.db().exec("CREATE TEMP TABLE fail_at(v INTEGER)");
+    SQLite::Statement at(r.db(), "INSERT INTO fail_at(v) VALUES (?)");
+    at.bind(1, 20);
+    at.exec();
+    r.db().exec("CREATE TEMP TRIGGER fail_row BEFORE UPDATE ON main.SongList WHEN old.ID = (SELECT v FROM fail_at) "
                 "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END");
     for (int n = 1; n <= 40; ++n) r.app.lists.SongListNames[static_cast<size_t>(n)] = "New " + std::to_string(n);
     const std::string failure = SaveSongListName(r.app);
