@@ -3,6 +3,7 @@
 #include "app/commands_dbfiles.h"
 
 #include "app/commands_karaoke.h"
+#include "app/commands_database.h"
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
 
@@ -94,6 +95,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterMenuCommands(app, w);       // the menus' commands and opening logic
     RegisterViewsCommands(app, w);      // views, window sizes, full screen
     RegisterKaraokeCommands(app, w);    // subtitle panel and ticker, clone monitor
+    RegisterDatabaseCommands(app);      // the song database's commands
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {

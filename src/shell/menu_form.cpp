@@ -94,8 +94,6 @@ bool MatchesFile1Patterns(const std::string& fileName) {
 
 void LoadMenuForm(App& app, const std::vector<std::string>& songListNames) {
     LocalizeMenus(app);
-    // The song-list names come from the song database's AddSongListName once
-    // it is built; until then the captions carry the suffixes alone.
     CompletaSongListName(app, songListNames);
     PopFile_Click(app, LoadedSong{});
     // The tree's mark; the window-size commands move it.

@@ -61,10 +61,10 @@ void DatabaseGridMenu(Rows& r) {
     r.item("popDB", "PopMultiEdit", "PopMultiTit", "TITLE", 548, kReports);
     r.item("popDB", "PopMultiEdit", "PopMultiInt", "ARTIST", 549, kReports);
     r.item("popDB", "PopMultiEdit", "PopMultiAut", "AUTHOR", 550, kReports);
-    r.item("popDB", "", "PopOrdina", "Sort A->Z", 353, kDatabase);
-    r.item("popDB", "", "PopOrdinaDec", "Soft Z->A", 364, kDatabase);
+    r.item("popDB", "", "PopOrdina", "Sort A->Z", 353, kDatabaseWindow);
+    r.item("popDB", "", "PopOrdinaDec", "Soft Z->A", 364, kDatabaseWindow);
     r.item("popDB", "", "PopDel", "Delete from database", 54, kDatabaseWindow);
-    r.item("popDB", "", "PopOrdina2", "Sort grouped by songlist", 352, kDatabase);
+    r.item("popDB", "", "PopOrdina2", "Sort grouped by songlist", 352, kDatabaseWindow);
     r.item("popDB", "", "PopUsaNomeFile", "Use file name as title", 51, kReports);
     r.sub("popDB", "", "popGetIntAuth", "Get Singer/Author from folder name", 694);
     r.item("popDB", "popGetIntAuth", "popGetAuth", "Write Author from folder name", 696, kReports);

@@ -174,7 +174,12 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         ApplyMainFonts(c_);
     });
     // The menu form is loaded by its first use, after the captions and fonts.
-    add("5 menu form", [this] { LoadMenuForm(app_, {}); });
+    // The list names are those the menu form's load read from the library
+    // (AddSongListName, run when BrowseW was made).
+    add("5 menu form", [this] {
+        const auto& names = app_.lists.SongListNames;
+        LoadMenuForm(app_, std::vector<std::string>(names.begin(), names.end()));
+    });
     add("6 no-karaoke item", [this, &o] { menuItem("Txt6").checked = o.LyricDisplayStyle == 4; });
     add("7 main layout", [this] { calls_.ApplyMainLayout(); });
     add("8 clock", [this, &o] { c_.at("LabelWatch").visible = o.ShowClock; });

@@ -67,7 +67,9 @@ bool AddToQuickList(SongListsState& s, const std::string& path) {
 }
 
 void OpenSongList(SongListsState& s, int list) {
-    if (list < 0 || list >= kSongListCount) return;
+    // Only the lists up to the quick list open here; the others' contents
+    // come from the song-list work.
+    if (list < 0 || list > kQuickList) return;
     s.CurrentSongList = list;
     if (list != kQuickList) return;
     // The grid grows by whole columns to hold the whole quick list.

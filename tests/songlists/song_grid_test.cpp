@@ -31,6 +31,20 @@ TEST(SongGrid, PlayedMarksFollowTheDatabaseIds) {
     EXPECT_EQ(s.PlayedMark, (std::vector<bool>{false, true, false, false}));
 }
 
+TEST(SongGrid, OnlyListsUpToTheQuickListOpenHereThoughTheTablesCoverEveryList) {
+    SongListsState s;
+    EXPECT_EQ(s.SongListNames.size(), 45u);  // lists 0-44
+    RecreateSongGrid(s, 1, 4);
+    s.CurrentSongList = 3;
+    // The other lists' contents come from the song-list work.
+    for (int list : {-1, 11, 40, 44, 45}) {
+        OpenSongList(s, list);
+        EXPECT_EQ(s.CurrentSongList, 3) << list;
+    }
+    OpenSongList(s, 0);
+    EXPECT_EQ(s.CurrentSongList, 0);
+}
+
 TEST(SongGrid, QuickListCapsAtTwoThousandAndShowsInTheGrid) {
     SongListsState s;
     RecreateSongGrid(s, 1, 5);

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "database/song_list_names.h"
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 
@@ -59,6 +60,9 @@ BrowseW::BrowseW(App& app, QObject* parent) : QObject(parent), app_(app) {
         });
         items_[d.name] = a;
     }
+    // The form's load: the list names and options from the library, which the
+    // menu form's captions and the lists' flags read.
+    db::AddSongListName(app_);
 }
 
 BrowseW::~BrowseW() = default;

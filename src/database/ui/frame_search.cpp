@@ -1,0 +1,87 @@
+#include "database/ui/frame_search.h"
+
+#include "core/language.h"
+#include "database/grid_controller.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace zv::db {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+}  // namespace
+
+FrameSearch::FrameSearch(DbGridController& grid, const LanguageState& lang, QWidget* parent)
+    : QFrame(parent), grid_(grid) {
+    setObjectName("FrameSearch");
+    setVisible(false);
+    auto* row = new QHBoxLayout(this);
+    text_ = new QLineEdit(this);
+    text_->setObjectName("titoloRic");
+    text_->installEventFilter(this);
+    row->addWidget(text_);
+    static constexpr std::array<const char*, 4> captions{"Title", "Artist.", "Auth.", "File"};
+    for (size_t i = 0; i < options_.size(); ++i) {
+        auto* o = new QRadioButton(QString::fromLatin1(captions[i]), this);
+        o->setObjectName(QStringLiteral("OptionSearch_%1").arg(i));
+        connect(o, &QRadioButton::toggled, this, [this, i](bool on) {
+            if (on) grid_.OptionSearch = static_cast<SearchField>(i);
+        });
+        options_[i] = o;
+        row->addWidget(o);
+    }
+    options_[0]->setChecked(true);
+    findNext_ = MakeButton("CmdFindNext", Q(Ui(lang, 985)), this);
+    filter_ = MakeButton("CmdSearchFilter", Q(Ui(lang, 422)), this);
+    filter_->setToolTip(Q(Ui(lang, 422) + " (CTRL + F3)"));
+    ok_ = MakeButton("CMDokSrch", Q(Ui(lang, 103)), this);
+    for (QPushButton* b : {findNext_, filter_, ok_}) row->addWidget(b);
+    connect(text_, &QLineEdit::textChanged, this, [this](const QString& t) { grid_.titoloRic = t.toStdString(); });
+    connect(findNext_, &QPushButton::clicked, this, [this] { grid_.CmdFindNext_Click(); });
+    connect(filter_, &QPushButton::clicked, this, [this] { grid_.CmdSearchFilter_Click(); });
+    connect(ok_, &QPushButton::clicked, this, [this] { grid_.CMDokSrch_Click(); });
+}
+
+void FrameSearch::FocusText() {
+    text_->setFocus();
+    text_->selectAll();
+}
+
+bool FrameSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            grid_.CmdFindNext_Click();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            grid_.CMDokSrch_Click();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+SearchButtons MakeSearchButtons(DbGridController& grid, const LanguageState& lang, QWidget* parent) {
+    SearchButtons b{MakeButton("CmdFind", {}, parent), MakeButton("CmdDuplicati", {}, parent)};
+    b.CmdFind->setToolTip(Q(Ui(lang, 77)));
+    b.CmdDuplicati->setToolTip(Q(Ui(lang, 423)));
+    QObject::connect(b.CmdFind, &QPushButton::clicked, b.CmdFind, [&grid] { grid.CmdFind_Click(); });
+    QObject::connect(b.CmdDuplicati, &QPushButton::clicked, b.CmdDuplicati, [&grid] { grid.CmdDuplicati_Click(); });
+    return b;
+}
+
+}  // namespace zv::db
