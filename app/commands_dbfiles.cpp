@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/core_state.h"
 #include "database/database_state.h"
+#include "database/db_options_file.h"
 #include "database/file_commands.h"
 #include "database/song_db.h"
 #include "shell/command_registry.h"
@@ -35,8 +36,6 @@ DbFileCommandsWiring RegisterDbFileCommands(App& app) {
     env.runner = ThreadDbJobRunner();
 
     auto side = std::make_shared<FileCommandHooks>();
-    // The name until a window's view options hold it.
-    auto name = std::make_shared<std::string>();
     FileCommandHooks hooks;
     InstallSongDbHooks(app.db.songDb, env.mainFile, hooks);
     hooks.MousePause = Forward<>(side, &FileCommandHooks::MousePause);
@@ -51,10 +50,12 @@ DbFileCommandsWiring RegisterDbFileCommands(App& app) {
     hooks.ClearGridSelection = Forward<>(side, &FileCommandHooks::ClearGridSelection);
     hooks.SetSelectionViewMode = Forward<int>(side, &FileCommandHooks::SetSelectionViewMode);
     hooks.ShowDbName = Forward<const std::string&>(side, &FileCommandHooks::ShowDbName);
-    hooks.SaveViewOptions = Forward<>(side, &FileCommandHooks::SaveViewOptions);
-    hooks.CurrentDbName = [side, name] { return side->CurrentDbName ? side->CurrentDbName() : *name; };
-    hooks.SetCurrentDbName = [side, name](const std::string& text) {
-        *name = text;
+    // The name has one home, the view options, which dbopt.ini keeps.
+    App* a = &app;
+    hooks.SaveViewOptions = [a] { DBSalvaOpzioni(*a); };
+    hooks.CurrentDbName = [a] { return a->db.view.CurrentDbName; };
+    hooks.SetCurrentDbName = [a, side](const std::string& text) {
+        a->db.view.CurrentDbName = text;
         if (side->SetCurrentDbName) side->SetCurrentDbName(text);
     };
 

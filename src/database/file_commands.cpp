@@ -1,4 +1,5 @@
 #include "database/file_commands.h"
+#include "database/view_options.h"
 
 #include "core/dialog_service.h"
 #include "core/helpers.h"
@@ -132,12 +133,6 @@ void InstallSongDbHooks(SongDb& db, const fs::path& mainFile, FileCommandHooks& 
     hooks.ReopenLibrary = [songDb, mainFile](std::string* error) { return songDb->bind(mainFile, error); };
     hooks.SetLibraryBusy = [songDb](bool busy) { songDb->setBusy(busy); };
     hooks.LibraryReplaced = [songDb] { songDb->runReplacedHooks(); };
-}
-
-std::string DateBasedDbName(const QDate& date, const QLocale& locale) {
-    QString text = locale.toString(date, QLocale::ShortFormat);
-    text.replace('/', '_');
-    return text.toStdString() + "Zv6Database.zv6pro";
 }
 
 FileCommands::FileCommands(FileCommandsEnv env, FileCommandHooks hooks)
@@ -356,7 +351,7 @@ void FileCommands::ClearAndCompactDatabase(std::function<void()> then) {
                 const QDate date = env_.today ? env_.today() : QDate::currentDate();
                 const QLocale locale = env_.locale ? env_.locale() : QLocale::system();
                 hooks_.LibraryReplaced();
-                hooks_.SetCurrentDbName(DateBasedDbName(date, locale));
+                hooks_.SetCurrentDbName(DefaultDbName(date, locale));
                 hooks_.ShowDatabaseStats();
             } else {
                 ShowOutcomeBox(r, env_.mainFile.string());

@@ -94,9 +94,6 @@ LibrarySchema OurLibrarySchema();
 // again, Busy, and the replaced-database hooks.
 void InstallSongDbHooks(SongDb& db, const std::filesystem::path& mainFile, FileCommandHooks& hooks);
 
-// "<short date, '/' → '_'>Zv6Database.zv6pro".
-std::string DateBasedDbName(const QDate& date, const QLocale& locale);
-
 inline constexpr const char* kBackupFileName = "backupDB.zv60bk";
 inline constexpr const char* kMergeCancelledText = "Cancelled / Cannot merge with internal DATABASE!";
 
