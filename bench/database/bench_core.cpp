@@ -205,7 +205,8 @@ void BM_FileSizes(benchmark::State& state) {
         fs::remove(without, ec);
         state.ResumeTiming();
         {
-            Connection c(file, OpenMode::WorkerRead);
+            // VACUUM INTO counts as a write for query_only: a write connection.
+            Connection c(file, OpenMode::WorkerWrite);
             SQLite::Statement v(c.db(), zv::SongDbStatements::kVacuumInto);
             v.bind(1, without.string());
             v.exec();
