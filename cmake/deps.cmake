@@ -16,6 +16,8 @@ pkg_check_modules(FLUIDSYNTH IMPORTED_TARGET fluidsynth)
 pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
 pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
 pkg_check_modules(XKBCOMMON IMPORTED_TARGET xkbcommon xkbcommon-x11)
+find_package(SQLite3 REQUIRED)
+find_package(SQLiteCpp REQUIRED)
 
 # The key-code table reads what the keyboard layout's keys type.
 set(ZV_SYSLIBS_platform PkgConfig::XKBCOMMON)
@@ -23,6 +25,9 @@ set(ZV_SYSLIBS_platform PkgConfig::XKBCOMMON)
 set(ZV_SYSLIBS_platform_midi PkgConfig::ALSA PkgConfig::FLUIDSYNTH)
 set(ZV_SYSLIBS_platform_audio PkgConfig::ALSA PkgConfig::FFMPEG PkgConfig::SOUNDTOUCH mp3lame)
 set(ZV_SYSLIBS_platform_video PkgConfig::FFMPEG)
+
+# The per-song settings store reads and writes the library's rows.
+set(ZV_SYSLIBS_songsettings SQLiteCpp SQLite::SQLite3)
 
 set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface)
 
@@ -40,8 +45,9 @@ set(ZV_DEPS_video     ${ZV_APP_LIBS})
 set(ZV_DEPS_shell     shell karaoke ${ZV_APP_LIBS})
 set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
+set(ZV_DEPS_songsettings songsettings playback ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
-set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists)
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists songsettings)
 set(ZV_DEPS_platform ${ZV_PLATFORM_ALL})

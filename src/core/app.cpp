@@ -4,6 +4,7 @@
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
 #include "media/video/video_state.h"
+#include "mixer/mixer_state.h"
 #include "playback/mix_state.h"
 #include "playback/playback_state.h"
 #include "playback/tempo_key_state.h"
@@ -11,6 +12,7 @@
 #include "shell/shell_state.h"
 #include "song/song_model.h"
 #include "songlists/songlists_state.h"
+#include "songsettings/songsettings_state.h"
 
 namespace zv {
 
@@ -27,6 +29,8 @@ struct App::States {
     MixState mix;
     ShellState shell;
     SongListsState lists;
+    SongSettingsState songset;
+    MixerState mixer;
 };
 
 App::App()
@@ -41,7 +45,9 @@ App::App()
       kar(states_->kar),
       mix(states_->mix),
       shell(states_->shell),
-      lists(states_->lists) {}
+      lists(states_->lists),
+      songset(states_->songset),
+      mixer(states_->mixer) {}
 
 App::~App() = default;
 

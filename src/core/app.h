@@ -22,6 +22,8 @@ struct KaraokeState;
 struct MixState;
 struct ShellState;
 struct SongListsState;
+struct SongSettingsState;
+struct MixerState;
 
 struct App {
     App();
@@ -47,6 +49,8 @@ public:
     MixState& mix;                    // crossfade, fade-out and their presets
     ShellState& shell;                // the main window's flags, the view flags, the shell's hooks
     SongListsState& lists;            // the song grid's contents, the list shown, the quick list
+    SongSettingsState& songset;       // the per-song settings store: the song's row values, drum edits
+    MixerState& mixer;                // equaliser bands, gain, the next song's melody button
 };
 
 }  // namespace zv

@@ -1,0 +1,222 @@
+#include "songsettings/song_rows.h"
+
+#include "core/app.h"
+#include "songsettings/songsettings_state.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <memory>
+
+namespace zv::songset {
+
+namespace {
+
+const std::vector<std::string>& ReadColumns(RowRead which) {
+    static const std::vector<std::string> kMidi{
+        "Title",    "Interpreter", "Author",   "Tempo",    "TempoP",   "Transpose", "ChOff",    "Volume",
+        "Media",    "TextFile",    "TrackVol", "TrackOut", "TrackPan", "TrackRev",  "TrackCho", "TrackKey",
+        "TrackTim", "TrackCut",    "TrackAtk", "TrackRel", "TrackDec", "TrackMod",  "TrackMDL", "TrackMFQ",
+        "TrackPCG", "TrackBANK",   "DrumEdit", "Locators", "Extra2",   "Extra1",    "DrumEx1"};
+    static const std::vector<std::string> kMedia{"Title",    "Interpreter", "Author",   "Transpose",
+                                                 "Volume",   "Media",       "TextFile", "Locators",
+                                                 "TrackVol", "TrackOut",    "TrackPan", "TrackRev",
+                                                 "TrackCho", "TempoP",      "Extra1",   "DrumEx1"};
+    static const std::vector<std::string> kNext{"Title", "Interpreter", "Author", "Tempo",    "TempoP",
+                                                "Transpose", "ChOff",   "Media",  "Locators", "Extra1"};
+    switch (which) {
+    case RowRead::MidiLoad: return kMidi;
+    case RowRead::MediaLoad: return kMedia;
+    default: return kNext;
+    }
+}
+
+std::string JoinColumns(const std::vector<std::string>& cols) {
+    std::string s;
+    for (const auto& c : cols) {
+        if (!s.empty()) s += ',';
+        s += c;
+    }
+    return s;
+}
+
+std::string SelectSql(RowRead which) { return "SELECT " + JoinColumns(ReadColumns(which)) + " FROM Songs WHERE ID = ?1"; }
+
+std::string UpdateSql(RowWrite which) {
+    std::string sql = "UPDATE Songs SET ";
+    const auto& cols = WriteColumns(which);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        if (i) sql += ", ";
+        sql += cols[i] + " = ?" + std::to_string(i + 1);
+    }
+    sql += " WHERE ID = ?" + std::to_string(cols.size() + 1);
+    return sql;
+}
+
+}  // namespace
+
+// Prepared once per connection (and again after the file was replaced).
+struct RowStatements {
+    SQLite::Database* db = nullptr;
+    std::uint64_t generation = 0;
+    std::array<std::unique_ptr<SQLite::Statement>, 3> reads;
+    std::array<std::unique_ptr<SQLite::Statement>, 4> writes;
+};
+
+namespace {
+
+RowStatements& Statements(App& app) {
+    SongSettingsState& st = app.songset;
+    if (!st.statements || st.statements->db != st.uiDb || st.statements->generation != st.dbGeneration) {
+        st.statements = std::make_shared<RowStatements>();
+        st.statements->db = st.uiDb;
+        st.statements->generation = st.dbGeneration;
+    }
+    return *st.statements;
+}
+
+SQLite::Statement& ReadStatement(App& app, RowRead which) {
+    RowStatements& r = Statements(app);
+    auto& q = r.reads[static_cast<std::size_t>(which)];
+    if (!q) q = std::make_unique<SQLite::Statement>(*r.db, SelectSql(which));
+    return *q;
+}
+
+SQLite::Statement& WriteStatement(App& app, RowWrite which) {
+    RowStatements& r = Statements(app);
+    auto& q = r.writes[static_cast<std::size_t>(which)];
+    if (!q) q = std::make_unique<SQLite::Statement>(*r.db, UpdateSql(which));
+    return *q;
+}
+
+Cell ToCell(const SQLite::Column& c) {
+    switch (c.getType()) {
+    case SQLITE_INTEGER: return Cell::Int(c.getInt64());
+    case SQLITE_FLOAT: return Cell::Float(c.getDouble());
+    case SQLITE_TEXT: return Cell::Text(std::string(c.getText(), static_cast<std::size_t>(c.getBytes())));
+    case SQLITE_BLOB:
+        return Cell::Blob(std::string(static_cast<const char*>(c.getBlob()), static_cast<std::size_t>(c.getBytes())));
+    default: return Cell::Null();
+    }
+}
+
+}  // namespace
+
+const Cell& RowCells::operator[](std::string_view name) const {
+    static const Cell kNull;
+    for (std::size_t i = 0; i < names.size() && i < cells.size(); ++i)
+        if (names[i] == name) return cells[i];
+    return kNull;
+}
+
+ReadResult ReadSongRow(App& app, RowRead which, std::int64_t id) {
+    ReadResult r;
+    if (!app.songset.uiDb) {
+        r.status = ReadStatus::Failed;
+        r.error = "the database is not open";
+        return r;
+    }
+    try {
+        SQLite::Statement& q = ReadStatement(app, which);
+        q.reset();
+        q.clearBindings();
+        q.bind(1, static_cast<std::int64_t>(id));
+        if (!q.executeStep()) {
+            r.status = ReadStatus::NoRow;
+            q.reset();
+            return r;
+        }
+        r.row.names = ReadColumns(which);
+        r.row.cells.reserve(r.row.names.size());
+        for (int i = 0; i < q.getColumnCount(); ++i) r.row.cells.push_back(ToCell(q.getColumn(i)));
+        q.reset();
+        r.status = ReadStatus::Found;
+    } catch (const std::exception& e) {
+        // The statement is prepared again next time.
+        if (app.songset.statements) app.songset.statements->reads[static_cast<std::size_t>(which)].reset();
+        r.status = ReadStatus::Failed;
+        r.error = e.what();
+    }
+    return r;
+}
+
+const std::vector<std::string>& WriteColumns(RowWrite which) {
+    static const std::vector<std::string> kMidi{
+        "TempoP",   "ChOff",    "Transpose", "Volume",   "TrackVol", "TrackPan", "TrackRev", "TrackCho",
+        "TrackPCG", "TrackKey", "TrackCut",  "TrackTim", "TrackAtk", "TrackRel", "TrackDec", "TrackMod",
+        "TrackMDL", "TrackMFQ", "TrackBANK", "DrumEdit", "Extra2",   "DrumEx1"};
+    static const std::vector<std::string> kMidiPorts = [] {
+        std::vector<std::string> v = kMidi;
+        v.insert(v.begin() + 5, "TrackOut");
+        return v;
+    }();
+    static const std::vector<std::string> kAudio{"Transpose", "Volume",   "TrackVol", "TrackOut", "TrackPan",
+                                                 "TrackRev",  "TrackCho", "TempoP",   "DrumEx1"};
+    static const std::vector<std::string> kVideo{"Transpose", "Volume",   "TrackVol", "TrackOut",
+                                                 "TrackPan",  "TrackRev", "TrackCho"};
+    switch (which) {
+    case RowWrite::Midi: return kMidi;
+    case RowWrite::MidiWithPorts: return kMidiPorts;
+    case RowWrite::Audio: return kAudio;
+    default: return kVideo;
+    }
+}
+
+WriteResult WriteSongRow(App& app, RowWrite which, std::int64_t id, const std::vector<CellValue>& values) {
+    WriteResult r;
+    SQLite::Database* db = app.songset.uiDb;
+    if (!db) {
+        r.failure = WriteFailure::NotOpen;
+        return r;
+    }
+    bool inTransaction = false;
+    try {
+        SQLite::Statement& q = WriteStatement(app, which);
+        q.reset();
+        q.clearBindings();
+        int n = 1;
+        for (const CellValue& v : values) {
+            switch (v.kind) {
+            case CellValue::Kind::Integer: q.bind(n, static_cast<std::int64_t>(v.integer)); break;
+            case CellValue::Kind::Text: q.bindNoCopy(n, v.bytes); break;
+            case CellValue::Kind::Blob: q.bindNoCopy(n, v.bytes.data(), static_cast<int>(v.bytes.size())); break;
+            }
+            ++n;
+        }
+        q.bind(n, static_cast<std::int64_t>(id));
+        sqlite3_busy_timeout(db->getHandle(), kSaveBusyTimeoutMs);
+        db->exec("BEGIN IMMEDIATE");
+        inTransaction = true;
+        const int changed = q.exec();
+        q.reset();
+        if (changed != 1) {
+            db->exec("ROLLBACK");
+            inTransaction = false;
+            r.failure = WriteFailure::NoRow;
+            return r;
+        }
+        db->exec("COMMIT");
+        inTransaction = false;
+    } catch (const SQLite::Exception& e) {
+        const int code = e.getErrorCode() & 0xFF;
+        r.failure = (code == SQLITE_BUSY || code == SQLITE_LOCKED) ? WriteFailure::Busy : WriteFailure::DbError;
+        r.error = e.what();
+        if (inTransaction || !sqlite3_get_autocommit(db->getHandle())) {
+            try {
+                db->exec("ROLLBACK");
+            } catch (const std::exception&) {
+                // Nothing more can be undone; the engine rolled back itself.
+            }
+        }
+        if (app.songset.statements) app.songset.statements->writes[static_cast<std::size_t>(which)].reset();
+    } catch (const std::exception& e) {
+        r.failure = WriteFailure::DbError;
+        r.error = e.what();
+    }
+    return r;
+}
+
+}  // namespace zv::songset

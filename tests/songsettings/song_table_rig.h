@@ -1,0 +1,123 @@
+#pragma once
+// A temporary library file with the Songs table of 40 columns and its
+// new-row defaults (tests/support/songs_table.h), an App whose settings store reads and writes it, and
+// recording fakes for the view, the status line and the upward hooks.
+
+#include "core/app.h"
+#include "core/core_state.h"
+#include "core/language.h"
+#include "songsettings/songsettings_state.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/recording_song_settings_view.h"
+#include "tests/support/songs_table.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zv::songset::test {
+
+class SongTableRig {
+public:
+    SongTableRig() {
+        static int serial = 0;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zv_songset_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+        std::filesystem::create_directories(dir_);
+        path = (dir_ / "library.db").string();
+        db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db->exec("PRAGMA journal_mode=WAL");
+        db->exec(SongsTableSql());
+        app.songset.uiDb = db.get();
+        LoadLanguageStrings(app, "EN");
+        status = std::make_shared<zv::test::RecordingStatus>();
+        app.core.services.status = status;
+        view = std::make_shared<zv::test::RecordingSongSettingsView>(&app.seq);
+        app.songset.view = view;
+        auto& h = app.songset.hooks;
+        h.ClearLocators = [this] { log.push_back("ClearLocators"); };
+        h.LoadLocators = [this](std::int64_t id) {
+            log.push_back("LoadLocators " + std::to_string(id));
+            return locatorRowFound;
+        };
+        h.ClearLoopLocators = [this] { log.push_back("ClearLoopLocators"); };
+        h.LoadLoopLocators = [this](std::int64_t id) { log.push_back("LoadLoopLocators " + std::to_string(id)); };
+        h.TransposeChordName = [this](const std::string& n, int t) {
+            log.push_back("TransposeChordName " + n + " " + std::to_string(t));
+            return n + "+" + std::to_string(t);
+        };
+        h.ChordRootToItalian = [this](const std::string& n) {
+            log.push_back("ChordRootToItalian " + n);
+            return "it:" + n;
+        };
+    }
+    ~SongTableRig() {
+        app.songset.statements.reset();
+        app.songset.uiDb = nullptr;
+        db.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // A new row with only the identity cells; the rest takes the defaults.
+    std::int64_t AddSong(const std::string& title, const std::string& file, const std::string& type) {
+        SQLite::Statement q(*db, "INSERT INTO Songs (Songlist, Title, File, Type) VALUES (1, ?1, ?2, ?3)");
+        q.bind(1, title);
+        q.bind(2, file);
+        q.bind(3, type);
+        q.exec();
+        return db->getLastInsertRowid();
+    }
+    // Sets one cell with a literal SQL value ("x'15FF'", "NULL", "'abc'", "137.5").
+    void Set(std::int64_t id, const std::string& column, const std::string& literal) {
+        db->exec("UPDATE Songs SET " + column + " = " + literal + " WHERE ID = " + std::to_string(id));
+    }
+    // Every cell of the row as typeof:value (numbers in decimal, text and
+    // bytes in hex), for byte-identical comparisons.
+    std::vector<std::string> Row(std::int64_t id) {
+        std::vector<std::string> out;
+        SQLite::Statement q(*db, "SELECT * FROM Songs WHERE ID = ?1");
+        q.bind(1, static_cast<std::int64_t>(id));
+        if (!q.executeStep()) return out;
+        for (int i = 0; i < q.getColumnCount(); ++i) {
+            SQLite::Statement t(*db, "SELECT typeof(?1) || ':' || CASE WHEN typeof(?1) IN ('integer', 'real') THEN quote(?1) ELSE hex(?1) END");
+            const SQLite::Column c = q.getColumn(i);
+            switch (c.getType()) {
+            case SQLITE_INTEGER: t.bind(1, c.getInt64()); break;
+            case SQLITE_FLOAT: t.bind(1, c.getDouble()); break;
+            case SQLITE_TEXT: t.bind(1, c.getString()); break;
+            case SQLITE_BLOB: t.bind(1, c.getBlob(), c.getBytes()); break;
+            default: t.bind(1); break;
+            }
+            t.executeStep();
+            out.push_back(std::string(q.getColumnName(i)) + "=" + t.getColumn(0).getString());
+        }
+        return out;
+    }
+    std::string Cell(std::int64_t id, const std::string& column) {
+        for (const std::string& c : Row(id))
+            if (c.rfind(column + "=", 0) == 0) return c.substr(column.size() + 1);
+        return "?";
+    }
+
+    App app;
+    std::string path;
+    std::unique_ptr<SQLite::Database> db;
+    std::shared_ptr<zv::test::RecordingStatus> status;
+    std::shared_ptr<zv::test::RecordingSongSettingsView> view;
+    std::vector<std::string> log;
+    bool locatorRowFound = true;
+
+private:
+    std::filesystem::path dir_;
+};
+
+}  // namespace zv::songset::test
