@@ -6,7 +6,7 @@
 # Usage: bench/songsettings/run.sh <build folder>
 set -e
 build=${1:-build/release}
-db=${TMPDIR:-/tmp}/zv_bench_songsettings.db
+db=${TMPDIR:-/tmp}/zv_bench_songsettings.zv6pro
 out=$("$build/bench_songsettings" --benchmark_format=csv 2>/dev/null)
 copy=${TMPDIR:-/tmp}/zv_bench_songsettings_copy.db
 cp "$db" "$copy"

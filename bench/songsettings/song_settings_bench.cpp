@@ -2,14 +2,19 @@
 // the save of a MIDI and of an audio song, the two loads, the next-song
 // information, and the decode plus encode of a whole MIDI row. Random IDs,
 // warm cache; each benchmark reports median, p95 and max of its runs as
-// counters (ms, or µs for the codec). ZV_SONGS sets the library size,
-// ZV_SYNC_FULL=1 runs with synchronous=FULL instead of NORMAL.
+// counters (ms, or µs for the codec). ZV_SONGS sets the library size;
+// the connection runs with synchronous as the library service sets it
+// (FULL), ZV_SYNC_FULL=0 with NORMAL for comparison.
 //
 // run.sh in this folder prints them beside the sqlite3 shell's timings of the
 // same SELECT and UPDATE.
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "core/language.h"
+#include "database/database_state.h"
+#include "database/song_db.h"
+#include "platform/db/connection.h"
 #include "media/media_state.h"
 #include "media/song_kind.h"
 #include "playback/playback_state.h"
@@ -17,7 +22,6 @@
 #include "songsettings/song_settings.h"
 #include "songsettings/songs_cell_codec.h"
 #include "songsettings/songsettings_state.h"
-#include "tests/support/songs_table.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -50,34 +54,27 @@ std::string Blob16(std::mt19937& rng) {
     return b;
 }
 
-// One library file for the whole run.
+// One library file for the whole run, made by the library's own code.
 struct Library {
     std::string path;
-    std::unique_ptr<SQLite::Database> db;
     int songs = 0;
 
     Library() {
         songs = SongCount();
-        path = (std::filesystem::temp_directory_path() / "zv_bench_songsettings.db").string();
-        const bool fresh = !std::filesystem::exists(path);
-        db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db->exec("PRAGMA journal_mode=WAL");
-        const char* full = std::getenv("ZV_SYNC_FULL");
-        db->exec(full && *full == '1' ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-        int have = 0;
-        if (!fresh) {
-            try {
-                have = db->execAndGet("SELECT count(*) FROM Songs").getInt();
-            } catch (const std::exception&) {
-                have = -1;
-            }
+        path = (std::filesystem::temp_directory_path() / "zv_bench_songsettings.zv6pro").string();
+        App app;
+        if (std::filesystem::exists(path)) {
+            if (app.db.songDb.bind(path) &&
+                app.db.songDb.ui().db().execAndGet("SELECT count(*) FROM Songs").getInt() == songs)
+                return;
+            app.db.songDb.close();
+            std::filesystem::remove(path);
         }
-        if (have == songs) return;
-        if (have != 0) db->exec("DROP TABLE IF EXISTS Songs");
-        db->exec(songset::test::SongsTableSql());
+        if (!CreateEmptyLibrary(path, DefaultSongListNames(app.core.lang)) || !app.db.songDb.bind(path)) std::abort();
+        SQLite::Database& db = app.db.songDb.ui().db();
         std::mt19937 rng(20261218);
-        SQLite::Transaction t(*db);
-        SQLite::Statement q(*db,
+        SQLite::Transaction t(db);
+        SQLite::Statement q(db,
                             "INSERT INTO Songs (Songlist, Title, Interpreter, Author, File, Type, Tempo, TempoP, "
                             "Transpose, Volume, ChOff, TrackVol, TrackPan, TrackPCG) "
                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)");
@@ -103,6 +100,7 @@ struct Library {
             q.exec();
         }
         t.commit();
+        app.db.songDb.close();
     }
 };
 
@@ -133,11 +131,12 @@ void Timed(benchmark::State& state, F run, double scale = 1e3, const char* unit 
 struct Rig {
     App app;
     std::mt19937 rng{7};
-    Rig() { app.songset.uiDb = Lib().db.get(); }
-    ~Rig() {
-        app.songset.statements.reset();
-        app.songset.uiDb = nullptr;
+    Rig() {
+        if (!app.db.songDb.bind(Lib().path)) std::abort();
+        const char* full = std::getenv("ZV_SYNC_FULL");
+        if (full && *full == '0') app.db.songDb.ui().db().exec("PRAGMA synchronous=NORMAL");
     }
+    ~Rig() { app.db.songDb.close(); }
     std::int64_t RandomId() { return 1 + static_cast<std::int64_t>(rng() % static_cast<unsigned>(Lib().songs)); }
 };
 
@@ -176,16 +175,16 @@ BENCHMARK(BM_LoadMidi)->Iterations(2000);
 void BM_LoadMidiFirstAfterOpen(benchmark::State& state) {
     Rig r;
     Timed(state, [&] {
-        // A fresh connection each time: the first load prepares its statement.
+        // The library opened afresh before each load: cold statement, cold cache pages.
         state.PauseTiming();
-        r.app.songset.statements.reset();
-        r.app.songset.dbGeneration++;
+        r.app.db.songDb.close();
+        if (!r.app.db.songDb.bind(Lib().path)) std::abort();
         state.ResumeTiming();
         r.app.play.CurrentSong.ID = r.RandomId();
         songset::LoadMidiSongParameters(r.app);
     });
 }
-BENCHMARK(BM_LoadMidiFirstAfterOpen)->Iterations(1000);
+BENCHMARK(BM_LoadMidiFirstAfterOpen)->Iterations(200);
 
 void BM_LoadMedia(benchmark::State& state) {
     Rig r;

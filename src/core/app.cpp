@@ -1,6 +1,7 @@
 #include "core/app.h"
 
 #include "core/core_state.h"
+#include "database/database_state.h"
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
 #include "media/video/video_state.h"
@@ -29,6 +30,7 @@ struct App::States {
     MixState mix;
     ShellState shell;
     SongListsState lists;
+    DatabaseState db;
     SongSettingsState songset;
     MixerState mixer;
 };
@@ -46,6 +48,7 @@ App::App()
       mix(states_->mix),
       shell(states_->shell),
       lists(states_->lists),
+      db(states_->db),
       songset(states_->songset),
       mixer(states_->mixer) {}
 

@@ -22,6 +22,7 @@ struct KaraokeState;
 struct MixState;
 struct ShellState;
 struct SongListsState;
+struct DatabaseState;
 struct SongSettingsState;
 struct MixerState;
 
@@ -49,6 +50,7 @@ public:
     MixState& mix;                    // crossfade, fade-out and their presets
     ShellState& shell;                // the main window's flags, the view flags, the shell's hooks
     SongListsState& lists;            // the song grid's contents, the list shown, the quick list
+    DatabaseState& db;                // the song library: its connections, busy state, replaced-file hooks
     SongSettingsState& songset;       // the per-song settings store: the song's row values, drum edits
     MixerState& mixer;                // equaliser bands, gain, the next song's melody button
 };

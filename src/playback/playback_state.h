@@ -104,7 +104,15 @@ struct PlaybackState {
         std::function<std::string()> NextSongInterpreter;
         std::function<std::string()> NextSongAuthor;
         std::function<bool()> SongMediaIsVideo;
+        // A text sheet's (or YouTube item's) stored settings, and the loaded
+        // song's author and artist as its row gave them.
+        std::function<void()> LoadMediaSongParameters;
+        std::function<std::string()> SongAuthor;
+        std::function<std::string()> SongInterpreter;
         void Check(HookCheck& c) const {
+            c("PlaybackState.settings.LoadMediaSongParameters", LoadMediaSongParameters);
+            c("PlaybackState.settings.SongAuthor", SongAuthor);
+            c("PlaybackState.settings.SongInterpreter", SongInterpreter);
             c("PlaybackState.settings.ShowNextSongInfo", ShowNextSongInfo);
             c("PlaybackState.settings.NextSongInterpreter", NextSongInterpreter);
             c("PlaybackState.settings.NextSongAuthor", NextSongAuthor);

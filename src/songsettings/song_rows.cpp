@@ -1,15 +1,13 @@
 #include "songsettings/song_rows.h"
 
 #include "core/app.h"
-#include "songsettings/songsettings_state.h"
+#include "database/database_state.h"
+#include "platform/db/connection.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
-
-#include <array>
-#include <memory>
 
 namespace zv::songset {
 
@@ -56,42 +54,6 @@ std::string UpdateSql(RowWrite which) {
     return sql;
 }
 
-}  // namespace
-
-// Prepared once per connection (and again after the file was replaced).
-struct RowStatements {
-    SQLite::Database* db = nullptr;
-    std::uint64_t generation = 0;
-    std::array<std::unique_ptr<SQLite::Statement>, 3> reads;
-    std::array<std::unique_ptr<SQLite::Statement>, 4> writes;
-};
-
-namespace {
-
-RowStatements& Statements(App& app) {
-    SongSettingsState& st = app.songset;
-    if (!st.statements || st.statements->db != st.uiDb || st.statements->generation != st.dbGeneration) {
-        st.statements = std::make_shared<RowStatements>();
-        st.statements->db = st.uiDb;
-        st.statements->generation = st.dbGeneration;
-    }
-    return *st.statements;
-}
-
-SQLite::Statement& ReadStatement(App& app, RowRead which) {
-    RowStatements& r = Statements(app);
-    auto& q = r.reads[static_cast<std::size_t>(which)];
-    if (!q) q = std::make_unique<SQLite::Statement>(*r.db, SelectSql(which));
-    return *q;
-}
-
-SQLite::Statement& WriteStatement(App& app, RowWrite which) {
-    RowStatements& r = Statements(app);
-    auto& q = r.writes[static_cast<std::size_t>(which)];
-    if (!q) q = std::make_unique<SQLite::Statement>(*r.db, UpdateSql(which));
-    return *q;
-}
-
 Cell ToCell(const SQLite::Column& c) {
     switch (c.getType()) {
     case SQLITE_INTEGER: return Cell::Int(c.getInt64());
@@ -114,29 +76,26 @@ const Cell& RowCells::operator[](std::string_view name) const {
 
 ReadResult ReadSongRow(App& app, RowRead which, std::int64_t id) {
     ReadResult r;
-    if (!app.songset.uiDb) {
+    SongDb& lib = app.db.songDb;
+    if (!lib.isBound()) {
         r.status = ReadStatus::Failed;
         r.error = "the database is not open";
         return r;
     }
     try {
-        SQLite::Statement& q = ReadStatement(app, which);
-        q.reset();
-        q.clearBindings();
+        // Prepared for this read: a statement kept between calls would hold
+        // the connection open through a file command's close.
+        SQLite::Statement q(lib.ui().db(), SelectSql(which));
         q.bind(1, static_cast<std::int64_t>(id));
         if (!q.executeStep()) {
             r.status = ReadStatus::NoRow;
-            q.reset();
             return r;
         }
         r.row.names = ReadColumns(which);
         r.row.cells.reserve(r.row.names.size());
         for (int i = 0; i < q.getColumnCount(); ++i) r.row.cells.push_back(ToCell(q.getColumn(i)));
-        q.reset();
         r.status = ReadStatus::Found;
     } catch (const std::exception& e) {
-        // The statement is prepared again next time.
-        if (app.songset.statements) app.songset.statements->reads[static_cast<std::size_t>(which)].reset();
         r.status = ReadStatus::Failed;
         r.error = e.what();
     }
@@ -167,16 +126,21 @@ const std::vector<std::string>& WriteColumns(RowWrite which) {
 
 WriteResult WriteSongRow(App& app, RowWrite which, std::int64_t id, const std::vector<CellValue>& values) {
     WriteResult r;
-    SQLite::Database* db = app.songset.uiDb;
-    if (!db) {
+    SongDb& lib = app.db.songDb;
+    if (!lib.isBound()) {
         r.failure = WriteFailure::NotOpen;
         return r;
     }
+    // A file command, a merge or an import holds the library.
+    if (lib.busy()) {
+        r.failure = WriteFailure::Busy;
+        return r;
+    }
+    platform::db::Connection& c = lib.ui();
+    SQLite::Database& db = c.db();
     bool inTransaction = false;
     try {
-        SQLite::Statement& q = WriteStatement(app, which);
-        q.reset();
-        q.clearBindings();
+        SQLite::Statement q(db, UpdateSql(which));
         int n = 1;
         for (const CellValue& v : values) {
             switch (v.kind) {
@@ -187,31 +151,29 @@ WriteResult WriteSongRow(App& app, RowWrite which, std::int64_t id, const std::v
             ++n;
         }
         q.bind(n, static_cast<std::int64_t>(id));
-        sqlite3_busy_timeout(db->getHandle(), kSaveBusyTimeoutMs);
-        db->exec("BEGIN IMMEDIATE");
+        auto wait = c.busyTimeout(kSaveBusyTimeoutMs);
+        db.exec("BEGIN IMMEDIATE");
         inTransaction = true;
         const int changed = q.exec();
-        q.reset();
         if (changed != 1) {
-            db->exec("ROLLBACK");
+            db.exec("ROLLBACK");
             inTransaction = false;
             r.failure = WriteFailure::NoRow;
             return r;
         }
-        db->exec("COMMIT");
+        db.exec("COMMIT");
         inTransaction = false;
     } catch (const SQLite::Exception& e) {
         const int code = e.getErrorCode() & 0xFF;
         r.failure = (code == SQLITE_BUSY || code == SQLITE_LOCKED) ? WriteFailure::Busy : WriteFailure::DbError;
         r.error = e.what();
-        if (inTransaction || !sqlite3_get_autocommit(db->getHandle())) {
+        if (inTransaction && !sqlite3_get_autocommit(db.getHandle())) {
             try {
-                db->exec("ROLLBACK");
+                db.exec("ROLLBACK");
             } catch (const std::exception&) {
-                // Nothing more can be undone; the engine rolled back itself.
+                // The engine already rolled the transaction back.
             }
         }
-        if (app.songset.statements) app.songset.statements->writes[static_cast<std::size_t>(which)].reset();
     } catch (const std::exception& e) {
         r.failure = WriteFailure::DbError;
         r.error = e.what();

@@ -1,8 +1,8 @@
 #pragma once
-// The settings store's own statements on the library's Songs table: three
-// row reads by ID and the save's UPDATE, each prepared once per connection
-// and run with bound parameters. Every failure comes back as a reason; no
-// exception leaves these functions.
+// The settings store's own statements on the library's Songs table (on the
+// song library's user-interface connection, app.db.songDb): three row reads
+// by ID and the save's UPDATE, fixed SQL text run with bound parameters.
+// Every failure comes back as a reason; no exception leaves these functions.
 
 #include "songsettings/songs_cell_codec.h"
 
@@ -56,7 +56,8 @@ struct WriteResult {
     std::string error;  // the database's text for DbError
 };
 // One transaction (BEGIN IMMEDIATE, busy time-out 250 ms), one UPDATE by ID;
-// it counts only when exactly one row changed, else nothing is kept.
+// it counts only when exactly one row changed, else nothing is kept. Busy
+// without trying while a file command holds the library (SongDb::busy).
 WriteResult WriteSongRow(App& app, RowWrite which, std::int64_t id, const std::vector<CellValue>& values);
 
 // The busy time-out the save's transaction waits for a lock held elsewhere.

@@ -12,15 +12,8 @@
 #include <memory>
 #include <string>
 
-namespace SQLite {
-class Database;
-}
-
 namespace zv {
 
-namespace songset {
-struct RowStatements;
-}
 class SongSettingsView;
 
 // Calls upward: the locator table of the song editor and the chord names.
@@ -78,15 +71,6 @@ struct SongSettingsState {
     // drawn, and the effect controls read 0).
     std::shared_ptr<SongSettingsView> view;
 
-    // The song database's user-interface connection; null while no library
-    // is open. Set by whoever opens the library.
-    SQLite::Database* uiDb = nullptr;
-    // Raised whenever the library file was replaced, so the prepared
-    // statements are prepared again on the new connection.
-    std::uint64_t dbGeneration = 0;
-    // The row statements prepared on uiDb (for dbGeneration); rebuilt when
-    // either changes.
-    std::shared_ptr<songset::RowStatements> statements;
 };
 
 }  // namespace zv

@@ -25,6 +25,9 @@ void InstallSongSettings(App& app) {
     play.NextSongInterpreter = [&app] { return app.songset.NextSongInterpreter; };
     play.NextSongAuthor = [&app] { return app.songset.NextSongAuthor; };
     play.SongMediaIsVideo = [&app] { return app.songset.SongMediaIsVideo; };
+    play.LoadMediaSongParameters = [&app] { LoadMediaSongParameters(app); };
+    play.SongAuthor = [&app] { return app.songset.SongAuthor; };
+    play.SongInterpreter = [&app] { return app.songset.SongInterpreter; };
     app.shell.hooks.ResetChannelParameters = [&app] { ResetChannelParameters(app, app.songset.view.get()); };
     app.seq.hooks.ApplyDrumEditMap = [&app] { ApplyDrumEditMap(app); };
     app.core.hooks.startup.drumNoteNames.push_back({"BuildDrumNoteNames", [](App& a) { BuildDrumNoteNames(a); }});

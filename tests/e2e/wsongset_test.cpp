@@ -7,8 +7,10 @@
 
 #include "platform/midifile/midi_file.h"
 #include "playback/running_order.h"
+#include "database/database_state.h"
 #include "songsettings/songsettings_state.h"
-#include "tests/support/songs_table.h"
+#include "database/song_db.h"
+#include "platform/db/connection.h"
 
 #include <gtest/gtest.h>
 
@@ -53,20 +55,21 @@ TEST(SongSettings, ALibrarySongPlaysWithItsStoredSettingsAndTheSaveButtonWritesT
     const std::string folder = songs.path().toStdString();
     const std::string file = WriteSong(folder + "/stored.mid");
 
-    // The library: the song stored at +3, master volume 80, channel 1 at
-    // volume 50 with program 20 chosen by hand.
-    SQLite::Database db(folder + "/library.db", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db.exec(songset::test::SongsTableSql());
+    Harness h;
+    App& app = h.app();
+    // The library the program works on, made and opened by the library's own
+    // code; the song stored at +3, master volume 80, channel 1 at volume 50
+    // with program 20 chosen by hand.
+    const std::string library = folder + "/library.zv6pro";
+    ASSERT_TRUE(CreateEmptyLibrary(library, DefaultSongListNames(app.core.lang)));
+    ASSERT_TRUE(app.db.songDb.bind(library));
+    SQLite::Database& db = app.db.songDb.ui().db();
     SQLite::Statement add(db, "INSERT INTO Songs (Songlist, Title, File, Type, Tempo, Transpose, Volume, TrackVol, TrackPCG) "
                               "VALUES (1, 'Stored', ?1, 'MID', 120, 3, 80, x'33', x'15')");
     add.bind(1, file);
     add.exec();
     const std::int64_t id = db.getLastInsertRowid();
 
-    Harness h;
-    App& app = h.app();
-    // The library's user-interface connection, as the database's open sets it.
-    app.songset.uiDb = &db;
     // Reserved as the next song (its stored key is prepared for its load), then loaded.
     app.play.ExplorerSong = {"Stored", file, "MID", id};
     PrenotaSong(app, true);
@@ -100,7 +103,6 @@ TEST(SongSettings, ALibrarySongPlaysWithItsStoredSettingsAndTheSaveButtonWritesT
     EXPECT_EQ(q.getColumn(2).getString().substr(0, 2), "15");
     EXPECT_EQ(h.StatusText().rfind("Virtually saved!  (Choff :  Tempo :120  Key Transpose :4 Volume :80)", 0), 0u)
         << h.StatusText();
-    app.songset.uiDb = nullptr;
 }
 
 }  // namespace wsongset

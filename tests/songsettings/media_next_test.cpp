@@ -238,7 +238,7 @@ TEST(ShowNextSongInfo, DatabaseFailureGivesNeutralValues) {
     SongTableRig r;
     const auto id = r.AddSong("S", "/a.mid", "MID");
     r.Set(id, "Transpose", "5");
-    r.app.songset.uiDb = nullptr;
+    r.app.db.songDb.close();
     Reserve(r, id, "/a.mid", "MID");
     EXPECT_EQ(r.app.controls.NextSongTranspose, 0);
     EXPECT_EQ(r.view->nextRow.fileTempo, "100");

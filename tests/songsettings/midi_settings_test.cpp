@@ -210,7 +210,7 @@ TEST(SaveSongParameters, AudioAndVideoValues) {
 
 // A save that cannot be kept says so, and the row stays as it was.
 TEST(SaveSongParameters, FailuresAreReportedAndKeepTheRow) {
-    enum Fault { Deleted, Closed, ReadOnly, Busy, CommitRefused };
+    enum Fault { Deleted, Closed, ReadOnly, Locked, CommandBusy, CommitRefused };
     struct Case {
         Fault fault;
         const char* reason;
@@ -218,7 +218,8 @@ TEST(SaveSongParameters, FailuresAreReportedAndKeepTheRow) {
         {Deleted, "the song is no longer in the database"},
         {Closed, "the database is not open"},
         {ReadOnly, "the database reported an error"},
-        {Busy, "the database is busy"},
+        {Locked, "the database is busy"},
+        {CommandBusy, "the database is busy"},
         {CommitRefused, "the database reported an error"},
     };
     for (const Case& c : cases) {
@@ -230,20 +231,19 @@ TEST(SaveSongParameters, FailuresAreReportedAndKeepTheRow) {
         r.app.seq.ChPan[1] = 10;
         r.app.seq.ChPanByUser[1] = -1;
         const auto before = r.Row(id);
-        std::unique_ptr<SQLite::Database> holder, readOnly;
+        std::unique_ptr<SQLite::Database> holder;
         switch (c.fault) {
-        case Deleted: r.db->exec("DELETE FROM Songs WHERE ID = " + std::to_string(id)); break;
-        case Closed: r.app.songset.uiDb = nullptr; break;
-        case ReadOnly:
-            readOnly = std::make_unique<SQLite::Database>(r.path, SQLite::OPEN_READONLY);
-            r.app.songset.uiDb = readOnly.get();
-            break;
-        case Busy:
+        case Deleted: r.Db().exec("DELETE FROM Songs WHERE ID = " + std::to_string(id)); break;
+        case Closed: r.app.db.songDb.close(); break;
+        case ReadOnly: r.Db().exec("PRAGMA query_only = ON"); break;
+        case Locked:
+            // A second connection holds the write lock (an import or a copy).
             holder = std::make_unique<SQLite::Database>(r.path, SQLite::OPEN_READWRITE);
             holder->exec("BEGIN IMMEDIATE");
             break;
+        case CommandBusy: r.app.db.songDb.setBusy(true); break;
         case CommitRefused:
-            sqlite3_commit_hook(r.db->getHandle(), [](void*) { return 1; }, nullptr);
+            sqlite3_commit_hook(r.Db().getHandle(), [](void*) { return 1; }, nullptr);
             break;
         }
         const SaveResult res = SaveSongParameters(r.app);
@@ -255,8 +255,12 @@ TEST(SaveSongParameters, FailuresAreReportedAndKeepTheRow) {
         EXPECT_EQ(r.status->messages[0].find("Virtually saved!"), std::string::npos);
         EXPECT_FALSE(r.app.core.debug.Entries().empty()) << c.reason;
         if (holder) holder->exec("ROLLBACK");
-        sqlite3_commit_hook(r.db->getHandle(), nullptr, nullptr);
-        r.app.songset.uiDb = r.db.get();
+        if (c.fault == Closed) {
+            ASSERT_TRUE(r.app.db.songDb.bind(r.path));
+        }
+        r.app.db.songDb.setBusy(false);
+        sqlite3_commit_hook(r.Db().getHandle(), nullptr, nullptr);
+        r.Db().exec("PRAGMA query_only = OFF");
         if (c.fault != Deleted) {
             EXPECT_EQ(r.Row(id), before) << c.reason;
         }
@@ -337,7 +341,7 @@ TEST(LoadMidiSongParameters, UnreadableDatabaseLoadsNeutralAndSaysSo) {
     SongTableRig r;
     const auto id = r.AddSong("S", "/s.mid", "MID");
     r.Set(id, "Volume", "40");
-    r.app.songset.uiDb = nullptr;
+    r.app.db.songDb.close();
     r.app.seq.ChPan[2] = 3;
     LoadMidi(r, id);
     EXPECT_EQ(r.app.seq.MidiMasterVolume, 100);
@@ -346,8 +350,8 @@ TEST(LoadMidiSongParameters, UnreadableDatabaseLoadsNeutralAndSaysSo) {
     EXPECT_EQ(r.status->messages[0], "Song settings could not be read: the database is not open");
 
     // A broken table: the same.
-    r.app.songset.uiDb = r.db.get();
-    r.db->exec("ALTER TABLE Songs RENAME TO Other");
+    ASSERT_TRUE(r.app.db.songDb.bind(r.path));
+    r.Db().exec("DROP TABLE Songs");
     LoadMidi(r, id);
     EXPECT_EQ(r.status->messages.size(), 2u);
     EXPECT_EQ(r.app.seq.MidiMasterVolume, 100);

@@ -1,15 +1,18 @@
 #pragma once
-// A temporary library file with the Songs table of 40 columns and its
-// new-row defaults (tests/support/songs_table.h), an App whose settings store reads and writes it, and
-// recording fakes for the view, the status line and the upward hooks.
+// A temporary library made by the library's own code (the real schema and
+// its new-row defaults) and bound as the App's song library, whose settings
+// store reads and writes it, with recording fakes for the view, the status
+// line and the upward hooks.
 
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/language.h"
+#include "database/database_state.h"
+#include "database/song_db.h"
+#include "platform/db/connection.h"
 #include "songsettings/songsettings_state.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/recording_song_settings_view.h"
-#include "tests/support/songs_table.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -32,12 +35,11 @@ public:
         dir_ = std::filesystem::temp_directory_path() /
                ("zv_songset_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
         std::filesystem::create_directories(dir_);
-        path = (dir_ / "library.db").string();
-        db = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-        db->exec("PRAGMA journal_mode=WAL");
-        db->exec(SongsTableSql());
-        app.songset.uiDb = db.get();
+        path = (dir_ / "library.zv6pro").string();
         LoadLanguageStrings(app, "EN");
+        std::string error;
+        if (!CreateEmptyLibrary(path, DefaultSongListNames(app.core.lang), &error) || !app.db.songDb.bind(path, &error))
+            ADD_FAILURE() << "no library: " << error;
         status = std::make_shared<zv::test::RecordingStatus>();
         app.core.services.status = status;
         view = std::make_shared<zv::test::RecordingSongSettingsView>(&app.seq);
@@ -60,35 +62,33 @@ public:
         };
     }
     ~SongTableRig() {
-        app.songset.statements.reset();
-        app.songset.uiDb = nullptr;
-        db.reset();
+        app.db.songDb.close();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
 
     // A new row with only the identity cells; the rest takes the defaults.
     std::int64_t AddSong(const std::string& title, const std::string& file, const std::string& type) {
-        SQLite::Statement q(*db, "INSERT INTO Songs (Songlist, Title, File, Type) VALUES (1, ?1, ?2, ?3)");
+        SQLite::Statement q(Db(), "INSERT INTO Songs (Songlist, Title, File, Type) VALUES (1, ?1, ?2, ?3)");
         q.bind(1, title);
         q.bind(2, file);
         q.bind(3, type);
         q.exec();
-        return db->getLastInsertRowid();
+        return Db().getLastInsertRowid();
     }
     // Sets one cell with a literal SQL value ("x'15FF'", "NULL", "'abc'", "137.5").
     void Set(std::int64_t id, const std::string& column, const std::string& literal) {
-        db->exec("UPDATE Songs SET " + column + " = " + literal + " WHERE ID = " + std::to_string(id));
+        Db().exec("UPDATE Songs SET " + column + " = " + literal + " WHERE ID = " + std::to_string(id));
     }
     // Every cell of the row as typeof:value (numbers in decimal, text and
     // bytes in hex), for byte-identical comparisons.
     std::vector<std::string> Row(std::int64_t id) {
         std::vector<std::string> out;
-        SQLite::Statement q(*db, "SELECT * FROM Songs WHERE ID = ?1");
+        SQLite::Statement q(Db(), "SELECT * FROM Songs WHERE ID = ?1");
         q.bind(1, static_cast<std::int64_t>(id));
         if (!q.executeStep()) return out;
         for (int i = 0; i < q.getColumnCount(); ++i) {
-            SQLite::Statement t(*db, "SELECT typeof(?1) || ':' || CASE WHEN typeof(?1) IN ('integer', 'real') THEN quote(?1) ELSE hex(?1) END");
+            SQLite::Statement t(Db(), "SELECT typeof(?1) || ':' || CASE WHEN typeof(?1) IN ('integer', 'real') THEN quote(?1) ELSE hex(?1) END");
             const SQLite::Column c = q.getColumn(i);
             switch (c.getType()) {
             case SQLITE_INTEGER: t.bind(1, c.getInt64()); break;
@@ -108,9 +108,11 @@ public:
         return "?";
     }
 
+    // The library's user-interface connection (the one the store uses).
+    SQLite::Database& Db() { return app.db.songDb.ui().db(); }
+
     App app;
     std::string path;
-    std::unique_ptr<SQLite::Database> db;
     std::shared_ptr<zv::test::RecordingStatus> status;
     std::shared_ptr<zv::test::RecordingSongSettingsView> view;
     std::vector<std::string> log;
