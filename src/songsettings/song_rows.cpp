@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "database/database_state.h"
+#include "database/statements.h"
 #include "platform/db/connection.h"
 
 #include <SQLiteCpp/Database.h>
@@ -32,26 +33,22 @@ const std::vector<std::string>& ReadColumns(RowRead which) {
     }
 }
 
-std::string JoinColumns(const std::vector<std::string>& cols) {
-    std::string s;
-    for (const auto& c : cols) {
-        if (!s.empty()) s += ',';
-        s += c;
+// The statements are the library's catalogue's (S1, S4, S5 and S3).
+const char* SelectSql(RowRead which) {
+    switch (which) {
+    case RowRead::MidiLoad: return SongDbStatements::kLoadMidi;
+    case RowRead::MediaLoad: return SongDbStatements::kLoadMedia;
+    default: return SongDbStatements::kNextSong;
     }
-    return s;
 }
 
-std::string SelectSql(RowRead which) { return "SELECT " + JoinColumns(ReadColumns(which)) + " FROM Songs WHERE ID = ?1"; }
-
 std::string UpdateSql(RowWrite which) {
-    std::string sql = "UPDATE Songs SET ";
-    const auto& cols = WriteColumns(which);
-    for (std::size_t i = 0; i < cols.size(); ++i) {
-        if (i) sql += ", ";
-        sql += cols[i] + " = ?" + std::to_string(i + 1);
+    switch (which) {
+    case RowWrite::Midi: return SongDbStatements::Save(SettingsSaveKind::MidiWithoutPorts);
+    case RowWrite::MidiWithPorts: return SongDbStatements::Save(SettingsSaveKind::Midi);
+    case RowWrite::Audio: return SongDbStatements::Save(SettingsSaveKind::Audio);
+    default: return SongDbStatements::Save(SettingsSaveKind::Video);
     }
-    sql += " WHERE ID = ?" + std::to_string(cols.size() + 1);
-    return sql;
 }
 
 Cell ToCell(const SQLite::Column& c) {
