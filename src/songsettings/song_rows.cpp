@@ -33,7 +33,7 @@ const std::vector<std::string>& ReadColumns(RowRead which) {
     }
 }
 
-// The statements are the library's catalogue's (S1, S4, S5 and S3).
+// The statements are the library catalogue's.
 const char* SelectSql(RowRead which) {
     switch (which) {
     case RowRead::MidiLoad: return SongDbStatements::kLoadMidi;

@@ -1,7 +1,8 @@
 #pragma once
 // The settings store's own statements on the library's Songs table (on the
 // song library's user-interface connection, app.db.songDb): three row reads
-// by ID and the save's UPDATE (the catalogue's S1, S4, S5 and S3), run with bound parameters.
+// by ID and the save's UPDATE, the library catalogue's own (SongDbStatements),
+// run with bound parameters.
 // Every failure comes back as a reason; no exception leaves these functions.
 
 #include "songsettings/songs_cell_codec.h"
