@@ -155,7 +155,8 @@ void ResetChannelParameters(App& app, SongSettingsView* view) {
 void FinishChannelReset(App& app, SongSettingsView* view) {
     app.mix.MixRemainingMs = app.core.opt.MixTimeMs;
     BuildDrumNoteNames(app.songset);
-    app.core.opt.MidiVol = 100;
+    // The MIDI volume in force follows the master fader back to 100; the
+    // stored option stays the performer's own (the options file keeps it).
     app.seq.settings.MidiVol = 100;
     if (!view) return;
     view->SetMicButton("vbkMic", 0);

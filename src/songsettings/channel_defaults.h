@@ -19,11 +19,11 @@ namespace songset {
 
 // The channels back to neutral (ports kept while LockChannelPorts holds),
 // drum and kit maps reset, key = master, speed 1, master MIDI volume and the
-// MidiVol option 100; the sequencer's values in one hold of the playback
+// MIDI volume in force 100 (the stored option stays); the sequencer's values in one hold of the playback
 // mutex, the controls after it. `view` may be null (before the main window).
 void ResetChannelParameters(App& app, SongSettingsView* view);
 // Inside a hold: the sequencer's part of the reset; after it, the rest
-// (mix time, drum-note names, the MidiVol option and the controls).
+// (mix time, drum-note names, the MIDI volume in force and the controls).
 void ResetChannelParametersLocked(App& app);
 void FinishChannelReset(App& app, SongSettingsView* view);
 

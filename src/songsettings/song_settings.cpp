@@ -406,10 +406,8 @@ void LoadMediaSongParameters(App& app) {
         app.media.AudioTranspose = std::clamp(master, -12, 12);
         if (view) view->ShowKeyShift(app.media.AudioTranspose);
         ApplyAudioPitch(app);
-        if (!lockVolume) {
-            if (view) view->SetAudioVolumeSlider(100);
-            app.core.opt.AudioVol = 100;
-        }
+        // The volume stays the performer's own (the stored option), as with
+        // the volume lock: a song outside the library has none of its own.
         if (app.core.opt.ShowChannelGain) SetChannelGain(app, deck, 100);
         if (view) view->SetGainSlider(100);
         if (!app.seq.peers.IsMixing) SetPlayerVolume(app, deck, app.core.opt.AudioVol);

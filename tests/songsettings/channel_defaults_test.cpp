@@ -60,6 +60,7 @@ void Dirty(App& app) {
     s.MidiMasterVolume = 40;
     s.SongTranspose = 7;
     app.core.opt.MidiVol = 60;
+    app.seq.settings.MidiVol = 60;
     app.mix.MixRemainingMs = 12;
     app.songset.DrumEdits[1] = {36, 38, 90};
 }
@@ -105,7 +106,8 @@ TEST(ResetChannelParameters, GivesEveryNeutralValue) {
     }
     EXPECT_EQ(s.TickFactor.load(), 1.0);
     EXPECT_EQ(s.MidiMasterVolume, 100);
-    EXPECT_EQ(app.core.opt.MidiVol, 100);
+    EXPECT_EQ(app.seq.settings.MidiVol, 100);
+    EXPECT_EQ(app.core.opt.MidiVol, 60);  // the stored option is the performer's
     EXPECT_EQ(s.SongTranspose, -3);
     EXPECT_EQ(app.mix.MixRemainingMs, 4500);
     EXPECT_EQ(app.songset.DrumEdits[1].Level, 90);  // the drum edits are the song's

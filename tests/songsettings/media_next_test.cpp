@@ -36,8 +36,9 @@ TEST(LoadMediaSongParameters, SongOutsideTheLibraryIsNeutral) {
     r.view->effectLevel = {9, 9, 9, 9};
     LoadMedia(r, 0);
     EXPECT_EQ(r.app.media.AudioTranspose, -2);
-    EXPECT_EQ(r.app.core.opt.AudioVol, 100);
-    EXPECT_EQ(r.view->audioVolume, 100);
+    // The volume stays the performer's stored one; the fader does not move.
+    EXPECT_EQ(r.app.core.opt.AudioVol, 30);
+    EXPECT_EQ(r.view->audioVolume, -1);
     EXPECT_EQ(r.view->gain, 100);
     EXPECT_EQ(r.app.mixer.EqBandValues, (std::array<int, 3>{0, 0, 0}));
     EXPECT_EQ(r.app.media.VocalRemoverLevel, 0);
@@ -45,11 +46,11 @@ TEST(LoadMediaSongParameters, SongOutsideTheLibraryIsNeutral) {
     EXPECT_EQ(r.view->effectLevel, (std::array<int, 4>{9, 9, 9, 9}));  // untouched
     EXPECT_EQ(r.log, (std::vector<std::string>{"ClearLocators"}));
 
-    // With the volume lock the volume stays.
+    // With the volume lock a library row's volume is not read either.
+    const auto id = r.AddSong("S", "/s.mp3", "MP3");
+    r.Set(id, "Volume", "55");
     r.app.core.derived.lockFiles.LockVolume = true;
-    r.app.core.opt.AudioVol = 30;
-    r.view->audioVolume = -1;
-    LoadMedia(r, 0);
+    LoadMedia(r, id);
     EXPECT_EQ(r.app.core.opt.AudioVol, 30);
     EXPECT_EQ(r.view->audioVolume, -1);
 }

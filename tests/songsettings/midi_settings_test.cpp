@@ -233,7 +233,12 @@ TEST(SaveSongParameters, FailuresAreReportedAndKeepTheRow) {
         const auto before = r.Row(id);
         std::unique_ptr<SQLite::Database> holder;
         switch (c.fault) {
-        case Deleted: r.Db().exec("DELETE FROM Songs WHERE ID = " + std::to_string(id)); break;
+        case Deleted: {
+            SQLite::Statement del(r.Db(), "DELETE FROM Songs WHERE ID = ?1");
+            del.bind(1, static_cast<std::int64_t>(id));
+            del.exec();
+            break;
+        }
         case Closed: r.app.db.songDb.close(); break;
         case ReadOnly: r.Db().exec("PRAGMA query_only = ON"); break;
         case Locked:

@@ -76,9 +76,12 @@ public:
         q.exec();
         return Db().getLastInsertRowid();
     }
-    // Sets one cell with a literal SQL value ("x'15FF'", "NULL", "'abc'", "137.5").
+    // Sets one cell with a literal SQL value ("x'15FF'", "NULL", "'abc'", "137.5");
+    // the row by a bound ID, like every statement of the program.
     void Set(std::int64_t id, const std::string& column, const std::string& literal) {
-        Db().exec("UPDATE Songs SET " + column + " = " + literal + " WHERE ID = " + std::to_string(id));
+        SQLite::Statement q(Db(), "UPDATE Songs SET " + column + " = " + literal + " WHERE ID = ?1");
+        q.bind(1, static_cast<std::int64_t>(id));
+        q.exec();
     }
     // Every cell of the row as typeof:value (numbers in decimal, text and
     // bytes in hex), for byte-identical comparisons.
