@@ -1,4 +1,5 @@
 #include "app/wiring.h"
+#include "app/commands_songsettings.h"
 #include "app/commands_views.h"
 #include "app/commands_dbfiles.h"
 
@@ -41,6 +42,9 @@
 #include "playback/ui/mix_controls.h"
 #include "playback/ui/transport_controls.h"
 #include "sequencer/sequencer.h"
+#include "playback/playback_state.h"
+#include "songsettings/songsettings_state.h"
+#include "songsettings/songsettings_wiring.h"
 #include "shell/shortcuts.h"
 #include "shell/ui/app_shell_calls.h"
 #include "shell/ui/mainw.h"
@@ -75,6 +79,8 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     WireAudio(app, audio);
     if (setup.midiDevices) InstallMidiOutDevices(app.seq, setup.midiDevices(app));
     RegisterSequencerHooks(app);  // the tick's copy of the options follows every load
+    songset::InstallSongSettings(app);  // the MIDI load's stored settings, drum edits, drum names
+    InstallSongSettingsWaitingHooks(app);  // locator table and chord names: none yet
     RegisterVideoHooks(app);      // video object on slot 0, quiet FFmpeg, video windows
     app.core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(app);
     shell::InstallShellHooks(app);  // the main window's calls into the running order and the mix
@@ -96,6 +102,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterViewsCommands(app, w);      // views, window sizes, full screen
     RegisterKaraokeCommands(app, w);    // subtitle panel and ticker, clone monitor
     RegisterDatabaseCommands(app);      // the song database's commands
+    RegisterSongSettingsCommands(app, w);  // the save button, Ctrl+S, Ctrl+Q, N; the settings' controls
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
@@ -106,6 +113,8 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.media.hooks.Check(check);
     app.song.hooks.load->Check(check);
     app.song.hooks.playbackLock->Check(check);
+    app.songset.hooks.Check(check);
+    app.play.settings.Check(check);
     return check.Empty();
 }
 

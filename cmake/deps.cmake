@@ -33,6 +33,9 @@ set(ZV_SYSLIBS_platform_db SQLiteCpp SQLite::SQLite3 PkgConfig::ICU)
 set(ZV_SYSLIBS_platform_legacydb PkgConfig::MDB)
 set(ZV_SYSLIBS_database SQLiteCpp SQLite::SQLite3)
 
+# The per-song settings store reads and writes the library's rows.
+set(ZV_SYSLIBS_songsettings SQLiteCpp SQLite::SQLite3)
+
 set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface platform_db platform_legacydb)
 
 # App (src/core/app.h) holds the state of these, so every test target links them.
@@ -50,9 +53,10 @@ set(ZV_DEPS_shell     shell karaoke ${ZV_APP_LIBS})
 set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
 set(ZV_DEPS_database database ${ZV_APP_LIBS})
+set(ZV_DEPS_songsettings songsettings playback ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
-set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database)
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database songsettings)
 # The test support (the song-library generator) links the database code.
 set(ZV_DEPS_platform ${ZV_APP_LIBS})

@@ -5,6 +5,7 @@
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
 #include "media/video/video_state.h"
+#include "mixer/mixer_state.h"
 #include "playback/mix_state.h"
 #include "playback/playback_state.h"
 #include "playback/tempo_key_state.h"
@@ -12,6 +13,7 @@
 #include "shell/shell_state.h"
 #include "song/song_model.h"
 #include "songlists/songlists_state.h"
+#include "songsettings/songsettings_state.h"
 
 namespace zv {
 
@@ -29,6 +31,8 @@ struct App::States {
     ShellState shell;
     SongListsState lists;
     DatabaseState db;
+    SongSettingsState songset;
+    MixerState mixer;
 };
 
 App::App()
@@ -44,7 +48,9 @@ App::App()
       mix(states_->mix),
       shell(states_->shell),
       lists(states_->lists),
-      db(states_->db) {}
+      db(states_->db),
+      songset(states_->songset),
+      mixer(states_->mixer) {}
 
 App::~App() = default;
 

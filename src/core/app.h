@@ -23,6 +23,8 @@ struct MixState;
 struct ShellState;
 struct SongListsState;
 struct DatabaseState;
+struct SongSettingsState;
+struct MixerState;
 
 struct App {
     App();
@@ -49,6 +51,8 @@ public:
     ShellState& shell;                // the main window's flags, the view flags, the shell's hooks
     SongListsState& lists;            // the song grid's contents, the list shown, the quick list
     DatabaseState& db;                // the song library: its connections, busy state, replaced-file hooks
+    SongSettingsState& songset;       // the per-song settings store: the song's row values, drum edits
+    MixerState& mixer;                // equaliser bands, gain, the next song's melody button
 };
 
 }  // namespace zv

@@ -162,9 +162,10 @@ void LoadAudio(App& app, const std::string& path) {
     app.seq.peers.CdgPresent = !stream && !CdgBeside(path).empty();
     m.IsWavSong = path.size() >= 3 && Upper(path.substr(path.size() - 3)) == "WAV";
 
-    // 6. The next song always goes to the deck that is not playing.
-    // The song's stored settings come with the per-song settings store.
+    // 6. The next song always goes to the deck that is not playing; the
+    // song's stored settings are read for that deck.
     m.CurrentDeck = m.CurrentDeck == 0 ? 1 : 0;
+    if (m.hooks.LoadMediaSongParameters) m.hooks.LoadMediaSongParameters();
     if (app.shell.view.VideoBackgroundActive) {
         m.CurrentDeck = 1;
         ApplyAudioPitch(app);
@@ -205,6 +206,7 @@ void LoadAudio(App& app, const std::string& path) {
     if (m.SafeMode) m.SafeModeBaseRate = amp->GetRate(deck);
     SetAudioTempo(app, m.AudioTempoFactor);
     SetVocalRemover(app, deck, m.VocalRemoverLevel);
+    if (!app.core.derived.lockFiles.LockEq && m.hooks.RestoreEqSliders) m.hooks.RestoreEqSliders();
 
     // 12-14. Labels.
     m.LabelTotal = amp->LengthText(deck);

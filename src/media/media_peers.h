@@ -17,8 +17,22 @@ struct MediaHooks {
     // The reading desks (main window and karaoke monitor) show a TXT or RTF
     // sheet: the lyric sheet attached to an audio song.
     std::function<void(const std::string& path)> LoadReadingDeskText;
+    // The song's stored settings (key, tempo, volume, equaliser, vocal
+    // remover, gain, effects, second track) for CurrentDeck, and the
+    // stored equaliser on the sliders and the players.
+    std::function<void()> LoadMediaSongParameters;
+    std::function<void()> RestoreEqSliders;
+    // The loaded song's author and artist as its library row gave them.
+    std::function<std::string()> SongAuthor;
+    std::function<std::string()> SongInterpreter;
 
-    void Check(HookCheck& c) const { c("MediaHooks.LoadReadingDeskText", LoadReadingDeskText); }
+    void Check(HookCheck& c) const {
+        c("MediaHooks.LoadReadingDeskText", LoadReadingDeskText);
+        c("MediaHooks.LoadMediaSongParameters", LoadMediaSongParameters);
+        c("MediaHooks.RestoreEqSliders", RestoreEqSliders);
+        c("MediaHooks.SongAuthor", SongAuthor);
+        c("MediaHooks.SongInterpreter", SongInterpreter);
+    }
 };
 
 class IMediaWindow {

@@ -169,6 +169,7 @@ void Mix_now(App& app, bool manual) {
     // 1. Refusals.
     if (kind == kKindSheet || kind == kKindYoutube) return;
     if (app.seq.peers.IsMixing || app.media.AudioOpening || (play.window && play.window->VideoBackgroundActive())) return;
+    if (play.settings.SongMediaIsVideo && play.settings.SongMediaIsVideo()) return;
     if (FadeRunning(app)) return;
     // 2. A video on either side fades instead.
     if (kind == kKindVideo || play.NextSongKind == kKindVideo) {

@@ -60,6 +60,8 @@ void Fade_now(App& app) {
     if (kind == kKindSheet || kind == kKindYoutube) return;
     if (app.seq.peers.IsMixing) return;
     if (FadeRunning(app)) return;
+    // The song on stage has a background video: it is not faded.
+    if (app.play.settings.SongMediaIsVideo && app.play.settings.SongMediaIsVideo()) return;
     // A fade always runs over the whole time: a leftover from an earlier,
     // longer preset would start it past its end.
     app.core.opt.MixTimeMs = ValidMixTime(app.core.opt.MixTimeMs);

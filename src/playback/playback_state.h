@@ -10,6 +10,7 @@
 // app.media) are kept by those states alone; the running order reads them
 // there.
 
+#include "core/hook_check.h"
 #include "media/song_kind.h"
 #include "playback/mp3_export.h"
 #include "playback/playback_window.h"
@@ -94,6 +95,31 @@ struct PlaybackState {
     // A LoadNextInList that arrived while TickLock was set, to run once when
     // it clears (at most one waits).
     bool LoadNextDeferred = false;
+
+    // The per-song settings store, above the running order: the reserved
+    // song's stored details, its names for the next-song labels, and
+    // whether the song on stage has a background video (fades refuse then).
+    struct SettingsCalls {
+        std::function<void()> ShowNextSongInfo;
+        std::function<std::string()> NextSongInterpreter;
+        std::function<std::string()> NextSongAuthor;
+        std::function<bool()> SongMediaIsVideo;
+        // A text sheet's (or YouTube item's) stored settings, and the loaded
+        // song's author and artist as its row gave them.
+        std::function<void()> LoadMediaSongParameters;
+        std::function<std::string()> SongAuthor;
+        std::function<std::string()> SongInterpreter;
+        void Check(HookCheck& c) const {
+            c("PlaybackState.settings.LoadMediaSongParameters", LoadMediaSongParameters);
+            c("PlaybackState.settings.SongAuthor", SongAuthor);
+            c("PlaybackState.settings.SongInterpreter", SongInterpreter);
+            c("PlaybackState.settings.ShowNextSongInfo", ShowNextSongInfo);
+            c("PlaybackState.settings.NextSongInterpreter", NextSongInterpreter);
+            c("PlaybackState.settings.NextSongAuthor", NextSongAuthor);
+            c("PlaybackState.settings.SongMediaIsVideo", SongMediaIsVideo);
+        }
+    };
+    SettingsCalls settings;
 
     // The random pick: a uniform number in [0, 1). Seeded once from the clock;
     // tests install a fixed sequence.

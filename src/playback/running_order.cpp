@@ -47,6 +47,11 @@ void FocusWhenVisible(IPlaybackWindow* w) {
     if (w && w->MainWindowVisible()) w->FocusPicture1();
 }
 
+// The reserved song's stored details on the next-song row, prepared for its load.
+void ShowNextSongDetails(App& app) {
+    if (app.play.settings.ShowNextSongInfo) app.play.settings.ShowNextSongInfo();
+}
+
 void ReserveStop(PlaybackState& s) {
     s.NextSong.Title = "STOP";
     s.NextIsStop = true;
@@ -174,9 +179,12 @@ void LoadNextInList(App& app) {
         Dispatch(app, *row, s.CurrentSong.File);
     }
     ReservationStep(app);
-    // The next song's performer and author come from the per-song settings,
-    // which are not built: the labels are cleared.
-    ClearNextInfoCaptions(s.window.get());
+    // The reserved song's performer and author, as its row gave them.
+    if (IPlaybackWindow* w = s.window.get()) {
+        const auto& st = s.settings;
+        w->SetNextInterpreterCaption(st.NextSongInterpreter ? st.NextSongInterpreter() : std::string());
+        w->SetNextAuthorCaption(st.NextSongAuthor ? st.NextSongAuthor() : std::string());
+    }
     s.LogoAlreadyHidden = false;
     PlayedMarks(app);
     ShowSongTypeLabels(app, s.CurrentSong.File);
@@ -229,6 +237,7 @@ void PlayFileByType(App& app, const std::string& rawPath) {
 
 void SelectFollowingEntry(App& app) {
     ChooseFollowingEntry(app);
+    ShowNextSongDetails(app);
     IPlaybackWindow* w = app.play.window.get();
     if (!w) return;
     const int col = w->GridCol();
@@ -243,6 +252,7 @@ void ReserveFollowingSong(App& app) {
     if (app.core.opt.AutoNext && !s.ListStopsAfterSong) {
         s.LoadingNextSong = true;
         ChooseFollowingEntry(app);
+        ShowNextSongDetails(app);
     } else {
         ReserveStop(s);
     }
@@ -269,6 +279,7 @@ void PrenotaSong(App& app, bool fromFile) {
     if (KindOfTypeCode(s.NextSong.Type, kKindNone) == kKindAudio && app.core.opt.PreloadAudio &&
         !s.NothingFollows())
         QueueSong(app, s.NextSong.File);
+    ShowNextSongDetails(app);
     FocusWhenVisible(w);
     if (w) w->Move_barraAccordi();
     ShowSongTypeLabels(app, "");

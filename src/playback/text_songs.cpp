@@ -133,12 +133,15 @@ void LoadTextDocument(App& app, const std::string& path) {
     const Settings& o = app.core.opt;
     std::string title;
     BecomeSilentSong(app, path, title);
-    // A database song's author, performer and picture wait for the song
-    // database: every sheet shows none.
+    // A library song's stored settings, author, artist and picture.
+    const auto& st = s.settings;
+    if (st.LoadMediaSongParameters) st.LoadMediaSongParameters();
+    const std::string author = st.SongAuthor ? st.SongAuthor() : std::string();
+    const std::string interpreter = st.SongInterpreter ? st.SongInterpreter() : std::string();
     if (w) {
-        w->SetAuthorCaption("");
-        w->SetInterpreterCaption("");
-        w->SetCurrentCaption(title + " - ");
+        w->SetAuthorCaption(author);
+        w->SetInterpreterCaption(interpreter);
+        w->SetCurrentCaption(title + " - " + interpreter);
     }
     const std::string tail = UpperTail(path);
     if (tail == "TXT" || tail == "RTF") {

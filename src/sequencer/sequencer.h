@@ -31,7 +31,9 @@ inline long RoundHalfEven(double x) { return std::lrint(x); }
 
 // ---- Channel state -------------------------------------------------------
 // Per-channel defaults of the channel reset (also used by the per-song
-// settings store before it applies a song's stored values).
+// settings store before it applies a song's stored values). Touches no
+// widget, so it may run inside a hold of the playback mutex; the caller
+// draws vbkMic released afterwards.
 void SetChannelDefaults(SequencerState& s, bool mixing);
 // Every channel's ports from the mdevices.ini lock while it holds, else the
 // main port DefaultPort.
@@ -226,7 +228,12 @@ int FineTuningValue(int percent);
 
 // ---- Utilities -----------------------------------------------------------
 void UnmuteAllChannels(SequencerState& s);
+// The twins for a caller that holds the playback mutex: they touch no
+// widget (the caller draws vbkMic after its hold). ApplyMuteListLocked
+// answers whether channel 4 ended muted.
+void UnmuteAllChannelsLocked(SequencerState& s);
 void ApplyMuteList(SequencerState& s, std::string_view list);
+bool ApplyMuteListLocked(SequencerState& s, std::string_view list);
 std::vector<int> ParseCommaList(SequencerState& s, std::string_view list);
 void SoloChannel2Preset(SequencerState& s);
 void SoloDrumsPreset(SequencerState& s);

@@ -43,6 +43,8 @@ struct SequencerHooks {
     std::function<void()> LoadLyricSheet;
     // The reading desks LeggioRTF of the main window and the monitor.
     std::function<void()> HideLyricPanels;
+    // The channel set-up: the song's drum edits into the drum maps.
+    std::function<void()> ApplyDrumEditMap;
 
     void Check(HookCheck& c) const {
         c("SequencerHooks.GotoLocator", GotoLocator);
@@ -59,6 +61,7 @@ struct SequencerHooks {
         c("SequencerHooks.ResetCdgShown", ResetCdgShown);
         c("SequencerHooks.LoadLyricSheet", LoadLyricSheet);
         c("SequencerHooks.HideLyricPanels", HideLyricPanels);
+        c("SequencerHooks.ApplyDrumEditMap", ApplyDrumEditMap);
     }
 };
 

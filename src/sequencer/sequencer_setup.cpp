@@ -125,6 +125,8 @@ void SendInitialControllers(App& app) {
         for (auto [c, v] : sound)
             if (v != 64) SendMidiShort(s, cst, c, v);
     }
+    // The song's drum edits take effect with its set-up.
+    RunHook(s.hooks.ApplyDrumEditMap);
 }
 
 void ResetOutputEngine(App& app) {
@@ -231,23 +233,34 @@ void SoloPreset(SequencerState& s, std::initializer_list<int> audible) {
 
 }  // namespace
 
-void UnmuteAllChannels(SequencerState& s) {
+void UnmuteAllChannelsLocked(SequencerState& s) {
     for (int ch = 1; ch <= 16; ++ch) UnmuteOne(s, ch);
+}
+
+void UnmuteAllChannels(SequencerState& s) {
+    UnmuteAllChannelsLocked(s);
     if (s.window) s.window->SetMicFlag("vbkMic", 0);
 }
 
-void ApplyMuteList(SequencerState& s, std::string_view list) {
+bool ApplyMuteListLocked(SequencerState& s, std::string_view list) {
     const std::vector<int> items = SplitList(list);
-    PlaybackLock g(s);
     for (int ch = 1; ch <= 16; ++ch) {
-        bool muted = std::find(items.begin(), items.end(), ch) != items.end();
-        if (muted) {
+        if (std::find(items.begin(), items.end(), ch) != items.end())
             MuteLocked(s, ch);
-        } else {
+        else
             UnmuteOne(s, ch);
-        }
-        if (ch == 4 && s.window) s.window->SetMicFlag("vbkMic", muted ? 1 : 0);
     }
+    return s.ChMute[4] != 0;
+}
+
+void ApplyMuteList(SequencerState& s, std::string_view list) {
+    bool melodyMuted = false;
+    {
+        PlaybackLock g(s);
+        melodyMuted = ApplyMuteListLocked(s, list);
+    }
+    // The button is a widget: never drawn while the tick waits for the mutex.
+    if (s.window) s.window->SetMicFlag("vbkMic", melodyMuted ? 1 : 0);
 }
 
 std::vector<int> ParseCommaList(SequencerState& s, std::string_view list) {

@@ -74,7 +74,7 @@ void SetChannelDefaults(SequencerState& s, bool mixing) {
         s.ChNoTranspose[ch] = 0;
         s.ChVelScale[ch] = mixing ? 0.0 : 1.0;
     }
-    UnmuteAllChannels(s);
+    UnmuteAllChannelsLocked(s);
     for (int n = 0; n < 128; ++n) {
         s.DrumNoteMap[n] = static_cast<std::uint8_t>(n);
         s.DrumNoteLevel[n] = 100;
@@ -108,13 +108,6 @@ int ChannelVolumeValue(const SequencerState& s, int ch, int v) {
     if (x < 0) x = 0;
     return static_cast<int>(x);
 }
-
-namespace {
-
-// Options the settings model does not carry yet; read here until it does.
-int MasterTransposeOption(const App&) { return 0; }
-
-}  // namespace
 
 void RefreshSequencerSettings(App& app) {
     const Settings& o = app.core.opt;
@@ -154,7 +147,7 @@ void RefreshSequencerSettings(App& app) {
     t.MetronomeClickVelocity = o.MetronomeClickVelocity;
     t.BaseMidiVol = o.BaseMidiVol;
     t.MidiVol = o.MidiVol;
-    t.MasterTranspose = MasterTransposeOption(app);
+    // MasterTranspose is no option: the mixer's master key writes it here.
     t.SynthFineTuning = o.SynthFineTuning;
 }
 
@@ -171,6 +164,7 @@ void ResetChannelParameters(App& app) {
     SetChannelDefaults(s, s.peers.IsMixing);
     s.TickFactor = 1.0;
     ApplyChannelPorts(app);
+    if (s.window) s.window->SetMicFlag("vbkMic", 0);
     // The key label follows the key the reset brought back, or it would go
     // on showing the last song's shift.
     if (s.window) s.window->ShowKeyShift(s.SongTranspose.load());

@@ -192,6 +192,9 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         splash(45, "Sizing Windows");
     });
     add("11 song grid", [this] { calls_.RecreateSongGrid(); });
+    add("12 channel parameters", [this] {
+        if (st_.hooks.ResetChannelParameters) st_.hooks.ResetChannelParameters();
+    });
     add("13 database check", [this, &lang] {
         RegisterWindow("DataBaseW");
         if (app_.core.paths.ProgramFolder.empty()) return;  // no program folder, no library
@@ -1052,6 +1055,8 @@ void Shell::CmdSampler_Click() {
 
 void Shell::CmdSaveVirtually_Click() {
     view_.Focus("Picture1");
+    // The settings store registers the save; Ctrl+S and Ctrl+Q run the same.
+    app_.shell.commands.Run("SaveSongParameters");
 }
 
 // The backtrack window opens and closes with the backtracks; until they

@@ -30,9 +30,13 @@ struct ShellHooks {
     std::function<bool()> IsManualMix;
     // Shows a song list in the song grid (list 10: the quick list).
     std::function<void(int list)> OpenSongList;
+    // The load's channel parameters, with their controls (the per-song
+    // settings store's reset).
+    std::function<void()> ResetChannelParameters;
 
     void Check(HookCheck& c) const {
         c("ShellHooks.LoadNextInList", LoadNextInList);
+        c("ShellHooks.ResetChannelParameters", ResetChannelParameters);
         c("ShellHooks.RunDeferredLoadNext", RunDeferredLoadNext);
         c("ShellHooks.LoadFromList", LoadFromList);
         c("ShellHooks.NothingFollows", NothingFollows);

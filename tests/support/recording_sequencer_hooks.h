@@ -47,6 +47,7 @@ public:
         h.StartSecondTrack = [this] { note("StartSecondTrack"); };
         h.ResetCdgShown = [this] { note("ResetCdgShown"); };
         h.LoadLyricSheet = [this] { note("LoadLyricSheet"); };
+        h.ApplyDrumEditMap = [this] { note("ApplyDrumEditMap"); };
         h.HideLyricPanels = [this] { note("HideLyricPanels"); };
     }
 

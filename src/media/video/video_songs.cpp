@@ -268,11 +268,11 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
             failed();
             return;
         }
-        // 9, 10.
-        // The song's stored settings (read unless keepSettings) and its
-        // equaliser values come with the per-song settings store.
-        (void)keepSettings;
+        // 9, 10. The song's stored settings (unless the load keeps them),
+        // then its equaliser unless the equaliser is locked.
+        if (!keepSettings && app.media.hooks.LoadMediaSongParameters) app.media.hooks.LoadMediaSongParameters();
         SetPlayerVolume(app, kSlot, o.AudioVol);
+        if (!app.core.derived.lockFiles.LockEq && app.media.hooks.RestoreEqSliders) app.media.hooks.RestoreEqSliders();
         app.media.PreloadedNextAudio = false;
         app.media.PreloadedPath.clear();
         // 11.
@@ -301,10 +301,10 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         if (IVideoMainSide* m = v.mainSide) m->SetVocalRemoverSlider(app.media.VocalRemoverLevel);
         SetVocalRemover(app, kSlot, app.media.VocalRemoverLevel);
         RunLoadStep(steps.ShowLocatorButtons);
-        // 17. Author and interpreter come from the song database, which is
-        // not there yet: a song has neither.
-        const std::string interpreter;
-        SetLabel(app, VideoLabel::LabelAuthor, "");
+        // 17. Author and interpreter as the song's library row gave them.
+        const MediaHooks& mh = app.media.hooks;
+        const std::string interpreter = mh.SongInterpreter ? mh.SongInterpreter() : std::string();
+        SetLabel(app, VideoLabel::LabelAuthor, mh.SongAuthor ? mh.SongAuthor() : std::string());
         SetLabel(app, VideoLabel::LabelInterpreter, interpreter);
         SetLabel(app, VideoLabel::LabelCurrent, interpreter + " - " + title);
         if (IVideoMainSide* m = v.mainSide) m->SetSaveVirtuallyEnabled(song.ID != 0);
