@@ -5,7 +5,7 @@
 # transitively, including the subsystem itself.
 
 # Folders below src/platform, each its own object library.
-set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video surface)
+set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video surface db legacydb)
 
 set(ZV_SUBSYSTEMS core song sequencer media media/cdg media/video shell playback karaoke mixer
     songsettings database songlists synth lyricsync editor chords instruments
@@ -24,7 +24,7 @@ set(ZV_SYSLIBS_platform_midi PkgConfig::ALSA PkgConfig::FLUIDSYNTH)
 set(ZV_SYSLIBS_platform_audio PkgConfig::ALSA PkgConfig::FFMPEG PkgConfig::SOUNDTOUCH mp3lame)
 set(ZV_SYSLIBS_platform_video PkgConfig::FFMPEG)
 
-set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface)
+set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface platform_db platform_legacydb)
 
 # App (src/core/app.h) holds the state of these, so every test target links them.
 set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke ${ZV_PLATFORM_ALL})
