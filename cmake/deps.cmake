@@ -16,6 +16,10 @@ pkg_check_modules(FLUIDSYNTH IMPORTED_TARGET fluidsynth)
 pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libavutil libswresample libswscale)
 pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
 pkg_check_modules(XKBCOMMON IMPORTED_TARGET xkbcommon xkbcommon-x11)
+pkg_check_modules(ICU IMPORTED_TARGET icu-uc)
+pkg_check_modules(MDB IMPORTED_TARGET libmdb glib-2.0)
+find_package(SQLite3 REQUIRED)
+find_package(SQLiteCpp REQUIRED)
 
 # The key-code table reads what the keyboard layout's keys type.
 set(ZV_SYSLIBS_platform PkgConfig::XKBCOMMON)
@@ -23,11 +27,16 @@ set(ZV_SYSLIBS_platform PkgConfig::XKBCOMMON)
 set(ZV_SYSLIBS_platform_midi PkgConfig::ALSA PkgConfig::FLUIDSYNTH)
 set(ZV_SYSLIBS_platform_audio PkgConfig::ALSA PkgConfig::FFMPEG PkgConfig::SOUNDTOUCH mp3lame)
 set(ZV_SYSLIBS_platform_video PkgConfig::FFMPEG)
+# The song database: SQLite through SQLiteCpp, ICU for the text folds.
+set(ZV_SYSLIBS_platform_db SQLiteCpp SQLite::SQLite3 PkgConfig::ICU)
+# Old Jet files are read through mdbtools' library.
+set(ZV_SYSLIBS_platform_legacydb PkgConfig::MDB)
+set(ZV_SYSLIBS_database SQLiteCpp SQLite::SQLite3)
 
 set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface platform_db platform_legacydb)
 
 # App (src/core/app.h) holds the state of these, so every test target links them.
-set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke ${ZV_PLATFORM_ALL})
+set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database ${ZV_PLATFORM_ALL})
 
 set(ZV_DEPS_core      ${ZV_APP_LIBS})
 set(ZV_DEPS_song      ${ZV_APP_LIBS})
@@ -40,8 +49,10 @@ set(ZV_DEPS_video     ${ZV_APP_LIBS})
 set(ZV_DEPS_shell     shell karaoke ${ZV_APP_LIBS})
 set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
+set(ZV_DEPS_database database ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
-set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists)
-set(ZV_DEPS_platform ${ZV_PLATFORM_ALL})
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database)
+# The test support (the song-library generator) links the database code.
+set(ZV_DEPS_platform ${ZV_APP_LIBS})

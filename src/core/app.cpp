@@ -1,6 +1,7 @@
 #include "core/app.h"
 
 #include "core/core_state.h"
+#include "database/database_state.h"
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
 #include "media/video/video_state.h"
@@ -27,6 +28,7 @@ struct App::States {
     MixState mix;
     ShellState shell;
     SongListsState lists;
+    DatabaseState db;
 };
 
 App::App()
@@ -41,7 +43,8 @@ App::App()
       kar(states_->kar),
       mix(states_->mix),
       shell(states_->shell),
-      lists(states_->lists) {}
+      lists(states_->lists),
+      db(states_->db) {}
 
 App::~App() = default;
 

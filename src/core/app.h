@@ -22,6 +22,7 @@ struct KaraokeState;
 struct MixState;
 struct ShellState;
 struct SongListsState;
+struct DatabaseState;
 
 struct App {
     App();
@@ -47,6 +48,7 @@ public:
     MixState& mix;                    // crossfade, fade-out and their presets
     ShellState& shell;                // the main window's flags, the view flags, the shell's hooks
     SongListsState& lists;            // the song grid's contents, the list shown, the quick list
+    DatabaseState& db;                // the song library: its connections, busy state, replaced-file hooks
 };
 
 }  // namespace zv

@@ -7,6 +7,7 @@
 #include "tests/sequencer/seq_fixture.h"
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
+#include "media/song_kind.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,0 +1,61 @@
+#pragma once
+// The song library's schema: its four tables in their documented column
+// order, our indexes, the search index (SongFold and the FTS5 table
+// SongSearch, kept current by triggers) and the two header values that say a
+// file is ours. Every file the program opens as its library is checked
+// against exactly what this code creates.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv {
+
+inline constexpr int32_t kApplicationId = 0x5A563650;  // "ZV6P"
+inline constexpr int kUserVersion = 1;
+
+// The Songs columns in table order (ID is column 0).
+inline constexpr int kSongsColumnCount = 40;
+extern const std::array<std::string_view, kSongsColumnCount> kSongsColumns;
+// Locatori's 24 columns in table order.
+inline constexpr int kLocatoriColumnCount = 24;
+extern const std::array<std::string_view, kLocatoriColumnCount> kLocatoriColumns;
+
+// The byte-coded Songs columns (BLOBs of exactly their bytes, code page 1252)
+// with their widths, in table order: DrumEx1, the Track columns, DrumEdit.
+// Extra1 (the key name, 4 bytes FF when no key is known) is a BLOB too.
+struct ByteColumn {
+    std::string_view name;
+    int width;  // 4, 16 or 32
+};
+extern const std::array<ByteColumn, 18> kByteColumns;
+
+// Creates every table, index, trigger and the header values on an empty
+// database, in one transaction. Throws SQLite::Exception on failure.
+void CreateSchema(SQLite::Database& db);
+
+// The default SongList and SAMPLES rows of a new library: 40 lists named by
+// listName(n) with OPZIONI FF FF FF, and 100 pads (bank, pad, 100, "").
+// Runs inside the caller's transaction.
+void FillDefaultRows(SQLite::Database& db, const std::array<std::string, 40>& listNames);
+
+// The schema check every open runs. It reads only sqlite_schema and the two
+// header pragmas, so its time does not grow with the library.
+struct SchemaCheck {
+    bool ok = false;
+    std::string reason;  // fixed English, for "Not supported file -<path>" + CR LF + reason
+};
+SchemaCheck CheckSchema(SQLite::Database& db);
+
+// The refusal reasons (low-level file messages stay English).
+inline constexpr const char* kReasonForeign = "not a database of this program";
+inline constexpr const char* kReasonNewer = "made by a newer version of the program";
+inline constexpr const char* kReasonDamaged = "damaged (check failed)";
+inline constexpr const char* kReasonUnreadable = "cannot be read";
+
+}  // namespace zv
