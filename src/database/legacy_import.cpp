@@ -1,7 +1,11 @@
 #include "database/legacy_import.h"
 
 #include "core/language.h"
+#include "core/rounding.h"
 #include "core/services.h"
+#include "database/add_data_row.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
 
@@ -214,6 +218,135 @@ LegacyImportResult RunLegacyImport(platform::legacydb::LegacyTableReader& reader
         }
     }
     return run.finish(LegacyImportStatus::Done, {});
+}
+
+}  // namespace zv::database
+
+// ---- Into a library file --------------------------------------------------------
+
+namespace zv::database {
+
+struct SqliteLegacySink::Impl {
+    explicit Impl(SQLite::Database& d) : db(d), adder(d) {}
+    SQLite::Database& db;
+    DataRowInserter adder;
+    std::unique_ptr<SQLite::Statement> songInsert;
+    // Locator rows name the columns the old table had; one statement per set.
+    std::string locatorColumns;
+    std::unique_ptr<SQLite::Statement> locatorInsert;
+};
+
+SqliteLegacySink::SqliteLegacySink(SQLite::Database& db) : impl_(std::make_unique<Impl>(db)) {}
+SqliteLegacySink::~SqliteLegacySink() = default;
+
+bool SqliteLegacySink::addSong(const LegacySong& s, std::string* error) {
+    DataRow r;
+    r.list = s.list;
+    r.title = s.title;
+    r.author = s.author;
+    r.interpreter = s.interpreter;
+    r.file = s.file;
+    r.karaoke = s.karaoke;
+    r.type = s.type;
+    r.tempo = s.tempo;
+    r.tempoP = s.tempoP;
+    r.mutedChannels = s.chOff;
+    r.transpose = s.transpose;
+    r.program = s.trackPCG;
+    r.bank = s.trackBANK;
+    r.volume = s.trackVol;
+    r.order = roundHalfEvenTo<int>(s.ordine);
+    r.reverb = s.trackRev;
+    r.chorus = s.trackCho;
+    r.dynamics = s.trackMDL;
+    const AddDataRowResult res = impl_->adder.add(r);
+    if (!res.stored && error) *error = res.error.empty() ? "value cannot be stored" : res.error;
+    return res.stored;
+}
+
+namespace {
+
+void BindCell(SQLite::Statement& st, int index, const DbCell& c) {
+    switch (c.kind) {
+    case DbCell::Kind::Null: st.bind(index); break;
+    case DbCell::Kind::Integer: st.bind(index, static_cast<std::int64_t>(c.i)); break;
+    case DbCell::Kind::Real: st.bind(index, c.d); break;
+    case DbCell::Kind::Text: st.bind(index, c.s); break;
+    case DbCell::Kind::Blob: st.bind(index, c.s.data(), static_cast<int>(c.s.size())); break;
+    }
+}
+
+// The names come from our constant column lists only, never from the file.
+std::string InsertSql(const char* table, const NamedRow& row) {
+    std::string cols, marks;
+    for (const auto& [name, cell] : row.cells) {
+        if (!cols.empty()) {
+            cols += ", ";
+            marks += ", ";
+        }
+        cols += name;
+        marks += "?";
+    }
+    return std::string("INSERT INTO ") + table + " (" + cols + ") VALUES (" + marks + ")";
+}
+
+bool RunInsert(SQLite::Statement& st, const NamedRow& row, std::string* error) {
+    try {
+        st.reset();
+        st.clearBindings();
+        int k = 1;
+        for (const auto& [name, cell] : row.cells) BindCell(st, k++, cell);
+        st.exec();
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+bool SqliteLegacySink::insertSong(const NamedRow& row, std::string* error) {
+    try {
+        if (!impl_->songInsert) impl_->songInsert = std::make_unique<SQLite::Statement>(impl_->db, InsertSql("Songs", row));
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    return RunInsert(*impl_->songInsert, row, error);
+}
+
+bool SqliteLegacySink::insertLocator(const NamedRow& row, std::string* error) {
+    try {
+        std::string cols;
+        for (const auto& [name, cell] : row.cells) cols += name + ",";
+        if (!impl_->locatorInsert || cols != impl_->locatorColumns) {
+            impl_->locatorInsert = std::make_unique<SQLite::Statement>(impl_->db, InsertSql("Locatori", row));
+            impl_->locatorColumns = cols;
+        }
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+    return RunInsert(*impl_->locatorInsert, row, error);
+}
+
+LegacyImportResult ImportIntoStaging(SQLite::Database& staging, platform::legacydb::LegacyTableReader& reader,
+                                     LegacyKind kind, const std::string& path, const LegacyImportOptions& options,
+                                     const LegacyImportProgress& progress, const std::atomic<bool>& cancel) {
+    LegacyImportResult result;
+    try {
+        SQLite::Transaction tx(staging);
+        {
+            SqliteLegacySink sink(staging);
+            result = RunLegacyImport(reader, kind, path, options, sink, progress, cancel);
+        }
+        if (result.status == LegacyImportStatus::Done) tx.commit();
+    } catch (const std::exception& e) {
+        result.status = LegacyImportStatus::Failed;
+        result.message = e.what();
+    }
+    return result;
 }
 
 }  // namespace zv::database

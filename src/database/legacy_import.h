@@ -72,6 +72,39 @@ LegacyImportResult RunLegacyImport(platform::legacydb::LegacyTableReader& reader
 
 }  // namespace zv::database
 
+// ---- Into a library file --------------------------------------------------------
+
+namespace SQLite {
+class Database;
+}
+
+namespace zv::database {
+
+// Writes mapped rows into a library connection (the staging copy): added
+// songs through AddDataRow, 5.5 songs and locators by column name with
+// their own IDs. Every statement is prepared once; nothing is committed here.
+class SqliteLegacySink : public LegacyImportSink {
+public:
+    explicit SqliteLegacySink(SQLite::Database& db);
+    ~SqliteLegacySink() override;
+    bool addSong(const LegacySong& song, std::string* error) override;
+    bool insertSong(const NamedRow& row, std::string* error) override;
+    bool insertLocator(const NamedRow& row, std::string* error) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The whole import into `staging` (a library of our schema, already holding
+// the live SongList and SAMPLES) in one transaction: committed when it is
+// Done, rolled back otherwise.
+LegacyImportResult ImportIntoStaging(SQLite::Database& staging, platform::legacydb::LegacyTableReader& reader,
+                                     LegacyKind kind, const std::string& path, const LegacyImportOptions& options,
+                                     const LegacyImportProgress& progress, const std::atomic<bool>& cancel);
+
+}  // namespace zv::database
+
 // ---- The command (CmdImportFrom47) ------------------------------------------
 
 namespace zv {
