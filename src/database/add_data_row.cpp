@@ -1,5 +1,7 @@
 #include "database/add_data_row.h"
 
+#include "database/statements.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
@@ -27,11 +29,7 @@ std::string FitChannelBytes(const std::string& bytes, size_t width) {
 
 DataRowInserter::DataRowInserter(SQLite::Database& db)
     : db_(db),
-      insert_(std::make_unique<SQLite::Statement>(
-          db,
-          "INSERT INTO Songs (Songlist, File, Title, Interpreter, Author, Karaoke, Type, TrackPCG, TrackBANK, "
-          "TrackVol, Ordine, TrackRev, TrackCho, TrackMDL, Tempo, TempoP, ChOff, Transpose) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")) {}
+      insert_(std::make_unique<SQLite::Statement>(db, SongDbStatements::kAddDataRow)) {}
 
 DataRowInserter::~DataRowInserter() = default;
 

@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "database/database_state.h"
 #include "database/schema.h"
+#include "database/statements.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -48,7 +49,7 @@ bool SongDb::bind(const fs::path& file, std::string* reason) {
     try {
         // Selections of the grid and the batch tools: integers only.
         c->enableWal();
-        c->db().exec("CREATE TEMP TABLE IF NOT EXISTS DbSel(ID INTEGER PRIMARY KEY)");
+        c->db().exec(SongDbStatements::kCreateSelection);
     } catch (const std::exception&) {
         if (reason) *reason = kReasonUnreadable;
         return false;

@@ -518,7 +518,10 @@ TEST(SongRows, AddDataRowStoresTheImportsColumnsAsTheRowBuilderDid) {
     const AddDataRowResult second = AddDataRow(c.db(), row);
     ASSERT_TRUE(second.stored);
     EXPECT_EQ(second.id, 2);
-    EXPECT_EQ(c.db().execAndGet("SELECT Tempo FROM Songs WHERE ID = 2").getInt(), 96);
+    SQLite::Statement tempo(c.db(), "SELECT Tempo FROM Songs WHERE ID = ?");
+    tempo.bind(1, second.id);
+    ASSERT_TRUE(tempo.executeStep());
+    EXPECT_EQ(tempo.getColumn(0).getInt(), 96);
 }
 
 TEST(SongRows, ARowTheTableRefusesIsReportedNotDropped) {
@@ -600,7 +603,10 @@ TEST(FixtureA, HoldsTheTwelveSongsWithID12sByteCells) {
     const fs::path file = MakeFixtureA(r.tmp.folder());
     Connection c(file, OpenMode::WorkerRead);
     EXPECT_EQ(c.db().execAndGet("SELECT count(*) FROM Songs").getInt(), 12);
-    EXPECT_EQ(c.db().execAndGet("SELECT Type FROM Songs WHERE ID = 2").getString(), "kar");
+    SQLite::Statement type(c.db(), "SELECT Type FROM Songs WHERE ID = ?");
+    type.bind(1, 2);
+    ASSERT_TRUE(type.executeStep());
+    EXPECT_EQ(type.getColumn(0).getString(), "kar");  // stored as given
     SQLite::Statement q(c.db(), "SELECT TrackPCG, TrackBANK, DrumEdit, DrumEx1, TrackVol FROM Songs WHERE ID = ?");
     q.bind(1, 12);
     ASSERT_TRUE(q.executeStep());

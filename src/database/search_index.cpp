@@ -1,0 +1,99 @@
+#include "database/search_index.h"
+
+#include "platform/db/text_fold.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+namespace zv {
+
+namespace {
+
+using platform::db::TextFold;
+
+constexpr size_t kSearchCut = 255;
+constexpr size_t kTrigram = 3;
+
+const char* FoldColumn(SearchField f) {
+    switch (f) {
+        case SearchField::Title: return "Title";
+        case SearchField::Interpreter: return "Interpreter";
+        case SearchField::Author: return "Author";
+        case SearchField::File: return "File";
+    }
+    return "Title";
+}
+
+size_t CodePoints(std::string_view s) {
+    size_t n = 0, pos = 0;
+    while (pos < s.size()) {
+        TextFold::decode(s, pos);
+        ++n;
+    }
+    return n;
+}
+
+std::string WithoutBlanks(std::string s) {
+    std::erase(s, ' ');
+    return s;
+}
+
+// The trigram index serves a text it can phrase: three or more characters,
+// and no NUL, which would end the phrase early.
+bool IndexServes(std::string_view stripped) {
+    return CodePoints(stripped) >= kTrigram && stripped.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string SearchIndex::SearchFold(std::string_view text) {
+    size_t pos = 0;
+    for (size_t n = 0; n < kSearchCut && pos < text.size(); ++n) TextFold::decode(text, pos);
+    return TextFold::fold(text.substr(0, pos));
+}
+
+std::string SearchIndex::FtsPhrase(std::string_view s) {
+    std::string p = "\"";
+    for (char c : s) {
+        if (c == '"') p += '"';
+        p += c;
+    }
+    p += '"';
+    return p;
+}
+
+SqlCondition SearchIndex::FoldedContains(SearchField field, std::string_view text) {
+    const std::string folded = SearchFold(text);
+    const std::string col = FoldColumn(field);
+    const std::string stripped = WithoutBlanks(folded);
+    SqlCondition c;
+    if (field != SearchField::File && IndexServes(stripped)) {
+        c.sql = "ID IN (SELECT ID FROM SongFold WHERE instr(" + col + ", ?) > 0 AND ID IN (SELECT rowid FROM "
+                "SongSearch WHERE " + col + " MATCH ?))";
+        c.params = {folded, FtsPhrase(stripped)};
+    } else {
+        c.sql = "ID IN (SELECT ID FROM SongFold WHERE instr(" + col + ", ?) > 0)";
+        c.params = {folded};
+    }
+    return c;
+}
+
+std::vector<int64_t> SearchIndex::MatchIds(SearchField field, std::string_view text) {
+    const SqlCondition c = FoldedContains(field, text);
+    // The condition reads SongFold alone: its IDs are the songs' IDs.
+    std::string sql = c.sql;
+    sql.replace(0, std::string("ID IN (").size(), "");
+    sql.pop_back();
+    return QueryIds(db_, sql + " ORDER BY ID", c.params);
+}
+
+std::vector<int64_t> SearchIndex::MatchTitlesNoBlanks(std::string_view text) {
+    const std::string stripped = WithoutBlanks(SearchFold(text));
+    if (IndexServes(stripped))
+        return QueryIds(db_, "SELECT rowid FROM SongSearch WHERE Title MATCH ? ORDER BY rowid",
+                        {FtsPhrase(stripped)});
+    return QueryIds(db_, "SELECT ID FROM SongFold WHERE instr(replace(Title, ' ', ''), ?) > 0 ORDER BY ID",
+                    {stripped});
+}
+
+}  // namespace zv
