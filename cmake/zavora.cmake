@@ -250,6 +250,18 @@ function(zv_tests)
     target_link_libraries(zv_tests_${sub} PRIVATE ${objs} zv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   endforeach()
 
+  # The crash driver of the library file commands: one command, killed at a
+  # named point; the kill test (tests/database) starts it as a child process.
+  add_executable(zv_db_driver ${PROJECT_SOURCE_DIR}/tests/support/zv_db_driver/main.cpp)
+  zv_common(zv_db_driver)
+  target_link_libraries(zv_db_driver PRIVATE zv_engine zv_test_support GTest::gtest)
+  foreach(t zv_tests zv_tests_database)
+    if(TARGET ${t})
+      add_dependencies(${t} zv_db_driver)
+      target_compile_definitions(${t} PRIVATE ZV_DB_DRIVER="$<TARGET_FILE:zv_db_driver>")
+    endif()
+  endforeach()
+
   # Clips for the frame decoder's tests, made at build time by FFmpeg's own
   # encoders in the containers video songs come in. Frame N shows N % 16 in
   # its left half and N / 16 in its right half, so a picture tells its frame
