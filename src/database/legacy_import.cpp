@@ -4,6 +4,7 @@
 #include "core/rounding.h"
 #include "core/services.h"
 #include "database/add_data_row.h"
+#include "platform/db/connection.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -347,6 +348,61 @@ LegacyImportResult ImportIntoStaging(SQLite::Database& staging, platform::legacy
         result.message = e.what();
     }
     return result;
+}
+
+LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, const LibrarySchema& schema,
+                                        IDbFileOps& ops, const DbPointFn& point,
+                                        const std::function<LegacyImportResult(LegacyImportSink&)>& fill) {
+    LegacyStagingOutcome out;
+    auto failed = [&](const DbFileResult& r) {
+        out.import.status = LegacyImportStatus::Failed;
+        out.import.message = r.refused ? r.reason : r.message;
+        out.code = r.code;
+        return out;
+    };
+    const std::filesystem::path staging = NewStagingPath(liveFile, "import");
+    const DbFileResult made = BuildEmptyStaging(liveFile, staging, schema, ops, point);
+    if (!made.ok) return failed(made);
+    {
+        std::string error;
+        auto conn = platform::db::OpenConnection(staging, platform::db::OpenMode::WorkerWrite, &error);
+        if (!conn) {
+            DiscardStaging(ops, staging);
+            return failed(DbFileResult::Failed(1, error));
+        }
+        try {
+            SQLite::Transaction tx(conn->db());
+            {
+                SqliteLegacySink sink(conn->db());
+                out.import = fill(sink);
+            }
+            if (out.import.status == LegacyImportStatus::Done) tx.commit();
+            conn->checkpointTruncate();
+        } catch (const std::exception& e) {
+            out.import.status = LegacyImportStatus::Failed;
+            out.import.message = e.what();
+        }
+    }
+    if (out.import.status != LegacyImportStatus::Done) {
+        DiscardStaging(ops, staging);
+        return out;
+    }
+    if (point) point(dbpoints::kFilled);
+    const DbFileResult checked = CheckStaging(staging, schema, out.import.summary.songs);
+    std::string error;
+    if (!checked.ok || !ops.SyncFile(staging, &error)) {
+        DiscardStaging(ops, staging);
+        const LegacyImportSummary summary = out.import.summary;
+        failed(checked.ok ? DbFileResult::Failed(1, error) : checked);
+        out.import.summary = summary;
+        return out;
+    }
+    if (point) {
+        point(dbpoints::kChecked);
+        point(dbpoints::kSynced);
+    }
+    out.staging = staging.string();
+    return out;
 }
 
 }  // namespace zv::database

@@ -6,6 +6,7 @@
 
 #include "core/dialog_service.h"
 #include "database/legacy_map.h"
+#include "database/staging.h"
 #include "platform/legacydb/legacy_table_reader.h"
 #include "platform/time/monotonic_clock.h"
 
@@ -103,6 +104,24 @@ LegacyImportResult ImportIntoStaging(SQLite::Database& staging, platform::legacy
                                      LegacyKind kind, const std::string& path, const LegacyImportOptions& options,
                                      const LegacyImportProgress& progress, const std::atomic<bool>& cancel);
 
+// ---- The staging library of the file commands -----------------------------------
+
+// What filling the staging library gave: the import's own outcome, and when
+// it was a success, the staging file proven and ready to swap in.
+struct LegacyStagingOutcome {
+    LegacyImportResult import;
+    std::string staging;  // "" when no staging file is left
+    int code = 0;         // a failure's engine code ("Failed - Error #")
+};
+
+// The BuildStaging step of the command on the file commands' staging: a
+// fresh library beside liveFile with the live SongList, SAMPLES and ID
+// sequence, filled through `fill` in one transaction, then checked (its
+// song count) and flushed. Any failure leaves no staging file.
+LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, const LibrarySchema& schema,
+                                        IDbFileOps& ops, const DbPointFn& point,
+                                        const std::function<LegacyImportResult(LegacyImportSink&)>& fill);
+
 }  // namespace zv::database
 
 // ---- The command (CmdImportFrom47) ------------------------------------------
@@ -121,13 +140,6 @@ inline constexpr int kUiTextSkippedRows = 977;        // "Skipped rows: %1"
 inline constexpr int kUiTextReplaceWithImport = 978;  // "Replace the current database with the imported songs?"
 inline constexpr int kUiTextNothingImported = 979;    // "Nothing was imported: the database is unchanged."
 
-// What filling the staging library gave: the import's own outcome, and when
-// it was a success, the staging file proven and ready to swap in.
-struct LegacyStagingOutcome {
-    LegacyImportResult import;
-    std::string staging;  // "" when no staging file is left
-    int code = 0;         // a failure's engine code ("Failed - Error #")
-};
 
 // What the command uses of the file commands and the database window; the
 // wiring installs each, none has a body of its own.

@@ -2,6 +2,7 @@
 // columns each kind fills, every byte of the byte cells surviving from
 // Unicode text, and all-or-nothing on failure and cancel.
 
+#include "database/file_commands.h"
 #include "database/legacy_import.h"
 #include "platform/db/connection.h"
 #include "platform/legacydb/fake_legacy_reader.h"
@@ -175,7 +176,12 @@ TEST(LegacyStaging, V55KeepsIdsAndWritesLocatorsByName) {
     EXPECT_EQ(s.count("SELECT ID FROM Songs"), 4711);
     // Jet keeps true as -1; any non-zero flag reads as true.
     EXPECT_EQ(s.count("SELECT Locators <> 0 FROM Songs"), 1);
-    EXPECT_EQ(s.count("SELECT count(*) FROM Locatori WHERE ID_Song = 4711 AND Loc1 = 960 AND Name1 = 'Chorus'"), 2);
+    SQLite::Statement q(s.db(), "SELECT count(*) FROM Locatori WHERE ID_Song = ? AND Loc1 = ? AND Name1 = ?");
+    q.bind(1, static_cast<std::int64_t>(4711));
+    q.bind(2, 960);
+    q.bind(3, std::string("Chorus"));
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getInt64(), 2);
     EXPECT_EQ(s.count("SELECT count(*) FROM Locatori WHERE Loc2 = 0 AND Name2 = ''"), 2);  // our defaults
 }
 
@@ -199,6 +205,52 @@ TEST(LegacyStaging, FailureAndCancelLeaveTheStagingLibraryAsItWas) {
         if (!cancelIt) {
             EXPECT_NE(res.message.find("UNIQUE"), std::string::npos) << res.message;
         }
+    }
+}
+
+TEST(LegacyStaging, TheFileCommandsStagingIsFilledProvenAndLeftOnlyOnSuccess) {
+    QTemporaryDir dir;
+    const fs::path live = test::CreateTestLibrary(fs::path(dir.path().toStdString()));
+    PosixDbFileOps ops;
+    const LibrarySchema schema = OurLibrarySchema();
+    std::vector<std::string> points;
+    auto point = [&](std::string_view p) { points.emplace_back(p); };
+    for (bool fail : {false, true}) {
+        points.clear();
+        FakeLegacyReader reader;
+        std::vector<std::string> cols;
+        for (int k = 0; k < 22; ++k) cols.push_back("F" + std::to_string(k));
+        LegacyRow r(22);
+        r[1] = LegacyValue::integer(0);
+        r[2] = LegacyValue::integer(1);
+        r[3] = LegacyValue::text("/m/a.mid");
+        for (size_t p : {7, 8, 9, 11, 12}) r[p] = LegacyValue::integer(0);
+        reader.addTable("tblSongs", cols).rows = {r, r, r};
+        if (fail) reader.failAfterRows = 2;
+        std::atomic<bool> cancel{false};
+        LegacyImportOptions opt;
+        const auto out = BuildLegacyStaging(live, schema, ops, point, [&](LegacyImportSink& sink) {
+            return RunLegacyImport(reader, LegacyKind::V4x, "/old/a.zv47", opt, sink, {}, cancel);
+        });
+        int leftovers = 0;
+        for (const auto& e : fs::directory_iterator(live.parent_path())) {
+            if (e.path().filename().string().rfind(kStagingPrefix, 0) == 0) ++leftovers;
+        }
+        if (fail) {
+            EXPECT_EQ(out.import.status, LegacyImportStatus::Failed);
+            EXPECT_TRUE(out.staging.empty());
+            EXPECT_EQ(leftovers, 0);
+            continue;
+        }
+        ASSERT_EQ(out.import.status, LegacyImportStatus::Done) << out.import.message;
+        ASSERT_FALSE(out.staging.empty());
+        EXPECT_EQ(points.front(), "staging created");
+        EXPECT_EQ(points.back(), "synced");
+        auto conn = platform::db::OpenConnection(out.staging, platform::db::OpenMode::WorkerWrite);
+        EXPECT_EQ(conn->db().execAndGet("SELECT count(*) FROM Songs").getInt64(), 3);
+        EXPECT_EQ(conn->db().execAndGet("SELECT count(*) FROM SongList").getInt64(), 40);
+        conn.reset();
+        DiscardStaging(ops, out.staging);
     }
 }
 
