@@ -298,6 +298,9 @@ struct Settings {
     bool ImportSkipExisting = false;
     bool ImportCopyTo = false;
     bool ImportMoveFiles = false;
+    // Handed to the reader of old 4.x databases when it opens one; never
+    // logged or shown.
+    std::string LegacyDbPassword = "582914";
 };
 
 // The lock-state file othlock.ini and the channel device map mdevices.ini:
@@ -362,7 +365,7 @@ struct DerivedState {
 // ---- The options file ------------------------------------------------------
 
 // zvopt.ini has exactly this many positional lines, each `value,"label"`.
-inline constexpr int kOptionLineCount = 308;
+inline constexpr int kOptionLineCount = 309;
 inline constexpr const char* kOptionsFileName = "zvopt.ini";
 
 enum class OptionType { Bool, Int, Double, Text };

@@ -350,6 +350,7 @@ const OptionRow kRows[] = {
     OPT_BOOL(306, "ImpSkip", ImportSkipExisting, false),
     OPT_BOOL(307, "ImpCopy", ImportCopyTo, false),
     OPT_BOOL(308, "ImpMove", ImportMoveFiles, false),
+    OPT_TEXT(309, "OldDbPwd", LegacyDbPassword, "582914"),
 };
 // clang-format on
 

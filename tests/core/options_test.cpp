@@ -177,7 +177,7 @@ TEST_F(OptionsFixture, DefaultsRoundTripByteForByte) {
     ASSERT_TRUE(SaveOptions(app));
     EXPECT_EQ(ReadFile(file), first);
 
-    // Exactly 308 lines, each `value,"label"` and ended by CR LF, in UTF-8.
+    // Exactly kOptionLineCount lines, each `value,"label"` and ended by CR LF, in UTF-8.
     EXPECT_TRUE(platform::IsValidUtf8(first));
     const auto lines = SplitLines(first);
     ASSERT_EQ(lines.size(), static_cast<size_t>(kOptionLineCount));
