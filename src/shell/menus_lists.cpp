@@ -110,12 +110,12 @@ void DatabaseMenus(Rows& r) {
     r.item("PopDataImport", "", "popSelAll", "Select all", 162, kImport);
 
     r.top("DBMenu", "DBMenu");
-    r.item("DBMenu", "", "popDB1", "Open a database (new)", 68, kDatabase);
-    r.item("DBMenu", "", "popDB9", "Add a Database (concatenate)", 69, kDatabase);
-    r.item("DBMenu", "", "popDB2", "Save database", 70, kDatabase);
-    r.item("DBMenu", "", "popDB3", "New database", 71, kDatabase);
-    r.item("DBMenu", "", "popDB4", "Database Back Up", 324, kDatabase);
-    r.item("DBMenu", "", "popDB5", "Restore to the previous Back Up", 325, kDatabase);
+    r.item("DBMenu", "", "popDB1", "Open a database (new)", 68);
+    r.item("DBMenu", "", "popDB9", "Add a Database (concatenate)", 69);
+    r.item("DBMenu", "", "popDB2", "Save database", 70);
+    r.item("DBMenu", "", "popDB3", "New database", 71);
+    r.item("DBMenu", "", "popDB4", "Database Back Up", 324);
+    r.item("DBMenu", "", "popDB5", "Restore to the previous Back Up", 325);
     r.item("DBMenu", "", "popStpDB", "Setup Database..", 0, kDatabaseWindow);
     r.item("DBMenu", "", "popDB6", "Import database from previous version", 285, kDatabase).separator = true;
     r.item("DBMenu", "", "popDB7", "Import songs", 73, kImport);

@@ -17,6 +17,7 @@
 #include "sequencer/sequencer_state.h"
 #include "shell/shell_state.h"
 #include "songlists/songlists_state.h"
+#include "songsettings/songsettings_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,7 @@ namespace app_wiring_test {
 TEST(ShellWiring, EveryShellHookIsInstalled) {
     RealMainwRig r;
     InstallShellWindow(r.app, *r.w);
+    songset::InstallSongSettings(r.app);  // the channel reset of load step 12 is the settings store's
     HookCheck c;
     r.app.shell.hooks.Check(c);
     EXPECT_TRUE(c.Empty().empty()) << c.Empty().front();
@@ -259,7 +261,7 @@ TEST(ShellWiring, EveryShellHookIsInstalled) {
     App bare;
     HookCheck none;
     bare.shell.hooks.Check(none);
-    EXPECT_EQ(none.Empty().size(), 12u);
+    EXPECT_EQ(none.Empty().size(), 13u);
     EXPECT_EQ(none.Empty().front(), "ShellHooks.LoadNextInList");
 }
 
