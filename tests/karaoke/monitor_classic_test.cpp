@@ -11,6 +11,7 @@
 #include "media/media_state.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
+#include "tests/karaoke/monitor_stage.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/recording_surface.h"
 
@@ -20,6 +21,8 @@
 
 namespace zv::monitor_classic_test {
 
+using namespace monitor_stage;
+
 using main_view_test::RecordingMainView;
 using main_view_test::RecordingMonitorView;
 using surface_test::FakeMetrics;
@@ -27,12 +30,6 @@ using surface_test::RecordingSurface;
 using surface_test::SurfaceOp;
 using surface_test::SurfaceOpKind;
 
-constexpr uint32_t kToSing = 0xFFFFFF;
-constexpr uint32_t kToSing2 = 0x00FFFF;
-constexpr uint32_t kNext = 0x808080;
-constexpr uint32_t kSung = 0x0000FF;
-constexpr uint32_t kSung2 = 0xFFFF00;
-constexpr uint32_t kShadow = 0x102030;
 
 // A surface that fails while one given text is drawn.
 class ThrowingSurface : public RecordingSurface {
@@ -48,21 +45,7 @@ public:
 class ClassicTest : public ::testing::Test {
 protected:
     ClassicTest() {
-        InstallKaraokeEngine(app);
-        app.kar.MonitorSurface = &surface;
-        app.kar.tick.view = &main;
-        app.kar.monitor.view = &monitor;
-        app.kar.monitor.KarMonWidth = 1920;
-        app.kar.monitor.KarMonFontSize = 62;
-        app.media.SongKind = 1;
-        Settings& o = app.core.opt;
-        o.KarTextEffect = 0;
-        o.KarFitMode = 0;
-        o.KarNextLineScale = 0.6;
-        o.KarTextColor = {static_cast<int>(kToSing), static_cast<int>(kToSing2)};
-        o.KarNextLineColor = static_cast<int>(kNext);
-        o.KarSungColor = {static_cast<int>(kSung), static_cast<int>(kSung2)};
-        o.KarShadowColor = static_cast<int>(kShadow);
+        monitor_stage::StageMonitor(app, surface, main, monitor, 1920, 62, 0);
         LayoutMonitorLines(app, 7);
         Lines({"Hello world", "Bye"});
         ResetLyricProgress(app.song);

@@ -11,12 +11,15 @@
 #include "media/media_state.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
+#include "tests/karaoke/monitor_stage.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/recording_surface.h"
 
 #include <gtest/gtest.h>
 
 namespace zv::monitor_reading_test {
+
+using namespace monitor_stage;
 
 using main_view_test::RecordingMainView;
 using main_view_test::RecordingMonitorView;
@@ -25,28 +28,13 @@ using surface_test::RecordingSurface;
 using surface_test::SurfaceOp;
 using surface_test::SurfaceOpKind;
 
-constexpr uint32_t kToSing = 0xFFFFFF;
-constexpr uint32_t kNext = 0x808080;
-constexpr uint32_t kSung = 0x0000FF;
 constexpr int kRowTop[6] = {114, 269, 423, 577, 731, 886};
 
 class ReadingTest : public ::testing::Test {
 protected:
     ReadingTest() {
-        InstallKaraokeEngine(app);
-        app.kar.MonitorSurface = &surface;
-        app.kar.tick.view = &main;
-        app.kar.monitor.view = &monitor;
-        app.kar.monitor.KarMonWidth = 1920;
-        app.kar.monitor.KarMonFontSize = 62;
-        app.media.SongKind = 1;
+        monitor_stage::StageMonitor(app, surface, main, monitor, 1920, 62, 0);
         Settings& o = app.core.opt;
-        o.KarTextEffect = 0;
-        o.KarFitMode = 0;
-        o.KarNextLineScale = 0.6;
-        o.KarTextColor = {static_cast<int>(kToSing), 0x00FFFF};
-        o.KarNextLineColor = static_cast<int>(kNext);
-        o.KarSungColor = {static_cast<int>(kSung), 0xFFFF00};
         o.Mitlc = false;
         LayoutMonitorLines(app, 7);
         for (int i = 0; i < 12; ++i) app.song.lyric.KarLines[static_cast<size_t>(i)] = "Line " + std::to_string(i);

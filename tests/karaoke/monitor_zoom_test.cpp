@@ -11,12 +11,15 @@
 #include "media/media_state.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
+#include "tests/karaoke/monitor_stage.h"
 #include "tests/support/recording_main_view.h"
 #include "tests/support/recording_surface.h"
 
 #include <gtest/gtest.h>
 
 namespace zv::monitor_zoom_test {
+
+using namespace monitor_stage;
 
 using main_view_test::RecordingMainView;
 using main_view_test::RecordingMonitorView;
@@ -25,12 +28,6 @@ using surface_test::RecordingSurface;
 using surface_test::SurfaceOp;
 using surface_test::SurfaceOpKind;
 
-constexpr uint32_t kToSing = 0xFFFFFF;
-constexpr uint32_t kToSing2 = 0x00FFFF;
-constexpr uint32_t kNext = 0x808080;
-constexpr uint32_t kSung = 0x0000FF;
-constexpr uint32_t kSung2 = 0xFFFF00;
-constexpr uint32_t kShadow = 0x102030;
 
 bool SameRect(const SurfaceRect& a, const SurfaceRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -39,22 +36,9 @@ bool SameRect(const SurfaceRect& a, const SurfaceRect& b) {
 class ZoomTest : public ::testing::Test {
 protected:
     ZoomTest() {
-        InstallKaraokeEngine(app);
-        app.kar.MonitorSurface = &surface;
-        app.kar.tick.view = &main;
-        app.kar.monitor.view = &monitor;
-        app.kar.monitor.KarMonWidth = 120;
-        app.kar.monitor.KarMonFontSize = 5;
-        app.media.SongKind = 1;
+        monitor_stage::StageMonitor(app, surface, main, monitor, 120, 5, 2);
         Settings& o = app.core.opt;
-        o.KarTextEffect = 2;
-        o.KarNextLineScale = 0.6;
-        o.KarTextColor = {static_cast<int>(kToSing), static_cast<int>(kToSing2)};
-        o.KarNextLineColor = static_cast<int>(kNext);
-        o.KarSungColor = {static_cast<int>(kSung), static_cast<int>(kSung2)};
-        o.KarShadowColor = static_cast<int>(kShadow);
         o.BallBnc = true;
-        o.KarFitMode = 0;
         LayoutMonitorLines(app, 7);
         app.song.lyric.KarLines[0] = "aaaa bbbb cccc dddd";
         app.song.lyric.KarLines[1] = "next";
