@@ -309,7 +309,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
                                     if (o.ClockKind == 4) zv::CheckThreadTimer(app_);
                                 }});
     });
-    add("40 youtube", [this, each, splash] {
+    add("40 youtube", [each, splash] {
         each("40 youtube", {[splash] { splash(85, "Init YouTube api engine"); }});
     });
     add("42 remote help", [this, each, &lang] {

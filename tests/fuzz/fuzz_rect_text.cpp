@@ -12,6 +12,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include <QGuiApplication>
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -27,11 +28,9 @@ void EnsureGui() {
     static QGuiApplication app(argc, argv);
 }
 
+// Counted as the surface decodes the text: every invalid byte is one U+FFFD.
 int CodePoints(const std::string& s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
+    return static_cast<int>(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUcs4().size());
 }
 
 }  // namespace

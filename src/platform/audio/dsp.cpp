@@ -317,7 +317,7 @@ constexpr double kCombMs[8] = {29.7, 37.1, 41.1, 43.7, 31.3, 35.9, 39.2, 45.5};
 constexpr double kAllpassMs[4] = {5.0, 1.7, 5.3, 1.9};
 }  // namespace
 
-Reverb::Reverb(int rate) : rate_(rate) {
+Reverb::Reverb(int rate) {
     for (int i = 0; i < kCombs; ++i) comb_[i].assign(static_cast<size_t>(MsToFrames(kCombMs[i], rate)), 0.0f);
     for (int i = 0; i < kAllpasses * 2; ++i)
         ap_[i].assign(static_cast<size_t>(MsToFrames(kAllpassMs[i], rate)), 0.0f);

@@ -225,7 +225,6 @@ public:
 private:
     static constexpr int kCombs = 8;
     static constexpr int kAllpasses = 2;
-    double rate_;
     ReverbParams p_;
     std::array<std::vector<float>, kCombs> comb_;
     std::array<int, kCombs> combPos_{};
