@@ -265,8 +265,9 @@ void Mainw::CreateControls() {
     Make("MelodyBarPICALL", design.at("MelodyBarPICALL"));
     for (const auto& [name, c] : design.all())
         if (!control(name)) Make(name, c);
-    // Panels that float over the others.
-    for (const char* top : {"FrameStatus", "FrameBottom", "FrameTablet", "ImageTablet", "CommandTablet",
+    // Panels that float over the others; the lyric strip rides on the
+    // background video.
+    for (const char* top : {"PictureLogVid", "FrameStatus", "FrameBottom", "FrameTablet", "ImageTablet", "CommandTablet",
                             "LabelSave", "ImageIndicator", "FrameNotifications"})
         control(top)->raise();
     // The window's own buttons answer clicks whatever label stretches
