@@ -14,6 +14,7 @@
 #include "media/song_kind.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
+#include "tests/karaoke/main_stage.h"
 #include "tests/support/recording_lyric_host.h"
 #include "tests/support/recording_surface.h"
 
@@ -34,23 +35,14 @@ using surface_test::SurfaceOpKind;
 class TwoLineStyleTest : public ::testing::Test {
 protected:
     TwoLineStyleTest() : surface(1280, 720) {
-        host.width = 1280;
-        host.height = 720;
-        app.kar.display.Host = &host;
+        main_stage::StageMain(app, host, 2);
         app.kar.MainSurface = &surface;
-        Settings& o = app.core.opt;
-        o.KarTextEffect = 2;
-        o.KarFitMode = 0;
-        o.BallBnc = false;
-        ApplyCustomLyricFont(app);
-        app.media.SongKind = kKindMidi;
         app.song.lyric.KarLines[0] = "Hello world";
         app.song.lyric.KarLines[1] = "&Second line";
         surface.ClearLog();
     }
     void Go(int line) {
-        app.song.lyric.KarCurLine = line;
-        SetKarRowDirty(app.song.lyric, line % 4, true);
+        main_stage::GoToLine(app, line);
     }
     void Tick(void (*renderer)(App&)) {
         surface.ClearLog();

@@ -13,6 +13,7 @@
 #include "media/song_kind.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
+#include "tests/karaoke/main_stage.h"
 #include "tests/support/recording_lyric_host.h"
 #include "tests/support/recording_surface.h"
 
@@ -29,24 +30,15 @@ using surface_test::SurfaceOpKind;
 class PagedStyleTest : public ::testing::Test {
 protected:
     PagedStyleTest() : surface(1280, 720) {
-        host.width = 1280;
-        host.height = 720;
-        app.kar.display.Host = &host;
+        main_stage::StageMain(app, host, 0);
         app.kar.MainSurface = &surface;
-        Settings& o = app.core.opt;
-        o.KarTextEffect = 0;
-        o.KarFitMode = 0;
-        o.BallBnc = false;
-        o.LyricDisplayStyle = 2;
-        ApplyCustomLyricFont(app);
-        app.media.SongKind = kKindMidi;
+        app.core.opt.LyricDisplayStyle = 2;
         const char* lines[] = {"aaaa", "", "bb", "", "cccccc", "d", "", ""};
         for (int i = 0; i < 8; ++i) app.song.lyric.KarLines[i] = lines[i];
     }
     void Go(int line) {
-        app.song.lyric.KarCurLine = line;
+        main_stage::GoToLine(app, line);
         app.song.lyric.SyncCurLine = line;
-        SetKarRowDirty(app.song.lyric, line % 4, true);
     }
     void Tick(void (*renderer)(App&)) {
         surface.ClearLog();
