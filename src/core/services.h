@@ -35,6 +35,8 @@ class IStatusMessage {
 public:
     virtual ~IStatusMessage() = default;
     virtual void ShowStatusMessage(const std::string& text) = 0;
+    // The same in a colour of the options' RGB form (red in the low byte).
+    virtual void ShowColouredStatusMessage(const std::string& text, int rgb) = 0;
 };
 
 struct Services {

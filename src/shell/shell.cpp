@@ -946,11 +946,12 @@ void Shell::TSlist_MouseDown(int index) {
 
 // --- status message ----------------------------------------------------------------------------
 
-void Shell::ShowStatusMessage(const std::string& text) {
+void Shell::ShowStatusMessage(const std::string& text, int rgb) {
     auto& timers = app_.core.services.timers;
     if (timers) timers->Stop(timerNotify_);
     Control& label = c_.at("LabelSave");
     label.caption = text;
+    label.foreColor = rgb;
     label.visible = true;
     if (timers) timerNotify_ = timers->Start(kTimerNotifyMs, false, [this] { TimerNotify_Tick(); });
     Changed();

@@ -189,7 +189,8 @@ public:
     int ToggleShiftState() const;
 
     // --- status message (TimerNotify) ------------------------------------------
-    void ShowStatusMessage(const std::string& text);
+    // rgb: the text colour in the options' form; -1 the line's own.
+    void ShowStatusMessage(const std::string& text, int rgb = -1);
     void TimerNotify_Tick();
     bool TimerNotifyRunning() const;
 

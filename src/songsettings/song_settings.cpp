@@ -552,7 +552,9 @@ SaveResult SaveSongParameters(App& app) {
     const WriteResult w = WriteSongRow(app, which, id, values);
     if (w.failure == WriteFailure::None) {
         result.outcome = SaveResult::Outcome::Saved;
-        if (app.core.services.status) app.core.services.status->ShowStatusMessage(result.caption);
+        // The caption in the sung lyric colour, as a stored song's confirmation.
+        if (app.core.services.status)
+            app.core.services.status->ShowColouredStatusMessage(result.caption, app.core.opt.KarSungColor[0]);
         return result;
     }
     result.outcome = SaveResult::Outcome::Failed;

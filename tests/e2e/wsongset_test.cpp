@@ -5,6 +5,7 @@
 
 #include "tests/e2e/harness.h"
 
+#include "core/ui/controls.h"
 #include "platform/midifile/midi_file.h"
 #include "playback/running_order.h"
 #include "database/database_state.h"
@@ -103,6 +104,9 @@ TEST(SongSettings, ALibrarySongPlaysWithItsStoredSettingsAndTheSaveButtonWritesT
     EXPECT_EQ(q.getColumn(2).getString().substr(0, 2), "15");
     EXPECT_EQ(h.StatusText().rfind("Virtually saved!  (Choff :  Tempo :120  Key Transpose :4 Volume :80)", 0), 0u)
         << h.StatusText();
+    auto* line = qobject_cast<StatusLine*>(h.Control("LabelSave"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->TextColor.rgb(), FromOptionColour(app.core.opt.KarSungColor[0])) << "the confirmation is in the sung colour";
 }
 
 }  // namespace wsongset

@@ -83,6 +83,7 @@ TEST(SaveSongParameters, PerformersChangesRoundTrip) {
     EXPECT_EQ(res.caption, "Virtually saved!  (Choff :2,10  Tempo :137  Key Transpose :3 Volume :100)");
     ASSERT_EQ(r.status->messages.size(), 1u);
     EXPECT_EQ(r.status->messages[0], res.caption);
+    EXPECT_EQ(r.status->colours[0], r.app.core.opt.KarSungColor[0]) << "the confirmation is in the sung colour";
     EXPECT_EQ(r.Cell(id, "TrackPan"), "blob:FFFF15" + FfHex(13));
     EXPECT_EQ(r.Cell(id, "ChOff"), "text:" + std::string("322C3130"));
     EXPECT_EQ(r.Cell(id, "Transpose"), "integer:3");

@@ -35,7 +35,15 @@ public:
 class RecordingStatus : public IStatusMessage {
 public:
     std::vector<std::string> messages;
-    void ShowStatusMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<int> colours;   // -1 for the line's own colour
+    void ShowStatusMessage(const std::string& text) override {
+        messages.push_back(text);
+        colours.push_back(-1);
+    }
+    void ShowColouredStatusMessage(const std::string& text, int rgb) override {
+        messages.push_back(text);
+        colours.push_back(rgb);
+    }
 };
 
 }  // namespace zv::test

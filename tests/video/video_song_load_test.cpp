@@ -37,6 +37,7 @@ class LogStatus : public IStatusMessage {
 public:
     explicit LogStatus(Log& log) : log_(log) {}
     void ShowStatusMessage(const std::string& text) override { log_.push_back("status " + text); }
+    void ShowColouredStatusMessage(const std::string& text, int) override { log_.push_back("status " + text); }
 
 private:
     Log& log_;

@@ -75,7 +75,8 @@ public:
     explicit StatusLine(QWidget* parent = nullptr);
 
     QColor FaceColor{16, 18, 26};
-    QColor TextColor{255, 214, 110};
+    static QColor DefaultTextColor() { return {255, 214, 110}; }
+    QColor TextColor = DefaultTextColor();
     QColor EdgeColor{255, 150, 30};
 
     // Shows a message (the tool tip follows whether it fits).

@@ -49,6 +49,7 @@ class StatusAdapter : public IStatusMessage {
 public:
     explicit StatusAdapter(Shell& s) : shell_(s) {}
     void ShowStatusMessage(const std::string& text) override { shell_.ShowStatusMessage(text); }
+    void ShowColouredStatusMessage(const std::string& text, int rgb) override { shell_.ShowStatusMessage(text, rgb); }
 
 private:
     Shell& shell_;
@@ -361,6 +362,11 @@ void Mainw::PushControls() {
         if (w->isHidden() == c.visible) w->setVisible(c.visible);
         const QString caption = QString::fromStdString(c.caption);
         if (auto* line = qobject_cast<StatusLine*>(w)) {
+            const QColor text = c.foreColor >= 0 ? ColorFromRgb(c.foreColor) : StatusLine::DefaultTextColor();
+            if (line->TextColor != text) {
+                line->TextColor = text;
+                line->update();
+            }
             line->SetMessage(caption);
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text() != caption) l->setText(caption);
