@@ -52,7 +52,7 @@ set(ZV_DEPS_video     ${ZV_APP_LIBS})
 set(ZV_DEPS_shell     shell karaoke ${ZV_APP_LIBS})
 set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
-set(ZV_DEPS_database database ${ZV_APP_LIBS})
+set(ZV_DEPS_database database library ${ZV_APP_LIBS})
 set(ZV_DEPS_songsettings songsettings playback ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
