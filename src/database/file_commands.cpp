@@ -106,39 +106,36 @@ DbJobRunner InlineDbJobRunner() {
 
 // --- the library's schema code and SongDb ------------------------------------------
 
+namespace {
+
+// A step of the schema code as the copies take it: false with the reason
+// instead of an exception.
+template <class Step>
+bool Guarded(std::string* error, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
 LibrarySchema OurLibrarySchema() {
     LibrarySchema s;
-    s.create = [](SQLite::Database& db, std::string* error) {
-        try {
-            CreateSchema(db);
-            return true;
-        } catch (const std::exception& e) {
-            if (error) *error = e.what();
-            return false;
-        }
-    };
+    s.create = [](SQLite::Database& db, std::string* error) { return Guarded(error, [&] { CreateSchema(db); }); };
     s.check = [](SQLite::Database& db) -> std::string {
         const SchemaCheck c = CheckSchema(db);
         return c.ok ? std::string() : c.reason;
     };
     s.registerFunctions = [](sqlite3* db) { platform::db::RegisterTextFold(db); };
     s.suspendSearchIndex = [](SQLite::Database& db, std::string* error) {
-        try {
-            DropSearchTriggers(db);
-            return true;
-        } catch (const std::exception& e) {
-            if (error) *error = e.what();
-            return false;
-        }
+        return Guarded(error, [&] { DropSearchTriggers(db); });
     };
     s.rebuildSearchIndex = [](SQLite::Database& db, long long afterId, std::string* error) {
-        try {
-            FillSearchIndex(db, afterId);
-            return true;
-        } catch (const std::exception& e) {
-            if (error) *error = e.what();
-            return false;
-        }
+        return Guarded(error, [&] { FillSearchIndex(db, afterId); });
     };
     return s;
 }

@@ -218,18 +218,21 @@ void DropSearchTriggers(SQLite::Database& db) {
 }
 
 void FillSearchIndex(SQLite::Database& db, long long afterId) {
-    SQLite::Statement fold(db,
-                           "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) "
-                           "SELECT ID, zvfold(Title), zvfold(Interpreter), zvfold(Author), zvfold(File) "
-                           "FROM Songs WHERE ID > ? ORDER BY ID");
-    fold.bind(1, static_cast<int64_t>(afterId));
-    fold.exec();
-    SQLite::Statement search(db,
-                             "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) "
-                             "SELECT ID, replace(Title, ' ', ''), replace(Interpreter, ' ', ''), "
-                             "replace(Author, ' ', '') FROM SongFold WHERE ID > ? ORDER BY ID");
-    search.bind(1, static_cast<int64_t>(afterId));
-    search.exec();
+    // What the triggers do for one row, for every song above afterId: the
+    // folds first, then the trigrams of the folds without blanks.
+    static const char* const kFill[] = {
+        "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) "
+        "SELECT ID, zvfold(Title), zvfold(Interpreter), zvfold(Author), zvfold(File) "
+        "FROM Songs WHERE ID > ? ORDER BY ID",
+        "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) "
+        "SELECT ID, replace(Title, ' ', ''), replace(Interpreter, ' ', ''), "
+        "replace(Author, ' ', '') FROM SongFold WHERE ID > ? ORDER BY ID",
+    };
+    for (const char* sql : kFill) {
+        SQLite::Statement fill(db, sql);
+        fill.bind(1, static_cast<int64_t>(afterId));
+        fill.exec();
+    }
     for (const auto& [name, sql] : SearchTriggers()) db.exec(sql);
 }
 

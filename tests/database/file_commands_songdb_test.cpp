@@ -307,12 +307,17 @@ std::unique_ptr<platform::legacydb::FakeLegacyReader> JetLibrary(const std::vect
     return r;
 }
 
+// A file the format check takes for Jet: its signature at offset 4.
+fs::path JetFile(const fs::path& file, const char* signature) {
+    std::string header(256, '\0');
+    header.replace(4, 15, signature);
+    std::ofstream(file, std::ios::binary) << header;
+    return file;
+}
+
 TEST_F(FileCommandsSongDbTest, AnOldJetLibraryOpensAndMergesThroughTheReader) {
     Fill(3, 30);
-    std::string header(256, '\0');
-    header.replace(4, 15, "Standard Jet DB");
-    const fs::path jet = root_ / "old.zv6pro";
-    std::ofstream(jet, std::ios::binary) << header;
+    const fs::path jet = JetFile(root_ / "old.zv6pro", "Standard Jet DB");
     legacyReader_ = [] { return JetLibrary(); };
 
     dialogs_->openAnswers = {jet.string()};
@@ -353,10 +358,7 @@ TEST_F(FileCommandsSongDbTest, AnOldJetLibraryOpensAndMergesThroughTheReader) {
 
 TEST_F(FileCommandsSongDbTest, AJetFileThatIsNotALibraryOfOursIsRefusedAndChangesNothing) {
     Fill(3, 31);
-    std::string header(256, '\0');
-    header.replace(4, 15, "Standard ACE DB");
-    const fs::path jet = root_ / "other.zv6pro";
-    std::ofstream(jet, std::ios::binary) << header;
+    const fs::path jet = JetFile(root_ / "other.zv6pro", "Standard ACE DB");
     using Factory = std::function<std::unique_ptr<platform::legacydb::LegacyTableReader>()>;
     const struct Case {
         const char* what;
