@@ -5,7 +5,10 @@
 #include "database/database_state.h"
 #include "database/db_options_file.h"
 #include "database/file_commands.h"
+#include "database/legacy_import.h"
 #include "database/song_db.h"
+#include "library/file_check.h"
+#include "platform/legacydb/mdb_legacy_reader.h"
 #include "shell/command_registry.h"
 #include "shell/shell_state.h"
 
@@ -26,7 +29,15 @@ std::function<void(A...)> Forward(std::shared_ptr<FileCommandHooks> window,
 
 }  // namespace
 
-DbFileCommandsWiring RegisterDbFileCommands(App& app) {
+DbFileCommandsWiring RegisterDbFileCommands(App& app, LegacyReaderFactory legacyReader) {
+    if (!legacyReader) {
+        std::shared_ptr<platform::MonotonicClock> clock = app.core.services.clock;
+        if (!clock) clock = std::make_shared<platform::SteadyMonotonicClock>();
+        legacyReader = [clock]() -> std::unique_ptr<platform::legacydb::LegacyTableReader> {
+            return std::make_unique<platform::legacydb::MdbLegacyReader>(platform::legacydb::DefaultMdbDumpCommand(),
+                                                                         *clock);
+        };
+    }
     FileCommandsEnv env;
     env.programFolder = app.core.paths.ProgramFolder;
     env.mainFile = app.core.paths.ProgramFolder / kDatabaseFolderName / kLibraryFileName;
@@ -79,7 +90,21 @@ DbFileCommandsWiring RegisterDbFileCommands(App& app) {
     r.RegisterPlain("PopDBadd", [c] { c->PopDBadd_Click(); });
     r.RegisterPlain("popDB9", [c] { c->PopDBadd_Click(); });
     r.Register("MergeDatabase", [c](const CommandArgs& a) { c->MergeDatabase(a.text); });
-    return {commands, side};
+
+    database::LegacyImportEnv importEnv;
+    importEnv.services = &app.core.services;
+    importEnv.lang = &app.core.lang;
+    importEnv.programFolder = app.core.paths.ProgramFolder.string();
+    importEnv.password = [a] { return a->core.opt.LegacyDbPassword; };
+    importEnv.makeReader = legacyReader;
+    importEnv.probes = library::AppFileCheckProbes(app);
+    importEnv.clock = app.core.services.clock.get();
+    auto legacy = std::make_shared<database::LegacyImportCommand>(std::move(importEnv),
+                                                                  database::LegacyImportPeersOn(commands));
+    r.RegisterPlain("CmdImportFrom47", [legacy] { legacy->CmdImportFrom47_Click(); });
+    r.RegisterPlain("popDB6", [legacy] { legacy->CmdImportFrom47_Click(); });
+    r.RegisterPlain("ImportaDaZavora47", [legacy] { legacy->ImportaDaZavora47(); });
+    return {commands, side, legacy};
 }
 
 }  // namespace zv

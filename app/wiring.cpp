@@ -84,7 +84,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     RegisterVideoHooks(app);      // video object on slot 0, quiet FFmpeg, video windows
     app.core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(app);
     shell::InstallShellHooks(app);  // the main window's calls into the running order and the mix
-    RegisterDbFileCommands(app);    // the library's file commands, before the load's database check
+    RegisterDbFileCommands(app, setup.legacyReader);  // the library's file commands, before the load's database check
 }
 
 void WireMainWindow(App& app, shell::Mainw& w) {

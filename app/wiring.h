@@ -32,6 +32,9 @@ namespace platform {
 class KeyStateTracker;
 class SingleInstance;
 }  // namespace platform
+namespace platform::legacydb {
+class LegacyTableReader;
+}
 
 // What differs between the program and a test of it; defaults are the
 // program's own.
@@ -55,6 +58,9 @@ struct ProgramSetup {
     std::string handoffSocket;
     // SIGTERM, SIGINT, SIGHUP and the desktop's log-out close the window.
     bool watchCloseSignals = true;
+    // The reader of old Jet databases (import, open, merge); empty: the
+    // mdbtools back end.
+    std::function<std::unique_ptr<platform::legacydb::LegacyTableReader>()> legacyReader;
 };
 
 class Program {

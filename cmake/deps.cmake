@@ -39,7 +39,7 @@ set(ZV_SYSLIBS_songsettings SQLiteCpp SQLite::SQLite3)
 set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface platform_db platform_legacydb)
 
 # App (src/core/app.h) holds the state of these, so every test target links them.
-set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database ${ZV_PLATFORM_ALL})
+set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database library ${ZV_PLATFORM_ALL})
 
 set(ZV_DEPS_core      ${ZV_APP_LIBS})
 set(ZV_DEPS_song      ${ZV_APP_LIBS})

@@ -10,6 +10,7 @@
 #include "database/schema.h"
 #include "database/song_db.h"
 #include "platform/db/text_fold.h"
+#include "platform/legacydb/legacy_table_reader.h"
 
 #include <SQLiteCpp/Database.h>
 
@@ -105,22 +106,37 @@ DbJobRunner InlineDbJobRunner() {
 
 // --- the library's schema code and SongDb ------------------------------------------
 
+namespace {
+
+// A step of the schema code as the copies take it: false with the reason
+// instead of an exception.
+template <class Step>
+bool Guarded(std::string* error, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
 LibrarySchema OurLibrarySchema() {
     LibrarySchema s;
-    s.create = [](SQLite::Database& db, std::string* error) {
-        try {
-            CreateSchema(db);
-            return true;
-        } catch (const std::exception& e) {
-            if (error) *error = e.what();
-            return false;
-        }
-    };
+    s.create = [](SQLite::Database& db, std::string* error) { return Guarded(error, [&] { CreateSchema(db); }); };
     s.check = [](SQLite::Database& db) -> std::string {
         const SchemaCheck c = CheckSchema(db);
         return c.ok ? std::string() : c.reason;
     };
     s.registerFunctions = [](sqlite3* db) { platform::db::RegisterTextFold(db); };
+    s.suspendSearchIndex = [](SQLite::Database& db, std::string* error) {
+        return Guarded(error, [&] { DropSearchTriggers(db); });
+    };
+    s.rebuildSearchIndex = [](SQLite::Database& db, long long afterId, std::string* error) {
+        return Guarded(error, [&] { FillSearchIndex(db, afterId); });
+    };
     return s;
 }
 
@@ -160,6 +176,37 @@ bool FileCommands::Begin() {
 
 void FileCommands::End() { running_ = false; }
 
+bool FileCommands::BeginReplacement() {
+    if (!Begin()) return false;
+    hooks_.SetLibraryBusy(true);
+    return true;
+}
+
+void FileCommands::EndReplacement() {
+    hooks_.SetLibraryBusy(false);
+    End();
+}
+
+DbFileResult FileCommands::SwapInReplacement(const fs::path& staging) {
+    DbFileResult r = SwapIn(staging);
+    if (r.ok) hooks_.LibraryReplaced();
+    return r;
+}
+
+std::function<void(const std::string&, bool)> FileCommands::ProgressCaption() const {
+    auto label = hooks_.LabelInfoWait;
+    auto lastShown = std::make_shared<std::atomic<long long>>(-1);
+    return [label, lastShown](const std::string& text, bool last) {
+        const long long tenth = QDateTime::currentMSecsSinceEpoch() / 100;
+        if (lastShown->exchange(tenth) == tenth && !last) return;
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            QMetaObject::invokeMethod(app, [label, text] { label(text); }, Qt::QueuedConnection);
+        else
+            label(text);
+    };
+}
+
 void FileCommands::ShowOutcomeBox(const DbFileResult& r, const std::string& path) {
     if (r.ok || r.cancelled) return;
     const std::string text = r.refused ? RefusedFileText(path, r.reason) : FailedText(r.code, r.message);
@@ -186,11 +233,45 @@ DbFileResult FileCommands::SwapIn(const fs::path& staging) {
     return DbFileResult::Ok();
 }
 
+void FileCommands::StopUnchanged(const std::string& path, const std::string& refusal) {
+    if (!refusal.empty()) ShowOutcomeBox(DbFileResult::Refused(refusal), path);
+    hooks_.SuspendGridDrawing(false);
+    End();
+}
+
+std::function<DbFileResult(const fs::path& staging)> FileCommands::FromChosenFile(const std::string& chosen,
+                                                                                 DbFileKind kind,
+                                                                                 const DbCopyProgress& progress,
+                                                                                 SourceBuild build) const {
+    if (kind == DbFileKind::Sqlite) return [=](const fs::path& staging) { return build(chosen, staging, progress); };
+    // An old Jet library is first read into a plain SQLite copy beside the
+    // staging file (hidden like it, so a crash leaves nothing the start-up
+    // does not clear), then copied as any chosen file; the copy goes after.
+    auto makeReader = env_.makeLegacyReader;
+    LibrarySchema schema = env_.schema;
+    auto ops = env_.ops;
+    return [=](const fs::path& staging) {
+        if (!makeReader) return DbFileResult::Refused(kReasonUnreadable);
+        const fs::path copy = NewStagingPath(staging, "jet");
+        DbFileResult r;
+        {
+            const auto reader = makeReader();
+            r = CopyJetLibrary(*reader, chosen, copy, schema, progress);
+        }
+        if (r.ok) {
+            DbCopyProgress quiet;  // the rows were shown as they were read
+            quiet.cancel = progress.cancel;
+            r = build(copy, staging, quiet);
+        }
+        DiscardStaging(*ops, copy);
+        return r;
+    };
+}
+
 void FileCommands::RunReplacement(const std::string& op,
                                   std::function<DbFileResult(const fs::path& staging)> build,
                                   std::function<void(const DbFileResult&, const std::string&)> after,
                                   const std::string& sourcePath) {
-    RemoveInterruptedCopies(env_.mainFile);
     const fs::path staging = NewStagingPath(env_.mainFile, op);
     hooks_.SetLibraryBusy(true);
     auto result = std::make_shared<DbFileResult>();
@@ -214,19 +295,10 @@ void FileCommands::cambiaDB() {
     hooks_.SuspendGridDrawing(true);
     const std::string chosen =
         env_.services->dialogs ? env_.services->dialogs->OpenFile(LibraryDialog(kOpenFilter, env_.mainFile)) : "";
-    if (chosen.empty() || IsMainFile(chosen, env_.mainFile) || !Present(chosen)) {
-        hooks_.SuspendGridDrawing(false);
-        End();
-        return;
-    }
+    if (chosen.empty() || IsMainFile(chosen, env_.mainFile) || !Present(chosen)) return StopUnchanged();
     const DbFileFormat format = CheckDbFileFormat(chosen);
-    if (format.kind != DbFileKind::Sqlite) {
-        ShowOutcomeBox(DbFileResult::Refused(format.kind == DbFileKind::Jet ? "old Jet file" : format.reason),
-                       chosen);
-        hooks_.SuspendGridDrawing(false);
-        End();
-        return;
-    }
+    if (format.kind != DbFileKind::Sqlite && format.kind != DbFileKind::Jet)
+        return StopUnchanged(chosen, format.reason);
     hooks_.MousePause();
     hooks_.LockDatabaseWindow(true);
     const fs::path live = env_.mainFile;
@@ -235,9 +307,10 @@ void FileCommands::cambiaDB() {
     DbPointFn point = env_.point;
     RunReplacement(
         "open",
-        [=](const fs::path& staging) {
-            return BuildStagingFromSource(chosen, live, staging, schema, *ops, point, DbCopyProgress{});
-        },
+        FromChosenFile(chosen, format.kind, DbCopyProgress{},
+                       [=](const fs::path& source, const fs::path& staging, const DbCopyProgress& progress) {
+                           return BuildStagingFromSource(source, live, staging, schema, *ops, point, progress);
+                       }),
         [this](const DbFileResult& r, const std::string& path) {
             hooks_.LockDatabaseWindow(false);
             hooks_.MouseReady();
@@ -258,8 +331,7 @@ void FileCommands::cambiaDB() {
 
 void FileCommands::salvaDB(std::function<void()> then) {
     auto finish = [this, then] {
-        hooks_.SuspendGridDrawing(false);
-        End();
+        StopUnchanged();
         if (then) then();
     };
     if (!Begin()) {
@@ -464,8 +536,8 @@ void FileCommands::MergeDatabase(const std::string& path) {
         return;
     }
     const DbFileFormat format = CheckDbFileFormat(path);
-    if (format.kind != DbFileKind::Sqlite) {
-        ShowOutcomeBox(DbFileResult::Refused(format.kind == DbFileKind::Jet ? "old Jet file" : format.reason), path);
+    if (format.kind != DbFileKind::Sqlite && format.kind != DbFileKind::Jet) {
+        ShowOutcomeBox(DbFileResult::Refused(format.reason), path);
         return;
     }
     if (!Begin()) return;
@@ -476,26 +548,18 @@ void FileCommands::MergeDatabase(const std::string& path) {
     LibrarySchema schema = env_.schema;
     auto ops = env_.ops;
     DbPointFn point = env_.point;
-    // Progress crosses to the UI thread at most ten times a second.
-    auto label = hooks_.LabelInfoWait;
-    auto lastShown = std::make_shared<std::atomic<long long>>(-1);
+    auto caption = ProgressCaption();
     DbCopyProgress progress;
     progress.cancel = &cancel_;
-    progress.step = [label, lastShown](long long n, long long total, const std::string& file) {
-        const long long tenth = QDateTime::currentMSecsSinceEpoch() / 100;
-        if (lastShown->exchange(tenth) == tenth && n != total) return;
-        const std::string text = std::to_string(n) + " / " + std::to_string(total) + " : " + file;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() != app->thread())
-            QMetaObject::invokeMethod(app, [label, text] { label(text); }, Qt::QueuedConnection);
-        else
-            label(text);
+    progress.step = [caption](long long n, long long total, const std::string& file) {
+        caption(std::to_string(n) + " / " + std::to_string(total) + " : " + file, n == total);
     };
     RunReplacement(
         "merge",
-        [=](const fs::path& staging) {
-            return BuildMergeStaging(path, live, staging, schema, *ops, point, progress);
-        },
+        FromChosenFile(path, format.kind, progress,
+                       [=](const fs::path& source, const fs::path& staging, const DbCopyProgress& shown) {
+                           return BuildMergeStaging(source, live, staging, schema, *ops, point, shown);
+                       }),
         [this](const DbFileResult& r, const std::string& source) {
             // The replaced-database hooks re-run the grid's query; without a
             // replacement the grid still shows again with its query re-run.

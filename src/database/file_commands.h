@@ -9,6 +9,7 @@
 // failure leaves it open and byte-identical. While one runs, the others are
 // refused and the library refuses live writes (Busy).
 
+#include "database/file_format.h"
 #include "database/staging.h"
 
 #include <QDate>
@@ -84,6 +85,9 @@ struct FileCommandsEnv {
     // The new database's name comes from the date in the system's short format.
     std::function<QDate()> today;
     std::function<QLocale()> locale;
+    // Reads a chosen library still in the old Jet format (open and merge);
+    // empty: such a file cannot be read.
+    std::function<std::unique_ptr<platform::legacydb::LegacyTableReader>()> makeLegacyReader;
 };
 
 // The schema code as the copies use it: CreateSchema, CheckSchema and the
@@ -123,9 +127,21 @@ public:
     bool Running() const { return running_; }
     std::filesystem::path BackupPath() const;
     FileCommandHooks& hooks() { return hooks_; }
+    const FileCommandsEnv& env() const { return env_; }
+
+    // A replacement built elsewhere (the old-database import) runs as one of
+    // these commands: refused (with the box) while another runs, and the
+    // library refuses live writes from BeginReplacement to EndReplacement.
+    bool BeginReplacement();
+    void EndReplacement();
+    // Swaps a proven staging file in and runs the replaced-database hooks;
+    // on failure the staging file is gone and the old library is open again.
+    DbFileResult SwapInReplacement(const std::filesystem::path& staging);
+    // LabelInfoWait for a worker: the caption crosses to the UI thread, at
+    // most ten times a second (`last` always shows).
+    std::function<void(const std::string& caption, bool last)> ProgressCaption() const;
 
 private:
-    struct Job;
     // Refuses (with a box) when a command is running; else marks one running.
     bool Begin();
     void End();
@@ -136,6 +152,14 @@ private:
                         const std::string& sourcePath);
     // Close, swap, reopen. On failure the old library is opened again.
     DbFileResult SwapIn(const std::filesystem::path& staging);
+    // Ends a command before any work: the refusal's box when there is a
+    // reason, the grid drawn again, and no command running.
+    void StopUnchanged(const std::string& path = {}, const std::string& refusal = {});
+    // The staging build of open and merge from a chosen file of either format.
+    using SourceBuild = std::function<DbFileResult(const std::filesystem::path& source,
+                                                   const std::filesystem::path& staging, const DbCopyProgress&)>;
+    std::function<DbFileResult(const std::filesystem::path& staging)> FromChosenFile(
+        const std::string& chosen, DbFileKind kind, const DbCopyProgress& progress, SourceBuild build) const;
     void ShowOutcomeBox(const DbFileResult& r, const std::string& path);
     std::string Text(int slot) const;
 

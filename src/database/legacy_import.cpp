@@ -4,11 +4,13 @@
 #include "core/rounding.h"
 #include "core/services.h"
 #include "database/add_data_row.h"
+#include "database/file_commands.h"
 #include "platform/db/connection.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace zv::database {
 
@@ -350,6 +352,33 @@ LegacyImportResult ImportIntoStaging(SQLite::Database& staging, platform::legacy
     return result;
 }
 
+namespace {
+
+// Passes every row on and reaches the named point "row n" after the n-th
+// stored song, as the other copies into staging do.
+class CountingSink : public LegacyImportSink {
+public:
+    CountingSink(LegacyImportSink& inner, const DbPointFn& point) : inner_(inner), point_(point) {}
+    bool addSong(const LegacySong& song, std::string* error) override { return counted(inner_.addSong(song, error)); }
+    bool insertSong(const NamedRow& row, std::string* error) override {
+        return counted(inner_.insertSong(row, error));
+    }
+    bool insertLocator(const NamedRow& row, std::string* error) override {
+        return inner_.insertLocator(row, error);
+    }
+
+private:
+    bool counted(bool stored) {
+        if (stored && point_) point_(dbpoints::Row(++songs_));
+        return stored;
+    }
+    LegacyImportSink& inner_;
+    const DbPointFn& point_;
+    long long songs_ = 0;
+};
+
+}  // namespace
+
 LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, const LibrarySchema& schema,
                                         IDbFileOps& ops, const DbPointFn& point,
                                         const std::function<LegacyImportResult(LegacyImportSink&)>& fill) {
@@ -361,7 +390,12 @@ LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, c
         return out;
     };
     const std::filesystem::path staging = NewStagingPath(liveFile, "import");
-    const DbFileResult made = BuildEmptyStaging(liveFile, staging, schema, ops, point);
+    // The empty library's own check and flush come before any row: of its
+    // points only its creation is this command's.
+    const DbPointFn created = [&point](std::string_view p) {
+        if (point && p == dbpoints::kStagingCreated) point(p);
+    };
+    const DbFileResult made = BuildEmptyStaging(liveFile, staging, schema, ops, created);
     if (!made.ok) return failed(made);
     {
         std::string error;
@@ -372,11 +406,20 @@ LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, c
         }
         try {
             SQLite::Transaction tx(conn->db());
+            // The search index is filled once after the songs, not row by row.
+            std::string indexError;
+            if (schema.suspendSearchIndex && !schema.suspendSearchIndex(conn->db(), &indexError))
+                throw std::runtime_error(indexError);
             {
                 SqliteLegacySink sink(conn->db());
-                out.import = fill(sink);
+                CountingSink counting(sink, point);
+                out.import = fill(counting);
             }
-            if (out.import.status == LegacyImportStatus::Done) tx.commit();
+            if (out.import.status == LegacyImportStatus::Done) {
+                if (schema.rebuildSearchIndex && !schema.rebuildSearchIndex(conn->db(), 0, &indexError))
+                    throw std::runtime_error(indexError);
+                tx.commit();
+            }
             conn->checkpointTruncate();
         } catch (const std::exception& e) {
             out.import.status = LegacyImportStatus::Failed;
@@ -575,6 +618,32 @@ void LegacyImportCommand::Finish(const LegacyStagingOutcome& outcome, const std:
         ShowMessage(*env_.services, Text(123), "Failed - Error #" + std::to_string(outcome.code) + "\r\n" + error,
                     MsgIcon::Critical);
     }
+}
+
+LegacyImportPeers LegacyImportPeersOn(std::shared_ptr<FileCommands> commands) {
+    FileCommands* c = commands.get();
+    LegacyImportPeers p;
+    p.BeginCommand = [commands] { return commands->BeginReplacement(); };
+    p.EndCommand = [c] { c->EndReplacement(); };
+    p.SaveCopy = [c](std::function<void()> then) { c->salvaDB(std::move(then)); };
+    p.LockDatabaseWindow = [c](bool locked) { c->hooks().LockDatabaseWindow(locked); };
+    p.MousePause = [c] { c->hooks().MousePause(); };
+    p.MouseReady = [c] { c->hooks().MouseReady(); };
+    p.PostProgress = [caption = c->ProgressCaption()](const std::string& text) { caption(text, false); };
+    p.BuildStaging = [c](const std::function<LegacyImportResult(LegacyImportSink&)>& fill) {
+        const FileCommandsEnv& env = c->env();
+        return BuildLegacyStaging(env.mainFile, env.schema, *env.ops, env.point, fill);
+    };
+    p.SwapIn = [c](const std::string& staging, std::string* error) {
+        const DbFileResult r = c->SwapInReplacement(staging);
+        if (!r.ok && error) *error = r.message;
+        return r.ok;
+    };
+    p.Discard = [c](const std::string& staging) { DiscardStaging(*c->env().ops, staging); };
+    p.RunJob = [c](std::function<void()> work, std::function<void()> done) {
+        c->env().runner(std::move(work), std::move(done));
+    };
+    return p;
 }
 
 }  // namespace zv::database

@@ -129,6 +129,7 @@ LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, c
 namespace zv {
 struct Services;
 struct LanguageState;
+class FileCommands;
 }  // namespace zv
 
 namespace zv::database {
@@ -168,6 +169,12 @@ struct LegacyImportPeers {
     // Runs `work` on a worker and then `done` on the UI thread.
     std::function<void(std::function<void()> work, std::function<void()> done)> RunJob;
 };
+
+// The peers on the library's file commands: the import is refused while
+// another command runs and runs as one (Busy for live writes), asks salvaDB
+// for its copy, builds on the commands' worker into their staging library,
+// and swaps in through them (the replaced-database hooks included).
+LegacyImportPeers LegacyImportPeersOn(std::shared_ptr<FileCommands> commands);
 
 struct LegacyImportEnv {
     Services* services = nullptr;

@@ -196,6 +196,46 @@ void CreateSchema(SQLite::Database& db) {
 
 static_assert(kApplicationId == 1515599440 && kUserVersion == 1, "keep the pragmas above in step");
 
+namespace {
+
+// The trigger statements of kCreate with their names.
+std::vector<std::pair<std::string, const char*>> SearchTriggers() {
+    static constexpr std::string_view kPrefix = "CREATE TRIGGER ";
+    std::vector<std::pair<std::string, const char*>> out;
+    for (const char* sql : kCreate) {
+        const std::string_view text(sql);
+        if (!text.starts_with(kPrefix)) continue;
+        const std::string_view rest = text.substr(kPrefix.size());
+        out.emplace_back(std::string(rest.substr(0, rest.find(' '))), sql);
+    }
+    return out;
+}
+
+}  // namespace
+
+void DropSearchTriggers(SQLite::Database& db) {
+    for (const auto& [name, sql] : SearchTriggers()) db.exec("DROP TRIGGER IF EXISTS " + name);
+}
+
+void FillSearchIndex(SQLite::Database& db, long long afterId) {
+    // What the triggers do for one row, for every song above afterId: the
+    // folds first, then the trigrams of the folds without blanks.
+    static const char* const kFill[] = {
+        "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) "
+        "SELECT ID, zvfold(Title), zvfold(Interpreter), zvfold(Author), zvfold(File) "
+        "FROM Songs WHERE ID > ? ORDER BY ID",
+        "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) "
+        "SELECT ID, replace(Title, ' ', ''), replace(Interpreter, ' ', ''), "
+        "replace(Author, ' ', '') FROM SongFold WHERE ID > ? ORDER BY ID",
+    };
+    for (const char* sql : kFill) {
+        SQLite::Statement fill(db, sql);
+        fill.bind(1, static_cast<int64_t>(afterId));
+        fill.exec();
+    }
+    for (const auto& [name, sql] : SearchTriggers()) db.exec(sql);
+}
+
 void FillDefaultRows(SQLite::Database& db, const std::array<std::string, 40>& listNames) {
     SQLite::Statement list(db, "INSERT INTO SongList(Nome, ID, OPZIONI) VALUES (?, ?, x'FFFFFF')");
     for (int n = 1; n <= 40; ++n) {

@@ -44,6 +44,13 @@ void CreateSchema(SQLite::Database& db);
 // Runs inside the caller's transaction.
 void FillDefaultRows(SQLite::Database& db, const std::array<std::string, 40>& listNames);
 
+// Bulk copies fill the search index once instead of row by row: the triggers
+// that keep it go before the songs are copied, and FillSearchIndex indexes
+// every song above `afterId` in one pass and puts the triggers back exactly
+// as CreateSchema made them. Both run inside the caller's transaction.
+void DropSearchTriggers(SQLite::Database& db);
+void FillSearchIndex(SQLite::Database& db, long long afterId);
+
 // The schema check every open runs. It reads only sqlite_schema and the two
 // header pragmas, so its time does not grow with the library.
 struct SchemaCheck {

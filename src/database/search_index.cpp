@@ -68,9 +68,11 @@ SqlCondition SearchIndex::FoldedContains(SearchField field, std::string_view tex
     const std::string stripped = WithoutBlanks(folded);
     SqlCondition c;
     if (field != SearchField::File && IndexServes(stripped)) {
-        c.sql = "ID IN (SELECT ID FROM SongFold WHERE instr(" + col + ", ?) > 0 AND ID IN (SELECT rowid FROM "
-                "SongSearch WHERE " + col + " MATCH ?))";
-        c.params = {folded, FtsPhrase(stripped)};
+        // Driven by the trigram index's candidates, each confirmed by its
+        // row of SongFold, so the time follows the candidates, not the library.
+        c.sql = "ID IN (SELECT f.ID FROM SongSearch AS s CROSS JOIN SongFold AS f ON f.ID = s.rowid WHERE s." + col +
+                " MATCH ? AND instr(f." + col + ", ?) > 0)";
+        c.params = {FtsPhrase(stripped), folded};
     } else {
         c.sql = "ID IN (SELECT ID FROM SongFold WHERE instr(" + col + ", ?) > 0)";
         c.params = {folded};

@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "database/database_state.h"
 #include "database/schema.h"
+#include "database/staging.h"
 #include "database/statements.h"
 
 #include <SQLiteCpp/Database.h>
@@ -150,17 +151,6 @@ bool SyncPath(const fs::path& p) {
     return ok;
 }
 
-void RemoveLeftoverStaging(const fs::path& databaseFolder) {
-    std::error_code ec;
-    if (!fs::is_directory(databaseFolder, ec)) return;
-    std::vector<fs::path> doomed;
-    for (const auto& e : fs::directory_iterator(databaseFolder, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind(kStagingPrefix, 0) == 0) doomed.push_back(e.path());
-    }
-    for (const auto& p : doomed) fs::remove(p, ec);
-}
-
 namespace {
 
 std::string RandomSuffix() {
@@ -209,7 +199,8 @@ bool OpenLibraryAtStartup(App& app) {
     const fs::path file = folder / kLibraryFileName;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    RemoveLeftoverStaging(folder);
+    // What a crash left of a command that replaced or copied the library.
+    RemoveInterruptedCopies(file);
     if (fs::exists(file, ec)) return true;
     if (!fs::is_empty(folder, ec) || ec) return false;
     return CreateEmptyLibrary(file, DefaultSongListNames(app.core.lang));

@@ -106,10 +106,6 @@ std::filesystem::path percDATABASE(App& app);
 // language table, list 10 "Song list TEMP" in every language.
 std::array<std::string, 40> DefaultSongListNames(const LanguageState& lang);
 
-// Removes what interrupted commands left in the library's folder: staging
-// files with their -wal, -shm and -journal.
-void RemoveLeftoverStaging(const std::filesystem::path& databaseFolder);
-
 // Builds an empty library (schema, the 40 lists, the 100 sample pads) in a
 // staging file and renames it to target, which must not exist. False with the
 // reason on failure; nothing is left behind then.
@@ -117,8 +113,9 @@ bool CreateEmptyLibrary(const std::filesystem::path& target, const std::array<st
                         std::string* error = nullptr);
 
 // The first step of the start-up's database check: leftovers of interrupted
-// commands are removed, and when the Database folder is missing or empty an
-// empty library is created there. True when the main file exists afterwards.
+// commands are removed (RemoveInterruptedCopies, staging.h), and when the
+// Database folder is missing or empty an empty library is created there.
+// True when the main file exists afterwards.
 bool OpenLibraryAtStartup(App& app);
 
 // Binds the UI connection to file (the start-up's step 28). A refused file

@@ -128,14 +128,17 @@ bool SwapInStaging(IDbFileOps& ops, const fs::path& staging, const fs::path& mai
 // --- building and copying library files ---------------------------------------
 
 #include "database/file_format.h"
+#include "database/legacy_map.h"
+#include "platform/legacydb/legacy_table_reader.h"
 #include "platform/text_codec.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <memory>
-
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -523,9 +526,44 @@ bool CreateStagingSchema(Conn& st, const fs::path& staging, const LibrarySchema&
     return true;
 }
 
-// Empties a seeded table of the fresh schema before another file's rows go in.
-bool EmptyTable(Conn& st, const std::string& table) {
-    return st.Exec(("DELETE FROM " + Quoted(table)).c_str());
+// Replaces a seeded table of the fresh schema by another file's rows.
+bool ReplaceTable(Conn& st, Conn& from, const std::string& table) {
+    bool cancelled = false;
+    return st.Exec(("DELETE FROM " + Quoted(table)).c_str()) &&
+           CopyTable(st, from, table, CopyOptions{}, nullptr, &cancelled);
+}
+
+long long LastSongId(Conn& c) {
+    Stmt st(c, "SELECT coalesce(max(ID), 0) FROM Songs");
+    return st && st.Step() ? st.Int(0) : 0;
+}
+
+// The songs of `src` into the staging file in source ID order (their own IDs,
+// or new ones after the last), with the search index filled once after them
+// while its triggers are off. Nothing when done; else the outcome to abandon
+// the staging file with (a failure, or the cancel).
+std::optional<DbFileResult> CopySongs(Conn& st, Conn& src, bool newIds, const LibrarySchema& schema,
+                                      const DbPointFn& point, const DbCopyProgress& progress, long long* copied) {
+    const long long afterId = LastSongId(st);
+    std::string error;
+    if (schema.suspendSearchIndex && !schema.suspendSearchIndex(st.database(), &error))
+        return DbFileResult::Failed(SQLITE_ERROR, error);
+    CopyOptions o;
+    o.skipId = newIds;
+    o.orderById = true;
+    o.rowPoint = &point;
+    o.progress = &progress;
+    o.fileColumn = "File";
+    bool cancelled = false;
+    if (!CopyTable(st, src, "Songs", o, copied, &cancelled)) {
+        if (!cancelled) return st.Failed();
+        DbFileResult r;
+        r.cancelled = true;
+        return r;
+    }
+    if (schema.rebuildSearchIndex && !schema.rebuildSearchIndex(st.database(), afterId, &error))
+        return DbFileResult::Failed(SQLITE_ERROR, error);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -543,20 +581,8 @@ DbFileResult BuildStagingFromSource(const fs::path& source, const fs::path& live
     if (point) point(dbpoints::kStagingCreated);
     if (!st.Exec("BEGIN")) return Abandon(st, staging, ops, st.Failed());
     long long songs = 0;
-    bool cancelled = false;
-    CopyOptions songsCopy;
-    songsCopy.orderById = true;
-    songsCopy.rowPoint = &point;
-    songsCopy.progress = &progress;
-    songsCopy.fileColumn = "File";
-    if (!CopyTable(st, src, "Songs", songsCopy, &songs, &cancelled)) {
-        if (cancelled) {
-            DbFileResult r;
-            r.cancelled = true;
-            return Abandon(st, staging, ops, r);
-        }
-        return Abandon(st, staging, ops, st.Failed());
-    }
+    if (auto stop = CopySongs(st, src, false, schema, point, progress, &songs))
+        return Abandon(st, staging, ops, *stop);
     bool liveOpen = false;
     for (const char* table : {"Locatori", "SongList", "SAMPLES"}) {
         Conn* from = &src;
@@ -570,9 +596,7 @@ DbFileResult BuildStagingFromSource(const fs::path& source, const fs::path& live
             if (!IsRealTable(live, table)) continue;
             from = &live;
         }
-        CopyOptions plain;
-        if (!EmptyTable(st, table) || !CopyTable(st, *from, table, plain, nullptr, &cancelled))
-            return Abandon(st, staging, ops, st.Failed());
+        if (!ReplaceTable(st, *from, table)) return Abandon(st, staging, ops, st.Failed());
     }
     if (!st.Exec("COMMIT")) return Abandon(st, staging, ops, st.Failed());
     live.Close();
@@ -589,12 +613,8 @@ DbFileResult BuildEmptyStaging(const fs::path& liveFile, const fs::path& staging
         return Abandon(st, staging, ops, DbFileResult::Failed(st.rc() ? st.rc() : SQLITE_ERROR, error));
     if (point) point(dbpoints::kStagingCreated);
     if (!st.Exec("BEGIN")) return Abandon(st, staging, ops, st.Failed());
-    bool cancelled = false;
     for (const char* table : {"SongList", "SAMPLES"}) {
-        if (!IsRealTable(live, table)) continue;
-        CopyOptions plain;
-        if (!EmptyTable(st, table) || !CopyTable(st, live, table, plain, nullptr, &cancelled))
-            return Abandon(st, staging, ops, st.Failed());
+        if (IsRealTable(live, table) && !ReplaceTable(st, live, table)) return Abandon(st, staging, ops, st.Failed());
     }
     // The old songs' IDs stay taken: they name the pictures of their locators.
     long long last = 0;
@@ -640,21 +660,7 @@ DbFileResult BuildMergeStaging(const fs::path& source, const fs::path& liveFile,
     if (!OpenStaging(st, staging, schema, false)) return Abandon(st, staging, ops, st.Failed());
     if (!st.Exec("BEGIN")) return Abandon(st, staging, ops, st.Failed());
     long long added = 0;
-    bool cancelled = false;
-    CopyOptions songsCopy;
-    songsCopy.skipId = true;
-    songsCopy.orderById = true;
-    songsCopy.rowPoint = &point;
-    songsCopy.progress = &progress;
-    songsCopy.fileColumn = "File";
-    if (!CopyTable(st, src, "Songs", songsCopy, &added, &cancelled)) {
-        if (cancelled) {
-            DbFileResult r;
-            r.cancelled = true;
-            return Abandon(st, staging, ops, r);
-        }
-        return Abandon(st, staging, ops, st.Failed());
-    }
+    if (auto stop = CopySongs(st, src, true, schema, point, progress, &added)) return Abandon(st, staging, ops, *stop);
     if (!st.Exec("COMMIT")) return Abandon(st, staging, ops, st.Failed());
     src.Close();
     DbFileResult r = FinishStaging(st, staging, schema, ops, point, before + added);
@@ -699,6 +705,142 @@ DbFileResult WriteCompactCopy(const fs::path& liveFile, const fs::path& target, 
     if (point) point(dbpoints::kTempRenamed);
     ops.SyncFolder(target.parent_path().empty() ? fs::path(".") : target.parent_path(), &error);
     return DbFileResult::Ok(songs);
+}
+
+// --- old Jet libraries ------------------------------------------------------------
+
+namespace {
+
+struct JetCopy {
+    platform::legacydb::LegacyTableReader& reader;
+    Conn& dst;
+    const DbCopyProgress& progress;
+    bool cancelled = false;
+    std::string error;
+};
+
+void BindJetValue(sqlite3_stmt* st, int k, const platform::legacydb::LegacyValue& v, bool bytes) {
+    using platform::legacydb::LegacyValueKind;
+    switch (v.kind) {
+    case LegacyValueKind::Null: sqlite3_bind_null(st, k); return;
+    // Jet's true is -1; any non-zero flag reads as set.
+    case LegacyValueKind::Bool: sqlite3_bind_int64(st, k, v.i ? -1 : 0); return;
+    case LegacyValueKind::Integer: sqlite3_bind_int64(st, k, v.i); return;
+    case LegacyValueKind::Double: sqlite3_bind_double(st, k, v.d); return;
+    case LegacyValueKind::Bytes:
+        sqlite3_bind_blob(st, k, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+        return;
+    case LegacyValueKind::Text:
+        if (bytes) {
+            const std::string b = database::UnicodeTo1252Bytes(v.s);
+            sqlite3_bind_blob(st, k, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        [[fallthrough]];
+    case LegacyValueKind::Date:
+        sqlite3_bind_text(st, k, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+        return;
+    }
+}
+
+// One table of the Jet file into the copy, under our name, with the columns
+// of ours it has. False on a failure (the copy's error, the reader's, or the
+// cancel); *rows counts what went in.
+bool CopyJetTable(JetCopy& j, const platform::legacydb::LegacyTableInfo& info, const std::string& table,
+                  const std::vector<Column>& ours, long long* rows) {
+    struct Cell {
+        std::string name;
+        std::size_t from;
+        bool bytes;
+    };
+    std::vector<Cell> cells;
+    for (const Column& c : ours) {
+        const int from = platform::legacydb::FindLegacyColumn(info, c.name);
+        if (from >= 0) cells.push_back({c.name, static_cast<std::size_t>(from), c.bytes});
+    }
+    if (cells.empty()) return true;
+    std::string names, marks;
+    std::size_t fileFrom = SIZE_MAX;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        names += (i ? ", " : "") + Quoted(cells[i].name);
+        marks += i ? ", ?" : "?";
+        if (Lower(cells[i].name) == "file") fileFrom = cells[i].from;
+    }
+    if (!j.dst.Exec(("CREATE TABLE " + Quoted(table) + " (" + names + ")").c_str())) return false;
+    Stmt write(j.dst, "INSERT INTO " + Quoted(table) + " (" + names + ") VALUES (" + marks + ")");
+    if (!write) return false;
+    const bool songs = table == "Songs";
+    bool stored = true;
+    long long n = 0;
+    const bool read = j.reader.readRows(
+        info.name,
+        [&](const platform::legacydb::LegacyRow& row) {
+            if (j.progress.cancel && j.progress.cancel->load(std::memory_order_relaxed)) {
+                j.cancelled = true;
+                return false;
+            }
+            static const platform::legacydb::LegacyValue kMissing;
+            for (std::size_t i = 0; i < cells.size(); ++i)
+                BindJetValue(write.get(), static_cast<int>(i) + 1,
+                             cells[i].from < row.size() ? row[cells[i].from] : kMissing, cells[i].bytes);
+            write.Step();
+            if (!write.ok()) {
+                stored = false;
+                return false;
+            }
+            write.Reset();
+            ++n;
+            if (songs && j.progress.step)
+                j.progress.step(n, info.rowCount, fileFrom < row.size() ? row[fileFrom].asText() : std::string());
+            return true;
+        },
+        &j.error);
+    *rows = n;
+    return read && stored && !j.cancelled;
+}
+
+}  // namespace
+
+DbFileResult CopyJetLibrary(platform::legacydb::LegacyTableReader& reader, const fs::path& source,
+                            const fs::path& copy, const LibrarySchema& schema, const DbCopyProgress& progress) {
+    std::string error;
+    // Only the 4.x files had the built-in password.
+    if (!reader.open(source.string(), std::string(), &error)) return DbFileResult::Refused(kReasonUnreadable);
+    const std::vector<platform::legacydb::LegacyTableInfo> tables = reader.tables();
+    if (!platform::legacydb::FindLegacyTable(tables, "Songs")) return DbFileResult::Refused(kReasonForeign);
+    // Our columns, as the schema code makes them, say which are byte-coded.
+    Conn ours;
+    if (!ours.Open("file::memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return ours.Failed();
+    if (schema.registerFunctions) schema.registerFunctions(ours.db());
+    if (!schema.create || !schema.create(ours.database(), &error)) return DbFileResult::Failed(SQLITE_ERROR, error);
+
+    DbFileResult outcome;
+    long long songs = 0;
+    {
+        Conn dst;
+        JetCopy j{reader, dst, progress, false, {}};
+        bool ok = OpenStaging(dst, copy, schema, true) && dst.Exec("BEGIN");
+        for (const char* table : {"Songs", "Locatori", "SongList", "SAMPLES"}) {
+            if (!ok) break;
+            const auto* info = platform::legacydb::FindLegacyTable(tables, table);
+            long long rows = 0;
+            if (info) ok = CopyJetTable(j, *info, table, Columns(ours, "main", table), &rows);
+            if (std::string(table) == "Songs") songs = rows;
+        }
+        ok = ok && dst.Exec("COMMIT");
+        if (ok) {
+            outcome = DbFileResult::Ok(songs);
+        } else if (j.cancelled) {
+            outcome.cancelled = true;
+        } else if (!j.error.empty()) {
+            outcome = DbFileResult::Refused(kReasonUnreadable);
+        } else {
+            outcome = dst.Failed();
+        }
+    }
+    if (!outcome.ok)
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) ::unlink((copy.string() + suffix).c_str());
+    return outcome;
 }
 
 }  // namespace zv

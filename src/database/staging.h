@@ -22,6 +22,9 @@ struct sqlite3;
 namespace SQLite {
 class Database;
 }
+namespace zv::platform::legacydb {
+class LegacyTableReader;
+}
 
 namespace zv {
 
@@ -84,7 +87,8 @@ std::filesystem::path NewTempPathBeside(const std::filesystem::path& target);
 
 // Deletes staging files (with their journals), temporary link names and
 // copy files that a crash left in the main file's folder and the program
-// folder above it; returns how many files went.
+// folder above it; returns how many files went. The start-up runs it once
+// before the library is opened: nothing of this run's commands is left over.
 int RemoveInterruptedCopies(const std::filesystem::path& mainFile);
 
 // Deletes a staging file and its journal files.
@@ -106,6 +110,12 @@ struct LibrarySchema {
     std::function<bool(SQLite::Database& db, std::string* error)> create;
     std::function<std::string(SQLite::Database& db)> check;
     std::function<void(sqlite3* db)> registerFunctions;
+    // A schema with a search index kept by triggers fills it once after a
+    // bulk copy instead of row by row: its triggers go before the songs are
+    // copied, and come back with the index of every song above `afterId`.
+    // Both empty for a schema without one.
+    std::function<bool(SQLite::Database& db, std::string* error)> suspendSearchIndex;
+    std::function<bool(SQLite::Database& db, long long afterId, std::string* error)> rebuildSearchIndex;
 };
 
 // The outcome of a file step. `refused` with a reason: the chosen file was
@@ -161,6 +171,17 @@ DbFileResult WriteCompactCopy(const std::filesystem::path& liveFile, const std::
 DbFileResult BuildMergeStaging(const std::filesystem::path& source, const std::filesystem::path& liveFile,
                                const std::filesystem::path& staging, const LibrarySchema& schema,
                                IDbFileOps& ops, const DbPointFn& point, const DbCopyProgress& progress);
+
+// An old Jet library (a current-format library still in Jet) read through
+// `reader` into a plain SQLite file at `copy`, from which the commands then
+// copy as from any chosen file: each of our four tables the Jet file has,
+// with the columns of ours it has (by name, regardless of case), text of
+// byte-coded columns as its Windows-1252 bytes. Refused when the reader
+// cannot read the file or it has no `Songs`; `progress` sees the songs.
+// The copy is deleted on every failure.
+DbFileResult CopyJetLibrary(platform::legacydb::LegacyTableReader& reader, const std::filesystem::path& source,
+                            const std::filesystem::path& copy, const LibrarySchema& schema,
+                            const DbCopyProgress& progress);
 
 // The checks a staging file passes before it may replace the library:
 // quick_check, the schema check and the number of songs.

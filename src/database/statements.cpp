@@ -166,9 +166,11 @@ std::string_view SongDbStatements::TypeClause(int entry) {
 const char* const SongDbStatements::kPage =
     "SELECT ID, Songlist, Title, Interpreter, Author, File, Type, Karaoke, Tempo, ChOff, TempoP, Transpose, "
     "Volume, Media, TextFile, Ordine, Extra1 FROM Songs WHERE ID IN (SELECT value FROM json_each(?))";
+// One walk of the File index (File, then ID): each song with the size of its
+// group of equal paths, kept when the group has more than one.
 const char* const SongDbStatements::kDuplicates =
-    "SELECT ID FROM Songs WHERE File IN (SELECT File FROM Songs GROUP BY File HAVING count(*) > 1) "
-    "ORDER BY File, ID";
+    "SELECT ID FROM (SELECT ID, File, count(*) OVER (PARTITION BY File) AS Copies FROM Songs "
+    "WHERE File IS NOT NULL) WHERE Copies > 1 ORDER BY File, ID";
 
 std::string SongDbStatements::UpdateCell(SongsColumn c) {
     return "UPDATE Songs SET " + std::string(SongsColumnName(c)) + " = ? WHERE ID = ?";

@@ -117,7 +117,7 @@ void DatabaseMenus(Rows& r) {
     r.item("DBMenu", "", "popDB4", "Database Back Up", 324);
     r.item("DBMenu", "", "popDB5", "Restore to the previous Back Up", 325);
     r.item("DBMenu", "", "popStpDB", "Setup Database..", 0, kDatabaseWindow);
-    r.item("DBMenu", "", "popDB6", "Import database from previous version", 285, kDatabase).separator = true;
+    r.item("DBMenu", "", "popDB6", "Import database from previous version", 285).separator = true;
     r.item("DBMenu", "", "popDB7", "Import songs", 73, kImport);
     r.item("DBMenu", "", "popDB8", "Back to Performance mode", 67, kDatabaseWindow).separator = true;
     MenuItemDef& monitor = r.item("DBMenu", "", "KarMon2", "Karaoke Monitor [Ctrl + K]");

@@ -206,6 +206,11 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         std::error_code ec;
         if (std::filesystem::exists(library, ec)) return;
         ShowMessage(app_.core.services, Ui(lang, 126), Ui(lang, 194), MsgIcon::Critical);
+        // The performer picks a library. Its copy runs on a worker; the load
+        // waits for it (windows paint, input is held back) so that step 28
+        // binds what it made.
+        if (st_.commands.Run("cambiaDB"))
+            while (app_.db.songDb.busy() && app_.core.services.wait) BlockingWait(app_.core.services, 20, false);
         // Nothing usable chosen: the program goes on with an empty library.
         if (!std::filesystem::exists(library, ec))
             zv::CreateEmptyLibrary(library, zv::DefaultSongListNames(lang));

@@ -8,8 +8,7 @@
 #include "database/file_format.h"
 #include "database/staging.h"
 #include "tests/support/db_file_ops.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/scripted_dialogs.h"
+#include "tests/support/file_commands_rig.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -32,56 +31,25 @@ long long Scalar(const fs::path& file, const std::string& sql) {
     return db.execAndGet(sql).getInt64();
 }
 
-class FileCommandsTest : public ::testing::Test {
+class FileCommandsTest : public FileCommandsTestBase {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
-        root_ = dir_.path().toStdString();
         fs::create_directories(root_ / "Database");
         main_ = root_ / "Database" / "ZV6.zv6pro";
         MakeStandInLibrary(main_, 30);
-        lang_.UiText.resize(1000);
-        for (int i = 0; i < 1000; ++i) lang_.UiText[i] = "T" + std::to_string(i);
-        services_.messages = boxes_;
-        services_.dialogs = dialogs_;
-    }
-
-    FileCommands& Commands() {
-        if (!commands_) {
-            FileCommandsEnv env;
-            env.programFolder = root_;
-            env.mainFile = main_;
-            env.services = &services_;
-            env.lang = &lang_;
+        configure_ = [this](FileCommandsEnv& env, FileCommandHooks&) {
             env.schema = StandInLibrarySchema();
             env.ops = ops_;
-            env.runner = runner_ ? runner_ : InlineDbJobRunner();
             env.point = [this](std::string_view p) {
                 if (p.rfind("row ", 0) != 0) ops_->log.push_back("point " + std::string(p));
             };
             env.today = [] { return QDate(2024, 3, 7); };
             env.locale = [] { return QLocale(QLocale::English, QLocale::UnitedStates); };
-            commands_ = std::make_unique<FileCommands>(std::move(env), hooks_.Make());
-        }
-        return *commands_;
+        };
     }
 
-    std::vector<std::string> BoxTexts() const {
-        std::vector<std::string> t;
-        for (const auto& b : boxes_->shown) t.push_back(b.text);
-        return t;
-    }
-
-    QTemporaryDir dir_;
-    fs::path root_, main_;
-    LanguageState lang_;
-    Services services_;
-    std::shared_ptr<ScriptedMessageBox> boxes_ = std::make_shared<ScriptedMessageBox>();
-    std::shared_ptr<ScriptedDialogs> dialogs_ = std::make_shared<ScriptedDialogs>();
     std::shared_ptr<RecordingDbFileOps> ops_ = std::make_shared<RecordingDbFileOps>();
-    RecordingFileCommandHooks hooks_;
-    DbJobRunner runner_;
-    std::unique_ptr<FileCommands> commands_;
 };
 
 // --- the format check and the main file's identity ---------------------------------
@@ -332,12 +300,13 @@ TEST_F(FileCommandsTest, AFailureBeforeTheRenameReopensTheOldLibrary) {
     }
 }
 
-TEST_F(FileCommandsTest, LeftoverStagingFilesGoAtTheNextCommand) {
+TEST_F(FileCommandsTest, WhatAnInterruptedCommandLeftGoesAndNothingElse) {
     std::ofstream(root_ / "Database" / ".zv6-staging-open-abc") << "half";
     std::ofstream(root_ / "Database" / ".zv6-staging-open-abc-journal") << "half";
     std::ofstream(root_ / "Database" / ".zv6-previous-xyz") << "half";
+    std::ofstream(root_ / ".zv6-tmp-xyz-backupDB.zv60bk") << "half";
     std::ofstream(root_ / "Database" / "keep.zv6pro") << "mine";
-    EXPECT_EQ(RemoveInterruptedCopies(main_), 3);
+    EXPECT_EQ(RemoveInterruptedCopies(main_), 4);
     EXPECT_TRUE(fs::exists(root_ / "Database" / "keep.zv6pro"));
     EXPECT_TRUE(fs::exists(main_));
 }

@@ -10,9 +10,7 @@
 #include "database/song_db.h"
 #include "database/song_filter.h"
 #include "platform/db/connection.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/recording_db_window_hooks.h"
-#include "tests/support/song_library.h"
+#include "tests/support/fixture_a_grid.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -32,26 +30,7 @@ namespace {
 
 using Ids = std::vector<std::int64_t>;
 
-// Fixture A bound as the library, a recording window and a controller.
-struct GridRig {
-    QTemporaryDir dir;
-    App app;
-    std::shared_ptr<test::ScriptedMessageBox> boxes = std::make_shared<test::ScriptedMessageBox>();
-    test::RecordingDbWindowHooks hooks;
-    DbSortOrder sort;
-    std::unique_ptr<DbGridController> grid;
-
-    GridRig() {
-        LoadLanguageStrings(app, "EN");
-        app.core.paths.ProgramFolder = dir.path().toStdString();
-        app.core.services.messages = boxes;
-        const auto file = test::MakeFixtureA(app.core.paths.ProgramFolder);
-        std::string reason;
-        if (!app.db.songDb.bind(file, &reason)) ADD_FAILURE() << reason;
-        grid = std::make_unique<DbGridController>(app, hooks, sort,
-                                                  [this]() -> SQLite::Database& { return app.db.songDb.ui().db(); });
-    }
-    SQLite::Database& db() { return app.db.songDb.ui().db(); }
+struct GridRig : test::FixtureAGrid {
     Ids Refresh(int list, int type, Ids sel = {}, int mode = 0) {
         hooks.selected = std::move(sel);
         hooks.viewMode = mode;

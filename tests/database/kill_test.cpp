@@ -1,7 +1,8 @@
 // A crash at any named point of a file command leaves the library as it was
 // before or as the command would have left it, never a mix, never missing.
 // Each case starts the crash driver (tests/support/zv_db_driver), which kills
-// itself at the point; then a fresh open clears the leftovers and the files
+// itself at the point (the old-database import reads a 4.x library of 5,000
+// songs from memory); then a fresh open clears the leftovers and the files
 // are checked, on a library of 5,000 songs from the library generator.
 // Skipped under ThreadSanitizer: it cannot follow a child
 // process started from a threaded test binary.
@@ -100,7 +101,6 @@ int RunDriver(const Folder& f, const std::string& command, const std::string& po
 // The program's next open: the leftovers go, a fresh SongDb binds the file
 // (its schema check included), and the integrity check runs on it.
 std::string OpenAfterCrash(const Folder& f, bool* quickCheckOk) {
-    RemoveLeftoverStaging(f.main.parent_path());
     RemoveInterruptedCopies(f.main);
     {
         SongDb fresh;
@@ -136,7 +136,7 @@ TEST(KillTest, EveryCommandKilledAtEveryPointLeavesTheBeforeOrTheAfterState) {
         points.insert(points.end(), swap.begin(), swap.end());
         return points;
     };
-    for (const std::string command : {"open", "restore", "new", "backup", "savecopy", "merge"}) {
+    for (const std::string command : {"open", "restore", "new", "backup", "savecopy", "merge", "import4x"}) {
         QTemporaryDir refDir;
         const Folder ref = Prepare(refDir.path().toStdString());
         const std::string before = LibraryContentHash(ref.main);

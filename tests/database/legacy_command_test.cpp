@@ -9,6 +9,7 @@
 #include "database/legacy_import.h"
 #include "platform/legacydb/fake_legacy_reader.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/old_libraries.h"
 #include "tests/support/recording_legacy_sink.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -26,15 +27,7 @@ using platform::legacydb::FakeLegacyReader;
 using platform::legacydb::LegacyRow;
 using platform::legacydb::LegacyValue;
 
-LegacyRow Row4x(int list, const std::string& file) {
-    LegacyRow r(22);
-    r[1] = LegacyValue::integer(list);
-    r[2] = LegacyValue::integer(1);
-    r[3] = LegacyValue::text(file);
-    for (size_t p : {7, 8, 9, 11, 12}) r[p] = LegacyValue::integer(0);
-    r[16] = LegacyValue::text(std::string(16, 'd'));
-    return r;
-}
+using test::Old4xRow;
 
 struct Rig {
     App app;
@@ -121,11 +114,7 @@ struct Rig {
     void answer(std::initializer_list<MsgAnswer> a) { boxes->answers.assign(a.begin(), a.end()); }
 };
 
-void Songs4x(FakeLegacyReader& r, std::vector<LegacyRow> rows) {
-    std::vector<std::string> cols;
-    for (int k = 0; k < 22; ++k) cols.push_back("F" + std::to_string(k));
-    r.addTable("tblSongs", cols).rows = std::move(rows);
-}
+void Songs4x(FakeLegacyReader& r, std::vector<LegacyRow> rows) { test::AddOld4xSongs(r, std::move(rows)); }
 
 const std::string kNothing = "Nothing was imported: the database is unchanged.";
 
@@ -199,7 +188,7 @@ TEST(LegacyImportCommand, FilesThatAreNotOldDatabasesAreRefusedWithoutASwap) {
 TEST(LegacyImportCommand, A4xImportAsksTheSkipQuestionThenSummarisesAndSwaps) {
     for (bool skip : {true, false}) {
         Rig rig;
-        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Row4x(0, "/m/a.mid"), Row4x(39, "/m/b.kar")}); };
+        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Old4xRow(0, "/m/a.mid"), Old4xRow(39, "/m/b.kar")}); };
         rig.answer({MsgAnswer::Yes, MsgAnswer::No, skip ? MsgAnswer::Yes : MsgAnswer::No});
         rig.dialogs->openAnswers.push_back("/in/old.ZV47");
         rig.cmd->CmdImportFrom47_Click();
@@ -245,7 +234,7 @@ TEST(LegacyImportCommand, NewerFormatsNeverAskTheSkipQuestion) {
 TEST(LegacyImportCommand, SkippedRowsAskBeforeTheSwap) {
     for (MsgAnswer a : {MsgAnswer::No, MsgAnswer::Yes}) {
         Rig rig;
-        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Row4x(0, "/m/a.mid"), Row4x(41, "/m/b.mid")}); };
+        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Old4xRow(0, "/m/a.mid"), Old4xRow(41, "/m/b.mid")}); };
         rig.answer({MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::No, a});
         rig.dialogs->openAnswers.push_back("/in/old.zv45");
         rig.cmd->CmdImportFrom47_Click();
@@ -264,7 +253,7 @@ TEST(LegacyImportCommand, SkippedRowsAskBeforeTheSwap) {
 TEST(LegacyImportCommand, FailuresBusyAndCancelLeaveTheLibrary) {
     {  // the staging write fails
         Rig rig;
-        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Row4x(0, "/m/a.mid")}); };
+        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Old4xRow(0, "/m/a.mid")}); };
         rig.sink.failAt = 0;
         rig.answer({MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::No});
         rig.dialogs->openAnswers.push_back("/in/old.zv46");
@@ -277,7 +266,7 @@ TEST(LegacyImportCommand, FailuresBusyAndCancelLeaveTheLibrary) {
     {  // the swap fails: the file commands left the library as it was
         Rig rig;
         rig.swapOk = false;
-        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Row4x(0, "/m/a.mid")}); };
+        rig.file = [](FakeLegacyReader& r) { Songs4x(r, {Old4xRow(0, "/m/a.mid")}); };
         rig.answer({MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::No});
         rig.dialogs->openAnswers.push_back("/in/old.zv46");
         rig.cmd->CmdImportFrom47_Click();
@@ -295,7 +284,7 @@ TEST(LegacyImportCommand, FailuresBusyAndCancelLeaveTheLibrary) {
     {  // cancelled while it reads
         Rig rig;
         rig.file = [&rig](FakeLegacyReader& r) {
-            std::vector<LegacyRow> rows(50, Row4x(0, "/m/a.mid"));
+            std::vector<LegacyRow> rows(50, Old4xRow(0, "/m/a.mid"));
             Songs4x(r, rows);
             r.beforeRow = [&rig](std::int64_t n) {
                 if (n == 5) rig.cmd->Cancel();

@@ -5,6 +5,7 @@
 #include "platform/legacydb/fake_legacy_reader.h"
 #include "platform/text_codec.h"
 #include "tests/support/fake_time.h"
+#include "tests/support/old_libraries.h"
 #include "tests/support/recording_legacy_sink.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,7 @@ using platform::legacydb::FakeLegacyReader;
 using platform::legacydb::LegacyRow;
 using platform::legacydb::LegacyValue;
 
-LegacyRow Row4x(int list, const std::string& file) {
-    LegacyRow r(22);
-    r[1] = LegacyValue::integer(list);
-    r[2] = LegacyValue::integer(1);
-    r[3] = LegacyValue::text(file);
-    r[4] = LegacyValue::text("T " + file);
-    for (size_t p : {7, 8, 9, 11, 12}) r[p] = LegacyValue::integer(0);
-    return r;
-}
-
-std::vector<std::string> Tbl4x() {
-    std::vector<std::string> c;
-    for (int k = 0; k < 22; ++k) c.push_back("F" + std::to_string(k));
-    return c;
-}
+using test::Old4xRow;
 
 LegacyImportOptions Options() {
     LegacyImportOptions o;
@@ -58,10 +45,10 @@ struct Rig {
 
 TEST(LegacyImport, FourXRowsReachTheSinkAndBadOnesAreCountedWithReasons) {
     Rig rig;
-    auto& t = rig.reader.addTable("tblSongs", Tbl4x());
-    t.rows = {Row4x(0, "/m/a.mid"), Row4x(41, "/m/b.mid"), Row4x(3, "/m/c.kar"), Row4x(40, "")};
+    auto& t = test::AddOld4xSongs(rig.reader, {});
+    t.rows = {Old4xRow(0, "/m/a.mid"), Old4xRow(41, "/m/b.mid"), Old4xRow(3, "/m/c.kar"), Old4xRow(40, "")};
     t.rows[2][9] = LegacyValue::text("up");
-    t.rows.push_back(Row4x(39, "/m/d.mp3"));
+    t.rows.push_back(Old4xRow(39, "/m/d.mp3"));
     const auto r = rig.run(LegacyKind::V4x);
     EXPECT_EQ(r.status, LegacyImportStatus::Done);
     EXPECT_EQ(r.summary.songs, 2);
@@ -82,8 +69,8 @@ TEST(LegacyImport, FourXRowsReachTheSinkAndBadOnesAreCountedWithReasons) {
 
 TEST(LegacyImport, SummaryKeepsTheFirstTwentyReasons) {
     Rig rig;
-    auto& t = rig.reader.addTable("tblSongs", Tbl4x());
-    for (int k = 0; k < 30; ++k) t.rows.push_back(Row4x(50, "/m/x.mid"));
+    auto& t = test::AddOld4xSongs(rig.reader, {});
+    for (int k = 0; k < 30; ++k) t.rows.push_back(Old4xRow(50, "/m/x.mid"));
     const auto r = rig.run(LegacyKind::V4x);
     EXPECT_EQ(r.status, LegacyImportStatus::Done);
     EXPECT_EQ(r.summary.skipped, 30);
@@ -95,8 +82,8 @@ TEST(LegacyImport, ProgressCaptionsAreThePartsAndAtMostTenASecond) {
     test::FakeMonotonicClock clock;
     Rig rig;
     rig.progress.clock = &clock;
-    auto& t = rig.reader.addTable("tblSongs", Tbl4x());
-    for (int k = 1; k <= 50; ++k) t.rows.push_back(Row4x(0, "/m/" + std::to_string(k) + ".mid"));
+    auto& t = test::AddOld4xSongs(rig.reader, {});
+    for (int k = 1; k <= 50; ++k) t.rows.push_back(Old4xRow(0, "/m/" + std::to_string(k) + ".mid"));
     rig.reader.beforeRow = [&](std::int64_t) { clock.Advance(30); };
     rig.run(LegacyKind::V4x);
     ASSERT_FALSE(rig.captions.empty());
@@ -210,8 +197,8 @@ TEST(LegacyImport, RefusalsFailuresAndCancel) {
     }
     {  // the reader fails halfway (a dump that died)
         Rig rig;
-        auto& t = rig.reader.addTable("tblSongs", Tbl4x());
-        for (int k = 0; k < 5; ++k) t.rows.push_back(Row4x(0, "/m/a.mid"));
+        auto& t = test::AddOld4xSongs(rig.reader, {});
+        for (int k = 0; k < 5; ++k) t.rows.push_back(Old4xRow(0, "/m/a.mid"));
         rig.reader.failAfterRows = 3;
         const auto r = rig.run(LegacyKind::V4x);
         EXPECT_EQ(r.status, LegacyImportStatus::Failed);
@@ -219,8 +206,8 @@ TEST(LegacyImport, RefusalsFailuresAndCancel) {
     }
     {  // the staging write fails
         Rig rig;
-        auto& t = rig.reader.addTable("tblSongs", Tbl4x());
-        for (int k = 0; k < 5; ++k) t.rows.push_back(Row4x(0, "/m/a.mid"));
+        auto& t = test::AddOld4xSongs(rig.reader, {});
+        for (int k = 0; k < 5; ++k) t.rows.push_back(Old4xRow(0, "/m/a.mid"));
         rig.sink.failAt = 2;
         const auto r = rig.run(LegacyKind::V4x);
         EXPECT_EQ(r.status, LegacyImportStatus::Failed);
@@ -229,8 +216,8 @@ TEST(LegacyImport, RefusalsFailuresAndCancel) {
     }
     {  // cancel during the rows
         Rig rig;
-        auto& t = rig.reader.addTable("tblSongs", Tbl4x());
-        for (int k = 0; k < 100; ++k) t.rows.push_back(Row4x(0, "/m/a.mid"));
+        auto& t = test::AddOld4xSongs(rig.reader, {});
+        for (int k = 0; k < 100; ++k) t.rows.push_back(Old4xRow(0, "/m/a.mid"));
         rig.reader.beforeRow = [&](std::int64_t n) {
             if (n == 10) rig.cancel = true;
         };

@@ -9,9 +9,7 @@
 #include "database/song_filter.h"
 #include "platform/db/connection.h"
 #include "platform/db/text_fold.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/recording_db_window_hooks.h"
-#include "tests/support/song_library.h"
+#include "tests/support/fixture_a_grid.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -29,22 +27,8 @@ namespace {
 
 using Ids = std::vector<std::int64_t>;
 
-struct SearchRig {
-    QTemporaryDir dir;
-    App app;
-    std::shared_ptr<test::ScriptedMessageBox> boxes = std::make_shared<test::ScriptedMessageBox>();
-    test::RecordingDbWindowHooks hooks;
-    DbSortOrder sort;
-    std::unique_ptr<DbGridController> grid;
-
+struct SearchRig : test::FixtureAGrid {
     SearchRig() {
-        LoadLanguageStrings(app, "EN");
-        app.core.paths.ProgramFolder = dir.path().toStdString();
-        app.core.services.messages = boxes;
-        std::string reason;
-        if (!app.db.songDb.bind(test::MakeFixtureA(app.core.paths.ProgramFolder), &reason)) ADD_FAILURE() << reason;
-        grid = std::make_unique<DbGridController>(app, hooks, sort,
-                                                  [this]() -> SQLite::Database& { return app.db.songDb.ui().db(); });
         grid->RefreshList();  // rows 1-12 are IDs 1-12
         hooks.log.clear();
     }

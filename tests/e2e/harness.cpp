@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "media/cdg/cdg.h"
 #include "media/video/video_state.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,6 +153,8 @@ Harness::Harness(HarnessOptions options)
 
     app_ = std::make_unique<App>();
     app_->core.services.messages = boxes_;
+    // No test opens a real modal dialog: unscripted, every dialog is cancelled.
+    app_->core.services.dialogs = options.dialogs ? options.dialogs : std::make_shared<test::ScriptedDialogs>();
     if (options.options) {
         app_->core.paths.ProgramFolder = folder_;
         SetDefaultOptions(*app_);
@@ -166,6 +169,7 @@ Harness::Harness(HarnessOptions options)
     setup.generatedResFolder = platform::GeneratedResFolder();
     setup.messages = boxes_;
     setup.watchCloseSignals = false;
+    setup.legacyReader = options.legacyReader;
     setup.handoffSocket = dir_.path().toStdString() + "/handoff";
     const bool gm = options.gmPort;
     recorderDevice_ = gm ? 1 : 0;

@@ -85,6 +85,11 @@ struct HarnessOptions {
     int recorders = 1;
     // Main window size (the window mode's fixed size otherwise).
     int width = 0, height = 0;
+    // The reader of old Jet databases; empty: the program's own.
+    std::function<std::unique_ptr<platform::legacydb::LegacyTableReader>()> legacyReader;
+    // The common dialogs from the start on (the start-up may ask for a file);
+    // empty: scripted dialogs that answer every question with Cancel.
+    std::shared_ptr<IDialogs> dialogs;
 };
 
 class Harness {

@@ -91,6 +91,9 @@ Connection::Connection(const std::filesystem::path& path, OpenMode mode, const c
     sqlite3_busy_timeout(h, busyMs_);
     db_->exec("PRAGMA cell_size_check=ON");
     db_->exec("PRAGMA temp_store=MEMORY");
+    // The grid's counts and its sorts by a column without an index read every
+    // row of the library: mapped pages spare a system call and a copy each.
+    if (mode == OpenMode::Ui || mode == OpenMode::WorkerRead) db_->exec("PRAGMA mmap_size=1073741824");
     if (mode != OpenMode::Outside) db_->exec("PRAGMA synchronous=FULL");
     // The live library goes to WAL only once its schema check passed
     // (enableWal): switching journal modes writes the file's header.

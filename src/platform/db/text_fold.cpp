@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -144,7 +145,22 @@ private:
 
 template <bool kHuman>
 int CompareWith(std::string_view a, std::string_view b) {
-    FoldCursor<kHuman> ca(a), cb(b);
+    // Library text is mostly ASCII, whose fold is its lower case, one code
+    // point for one: compare byte by byte while both texts stay ASCII, and
+    // fold the rest (a trailing mark folds to nothing, so a text that goes
+    // on is not longer yet).
+    const size_t common = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i < common; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if ((x | y) & 0x80) break;
+        const unsigned char fx = x >= 'A' && x <= 'Z' ? static_cast<unsigned char>(x + 32) : x;
+        const unsigned char fy = y >= 'A' && y <= 'Z' ? static_cast<unsigned char>(y + 32) : y;
+        if (fx != fy) return fx < fy ? -1 : 1;
+    }
+    if (i == a.size() && i == b.size()) return 0;
+    FoldCursor<kHuman> ca(a.substr(i)), cb(b.substr(i));
     for (;;) {
         char32_t x = 0, y = 0;
         const bool hx = ca.next(x);

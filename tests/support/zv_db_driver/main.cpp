@@ -4,7 +4,8 @@
 //
 //   zv_db_driver <program folder> <command> <point> [source file]
 //
-// command: open, restore, new, backup, savecopy, merge. point: a name of
+// command: open, restore, new, backup, savecopy, merge, import4x (an old
+// 4.x library of 5,000 songs served from memory). point: a name of
 // database/staging.h's dbpoints ("row 100" included), or "none" to run to the
 // end. Exit 0: the command ended (the point was not reached); 2: usage; 3: the
 // command reported a failure.
@@ -12,7 +13,10 @@
 #include "core/language.h"
 #include "core/services.h"
 #include "database/file_commands.h"
+#include "database/legacy_import.h"
 #include "database/song_db.h"
+#include "platform/legacydb/fake_legacy_reader.h"
+#include "tests/support/old_libraries.h"
 #include "tests/support/db_file_ops.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/scripted_dialogs.h"
@@ -76,15 +80,34 @@ int main(int argc, char** argv) {
     };
     FileCommandHooks hooks = recording.Make();
     InstallSongDbHooks(songDb, mainFile, hooks);
-    FileCommands commands(std::move(env), std::move(hooks));
+    auto commands = std::make_shared<FileCommands>(std::move(env), std::move(hooks));
 
-    if (command == "open") commands.cambiaDB();
-    else if (command == "restore") commands.CmdRestore_Click();
-    else if (command == "new") commands.ClearAndCompactDatabase();
-    else if (command == "backup") commands.BackUpDB();
-    else if (command == "savecopy") commands.salvaDB();
-    else if (command == "merge") commands.MergeDatabase(source);
-    else return 2;
+    if (command == "open") commands->cambiaDB();
+    else if (command == "restore") commands->CmdRestore_Click();
+    else if (command == "new") commands->ClearAndCompactDatabase();
+    else if (command == "backup") commands->BackUpDB();
+    else if (command == "savecopy") commands->salvaDB();
+    else if (command == "merge") commands->MergeDatabase(source);
+    else if (command == "import4x") {
+        database::LegacyImportEnv importEnv;
+        importEnv.services = &services;
+        importEnv.lang = &lang;
+        importEnv.programFolder = folder.string();
+        importEnv.probes.fileExists = [](const std::string&) { return false; };
+        importEnv.makeReader = [] {
+            auto reader = std::make_unique<platform::legacydb::FakeLegacyReader>();
+            auto& songs = test::AddOld4xSongs(*reader, {});
+            songs.info.rowCount = 5000;
+            songs.generate = [](std::int64_t n) {
+                return test::Old4xRow(static_cast<int>(n % 41), "/old/" + std::to_string(n) + ".mid");
+            };
+            return std::unique_ptr<platform::legacydb::LegacyTableReader>(std::move(reader));
+        };
+        database::LegacyImportCommand import(std::move(importEnv), database::LegacyImportPeersOn(commands));
+        import.ImportFile((folder / "old.zv47").string());
+    } else {
+        return 2;
+    }
 
     for (const auto& shown : boxes->shown) {
         if (shown.text.rfind("Failed", 0) == 0 || shown.text.rfind("Not supported", 0) == 0 || shown.text == "T276") {
