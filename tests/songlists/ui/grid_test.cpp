@@ -163,6 +163,36 @@ TEST(GridInput, TheSelectionTakesItsTypeColourAndNamesItsEntry) {
     EXPECT_EQ(r.grid().BackColorSel(), 0x112233);
 }
 
+TEST(GridInput, TheEntryMenuOffersQuickEditOnlyForDatabaseSongsOfDatabaseLists) {
+    GridRig r;
+    r.app.core.lang.UiText.resize(1100);
+    r.app.core.lang.UiText[189] = "Quick Edit: ";
+    r.app.core.lang.UiText[56] = "Book Song :";
+    std::vector<SongEntry> v = {{std::string(40, 'T'), "/m/t.mid", "MID", 12}, {"Plain", "/m/p.mid", "MID", 0}};
+    ShowGridEntries(r.app.lists, v, GridFiller::Database, false, {});
+    r.app.lists.window->GridReset();
+    auto& items = r.app.shell.menuItems;
+    struct Case {
+        int list, row;
+        bool enabled;
+    };
+    for (Case k : {Case{43, 0, true}, Case{5, 0, true}, Case{10, 0, false}, Case{41, 0, false}, Case{42, 0, false},
+                   Case{44, 0, false}, Case{5, 1, false}}) {
+        r.app.lists.CurrentSongList = k.list;
+        r.grid().SetCell(0, k.row);
+        GridMouseDown(r.app, *r.w, 1);
+        EXPECT_EQ(items["QuickEdit"].enabled, k.enabled) << k.list << "/" << k.row;
+        EXPECT_EQ(*items["QuickEdit"].caption, k.enabled ? "Quick Edit: " + std::string(32, 'T') : "Quick Edit")
+            << k.list;
+    }
+    EXPECT_EQ(*items["Prenota"].caption, "Book Song :Plain");
+    EXPECT_FALSE(items["PopSaveF10"].enabled);
+    ASSERT_TRUE(AddToQuickList(r.app.lists, "/m/q.mp3"));
+    GridMouseDown(r.app, *r.w, 2);
+    EXPECT_TRUE(items["PopSaveF10"].enabled);
+    EXPECT_FALSE(r.w->shell().TimerGesturesEnabled());
+}
+
 TEST(TypeAhead, CharactersWithinASecondBuildOneTextAndThePauseEmptiesIt) {
     GridRig r;
     r.app.core.opt.TypeSearchMode = 1;
