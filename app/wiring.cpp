@@ -7,6 +7,7 @@
 #include "app/commands_database.h"
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
+#include "app/songlists_wiring.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
@@ -88,6 +89,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
 }
 
 void WireMainWindow(App& app, shell::Mainw& w) {
+    WireSongLists(app, w);  // the song grid's model and handlers, the list frame and labels
     InstallMainwPlayback(app, w);
     InstallMainwStopDisplay(app, w);  // the stop's idle display
     InstallSequencerWindow(app, w);   // the main window's steps of play and stop; the device menu

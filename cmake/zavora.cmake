@@ -382,6 +382,9 @@ function(zv_benchmarks)
     zv_common(bench_${name})
     target_link_libraries(bench_${name} PRIVATE zv_ui benchmark::benchmark)
     add_dependencies(bench bench_${name})
+    if(name STREQUAL "songlists")
+      target_sources(bench_songlists PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/song_library.cpp)
+    endif()
     if(name STREQUAL "database")
       # The song database's benchmarks write the project's generated library
       # and compare with the sqlite3 command, which loads our extension.

@@ -19,6 +19,28 @@
 namespace zv {
 namespace {
 
+// The list order becomes a query's ORDER BY: only the twelve order texts
+// of the song lists load (in any case, blanks ignored), as written there.
+bool AcceptText(const OptionRow& row, std::string& text) {
+    if (row.label != "ListOrder") return true;
+    static constexpr const char* kOrders[] = {"ID",      "TITLE",      "INTERPRETER",      "AUTHOR",
+                                              "TYPE,ID", "TYPE,TITLE", "TYPE,INTERPRETER", "TYPE,AUTHOR",
+                                              "INTERPRETER,TITLE", "AUTHOR,TITLE", "ORDINE", "TEMPO,TITLE"};
+    std::string folded;
+    for (char c : text)
+        if (c != ' ' && c != '\t') folded += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (const char* o : kOrders)
+        if (folded == o) {
+            text = o;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
 // A real options file is a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kMaxOptionsFileBytes = 4u << 20;
 
@@ -100,6 +122,10 @@ bool ReadRow(const OptionRow& row, std::string_view line, Settings& s) {
     case OptionType::Text:
         if (value.kind != RecordItem::Kind::Text) return false;
         row.s.ref(s) = value.text;
+        if (!AcceptText(row, row.s.ref(s))) {
+            SetRowDefault(row, s);
+            return true;
+        }
         if (row.action == OutOfRange::Clamp && row.max > 0) {
             // Keep the first `max` code points of a text with a length limit.
             std::string& t = row.s.ref(s);

@@ -110,7 +110,10 @@ int64_t StartLocatorMs(const App& app) {
     return app.song.SongLocators[static_cast<size_t>(n)].Position.load();
 }
 
-void MarkSongPlayed(App& app) { app.seq.SongPlayed.insert(app.play.CurrentSong.ID); }
+void MarkSongPlayed(App& app) {
+    // ID 0 (a file from outside the library) is never marked.
+    if (app.play.CurrentSong.ID != 0) app.seq.SongPlayed.insert(app.play.CurrentSong.ID);
+}
 
 void ClearSongLyrics(App& app) {
     ClearLyrics(app.song);

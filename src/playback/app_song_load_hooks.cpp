@@ -9,6 +9,7 @@
 #include "playback/playback_state.h"
 #include "playback/playback_window.h"
 #include "playback/running_order.h"
+#include "songlists/songlists_state.h"
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
@@ -26,6 +27,10 @@ void InstallSongLoadHooks(App& app) {
     h.SetTimerLed = [&app](bool on) { SetTimerLedEnabled(app, on); };
     h.UpdateListStopsAfterSong = [&app] { NoteSongFileFound(app); };
     h.CurrentSongList = [&app] { return app.lists.CurrentSongList; };
+    h.SongListMelody = [&app] {
+        const int list = app.lists.CurrentSongList;
+        return list >= 0 && list < kSongListCount && app.lists.SongListMelody[static_cast<size_t>(list)];
+    };
     h.TakeMelodyWasMuted = [&s] {
         const bool was = s.MelodyWasMuted;
         s.MelodyWasMuted = false;

@@ -12,6 +12,7 @@
 #include "playback/transport.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
+#include "songlists/song_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,11 +107,11 @@ void ReservationStep(App& app) {
 }
 
 // Underlines the played songs with one repaint of the grid.
-// (The marks themselves wait for the song lists.)
 void PlayedMarks(App& app) {
     IPlaybackWindow* w = app.play.window.get();
     if (!w || !w->ListFrameVisible() || w->LockListValue() != 1) return;
     w->SetGridRedraw(false);
+    MarkPlayedEntries(app);
     w->SetGridRedraw(true);
 }
 

@@ -228,7 +228,9 @@ void PlaySong(App& app) {
     if (s.StopRequested.load()) return;
     if (!s.ClockRunning.load()) StartClock(app);
     if (s.peers.SecondTrackIsAudio) RunHook(h.StartSecondTrack);
-    s.SongPlayed.insert(s.peers.CurrentSongId);
+    // A file from outside the library (ID 0) is never "played": every
+    // folder entry and empty cell would show as played.
+    if (s.peers.CurrentSongId != 0) s.SongPlayed.insert(s.peers.CurrentSongId);
     s.peers.IsPaused = false;
     for (int row = 0; row < 4; ++row) SetKarRowDirty(song.lyric, row, true);
     RunHook(h.ResetCdgShown);

@@ -167,6 +167,11 @@ Controls DesignControls() {
     c.add("ButtonToneP2", At(13150, 420, 330, 330, true, fb));
     // Imports the playing web video; shown only with the video frame.
     c.add("CmdImport", At(13540, 60, 330, 330, false, fb));
+    // The song list's own controls: the list menu, the search panel, and the
+    // type-ahead text, shown over the bar count while the performer types.
+    c.add("openList", At(13890, 60, 330, 330, true, fb, "L"));
+    c.add("cmdRicerca", At(14240, 60, 330, 330, true, fb, "S"));
+    c.add("TextRS", At(afterLocators, 60, 900, 300, false, fb));
 
     // --- panels anchored to the bottom or spanning the height (pixels) -------
     c.add("PreAscolto1", At(0, 483, 520, 62, false));
@@ -262,7 +267,8 @@ void ApplyMainCaptions(Controls& c, const LanguageState& lang) {
         {"CmdYTBSearch", 715},     {"ButtonSongOnline", 687}, {"CmdSaveVirtually", 241},
         {"CmdImport", 161},        {"CheckLockList", 647},   {"closeTbl", 114},
         {"CheckComp", 344},        {"vbkMix", 383},          {"TButton(2)", 281},
-        {"VbkRec", 873},           {"ChkMetromomo", 874},
+        {"VbkRec", 873},           {"ChkMetromomo", 874},     {"openList", 1063},
+        {"cmdRicerca", 1064},
     };
     for (const auto& [name, slot] : tips) c.at(name).toolTip = text(slot);
     for (int row = 1; row <= 2; ++row) {

@@ -262,6 +262,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         static const int sizes[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
         for (int i = 0; i < 9; ++i) menuItem(ArrayName("basekmn", i)).checked = sizes[i] == o.KarMonBaseFontSize;
     });
+    add("27 list name", [this] { c_.at("LabelSongListName").caption = app_.lists.SongListNames[0]; });
     add("28 database", [this] {
         if (!app_.core.paths.ProgramFolder.empty()) zv::BindDatabase(app_, zv::percDATABASE(app_));
     });

@@ -13,6 +13,7 @@
 #include "shell/key_map.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
+#include "songlists/songlists_state.h"
 
 #include <algorithm>
 #include <set>
@@ -51,7 +52,7 @@ void MainEscBranch(App& app, IShortcutHost& host) {
         return;
     }
     if (c.at("FrameList").visible) {
-        if (!app.shell.view.SongListLocked) {
+        if (!app.lists.SongListLocked) {
             c.at("FrameList").visible = false;
             host.Focus("Picture1");
             host.MoveChordBar();
@@ -134,7 +135,7 @@ void HandleShortcutKey(App& app, IShortcutHost& host, int keyCode, int shift) {
         return;
     }
     // 8. Esc stops at once over the explorer and on a locked list shown.
-    if (esc && (v.MediaExplorerVisible || (v.SongListLocked && Shown(host, "FrameList")))) EscStop(app, false);
+    if (esc && (v.MediaExplorerVisible || (app.lists.SongListLocked && Shown(host, "FrameList")))) EscStop(app, false);
     // 9. Insert adds the explorer's file to the quick list.
     if (keyCode == vk::Insert && v.MediaExplorerVisible) app.shell.commands.Run("MediaExplorerCtl.InserisciInF10Media");
     // 10. Esc closes the channel detail while its sound editor is open.

@@ -37,6 +37,7 @@ struct SongLoadHooks {
     std::function<void()> UpdateListStopsAfterSong;       // ListStopsAfterSong of the current list
     std::function<int()> CurrentSongList;
     std::function<bool()> TakeMelodyWasMuted;             // reads and clears MelodyWasMuted
+    std::function<bool()> SongListMelody;                 // the current list mutes the melody
     // The part of a MIDI song's settings that needs no song database: the
     // channels, programs, mutes and transposition back to their defaults.
     std::function<void()> LoadMidiSongParameters;
@@ -64,6 +65,7 @@ struct SongLoadHooks {
         c("SongLoadHooks.UpdateListStopsAfterSong", UpdateListStopsAfterSong);
         c("SongLoadHooks.CurrentSongList", CurrentSongList);
         c("SongLoadHooks.TakeMelodyWasMuted", TakeMelodyWasMuted);
+        c("SongLoadHooks.SongListMelody", SongListMelody);
         c("SongLoadHooks.LoadMidiSongParameters", LoadMidiSongParameters);
         c("SongLoadHooks.ClearPlaybackFlags", ClearPlaybackFlags);
         c("SongLoadHooks.IsMixing", IsMixing);

@@ -676,8 +676,8 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     s.LyricEventKinds = {-1, -1};
     RunLoadStep(h.UpdateListStopsAfterSong);
     if (AskLoadStep(h.CurrentSongList, 0) < 45) {
-        // A list's own melody-mute choice comes with the song lists.
-        s.MuteMelodyChannel = AskLoadStep(h.TakeMelodyWasMuted, false) ? -1 : 0;
+        const bool wasMuted = AskLoadStep(h.TakeMelodyWasMuted, false);
+        s.MuteMelodyChannel = wasMuted || AskLoadStep(h.SongListMelody, false) ? -1 : 0;
         if (!loadOnly && !secondTrack) RunLoadStep(h.LoadMidiSongParameters);
     }
     RunLoadStep(h.ClearPlaybackFlags);

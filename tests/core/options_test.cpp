@@ -212,6 +212,8 @@ void SetNonDefaults(Settings& s, const std::string& existingPicture) {
         }
         case OptionType::Text:
             row.s.ref(s) = "Text of line " + std::to_string(row.line) + ", \"quoted\" àéü €";
+            // The list order takes only its order texts.
+            if (row.label == "ListOrder") row.s.ref(s) = "TYPE,TITLE";
             break;
         }
     }

@@ -44,7 +44,7 @@ TEST(WheelOverTheSongGrid, SingleColumnMovesFiveRowsPerWholeNotch) {
     Harness h(o);
     shell::SongGridWidget& grid = ShownGrid(h);
     ASSERT_TRUE(grid.isVisible());
-    ASSERT_GT(grid.rowCount(), 100);
+    ASSERT_GT(grid.Rows(), 100);
     QWidget* vp = grid.viewport();
     ASSERT_EQ(grid.TopRow(), 0);
 
@@ -78,7 +78,7 @@ TEST(WheelOverTheSongGrid, SeveralColumnsMoveOneColumnPerNotch) {
     Harness h(o);
     shell::SongGridWidget& grid = ShownGrid(h);
     ASSERT_TRUE(grid.isVisible());
-    ASSERT_GT(grid.columnCount(), 4);
+    ASSERT_GT(grid.Cols(), 4);
     QWidget* vp = grid.viewport();
 
     Turn(vp, {0, -120});

@@ -10,6 +10,7 @@
 #include "sequencer/sequencer_state.h"
 #include "shell/key_map.h"
 #include "shell/shortcuts.h"
+#include "songlists/songlists_state.h"
 #include "tests/shell/shell_fakes.h"
 #include "tests/support/recording_key_commands.h"
 #include "tests/support/recording_main_view.h"
@@ -31,6 +32,8 @@ struct KeyRig : ShellRig {
         app.core.lang.UiText.resize(900);
         for (int i = kUiTextSlotCount; i < 900; ++i) app.core.lang.UiText[i] = "T" + std::to_string(i);
         RecordKeyCommands(app.shell.commands, log);
+        // The cases show the quick list unless they open another one.
+        app.lists.CurrentSongList = kQuickList;
     }
     void Key(int key, int shift = 0) { shell->Form_KeyDown(key, shift); }
     std::string Message() { return c("LabelSave").visible ? c("LabelSave").caption : ""; }
@@ -198,7 +201,7 @@ TEST(ShortcutDispatch, EscStopCases) {
         KeyRig r;
         r.app.core.opt.DoubleEscape = k.doubleEscape;
         r.app.shell.view.MediaExplorerVisible = k.explorer;
-        r.app.shell.view.SongListLocked = k.locked;
+        r.app.lists.SongListLocked = k.locked;
         r.c("FrameList").visible = k.listShown;
         r.app.seq.peers.DrummerVisible = k.drummer;
         for (auto [key, s] : k.keys) r.Key(key, s);

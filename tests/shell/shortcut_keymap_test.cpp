@@ -34,6 +34,8 @@ struct MapRig : ShellRig {
         app.core.lang.UiText[kUiTextMetronomeOff] = "Metronome OFF";
         app.core.lang.UiText[kUiTextExitLoop] = "EXIT LOOP";
         RecordKeyCommands(app.shell.commands, log);
+        // The cases show the quick list unless they open another one.
+        app.lists.CurrentSongList = kQuickList;
     }
     void Key(int key, int shift = 0) { shell->Form_KeyDown(key, shift); }
     std::string Message() { return c("LabelSave").visible ? c("LabelSave").caption : ""; }

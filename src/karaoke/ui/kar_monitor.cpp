@@ -19,6 +19,8 @@
 #include "platform/surface/qimage_lyric_surface.h"
 #include "playback/playback_state.h"
 #include "playback/ui/reading_desk_widget.h"
+#include "shell/command_registry.h"
+#include "shell/shell_state.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPaintEvent>
@@ -301,7 +303,8 @@ void KarMonitor::Form_Resize() {
     // 6. The lyric rows.
     ClearMonitorLyrics(app_);
     LayoutMonitorLines(app_, 7);
-    // 7. The song list is laid out by its owner.
+    // 7. The song list, laid out by the song lists.
+    if (o.SongListOnMonitor) app_.shell.commands.Run("LayoutMonitorSongGrid");
     // 8. Bottom bars.
     const int chordH = chordFlex_->height();
     const int labelH = labelTitleNext_->height();
@@ -402,7 +405,8 @@ void KarMonitor::RSTimer1_Tick() {
     MonitorState& m = app_.kar.monitor;
     const Settings& o = app_.core.opt;
     m.KarMonVisible = isVisible();
-    if (o.SongListOnMonitor && !host_.FrameListVisible()) songGrid_->hide();
+    // With the option switched off a shown copy goes too.
+    if (!o.SongListOnMonitor || !host_.FrameListVisible()) songGrid_->hide();
     const std::string caption = host_.NextTitleCaption();
     // Nothing reserved: the main window's label reads "STOP", or nothing yet.
     const bool reserved = !caption.empty() && caption != "STOP";

@@ -225,8 +225,7 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         IVideoObject* vo = v.videoObject;
         // 2.
         RunLoadStep(steps.UpdateListStopsAfterSong);
-        // A list's own melody-mute choice comes with the song lists.
-        app.song.MuteMelodyChannel = 0;
+        app.song.MuteMelodyChannel = AskLoadStep(steps.SongListMelody, false) ? -1 : 0;
         // 3. The stop of the playing song sees kind 3, so it marks this one
         // for loading again before its play.
         app.media.SongKind = kKindVideo;

@@ -179,18 +179,7 @@ void MainwPlaybackPeers::ShowSongTypeLabels(const std::string& path) {
     Changed();
 }
 
-SongEntry MainwPlaybackPeers::GridEntry(int col, int row) {
-    const QTableWidget& g = w_.grid();
-    if (row < 0 || col < 0 || row >= g.rowCount() || col >= g.columnCount()) return {};
-    const QTableWidgetItem* it = g.item(row, col);
-    if (!it) return {};
-    SongEntry e;
-    e.Title = it->text().toStdString();
-    e.File = it->data(kGridFileRole).toString().toStdString();
-    e.Type = it->data(kGridTypeRole).toString().toStdString();
-    e.ID = it->data(kGridIdRole).toLongLong();
-    return e;
-}
+SongEntry MainwPlaybackPeers::GridEntry(int col, int row) { return GridCell(app_.lists, col, row); }
 
 int MainwPlaybackPeers::GridRows() { return w_.grid().Rows(); }
 int MainwPlaybackPeers::GridCols() { return w_.grid().Cols(); }
@@ -202,41 +191,15 @@ void MainwPlaybackPeers::SetGridLeftCol(int col) { w_.grid().SetLeftCol(col); }
 void MainwPlaybackPeers::SetGridTopRow(int row) { w_.grid().SetTopRow(row); }
 void MainwPlaybackPeers::SetGridRedraw(bool on) { w_.grid().SetRedraw(on); }
 
-int MainwPlaybackPeers::CountGridSongs() {
-    const QTableWidget& g = w_.grid();
-    int n = 0;
-    for (int r = 0; r < g.rowCount(); ++r)
-        for (int c = 0; c < g.columnCount(); ++c)
-            if (const QTableWidgetItem* it = g.item(r, c); it && it->data(kGridFileRole).toString().size() > 3) ++n;
-    return n;
-}
-
-void FillGridFromModel(QTableWidget& grid, const SongListsState& lists) {
-    grid.clearContents();
-    grid.setColumnCount(std::max(grid.columnCount(), lists.Columns));
-    grid.setRowCount(std::max(grid.rowCount(), lists.RowsPerColumn));
-    for (int c = 0; c < lists.Columns; ++c)
-        for (int r = 0; r < lists.RowsPerColumn; ++r) {
-            const SongEntry e = GridCell(lists, c, r);
-            if (e.File.empty()) continue;
-            auto* it = new QTableWidgetItem(QString::fromStdString(e.Title));
-            it->setData(kGridFileRole, QString::fromStdString(e.File));
-            it->setData(kGridTypeRole, QString::fromStdString(e.Type));
-            it->setData(kGridIdRole, static_cast<qlonglong>(e.ID));
-            grid.setItem(r, c, it);
-        }
-}
-
-void ShowSongList(App& app, QTableWidget& grid, int list) {
-    if (list != kQuickList) return;  // the other lists are read by the song-list work
-    app.lists.RowsPerColumn = std::max(1, grid.rowCount());
-    zv::OpenSongList(app.lists, list);
-    FillGridFromModel(grid, app.lists);
-}
+int MainwPlaybackPeers::CountGridSongs() { return zv::CountGridSongs(app_.lists); }
 
 bool MainwPlaybackPeers::AddToQuickList(const std::string& path) {
     const bool added = zv::AddToQuickList(app_.lists, path);
-    if (added && CurrentSongList() == kQuickList) OpenSongList(kQuickList);
+    if (added && CurrentSongList() == kQuickList) {
+        // The shown quick list is filled again with the new entry.
+        app_.lists.CurrentSongList = kNoList;
+        zv::OpenSongList(app_, kQuickList);
+    }
     return added;
 }
 
@@ -247,7 +210,7 @@ bool MainwPlaybackPeers::CurrentListStops() {
     return list >= 0 && list < kSongListCount && app_.lists.SongListStop[static_cast<size_t>(list)];
 }
 
-void MainwPlaybackPeers::OpenSongList(int list) { ShowSongList(app_, w_.grid(), list); }
+void MainwPlaybackPeers::OpenSongList(int list) { zv::OpenSongList(app_, list); }
 
 // The program's open dialog: it keeps its folder, title and filter between uses.
 std::string MainwPlaybackPeers::ShowOpenDialog(const std::string& filter) {
@@ -345,7 +308,7 @@ void InstallMainwPlayback(App& app, shell::Mainw& w) {
         app.play.MainDesk = desk;
     }
 
-    QObject::connect(&w.grid(), &QTableWidget::cellDoubleClicked, &w, [&app](int, int) { loadFromList(app); });
+    QObject::connect(&w.grid(), &shell::SongGridWidget::doubleClickedCell, &w, [&app] { loadFromList(app); });
     if (auto* import = qobject_cast<QAbstractButton*>(w.control("CmdImport")))
         QObject::connect(import, &QAbstractButton::clicked, &w, [&app] { CmdImport_Click(app); });
 

@@ -11,8 +11,6 @@
 #include <QObject>
 #include <QString>
 
-class QTableWidget;
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +20,6 @@ namespace zv {
 namespace shell {
 class Mainw;
 }
-
-// Item data roles of the song grid's cells that hold a list entry.
-inline constexpr int kGridFileRole = 0x0100 + 1;  // Qt::UserRole + 1: the file path
-inline constexpr int kGridTypeRole = 0x0100 + 2;  // the three-letter type code
-inline constexpr int kGridIdRole = 0x0100 + 3;    // the database song ID (0 for a plain file)
 
 // "description|patterns|" entries as the open dialog's filters.
 std::vector<FileFilter> FileFiltersFromPipes(const std::string& filter);
@@ -104,12 +97,6 @@ private:
     App& app_;
     shell::Mainw& w_;
 };
-
-// Shows the model's cells in the grid, each with its entry in the data roles.
-void FillGridFromModel(QTableWidget& grid, const SongListsState& lists);
-// Shows a song list (App's lists) in the grid: the quick list from its
-// entries; the other lists are read by the song-list work.
-void ShowSongList(App& app, QTableWidget& grid, int list);
 
 // Installs MainwPlaybackPeers, the main desk over LeggioRTF, the grid's double
 // click, and drops on the main window and on the pictures that pass theirs on.

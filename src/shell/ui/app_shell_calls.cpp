@@ -24,6 +24,7 @@
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"
 #include "song/song_model.h"
+#include "songlists/song_grid.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -131,7 +132,8 @@ void InstallShellHooks(App& app) {
 }
 
 void InstallShellWindow(App& app, Mainw& w) {
-    app.shell.hooks.OpenSongList = [&app, &w](int list) { ShowSongList(app, w.grid(), list); };
+    (void)w;
+    app.shell.hooks.OpenSongList = [&app](int list) { zv::OpenSongList(app, list); };
 }
 
 }  // namespace zv::shell

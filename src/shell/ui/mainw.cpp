@@ -12,6 +12,10 @@
 #include "shell/ui/browsew.h"
 #include "shell/ui/button_pictures.h"
 #include "shell/ui/song_grid.h"
+#include "songlists/list_cache.h"
+#include "songlists/song_grid.h"
+#include "songlists/songlists_state.h"
+#include "songlists/ui/song_grid_model.h"
 #include "shell/wheel.h"
 #include "core/core_state.h"
 #include "sequencer/sequencer_state.h"
@@ -70,11 +74,11 @@ bool IsCheckButton(const std::string& n) {
 bool IsButton(const std::string& n) {
     return StartsWith(n, "vbk") || StartsWith(n, "quickIco(") || StartsWith(n, "TButton(") || StartsWith(n, "TSlist(") ||
            StartsWith(n, "Cmd") || n == "Command8" || n == "closeTbl" || n == "ButtonBackgr" || n == "VbkRec" ||
-           StartsWith(n, "Tempo") || StartsWith(n, "ButtonTone");
+           StartsWith(n, "Tempo") || StartsWith(n, "ButtonTone") || n == "openList" || n == "cmdRicerca";
 }
 
 bool IsLabel(const std::string& n) {
-    return StartsWith(n, "Label") || StartsWith(n, "label") || StartsWith(n, "Lb") || n == "TotMillsc" ||
+    return StartsWith(n, "Label") || StartsWith(n, "label") || StartsWith(n, "Lb") || n == "TotMillsc" || n == "TextRS" ||
            StartsWith(n, "ChVol(");
 }
 
@@ -158,6 +162,8 @@ Mainw::~Mainw() {
 }
 
 void Mainw::ApplyMainLayout() {
+    // The preloaded lists are read afresh with every layout.
+    if (app_.core.opt.PreloadSongLists) zv::BuildSongListTable(app_);
     if (!grid_) return;
     GridGeometry g;
     g.gridWidthTwips = grid_->width() * 15;
@@ -175,7 +181,9 @@ void Mainw::ApplyMainLayout() {
 
 void Mainw::RecreateSongGrid() {
     if (!grid_) return;
-    grid_->SetBounds(app_.core.derived.GridRowsPerColumn, app_.core.derived.GridColumnCount);
+    // The model's bounds; the view shows them empty until the first list.
+    zv::RecreateSongGrid(app_.lists, app_.core.derived.GridColumnCount, app_.core.derived.GridRowsPerColumn);
+    if (auto* m = qobject_cast<SongGridModel*>(grid_->model())) m->Reset();
 }
 
 QWidget* Mainw::control(const std::string& name) const {
@@ -198,6 +206,7 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
         w = f;
     } else if (name == "MSfilesGrid") {
         grid_ = new SongGridWidget(parent);
+        grid_->setModel(new SongGridModel(app_, grid_));
         w = grid_;
     } else if (name == "ChordFlex") {
         auto* t = new QTableWidget(1, 4, parent);
@@ -280,6 +289,12 @@ void Mainw::CreateControls() {
                           "ImageTablet", "closeTbl", "ButtonBackgr", "CmdBacktrack", "MelodyBarPICALL"})
         control(n)->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
+    grid_->formKeyDown = [this](QKeyEvent* e) {
+        const platform::KeyCode k = platform::ForwardedKeyPress(*e);
+        if (!k.vk || !shell_) return;
+        PullControls();
+        shell_->Form_KeyDown(k.vk, k.shift);
+    };
     control("ImageIndicator")->setMouseTracking(false);
 }
 

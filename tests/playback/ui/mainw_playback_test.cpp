@@ -13,6 +13,9 @@
 #include "tests/shell/ui/mainw_fakes.h"
 #include "tests/support/fake_services.h"
 
+#include "shell/ui/song_grid.h"
+#include "songlists/ui/song_grid_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -33,6 +36,11 @@ struct Rig {
         w = fakes.MakeMainw(app);
         w->resize(1024, 600);
         w->show();
+        // The grid's bounds as the window's load sets them.
+        app.core.derived.GridRowsPerColumn = 5;
+        app.core.derived.GridColumnCount = 24002;
+        w->RecreateSongGrid();
+        InstallSongListWindow(app, *w);
         InstallMainwPlayback(app, *w);
         app.core.services.status = status;
     }
@@ -74,17 +82,15 @@ TEST(MainwPlayback, DroppedFilesFillTheQuickListShownInTheGrid) {
     EXPECT_EQ(r.app.play.window->CurrentSongList(), 10);
     // The grid's shape follows the window's layout: the second title is in
     // the next row, or at the top of the next column.
-    const QTableWidget& grid = r.w->grid();
-    const bool oneRow = grid.rowCount() < 2;
+    const shell::SongGridWidget& grid = r.w->grid();
+    const bool oneRow = r.app.lists.RowsPerColumn < 2;
     const int row2 = oneRow ? 0 : 1, col2 = oneRow ? 1 : 0;
-    ASSERT_NE(grid.item(0, 0), nullptr);
-    ASSERT_NE(grid.item(row2, col2), nullptr);
-    EXPECT_EQ(grid.item(0, 0)->text().toStdString(), "one");
-    EXPECT_EQ(grid.item(row2, col2)->text().toStdString(), "two");
+    EXPECT_EQ(grid.CellText(0, 0).toStdString(), "one");
+    EXPECT_EQ(grid.CellText(col2, row2).toStdString(), "two");
     // The running order reads them back as entries.
     const SongEntry second = r.app.play.window->GridEntry(col2, row2);
     EXPECT_EQ(second.File, "/d/two.kar");
-    EXPECT_EQ(second.Type, "KAR");
+    EXPECT_EQ(second.Type, "kar");  // a path's type keeps its case
 }
 
 }  // namespace zv::mainw_playback_test

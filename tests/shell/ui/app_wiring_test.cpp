@@ -19,6 +19,9 @@
 #include "songlists/songlists_state.h"
 #include "songsettings/songsettings_wiring.h"
 
+#include "songlists/song_grid.h"
+#include "songlists/ui/song_grid_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -265,17 +268,22 @@ TEST(ShellWiring, EveryShellHookIsInstalled) {
     EXPECT_EQ(none.Empty().front(), "ShellHooks.LoadNextInList");
 }
 
-TEST(ShellWiring, AnArrowOnTheKeySinkShowsTheQuickListInTheGrid) {
+TEST(ShellWiring, AnArrowOnTheKeySinkShowsTheListFrameAgain) {
     RealMainwRig r;
     InstallShellWindow(r.app, *r.w);
-    r.w->grid().SetBounds(5, 1);
+    InstallSongListWindow(r.app, *r.w);
+    r.app.core.derived.GridRowsPerColumn = 5;
+    r.app.core.derived.GridColumnCount = 24002;
+    r.w->RecreateSongGrid();
     ASSERT_TRUE(AddToQuickList(r.app.lists, "/songs/One.kar"));
     ASSERT_TRUE(AddToQuickList(r.app.lists, "/songs/Two.mp3"));
-    EXPECT_EQ(r.w->grid().item(0, 0), nullptr);
+    OpenSongList(r.app, kQuickList);
+    Controls& c = r.w->shell().controls();
+    c.at("FrameList").visible = false;
     r.w->shell().Picture1_KeyDown(keys::Down, 0);
-    ASSERT_NE(r.w->grid().item(1, 0), nullptr);
-    EXPECT_EQ(r.w->grid().item(0, 0)->text(), "One");
-    EXPECT_EQ(r.w->grid().item(1, 0)->text(), "Two");
+    EXPECT_TRUE(c.at("FrameList").visible);
+    EXPECT_EQ(r.w->grid().CellText(0, 0), "One");
+    EXPECT_EQ(r.w->grid().CellText(0, 1), "Two");
     EXPECT_EQ(r.app.lists.CurrentSongList, kQuickList);
 }
 

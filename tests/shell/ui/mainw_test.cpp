@@ -152,7 +152,9 @@ TEST(MainwWidgets, KeySinkForwardsKeysAndTalkOver) {
 TEST(MainwWidgets, GridWidgetPagesAndScrolls) {
     MainwRig r;
     SongGridWidget& g = r.w->grid();
-    g.SetBounds(50, 1);
+    r.app.core.derived.GridRowsPerColumn = 50;
+    r.app.core.derived.GridColumnCount = 1;
+    r.w->RecreateSongGrid();
     g.resize(200, 100);
     g.SetRow(7);
     EXPECT_EQ(g.Row(), 7);
