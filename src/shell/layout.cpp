@@ -314,6 +314,10 @@ void ApplyMainCaptions(Controls& c, const LanguageState& lang) {
     for (const char* n : {"ButtonToneM", "ButtonToneM2"}) c.at(n).toolTip = "\u266D -1";
     for (const char* n : {"ButtonToneP", "ButtonToneP2"}) c.at(n).toolTip = "\u266F +1";
     c.at("vbkMic").toolTip = "MIC";
+    // The mixer's buttons are named by their captions or their headings.
+    for (const char* n : {"vbkMic2", "CheckMixer", "CheckLock", "CheckLockVol", "CheckLockEq", "CheckLockCover"})
+        c.at(n).toolTip = c.at(n).caption;
+    for (int k = 0; k < 8; ++k) c.at(ArrayName("CheckDrum", k)).toolTip = "Drum Part Off";
     c.at("CmdFrameMixerMove").toolTip = "\u2195";
     // The keypad's keys are named by their captions.
     for (int i = 0; i < 9; ++i) {

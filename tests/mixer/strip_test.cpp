@@ -5,7 +5,9 @@
 
 #include "mixer/mixer_state.h"
 #include "mixer/strip.h"
+#include "shell/layout.h"
 #include "shell/shell_state.h"
+#include "shell/toggles.h"
 #include "synth/sound_names.h"
 #include "tests/sequencer/seq_fixture.h"
 #include "tests/support/recording_mixer_view.h"
@@ -298,6 +300,26 @@ TEST_F(StripTest, PlayedDrumMarksAreTakenOnce) {
     clock->fire(1);
     EXPECT_EQ(s.DrumNoteHit[38].exchange(0), 255);
     EXPECT_EQ(s.DrumNoteHit[38].exchange(0), 0);
+}
+
+}  // namespace strip_test
+}  // namespace zv::mixer
+
+
+namespace zv::mixer {
+namespace strip_test {
+
+// The drum-group keys flip the groups and the mixer's buttons with them.
+TEST_F(StripTest, DrumGroupKeysMoveTheButtonsWithTheGroups) {
+    ToggleDrumMuteGroupB(app);
+    for (int g = 5; g <= 7; ++g) {
+        EXPECT_EQ(s.DrumGroupOn[static_cast<std::size_t>(g)], 0) << g;
+        EXPECT_EQ(view->buttons[ArrayName("CheckDrum", g)], 1) << g;
+    }
+    EXPECT_EQ(view->buttons.count("CheckDrum(4)"), 0u);
+    ToggleDrumMuteGroupB(app);
+    EXPECT_EQ(s.DrumGroupOn[6], 1);
+    EXPECT_EQ(view->buttons["CheckDrum(6)"], 0);
 }
 
 }  // namespace strip_test

@@ -1,6 +1,8 @@
 #include "mixer/ui/master_ui.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
+#include "core/pictures.h"
 #include "core/ui/zv_check_button.h"
 #include "core/ui/zv_fader.h"
 #include "mixer/master.h"
@@ -12,6 +14,8 @@
 #include "shell/ui/mainw.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 
 #include <functional>
@@ -68,6 +72,14 @@ void ConnectMasterSection(App& app, shell::Mainw& w) {
     auto* frame = qobject_cast<FrameMixer*>(w.control("FrameMixer"));
     if (!frame) return;
     app.mixer.masterView = std::make_shared<MainwMasterView>(w, *frame);
+    // The thumbs: PicSlider2 while a fader has the focus, PicSlider1 otherwise
+    // (the second-track fader keeps its own pictures).
+    const Picture& thumb = app.core.pictures.PicSlider1;
+    const Picture& focused = app.core.pictures.PicSlider2;
+    if (thumb && focused && !thumb->isNull() && !focused->isNull())
+        for (const FaderSpec& spec : FaderSpecs())
+            if (std::string(spec.name) != "Slider2ndTrk")
+                frame->Fader(spec.name)->SetThumbPictures(QPixmap::fromImage(*thumb), QPixmap::fromImage(*focused));
     App* a = &app;
     shell::Mainw* win = &w;
 
@@ -107,13 +119,15 @@ void ConnectMasterSection(App& app, shell::Mainw& w) {
     onValue("Slider2ndTrk", [a](int) { Slider2ndTrk_Change(*a); });
     onReset("Slider2ndTrk", [a] { Slider2ndTrk_Change(*a); });
     onValue("SoundFrev", [a](int v) { SoundFrev_Change(*a, v); });
-    onReset("SoundFrev", [a, frame] {
+    onReset("SoundFrev", [a, win, frame] {
         frame->Fader("SoundFrev")->SetPosition(100);
+        Keep(*win, "SoundFrev", 100);
         SoundFrev_Change(*a, 100);
     });
     onValue("SoundFCho", [a](int v) { SoundFCho_Change(*a, v); });
-    onReset("SoundFCho", [a, frame] {
+    onReset("SoundFCho", [a, win, frame] {
         frame->Fader("SoundFCho")->SetPosition(100);
+        Keep(*win, "SoundFCho", 100);
         SoundFCho_Change(*a, 100);
     });
     if (ZvCheckButton* comp = frame->Check("CheckComp"))
