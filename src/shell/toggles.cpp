@@ -5,6 +5,8 @@
 #include "media/audio_controls.h"
 #include "media/cdg/cdg.h"
 #include "media/media_state.h"
+#include "mixer/mixer_state.h"
+#include "mixer/strip.h"
 #include "platform/audio/audio_player.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
@@ -42,10 +44,14 @@ std::string FirstCharacters(const std::string& s, std::size_t n) {
     return s.substr(0, i);
 }
 
+// The mixer's drum-group buttons follow (pressed: the group is silent),
+// set without their handlers.
 void FlipDrumGroups(App& app, int first, int last) {
     for (int g = first; g <= last; ++g) {
         auto& on = app.seq.DrumGroupOn[static_cast<std::size_t>(g)];
-        on = static_cast<std::uint8_t>(on == 0 ? 1 : 0);
+        const bool silence = on != 0;
+        if (app.mixer.stripView) app.mixer.stripView->SetButtonValue(ArrayName("CheckDrum", g), silence ? 1 : 0);
+        on = static_cast<std::uint8_t>(silence ? 0 : 1);
     }
 }
 

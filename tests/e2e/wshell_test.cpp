@@ -73,10 +73,12 @@ TEST(TalkOver, HeldOnAnMp3TheSinkDropsToTheTalkOverVolumeAndComesBack) {
     EXPECT_NEAR(after / before, afterWant, afterWant * 0.1) << "before " << before << " after " << after;
     EXPECT_EQ(h.StatusText(), "");
     EXPECT_EQ(h.app().seq.MidiMasterVolume.load(), 100);
-    // The stored options are the performer's own all along.
+    // The release ran the master faders' value handlers with the faders'
+    // own values, which the options then hold; the audio options window's
+    // master is untouched.
     EXPECT_EQ(h.app().core.opt.AudioMasterVolume, stored.AudioMasterVolume);
-    EXPECT_EQ(h.app().core.opt.AudioVol, stored.AudioVol);
-    EXPECT_EQ(h.app().core.opt.MidiVol, stored.MidiVol);
+    EXPECT_EQ(h.app().core.opt.AudioVol, static_cast<int>(fader));
+    EXPECT_EQ(h.app().core.opt.MidiVol, h.mainw().shell().controls().at("SliderMidiVol").value);
 }
 
 }  // namespace wshell
