@@ -4,6 +4,9 @@
 // here: it lives in the sequencer's settings (SeqSettings::MasterTranspose).
 
 #include <array>
+#include <string>
+
+#include "synth/sound_names.h"
 
 namespace zv {
 
@@ -15,6 +18,9 @@ struct MixerState {
     int SongAudioGain = 100;
     // The next-song melody button: channel 4 muted when the reserved song loads.
     bool NextSongMelodyOff = false;
+    bool SettingCoverCombo = false;
+    std::array<std::array<std::string, 3>, 256> KeySignatureNames{};
+    SoundNameTables sounds;
 };
 
 }  // namespace zv

@@ -250,6 +250,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     add("25 graphics", [this, splash] {
         splash(70, "Init Graphics Engine");
         calls_.FillCoverCombo();
+        calls_.InitKeySignatureNames();
         zv::ListMidiOutDevices(app_.seq);
     });
     add("25 effect lists", [this] { FillEffectCombos(app_, c_); });
@@ -266,6 +267,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         each("29 synth", {[splash] { splash(75, "Init Zavora Synth Engine"); },
                           [splash] { splash(75, "Init Zavora Synth Engine/Done"); }});
     });
+    add("30 voice names", [this] { calls_.BuildVoiceNameTables(); });
     add("31 video", [this, each, splash] {
         each("31 video", {[splash] { splash(-1, "Init Video"); },
                           [this] { zv::SetupVideoWindows(app_); },
