@@ -25,7 +25,7 @@ namespace locks_test {
 
 const std::string kNotSaved = "The lock settings could not be saved";
 
-struct Locks : ::testing::Test {
+struct LockRig {
     TempDir dir;
     App app;
     RecordingLockView view;
@@ -33,7 +33,7 @@ struct Locks : ::testing::Test {
     std::filesystem::path devices = dir / kChannelDevicesFileName;
     std::filesystem::path locks = dir / kLockStatesFileName;
 
-    Locks() {
+    LockRig() {
         app.core.paths.ProgramFolder = dir.path();
         app.core.services.status = status;
         app.core.lang.UiText.resize(kUiTextLockSaveFailed + 1);
@@ -46,6 +46,8 @@ struct Locks : ::testing::Test {
         app.core.paths.ProgramFolder = dir / "plain-file";
     }
 };
+
+struct Locks : ::testing::Test, LockRig {};
 
 TEST_F(Locks, ThePortLockWritesTheDevicesOfThatMomentAndItsReleaseDeletesThem) {
     for (int ch = 1; ch <= 16; ++ch) app.seq.ChannelPort[ch] = ch % 3;
@@ -81,16 +83,17 @@ TEST_F(Locks, AFileThatCannotBeWrittenOrDeletedIsSaidAndTheFlagStaysChanged) {
         {"cover lock", LockButton::Cover, true, true, false},
     };
     for (const Case& c : cases) {
-        Locks r;
+        LockRig r;
         if (c.unwritableFolder) r.FolderThatCannotBeWritten();
         // A folder in the file's place cannot be deleted as a file.
         if (c.undeletableDevices) WriteFile(r.devices / "inside", "x");
         r.app.core.derived.LockChannelPorts = !c.pressed;
         LockButton_Click(r.app, &r.view, c.button, c.pressed);
         EXPECT_EQ(r.status->messages, (std::vector<std::string>{kNotSaved})) << c.name;
-        if (c.button == LockButton::Ports) EXPECT_EQ(r.app.core.derived.LockChannelPorts, c.pressed) << c.name;
-        if (c.button == LockButton::Volume) EXPECT_TRUE(r.app.core.derived.lockFiles.LockVolume) << c.name;
-        if (c.button == LockButton::Cover) EXPECT_TRUE(r.app.core.derived.lockFiles.LockCover) << c.name;
+        const bool flag = c.button == LockButton::Ports    ? r.app.core.derived.LockChannelPorts
+                          : c.button == LockButton::Volume ? r.app.core.derived.lockFiles.LockVolume
+                                                           : r.app.core.derived.lockFiles.LockCover;
+        EXPECT_EQ(flag, c.pressed) << c.name;
     }
 }
 
@@ -128,7 +131,7 @@ TEST_F(Locks, TheLoadedLockFileIsShownWithItsValuesHeldInRange) {
         {"no set chosen", 50, {0, 0, 0}, -1, 50, {0, 0, 0}, -1},
     };
     for (const Case& c : cases) {
-        Locks r;
+        LockRig r;
         LockFiles& l = r.app.core.derived.lockFiles;
         l.LockVolume = true;
         l.LockEq = false;
