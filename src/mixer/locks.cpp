@@ -62,7 +62,7 @@ void LockButton_Click(App& app, IMixerLockView* view, LockButton button, bool pr
     if (view) view->FocusMainPicture();
 }
 
-void ShowLoadedLockStates(App& app, IMixerLockView* view) {
+void ShowLoadedLockStates(App& app, IMixerLockView* view, bool chooseCoverNow) {
     LockFiles& l = app.core.derived.lockFiles;
     l.AudioVolumeSlider = std::clamp(l.AudioVolumeSlider, 0, 100);
     for (int& v : l.EqSliders) v = std::clamp(v, kEqMin, kEqMax);
@@ -79,7 +79,8 @@ void ShowLoadedLockStates(App& app, IMixerLockView* view) {
     SetPlayerVolume(app, 1, l.AudioVolumeSlider);
     if (view)
         for (int band = 0; band < 3; ++band) view->ApplyEqFader(band, l.EqSliders[static_cast<std::size_t>(band)]);
-    SelectCoverEntry(app, view, l.CoverSet);
+    if (chooseCoverNow) SelectCoverEntry(app, view, l.CoverSet);
+    else if (view) view->ShowCoverEntry(l.CoverSet);
 }
 
 void ShowPortLock(App& app, IMixerLockView* view) {

@@ -21,8 +21,11 @@ void LockButton_Click(App& app, IMixerLockView* view, LockButton button, bool pr
 // After othlock.ini was read: the three buttons, SliderAudioVol (0..100) on
 // decks 0 and 1, the equaliser faders (-15..15) with their handler, and the
 // stored cover set (0 when outside -1..10) chosen in ComboCover so that its
-// Click applies it.
-void ShowLoadedLockStates(App& app, IMixerLockView* view);
+// Click applies it. Before the MIDI outputs are open (the window's load)
+// the program changes would be lost: with `chooseCoverNow` false the list
+// only shows the entry, and the caller chooses it (SelectCoverEntry) once
+// they are open.
+void ShowLoadedLockStates(App& app, IMixerLockView* view, bool chooseCoverNow);
 
 // CheckLock as the port lock stands: pressed while it holds, disabled
 // while the channels may not have devices of their own; with the lock the

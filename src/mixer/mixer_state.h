@@ -20,7 +20,7 @@ struct MixerState {
     bool NextSongMelodyOff = false;
     bool SettingCoverCombo = false;
     std::array<std::array<std::string, 3>, 256> KeySignatureNames{};
-    SoundNameTables sounds;
+    SoundNameTables SoundNames;
 };
 
 }  // namespace zv

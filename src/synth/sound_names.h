@@ -1,23 +1,28 @@
 #pragma once
-// The instrument and drum-kit name tables every sound label reads.
+// The instrument and drum-kit name tables the mixer strip and the sound menus
+// show. Each holds 258 entries (programs 0 to 257) of exactly 24 characters;
+// an entry nobody wrote keeps 24 NUL characters, so a lookup of a user
+// program that was never named reads as such rather than as blanks.
 
 #include <array>
 #include <string>
 
 namespace zv {
 
-inline constexpr int kVoiceNameCount = 258;   // indexes 0..257
-inline constexpr int kVoiceNameWidth = 24;    // every entry exactly this long
+inline constexpr int kSoundNameCount = 258;
+inline constexpr std::size_t kSoundNameWidth = 24;
 
 struct SoundNameTables {
-    // Entries never written hold 24 NULs from the start of the program.
-    std::array<std::string, kVoiceNameCount> InstrumentNames;
-    std::array<std::string, kVoiceNameCount> DrumKitNames;
+    using Table = std::array<std::string, kSoundNameCount>;
 
-    SoundNameTables() {
-        InstrumentNames.fill(std::string(kVoiceNameWidth, '\0'));
-        DrumKitNames.fill(std::string(kVoiceNameWidth, '\0'));
+    static Table Unwritten() {
+        Table t;
+        t.fill(std::string(kSoundNameWidth, '\0'));
+        return t;
     }
+
+    Table InstrumentNames = Unwritten();
+    Table DrumKitNames = Unwritten();
 };
 
 }  // namespace zv

@@ -66,9 +66,9 @@ constexpr std::pair<int, const char*> kDrumKitsXlight[] = {
 
 std::string FixedVoiceName(std::string_view name) {
     std::string out;
-    int chars = 0;
+    std::size_t chars = 0;
     std::size_t i = 0;
-    while (i < name.size() && chars < kVoiceNameWidth) {
+    while (i < name.size() && chars < kSoundNameWidth) {
         // A UTF-8 character: its lead byte and the continuation bytes after it.
         std::size_t next = i + 1;
         while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
@@ -76,7 +76,7 @@ std::string FixedVoiceName(std::string_view name) {
         ++chars;
         i = next;
     }
-    out.append(static_cast<std::size_t>(kVoiceNameWidth - chars), ' ');
+    out.append(kSoundNameWidth - chars, ' ');
     return out;
 }
 
@@ -92,12 +92,12 @@ void WriteBuiltInVoiceNames(SoundNameTables& t, bool xlightDrm) {
 }
 
 void BuildVoiceNameTables(App& app) {
-    WriteBuiltInVoiceNames(app.mixer.sounds, app.core.opt.XlightDrm);
+    WriteBuiltInVoiceNames(app.mixer.SoundNames, app.core.opt.XlightDrm);
 }
 
 const std::string& VoiceNameOf(const SoundNameTables& t, int channel, int program) {
     static const std::string kNone;
-    if (program < 0 || program >= kVoiceNameCount) return kNone;
+    if (program < 0 || program >= kSoundNameCount) return kNone;
     const auto& table = channel == 10 ? t.DrumKitNames : t.InstrumentNames;
     return table[static_cast<std::size_t>(program)];
 }

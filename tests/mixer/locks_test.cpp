@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -139,7 +140,7 @@ TEST_F(Locks, TheLoadedLockFileIsShownWithItsValuesHeldInRange) {
         l.AudioVolumeSlider = c.volume;
         l.EqSliders = c.eq;
         l.CoverSet = c.coverSet;
-        ShowLoadedLockStates(r.app, &r.view);
+        ShowLoadedLockStates(r.app, &r.view, true);
         const std::vector<std::string> want = {
             "CheckLockVol pressed",
             "CheckLockEq released",
@@ -157,6 +158,16 @@ TEST_F(Locks, TheLoadedLockFileIsShownWithItsValuesHeldInRange) {
         EXPECT_EQ(l.CoverSet, c.coverShown) << c.name << ": the list's Click stored it";
         EXPECT_EQ(l.AudioVolumeSlider, c.volumeShown) << c.name;
     }
+}
+
+TEST_F(Locks, BeforeTheOutputsOpenTheStoredCoverSetIsOnlyShown) {
+    LockFiles& l = app.core.derived.lockFiles;
+    l.CoverSet = 3;
+    l.LockCover = false;
+    ShowLoadedLockStates(app, &view, false);
+    EXPECT_EQ(view.log.back(), "ComboCover 3");
+    EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "Picture1 focus"), 0) << "no Click ran";
+    EXPECT_EQ(app.seq.ChProgramByUser[1], 0) << "nothing applied yet";
 }
 
 TEST_F(Locks, ThePortLockButtonFollowsWhetherChannelsMayHaveTheirOwnDevices) {

@@ -36,7 +36,7 @@ TEST(VoiceNames, FixedWidthCutsAtTwentyFourCharactersNotBytes) {
 TEST(VoiceNames, TheRebuildFillsTheGeneralMidiRangeAndTheTwoFixedEntries) {
     App app;
     BuildVoiceNameTables(app);
-    const SoundNameTables& t = app.mixer.sounds;
+    const SoundNameTables& t = app.mixer.SoundNames;
     struct Case {
         int index;
         std::string name;
@@ -66,7 +66,7 @@ TEST(VoiceNames, DrumKitsFollowTheNamingXlightDrmChoosesAndEveryRebuildStartsAfr
     };
     auto check = [&](bool second) {
         for (const Case& c : cases)
-            EXPECT_EQ(app.mixer.sounds.DrumKitNames[static_cast<std::size_t>(c.index)], Padded(second ? c.second : c.first))
+            EXPECT_EQ(app.mixer.SoundNames.DrumKitNames[static_cast<std::size_t>(c.index)], Padded(second ? c.second : c.first))
                 << c.index << (second ? " second naming" : " first naming");
     };
     BuildVoiceNameTables(app);

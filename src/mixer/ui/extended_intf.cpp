@@ -80,7 +80,8 @@ void ExtendedIntf::CmdClose_Click() {
     FocusMain();
     RemoveMasterTranspose(app_);
     ShowValue(0);
-    hide();
+    if (closePanel) closePanel();
+    else hide();
 }
 
 void ExtendedIntf::ShowValue(int v) { value_->setText(QString::number(v)); }

@@ -23,6 +23,8 @@ public:
 
     // Hands the keyboard focus back to the main window's Picture1.
     std::function<void()> focusMainPicture;
+    // Hides the panel's place on the main window; unset, the panel hides itself.
+    std::function<void()> closePanel;
 
     // The Click handlers, as the buttons run them.
     void ButtonToneM_Click();
