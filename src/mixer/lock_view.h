@@ -31,8 +31,6 @@ public:
     virtual void FillCoverList(const std::vector<std::string>& texts) = 0;
     virtual void ShowCoverEntry(int index) = 0;
 
-    // The sixteen device cells of the strip, from the routing state.
-    virtual void ShowChannelDevices() = 0;
     // The keyboard focus back to the main window's Picture1.
     virtual void FocusMainPicture() = 0;
 };

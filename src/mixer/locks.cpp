@@ -88,7 +88,6 @@ void ShowPortLock(App& app, IMixerLockView* view) {
     const bool allowed = app.core.opt.AllowMultiMidiOut;
     view->EnableLockButton(LockButton::Ports, allowed);
     view->ShowLockButton(LockButton::Ports, allowed && app.core.derived.LockChannelPorts);
-    if (allowed && app.core.derived.LockChannelPorts) view->ShowChannelDevices();
 }
 
 }  // namespace zv

@@ -28,8 +28,7 @@ void LockButton_Click(App& app, IMixerLockView* view, LockButton button, bool pr
 void ShowLoadedLockStates(App& app, IMixerLockView* view, bool chooseCoverNow);
 
 // CheckLock as the port lock stands: pressed while it holds, disabled
-// while the channels may not have devices of their own; with the lock the
-// device cells follow the ports read.
+// while the channels may not have devices of their own.
 void ShowPortLock(App& app, IMixerLockView* view);
 
 }  // namespace zv

@@ -176,7 +176,7 @@ TEST_F(Locks, ThePortLockButtonFollowsWhetherChannelsMayHaveTheirOwnDevices) {
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {true, true, {"CheckLock enabled", "CheckLock pressed", "ShowChannelDevices"}},
+        {true, true, {"CheckLock enabled", "CheckLock pressed"}},
         {true, false, {"CheckLock enabled", "CheckLock released"}},
         {false, true, {"CheckLock disabled", "CheckLock released"}},
         {false, false, {"CheckLock disabled", "CheckLock released"}},

@@ -44,7 +44,6 @@ public:
         entries = texts;
     }
     void ShowCoverEntry(int index) override { log.push_back("ComboCover " + std::to_string(index)); }
-    void ShowChannelDevices() override { log.push_back("ShowChannelDevices"); }
     void FocusMainPicture() override { log.push_back("Picture1 focus"); }
 
     std::vector<std::string> entries;
