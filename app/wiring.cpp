@@ -1,5 +1,6 @@
 #include "app/wiring.h"
 #include "app/commands_songsettings.h"
+#include "app/mixer_wiring.h"
 #include "app/commands_views.h"
 #include "app/commands_dbfiles.h"
 
@@ -86,6 +87,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     app.core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(app);
     shell::InstallShellHooks(app);  // the main window's calls into the running order and the mix
     RegisterDbFileCommands(app);    // the library's file commands, before the load's database check
+    WireMixerEngines(app);          // the strip's refresh on the display tick, PlaySong's device cells
 }
 
 void WireMainWindow(App& app, shell::Mainw& w) {
@@ -104,6 +106,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterKaraokeCommands(app, w);    // subtitle panel and ticker, clone monitor
     RegisterDatabaseCommands(app);      // the song database's commands
     RegisterSongSettingsCommands(app, w);  // the save button, Ctrl+S, Ctrl+Q, N; the settings' controls
+    WireMixerWindow(app, w);               // the mixer strip and master section
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {

@@ -49,7 +49,7 @@ set(ZV_DEPS_playback  playback ${ZV_APP_LIBS})
 set(ZV_DEPS_karaoke   karaoke playback ${ZV_APP_LIBS})
 
 set(ZV_DEPS_video     ${ZV_APP_LIBS})
-set(ZV_DEPS_shell     shell karaoke ${ZV_APP_LIBS})
+set(ZV_DEPS_shell     shell mixer karaoke ${ZV_APP_LIBS})
 set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
 set(ZV_DEPS_database database ${ZV_APP_LIBS})

@@ -245,6 +245,7 @@ void EveryTickStep(App& app) {
         const std::string mm = (minute < 10 ? "0" : "") + std::to_string(minute);
         t.view->SetLabel(MainLabel::LabelWatch, std::to_string(hour) + "." + mm);
     }
+    Call(t.hooks.DRAW_MIDI_LED_INFO, app);
 }
 
 void RunGuarded(App& app, const LyricRenderer& r, const char* where) {

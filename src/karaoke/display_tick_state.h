@@ -20,10 +20,13 @@ struct DisplayTickHooks {
     std::function<void(App&)> CheckAutoMix;
     // Local wall-clock time for LabelWatch: hour 0..23, minute 0..59.
     std::function<void(int& hour, int& minute)> LocalTime;
+    // The mixer strip's lights, names and volumes, on every tick.
+    std::function<void(App&)> DRAW_MIDI_LED_INFO;
 
     void Check(HookCheck& c) const {
         c("DisplayTickHooks.CheckAutoMix", CheckAutoMix);
         c("DisplayTickHooks.LocalTime", LocalTime);
+        c("DisplayTickHooks.DRAW_MIDI_LED_INFO", DRAW_MIDI_LED_INFO);
     }
 };
 

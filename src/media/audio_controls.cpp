@@ -127,7 +127,7 @@ void SetupEqualizer(App& app) {
         for (int slot : {0, 1})
             for (float hz : {200.0f, 1500.0f, 10000.0f}) amp->SetEqBand(slot, hz, 24.0f, 0.0f);
     }
-    // The main window's equaliser faders back at 0 come with the mixer.
+    if (app.media.hooks.ResetEqualizerSliders) app.media.hooks.ResetEqualizerSliders();
 }
 
 void SetAudioPosition(App& app, int64_t position) {

@@ -25,6 +25,9 @@ struct MediaHooks {
     // The loaded song's author and artist as its library row gave them.
     std::function<std::string()> SongAuthor;
     std::function<std::string()> SongInterpreter;
+    // The equaliser's set-up: the mixer's three band faders back to 0
+    // (positions only: the bands are set already).
+    std::function<void()> ResetEqualizerSliders;
 
     void Check(HookCheck& c) const {
         c("MediaHooks.LoadReadingDeskText", LoadReadingDeskText);
@@ -32,6 +35,7 @@ struct MediaHooks {
         c("MediaHooks.RestoreEqSliders", RestoreEqSliders);
         c("MediaHooks.SongAuthor", SongAuthor);
         c("MediaHooks.SongInterpreter", SongInterpreter);
+        c("MediaHooks.ResetEqualizerSliders", ResetEqualizerSliders);
     }
 };
 

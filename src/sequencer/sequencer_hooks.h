@@ -45,6 +45,8 @@ struct SequencerHooks {
     std::function<void()> HideLyricPanels;
     // The channel set-up: the song's drum edits into the drum maps.
     std::function<void()> ApplyDrumEditMap;
+    // PlaySong's channel set-up: the mixer's device cells (UI thread).
+    std::function<void()> ShowChannelDevices;
 
     void Check(HookCheck& c) const {
         c("SequencerHooks.GotoLocator", GotoLocator);
@@ -62,6 +64,7 @@ struct SequencerHooks {
         c("SequencerHooks.LoadLyricSheet", LoadLyricSheet);
         c("SequencerHooks.HideLyricPanels", HideLyricPanels);
         c("SequencerHooks.ApplyDrumEditMap", ApplyDrumEditMap);
+        c("SequencerHooks.ShowChannelDevices", ShowChannelDevices);
     }
 };
 

@@ -217,6 +217,7 @@ void PlaySong(App& app) {
         if (w) w->ShowCdgPicture();
     }
     SeekToTick(s, song, s.StartTick, false);
+    RunHook(h.ShowChannelDevices);
     if (s.settings.MidiStartWaitMs > 0 && PlayWait(app, s.settings.MidiStartWaitMs, false)) return;
     if (s.settings.CountInBars > 0) {
         s.MetronomeOn = -1;

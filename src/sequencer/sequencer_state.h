@@ -45,6 +45,9 @@ public:
     operator T() const { return load(); }
     T load() const { return v_.load(std::memory_order_relaxed); }
     void store(T v) { v_.store(v, std::memory_order_relaxed); }
+    // Takes the value and leaves v in one step (a flag the tick sets and the
+    // display consumes).
+    T exchange(T v) { return v_.exchange(v, std::memory_order_relaxed); }
 
 private:
     std::atomic<T> v_;
@@ -160,6 +163,8 @@ public:
     // scale tuning of the piano set-up.
     virtual void SendStreamEvent(int a, int b, int c, int d, int e) = 0;
     virtual void SendChannelEvent(int kind, int value, int step, int channel) = 0;
+    // The global reverb and chorus sends, 0..200 each.
+    virtual void Zse_Set_RevSend(int reverb, int chorus) = 0;
 };
 
 struct SequencerState {

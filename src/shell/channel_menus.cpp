@@ -1,6 +1,8 @@
 #include "shell/channel_menus.h"
 
 #include "core/app.h"
+#include "mixer/mixer_state.h"
+#include "mixer/strip.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/shell_state.h"
@@ -11,7 +13,7 @@ namespace zv {
 
 namespace {
 
-int Channel(const App& app) { return std::clamp(app.shell.menus.SelectedChannel, 1, 16); }
+int Channel(const App& app) { return std::clamp(app.mixer.SelectedChannel, 1, 16); }
 
 // A sound change reaches the channel only while its port is open or the
 // built-in synthesizer plays.
@@ -33,9 +35,15 @@ void SendShaping(SequencerState& s, int c, bool live) {
 void MoveChannelPort(App& app, int port, int byUser) {
     SequencerState& s = app.seq;
     const int c = Channel(app);
-    ReleaseChannelNotes(s, c);
-    s.ChannelPort[c] = port;
-    s.ChPortByUser[c] = static_cast<std::int16_t>(byUser);
+    {
+        // No note of the tick may start on the old port between the release
+        // and the move, or its note-off would go to the new one.
+        PlaybackLock hold(s);
+        ReleaseChannelNotes(s, c);
+        s.ChannelPort[c] = port;
+        s.ChPortByUser[c] = static_cast<std::int16_t>(byUser);
+    }
+    mixer::ShowChannelDevices(app);
 }
 
 }  // namespace
@@ -70,7 +78,7 @@ void BankSound(App& app, int index) {
     SequencerState& s = app.seq;
     MenuState& m = app.shell.menus;
     const int c = Channel(app);
-    const int p = m.SoundFamilyOffset + index;
+    const int p = app.mixer.SoundFamilyOffset + index;
     const bool live = m.PianoSoundPick != 0;
     if (p >= 128) {
         // A user program: the synthesizer banks apply it once they exist.

@@ -177,32 +177,69 @@ Controls DesignControls() {
     const std::string fm = "FrameMixer";
     c.add("Line2", Line(3750, 0, 3750, 9000, fm));
     c.add("CmdFrameMixerMove", At(60, 60, 600, 300, true, fm));
-    for (int ch = 1; ch <= 16; ++ch)
-        c.add(ArrayName("ChVol", ch), At(60 + 225.0 * (ch - 1), 900, 220, 240, true, fm, "0"));
-    c.add("SliderCHGain", At(60, 1200, 3600, 300, false, fm));
-    c.add("SoundFrev", At(60, 1560, 3600, 300, true, fm));
-    c.add("SoundFCho", At(60, 1920, 3600, 300, true, fm));
-    c.add("vbkMic", At(60, 2280, 900, 330, true, fm, "MIC"));
-    c.add("CheckComp", At(1020, 2280, 900, 330, true, fm, "COMP"));
-    c.add("Slider2ndTrk", At(60, 2700, 3600, 300, true, fm));
-    c.add("SliderAudioVol", At(60, 3060, 3600, 300, true, fm));
-    c.add("SliderMidiVol", At(60, 3420, 3600, 300, true, fm));
+    // The mixer frame, one table (twips; the frame is 3765 wide). Below the
+    // status bar the sixteen channel rows, 16 pixels apart: LED, channel
+    // number, instrument, song volume, output device. Then the drum groups
+    // and the metronome, the reverb and chorus, the master section, the
+    // effect pairs, the switches and locks, and the cover-set list.
+    constexpr double rowTop = 900, rowPitch = 225, rowH = 210;
+    for (int ch = 1; ch <= 16; ++ch) {
+        const double y = rowTop + rowPitch * (ch - 1);
+        c.add(ArrayName("ShActiv", ch), At(60, y + 45, 120, 120, true, fm));
+        c.add(ArrayName("LabelEtCh", ch - 1), At(210, y, 270, rowH, true, fm, std::to_string(ch)));
+        c.add(ArrayName("PCNG", ch), At(510, y, 1650, rowH, true, fm));
+        c.add(ArrayName("ChVol", ch), At(2190, y, 450, rowH, true, fm, "0"));
+        c.add(ArrayName("DevOut", ch), At(2670, y, 1035, rowH, true, fm, "-"));
+    }
+    c.add("ShapeIN", At(3540, 660, 120, 120, true, fm));
+    constexpr double drumTop = rowTop + rowPitch * 16 + 45;  // 4545
+    for (int k = 0; k < 8; ++k) c.add(ArrayName("CheckDrum", k), At(60 + 360.0 * k, drumTop, 330, 300, true, fm));
+    c.add("ChkMetromomo", At(2940, drumTop, 765, 300, true, fm, "MET"));
+    constexpr double revTop = drumTop + 345;  // 4890
+    c.add("SoundFrev", At(60, revTop, 1800, 255, true, fm));
+    c.add("SoundFCho", At(1905, revTop, 1800, 255, true, fm));
+    c.add("SliderMidiVol", At(60, revTop + 285, 1800, 255, true, fm));
+    c.add("SliderAudioVol", At(1905, revTop + 285, 1800, 255, true, fm));
     // The masters' design value: the talk-over key restores the faders' own values.
     c.at("SliderAudioVol").value = 100;
     c.at("SliderMidiVol").value = 100;
-    c.add("labelmixt", At(60, 3780, 1800, 300, true, fm));
-    c.add("vbkMix", At(1920, 3780, 900, 330, true, fm, "MIX"));
-    c.add("ComboCover", At(60, 4200, 3600, 315, true, fm));
-    // The record button, the metronome switch and the mixer-keys hint.
-    c.add("VbkRec", At(1980, 2280, 900, 330, true, fm, "REC"));
-    c.add("ChkMetromomo", At(2940, 2280, 720, 330, true, fm, "MET"));
-    c.add("LabelUseKey", At(60, 4560, 3600, 240, false, fm, "KEYS 1..0,Q..Y for On/Off Channels"));
+    c.at("SoundFrev").value = c.at("SoundFCho").value = 100;
+    for (int k = 0; k < 3; ++k) c.add(ArrayName("SliderEq", k), At(60 + 1215.0 * k, revTop + 570, 1170, 255, true, fm));
+    c.add("SliderCHGain", At(60, revTop + 855, 1800, 255, false, fm));
+    c.at("SliderCHGain").value = 100;
+    c.add("SliderVocalRemover", At(1905, revTop + 855, 1800, 255, true, fm));
     // The effect strip: delay (a, c) and reverb (B, d) of the current deck
-    // and of the second track.
-    c.add("Comboefxa", At(60, 4860, 1770, 315, true, fm));
-    c.add("ComboefxB", At(1890, 4860, 1770, 315, true, fm));
-    c.add("Comboefxc", At(60, 5220, 1770, 315, true, fm));
-    c.add("Comboefxd", At(1890, 5220, 1770, 315, true, fm));
+    // and of the second track, each list with its level fader.
+    constexpr double efxTop = revTop + 1140;  // 6030
+    const char* lists[4] = {"Comboefxa", "ComboefxB", "Comboefxc", "Comboefxd"};
+    const std::string levels[4] = {ArrayName("SliderEFXMaster", 0), ArrayName("SliderEFXMaster", 1),
+                                   ArrayName("SliderEFXSecond", 0), ArrayName("SliderEFXSecond", 1)};
+    for (int i = 0; i < 4; ++i) {
+        const double x = i % 2 == 0 ? 60 : 1905, y = efxTop + 315.0 * (i / 2);
+        c.add(lists[i], At(x, y, 1170, 300, true, fm));
+        c.add(levels[i], At(x + 1215, y, 585, 300, true, fm));
+    }
+    constexpr double switchTop = efxTop + 630;  // 6660
+    c.add("vbkMic", At(60, switchTop, 585, 330, true, fm, "MIC"));
+    c.add("CheckComp", At(690, switchTop, 585, 330, true, fm, "COMP"));
+    c.add("VbkRec", At(1320, switchTop, 585, 330, true, fm, "REC"));
+    c.add("Slider2ndTrk", At(1950, switchTop, 1755, 330, true, fm));
+    c.at("Slider2ndTrk").value = 1;
+    constexpr double lockTop = switchTop + 345;  // 7005
+    const char* locks[4] = {"CheckLock", "CheckLockVol", "CheckLockEq", "CheckLockCover"};
+    const char* lockCaps[4] = {"DEV", "VOL", "EQ", "COVER"};
+    for (int i = 0; i < 4; ++i) c.add(locks[i], At(60 + 915.0 * i, lockTop, 870, 300, true, fm, lockCaps[i]));
+    c.add("ComboCover", At(60, lockTop + 315, 3645, 300, true, fm));
+    c.add("labelmixt", At(60, lockTop + 645, 1800, 300, true, fm));
+    c.add("vbkMix", At(1920, lockTop + 645, 900, 315, true, fm, "MIX"));
+    c.add("LabelUseKey", At(60, lockTop + 1005, 3600, 165, false, fm, "KEYS 1..0,Q..Y for On/Off Channels"));
+    c.at("LabelUseKey").fontSize = 7;
+    // The mixer button and the next song's melody button close the bottom
+    // frame's first and second row.
+    c.add("CheckMixer", At(13900, 60, 900, 330, true, fb, "MIXER"));
+    c.add("vbkMic2", At(13900, 420, 900, 330, true, fb, "MIC 2"));
+    // The places of the master-transpose panel and of the channel detail panel.
+    c.add("ExtendedIntf1", At(262, 120, 330, 120, false));
     c.add("ImageCDG", At(0, 0, 1024, 600, false));
 
     // --- tablet keypad (children in twips) -----------------------------------

@@ -1,4 +1,7 @@
 #include "shell/shell.h"
+
+#include "mixer/master.h"
+#include "mixer/reverb_chorus.h"
 #include "shell/menu_table.h"
 #include "shell/menu_form.h"
 
@@ -55,17 +58,6 @@ std::string YoutubeWatchUrl(const std::string& reference) {
     const QByteArray value =
         QByteArray(reference.data(), static_cast<qsizetype>(reference.size())).toPercentEncoding();
     return std::string("https://") + kYoutubeHost + "/watch?v=" + value.toStdString();
-}
-
-void AudioMasterVolumeChanged(App& app, int percent) {
-    // A background video keeps its own deck's volume.
-    if (!app.shell.view.VideoBackgroundActive) SetPlayerVolume(app, 0, percent);
-    SetPlayerVolume(app, 1, percent);
-}
-
-void MidiMasterVolumeChanged(App& app, int percent) {
-    app.seq.MidiMasterVolume = percent;
-    SendChannelVolumes(app);
 }
 
 const std::vector<std::string>& BrowseMenuNames() {
@@ -298,9 +290,17 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
              {[splash] { splash(-1, "OpenAll Midi"); }, [this] { zv::OpenMidiOutputs(app_); }});
     });
     add("37 reverb and chorus", [this, each, &o] {
+        // The faders show the stored levels, and their handlers bring them
+        // to the outputs now open.
         each("37 reverb and chorus",
-             {[this, &o] { c_.at("SoundFrev").value = o.SynthReverbLevel; },
-              [this, &o] { c_.at("SoundFCho").value = o.SynthChorusLevel; }});
+             {[this, &o] {
+                  c_.at("SoundFrev").value = o.SynthReverbLevel;
+                  mixer::SoundFrev_Change(app_, o.SynthReverbLevel);
+              },
+              [this, &o] {
+                  c_.at("SoundFCho").value = o.SynthChorusLevel;
+                  mixer::SoundFCho_Change(app_, o.SynthChorusLevel);
+              }});
     });
     add("38 safe mode text", [each, splash] {
         each("38 safe mode text", {[splash] { splash(-1, "Check safe mode"); }});
@@ -733,8 +733,9 @@ void Shell::Picture1_KeyDown(int keyCode, int shift) {
     st_.TalkOverSavedAudioVolume = static_cast<int>(c_.at("SliderAudioVol").value);
     st_.TalkOverSavedMidiVolume = static_cast<int>(c_.at("SliderMidiVol").value);
     st_.TalkOverActive = true;
-    AudioMasterVolumeChanged(app_, app_.core.opt.TalkOverVolume);
-    MidiMasterVolumeChanged(app_, app_.core.opt.TalkOverVolume);
+    // The master faders' value handlers, without moving the faders.
+    mixer::SliderAudioVol_Change(app_, app_.core.opt.TalkOverVolume);
+    mixer::SliderMidiVol_Change(app_, app_.core.opt.TalkOverVolume);
     Control& label = c_.at("LabelSave");
     label.visible = true;
     label.caption = kTalkOverCaption;
@@ -746,8 +747,8 @@ void Shell::Picture1_KeyUp(int keyCode, int shift) {
     // even if the song list opened meanwhile: otherwise they would stay ducked.
     if (keyCode != keys::P || shift != 0 || !st_.TalkOverActive) return;
     st_.TalkOverActive = false;
-    AudioMasterVolumeChanged(app_, st_.TalkOverSavedAudioVolume);
-    MidiMasterVolumeChanged(app_, st_.TalkOverSavedMidiVolume);
+    mixer::SliderAudioVol_Change(app_, st_.TalkOverSavedAudioVolume);
+    mixer::SliderMidiVol_Change(app_, st_.TalkOverSavedMidiVolume);
     Control& label = c_.at("LabelSave");
     label.visible = false;
     label.caption.clear();

@@ -122,6 +122,8 @@ public:
     const ChordGridFormat& chordGrid() const { return chord_; }
     std::map<std::string, MenuItemState>& menuItems() { return st_.menuItems; }
     MenuItemState& menuItem(const std::string& name) { return st_.menuItems.at(name); }
+    // The pop-up menus, for the panels of the window that raise them.
+    IMenuPresenter& menuPresenter() { return menus_; }
 
     // Window size for the layout: client W x H pixels, outer width OW pixels.
     void SetWindowSize(double W, double H, double outerWidthPx);
@@ -241,12 +243,6 @@ private:
     platform::TimerId timerGestures_ = 0;
     platform::TimerId timerNotify_ = 0;
 };
-
-// The value handlers of the audio and MIDI master faders, without moving the
-// faders and without touching the stored options: the talk-over key lowers
-// the masters with them while it is held and restores them on release.
-void AudioMasterVolumeChanged(App& app, int percent);
-void MidiMasterVolumeChanged(App& app, int percent);
 
 struct ShortcutKey {
     int keyCode = 0;  // 0: none

@@ -60,11 +60,6 @@ struct MenuState {
     std::vector<std::string> MoreSongsNames;
     std::vector<std::string> MoreSongsLinks;
     int SavedSecondTrackVolume = -1;  // -1: none saved in this run
-    // The channel the channel, device and sounds menus act on (1..16) and the
-    // family the sounds menu shows (8 x the family index); the mixer's, kept
-    // here until the mixer has a state of its own.
-    int SelectedChannel = 1;
-    int SoundFamilyOffset = 0;
     // The favourite-folder menu's choice (the media explorer reads it).
     std::string ChosenFavoriteFolder;
     int ChosenFavoriteIndex = -1;

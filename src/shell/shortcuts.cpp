@@ -184,7 +184,6 @@ const std::map<std::string, std::string>& ShortcutWaitingCommands() {
         auto add = [&w](const char* owner, std::initializer_list<const char*> names) {
             for (const char* n : names) w[n] = owner;
         };
-        add(owners::kMixer, {"ChVol", "PCNG", "vbkMic2"});
         add(owners::kSongLists,
             {"AddToQuickList", "RemoveQuickListEntry", "cmdRicerca", "SearchCtl.Search"});
         add(owners::kExplorer,

@@ -5,6 +5,7 @@
 #include "tests/e2e/harness.h"
 
 #include "core/core_state.h"
+#include "mixer/mixer_state.h"
 #include "playback/playback_state.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
@@ -84,7 +85,7 @@ TEST(ChannelMenus, SoloDeviceAndBankSoundFromTheMenusReachThePorts) {
     ASSERT_EQ(MidiOutState(app.seq, dev + 1), "OPEN");
 
     // The mixer's cell of channel 5 chose the channel, then the performer picks.
-    app.shell.menus.SelectedChannel = 5;
+    app.mixer.SelectedChannel = 5;
     size_t mark = h.midi().entries().size();
     Choose(h, "PopSolo");
     std::vector<std::string> allOff;
@@ -105,7 +106,7 @@ TEST(ChannelMenus, SoloDeviceAndBankSoundFromTheMenusReachThePorts) {
     Choose(h, ArrayName("DeviceNo", dev + 2));
     EXPECT_EQ(app.seq.ChannelPort[5], dev + 1);
     EXPECT_EQ(app.seq.ChPortByUser[5], -1);
-    app.shell.menus.SoundFamilyOffset = 0;
+    app.mixer.SoundFamilyOffset = 0;
     mark = h.midi().entries().size();
     Choose(h, "BankSound(2)");
     const std::vector<std::string> sound = {"B4 00 00", "B4 20 00", "C4 02",    "B4 47 40", "B4 4A 40",

@@ -52,6 +52,9 @@ public:
         calls.push_back("event " + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," +
                         std::to_string(d) + "," + std::to_string(e));
     }
+    void Zse_Set_RevSend(int reverb, int chorus) override {
+        calls.push_back("revsend " + std::to_string(reverb) + "," + std::to_string(chorus));
+    }
     void SendChannelEvent(int k, int v, int step, int ch) override {
         calls.push_back("chevent " + std::to_string(k) + "," + std::to_string(v) + "," + std::to_string(step) + "," +
                         std::to_string(ch));

@@ -2,6 +2,7 @@
 // devices: what each choice sends, in order, and what it records.
 
 #include "shell/channel_menus.h"
+#include "mixer/mixer_state.h"
 #include "shell/shell_state.h"
 #include "tests/sequencer/seq_fixture.h"
 
@@ -15,7 +16,7 @@ protected:
     void SetUp() override {
         Build(3);
         RegisterChannelMenuCommands(app);
-        app.shell.menus.SelectedChannel = 5;
+        app.mixer.SelectedChannel = 5;
         for (int ch = 1; ch <= 16; ++ch) s.ChannelPort[ch] = 0;
     }
     // A note left sounding on a channel, as the tick leaves it.
@@ -85,7 +86,7 @@ TEST_F(ChannelMenus, SoundChoicesOnAClosedPortSendAndStoreNothingButAUserProgram
     s.ChBankMsb[5] = 3;
     s.ChBankLsb[5] = 4;
     rec.clear();
-    app.shell.menus.SoundFamilyOffset = 40;
+    app.mixer.SoundFamilyOffset = 40;
     BankSound(app, 2);
     ChooseExtraVoice(app, {"Strings", 50, 8, 1});
     EXPECT_TRUE(Msgs().empty());
@@ -94,7 +95,7 @@ TEST_F(ChannelMenus, SoundChoicesOnAClosedPortSendAndStoreNothingButAUserProgram
     EXPECT_EQ(s.ChBankLsb[5], 4);
 
     // A user program is the channel's all the same.
-    app.shell.menus.SoundFamilyOffset = 128;
+    app.mixer.SoundFamilyOffset = 128;
     app.shell.menus.PianoSoundPick = -1;
     BankSound(app, 2);
     EXPECT_EQ(s.ChProgram[5], 130);
@@ -115,7 +116,7 @@ TEST_F(ChannelMenus, ExtraVoicesComeFromTheButtonsFamilyOrFamilyZeroOnDrums) {
     } cases[] = {{5, 0, 1}, {5, 40, 6}, {5, 120, 16}, {10, 40, 0}, {10, 0, 0}};
     for (const Case& c : cases) EXPECT_EQ(ExtraVoiceFamily(c.channel, c.offset), c.family) << c.channel << "/" << c.offset;
 
-    app.shell.menus.SelectedChannel = 10;
+    app.mixer.SelectedChannel = 10;
     s.ChannelPort[10] = 0;
     Shaping(10, 64);
     ChooseExtraVoice(app, {"Brush Kit", 40, 120, 2});

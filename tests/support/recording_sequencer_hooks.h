@@ -48,6 +48,7 @@ public:
         h.ResetCdgShown = [this] { note("ResetCdgShown"); };
         h.LoadLyricSheet = [this] { note("LoadLyricSheet"); };
         h.ApplyDrumEditMap = [this] { note("ApplyDrumEditMap"); };
+        h.ShowChannelDevices = [this] { note("ShowChannelDevices"); };
         h.HideLyricPanels = [this] { note("HideLyricPanels"); };
     }
 

@@ -211,9 +211,63 @@ void GmSynthPort::applySysEx(const std::uint8_t* b, std::size_t n) {
         fluid_synth_program_change(synth_, ch, prog);
         return;
     }
+    if (applyGsEffectLevel(b, n)) return;
     // The library takes SysEx without its frame bytes.
     fluid_synth_sysex(synth_, reinterpret_cast<const char*>(b + 1), static_cast<int>(n - 2), nullptr,
                       nullptr, nullptr, 0);
+}
+
+namespace {
+
+// A level within the synthesizer's range: the GS default 64 gives the
+// synthesizer's own default sound, 0 none.
+double ScaledLevel(fluid_settings_t* settings, const char* name, int gsLevel) {
+    double def = 0, lo = 0, hi = 0;
+    fluid_settings_getnum_default(settings, name, &def);
+    fluid_settings_getnum_range(settings, name, &lo, &hi);
+    return std::clamp(def * gsLevel / 64.0, lo, hi);
+}
+
+}  // namespace
+
+// GS reverb level (40 01 33) and chorus level (40 01 3A), device 10h, with a
+// correct checksum: F0 41 10 42 12 40 01 33|3A vv sum F7.
+bool GmSynthPort::applyGsEffectLevel(const std::uint8_t* b, std::size_t n) {
+    if (n != 11 || b[1] != 0x41 || b[3] != 0x42 || b[4] != 0x12 || b[5] != 0x40 || b[6] != 0x01) return false;
+    if (b[7] != 0x33 && b[7] != 0x3A) return false;
+    // Another device number, or a damaged message, changes nothing.
+    if (b[2] != 0x10) return true;
+    const int sum = b[5] + b[6] + b[7] + b[8];
+    if ((128 - sum % 128) % 128 != b[9]) return true;
+    if (b[7] == 0x33)
+        fluid_synth_set_reverb_group_level(synth_, -1, ScaledLevel(settings_, "synth.reverb.level", b[8]));
+    else
+        fluid_synth_set_chorus_group_level(synth_, -1, ScaledLevel(settings_, "synth.chorus.level", b[8]));
+    return true;
+}
+
+double GmSynthPort::reverbLevel() const {
+    double level = -1;
+    if (synth_) fluid_synth_get_reverb_group_level(synth_, 0, &level);
+    return level;
+}
+
+double GmSynthPort::chorusLevel() const {
+    double level = -1;
+    if (synth_) fluid_synth_get_chorus_group_level(synth_, 0, &level);
+    return level;
+}
+
+double GmSynthPort::defaultReverbLevel() const {
+    double level = -1;
+    if (settings_) fluid_settings_getnum_default(settings_, "synth.reverb.level", &level);
+    return level;
+}
+
+double GmSynthPort::defaultChorusLevel() const {
+    double level = -1;
+    if (settings_) fluid_settings_getnum_default(settings_, "synth.chorus.level", &level);
+    return level;
 }
 
 void GmSynthPort::apply(const Msg& m) {

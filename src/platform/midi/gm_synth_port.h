@@ -84,6 +84,12 @@ public:
     int bankOf(int chan) const;
     int ccOf(int chan, int cc) const;
     bool isDrumChannel(int chan) const { return bankOf(chan) == 128; }
+    // The synthesizer's reverb and chorus levels of all effect groups, and
+    // the levels it starts with (-1 before a synthesizer exists).
+    double reverbLevel() const;
+    double chorusLevel() const;
+    double defaultReverbLevel() const;
+    double defaultChorusLevel() const;
 
     static bool IsResetSysExBytes(std::span<const std::uint8_t> b);
 
@@ -99,6 +105,7 @@ private:
     bool push(bool sysex, const std::uint8_t* b, std::size_t n);
     void apply(const Msg& m);
     void applySysEx(const std::uint8_t* b, std::size_t n);
+    bool applyGsEffectLevel(const std::uint8_t* b, std::size_t n);
     void startLoad();
     bool loadFonts();
     void resetAll();

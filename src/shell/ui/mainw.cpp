@@ -6,6 +6,9 @@
 #include "platform/keys.h"
 #include "shell/ui/app_shell_calls.h"
 #include "core/ui/controls.h"
+#include "core/ui/zv_check_button.h"
+#include "core/ui/zv_fader.h"
+#include "mixer/ui/frame_mixer.h"
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/subtitle_panel.h"
 #include "karaoke/ui/video_lyric_strip.h"
@@ -186,7 +189,13 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
     QWidget* parent = c.parent.empty() ? this : control(c.parent);
     if (!parent) parent = this;
     QWidget* w = nullptr;
-    if (IsFrame(name)) {
+    if (name == "FrameMixer") {
+        // The mixer makes its own controls, those of the bottom frame and
+        // the places of its panels among them.
+        auto* mixer = new mixer::FrameMixer(parent, control("FrameBottom"));
+        for (const auto& [n, child] : mixer->Controls()) widgets_[n] = child;
+        w = mixer;
+    } else if (IsFrame(name)) {
         auto* f = new QFrame(parent);
         f->setFrameShape(QFrame::NoFrame);
         f->setAutoFillBackground(true);
@@ -359,7 +368,18 @@ void Mainw::PushControls() {
         if (w->toolTip() != tip) w->setToolTip(tip);
         if (w->isHidden() == c.visible) w->setVisible(c.visible);
         const QString caption = QString::fromStdString(c.caption);
-        if (auto* line = qobject_cast<StatusLine*>(w)) {
+        // The mixer draws the texts and colours of its channel cells itself;
+        // its faders and buttons take their values quietly, so a refresh
+        // never runs their handlers.
+        const bool ownText = w->property(mixer::kDrawnByMixer).toBool();
+        if (ownText) {
+            // drawn by the mixer's refresh
+        } else if (auto* fader = qobject_cast<ZvFader*>(w)) {
+            if (fader->value() != c.value) fader->SetPosition(c.value);
+        } else if (auto* check = qobject_cast<ZvCheckButton*>(w)) {
+            if (!caption.isEmpty() && check->text() != caption) check->setText(caption);
+            if (check->Value() != (c.value != 0 ? 1 : 0)) check->SetValue(c.value);
+        } else if (auto* line = qobject_cast<StatusLine*>(w)) {
             line->SetMessage(caption);
         } else if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->text() != caption) l->setText(caption);
@@ -388,7 +408,7 @@ void Mainw::PushControls() {
             f.setPointSizeF(c.fontSize);
             w->setFont(f);
         }
-        if (c.foreColor >= 0 || c.backColor >= 0) {
+        if (!ownText && (c.foreColor >= 0 || c.backColor >= 0)) {
             QPalette p = w->palette();
             if (c.foreColor >= 0) p.setColor(QPalette::WindowText, ColorFromRgb(c.foreColor));
             if (c.backColor >= 0) {

@@ -1,6 +1,8 @@
 #include "songsettings/ui/mainw_song_settings.h"
 
 #include "core/app.h"
+#include "mixer/master.h"
+#include "mixer/strip.h"
 #include "playback/ui/mainw_controls_edit.h"
 #include "shell/layout.h"
 #include "shell/shell.h"
@@ -38,18 +40,16 @@ public:
     void SetAudioVolumeSlider(int v) override { SetValue("SliderAudioVol", v); }
     void SetGainSlider(int v) override { SetValue("SliderCHGain", v); }
     void SetEqSlider(int band, int v) override { SetValue(ArrayName("SliderEq", band), v); }
-    void RunEqSliderHandler(int band, int v) override { SetValue(ArrayName("SliderEq", band), v); }
+    void RunEqSliderHandler(int band, int v) override {
+        SetValue(ArrayName("SliderEq", band), v);
+        if (w_) mixer::SliderEq_Change(w_->shell().app(), band, v);
+    }
     void SetEffectLevel(int slot, int level) override { SetValue(kEffectLevels[Slot(slot)], level); }
     void SetEffectListIndex(int slot, int index) override { SetValue(kEffectLists[Slot(slot)], index); }
     int EffectLevel(int slot) const override { return Value(kEffectLevels[Slot(slot)]); }
     int EffectListIndex(int slot) const override { return Value(kEffectLists[Slot(slot)]); }
     void ShowChannel4Muted(bool muted) override {
-        // The mixer's channel cells draw muted in colour 192, audible in E0E0E0.
-        const int colour = muted ? 192 : 0xE0E0E0;
-        Edit([colour](Controls& c) {
-            for (const std::string& n : {ArrayName("PCNG", 4), ArrayName("ChVol", 4)})
-                if (c.has(n)) c.at(n).backColor = colour;
-        });
+        if (w_) mixer::ShowMuteState(w_->shell().app(), 4, muted);
     }
     void SetMicButton(const std::string& name, int value) override { SetValue(name, value); }
     void ShowNextSongRow(const NextSongRow& row) override {
