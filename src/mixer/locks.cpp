@@ -8,6 +8,8 @@
 #include "media/audio_controls.h"
 #include "mixer/cover_sets.h"
 #include "mixer/lock_view.h"
+#include "mixer/mixer_state.h"
+#include "mixer/strip.h"
 #include "sequencer/sequencer_state.h"
 
 #include <algorithm>
@@ -88,6 +90,18 @@ void ShowPortLock(App& app, IMixerLockView* view) {
     const bool allowed = app.core.opt.AllowMultiMidiOut;
     view->EnableLockButton(LockButton::Ports, allowed);
     view->ShowLockButton(LockButton::Ports, allowed && app.core.derived.LockChannelPorts);
+    if (allowed && app.core.derived.LockChannelPorts) ShowLockedChannelDevices(app);
+}
+
+void ShowLockedChannelDevices(App& app) {
+    mixer::IMixerStripView* strip = app.mixer.stripView.get();
+    if (!strip) return;
+    const std::string& notConnected = Ui(app.core.lang, mixer::kUiTextNotConnected);
+    for (int ch = 1; ch <= 16; ++ch) {
+        const mixer::DeviceLabel label = mixer::UserPortLabel(app.seq, app.seq.ChannelPort[ch], notConnected);
+        strip->SetCellText(mixer::StripCell::Device, ch, label.caption);
+        strip->SetCellToolTip(mixer::StripCell::Device, ch, label.toolTip);
+    }
 }
 
 }  // namespace zv

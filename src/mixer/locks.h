@@ -28,7 +28,11 @@ void LockButton_Click(App& app, IMixerLockView* view, LockButton button, bool pr
 void ShowLoadedLockStates(App& app, IMixerLockView* view, bool chooseCoverNow);
 
 // CheckLock as the port lock stands: pressed while it holds, disabled
-// while the channels may not have devices of their own.
+// while the channels may not have devices of their own; with the lock the
+// strip's device cells show the ports read.
 void ShowPortLock(App& app, IMixerLockView* view);
+// The sixteen device cells from ChannelPort, as the lock file set them
+// (the strip's own refresh leaves them alone while the lock holds).
+void ShowLockedChannelDevices(App& app);
 
 }  // namespace zv

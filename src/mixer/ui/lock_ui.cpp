@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "mixer/cover_sets.h"
 #include "mixer/locks.h"
+#include "mixer/master.h"
 #include "mixer/ui/extended_intf.h"
 #include "playback/ui/mainw_controls_edit.h"
 #include "shell/layout.h"
@@ -25,6 +26,18 @@ const char* LockButtonName(LockButton b) {
     }
     return "CheckLock";
 }
+
+namespace {
+
+// The panel's place, in the control table and on screen alike, without a
+// read-back of the other widgets (which would undo a status message the
+// same click just gave the table).
+void ShowPanelPlace(shell::Mainw& w, bool visible) {
+    if (Controls& c = w.shell().controls(); c.has("ExtendedIntf1")) c.at("ExtendedIntf1").visible = visible;
+    if (QWidget* place = w.control("ExtendedIntf1")) place->setVisible(visible);
+}
+
+}  // namespace
 
 MainwLockView::MainwLockView(App& app, shell::Mainw& w) : app_(app), w_(w) {}
 
@@ -60,6 +73,7 @@ void MainwLockView::ApplyEqFader(int band, int value) {
     EditControls(w_, [&](Controls& c) {
         if (c.has(name)) c.at(name).value = value;
     });
+    mixer::SliderEq_Change(app_, band, value);
 }
 
 void MainwLockView::FillCoverList(const std::vector<std::string>& texts) {
@@ -104,17 +118,11 @@ ExtendedIntf* ConnectLockControls(App& app, shell::Mainw& w, std::shared_ptr<IMi
         panel->resize(place->size());
         panel->show();  // shown whenever its place is
         panel->focusMainPicture = [view] { view->FocusMainPicture(); };
-        panel->closePanel = [win] {
-            EditControls(*win, [](Controls& c) { c.at("ExtendedIntf1").visible = false; });
-        };
+        panel->closePanel = [win] { ShowPanelPlace(*win, false); };
     }
     return panel;
 }
 
-void ShowMasterTransposePanel(shell::Mainw& w) {
-    EditControls(w, [](Controls& c) {
-        if (c.has("ExtendedIntf1")) c.at("ExtendedIntf1").visible = true;
-    });
-}
+void ShowMasterTransposePanel(shell::Mainw& w) { ShowPanelPlace(w, true); }
 
 }  // namespace zv
