@@ -242,10 +242,10 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
     add("25 graphics", [this, splash] {
         splash(70, "Init Graphics Engine");
         calls_.FillCoverCombo();
-        calls_.InitKeySignatureNames();
         zv::ListMidiOutDevices(app_.seq);
     });
     add("25 effect lists", [this] { FillEffectCombos(app_, c_); });
+    add("25 key names", [this] { calls_.InitKeySignatureNames(); });
     add("26 monitor font size", [this, &o] {
         static const int sizes[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
         for (int i = 0; i < 9; ++i) menuItem(ArrayName("basekmn", i)).checked = sizes[i] == o.KarMonBaseFontSize;
