@@ -9,6 +9,7 @@
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
 #include "app/songlists_wiring.h"
+#include "app/mixer_locks_wiring.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
@@ -136,6 +137,7 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
         auto w = std::make_unique<shell::Mainw>(a);
         // The lyric stage lies under every control, so it goes in first.
         InstallLyricStage(*w, a);
+        InstallMixerLocks(a, *w);  // its load reads the lock files onto the mixer
         if (setup_.watchCloseSignals) shell::WatchCloseSignals(*w);
         if (shell::AppShellCalls* calls = w->appCalls()) {
             calls->splash = [this](int progress, const std::string& text) {

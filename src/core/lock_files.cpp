@@ -133,9 +133,13 @@ bool SaveChannelDevices(App& app) {
                          LineFileEncoding::Cp1252UnlessItDoesNotFit);
 }
 
-void RemoveChannelDevices(App& app) {
+bool RemoveChannelDevices(App& app) {
     const auto path = InProgramFolder(app, kChannelDevicesFileName);
-    if (!path.empty()) RemoveQuietly(path);
+    if (path.empty()) return false;
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    // remove() answers no error for a file that was not there.
+    return !ec && !std::filesystem::exists(path, ec) && !ec;
 }
 
 }  // namespace zv

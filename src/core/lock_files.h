@@ -32,7 +32,9 @@ bool LoadChannelDevices(App& app);
 // Writes ChannelPort(1..16), one a line. False on failure, not reported.
 bool SaveChannelDevices(App& app);
 
-// Deletes mdevices.ini (the port lock switched off); a missing file is fine.
-void RemoveChannelDevices(App& app);
+// Deletes mdevices.ini (the port lock switched off). True when the file is
+// gone afterwards (a missing file is fine); false when it could not be
+// deleted or there is no program folder.
+bool RemoveChannelDevices(App& app);
 
 }  // namespace zv

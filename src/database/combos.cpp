@@ -22,7 +22,8 @@ std::string Name(const SongListsState& lists, int n) {
 
 }  // namespace
 
-DatabaseCombos FillDatabaseCombos(const LanguageState& lang, const SongListsState& lists) {
+DatabaseCombos FillDatabaseCombos(const LanguageState& lang, const SongListsState& lists,
+                                  const std::vector<std::string>& keyNames) {
     DatabaseCombos c;
     c.cmbFilterList.push_back(Ui(lang, 154));
     for (int n = 1; n <= 40; ++n) {
@@ -40,6 +41,7 @@ DatabaseCombos FillDatabaseCombos(const LanguageState& lang, const SongListsStat
     for (int e = 0; e < kTypeEntryCount; ++e) c.CmbFilterType.push_back(TypeEntryText(lang, e));
     c.YNCombo = {"Y", "N"};
     for (int slot : {191, 192, 193}) c.ComboVisual.push_back(Ui(lang, slot));
+    c.KeyCombo = keyNames;
     return c;
 }
 

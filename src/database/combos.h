@@ -21,7 +21,7 @@ struct DatabaseCombos {
     std::vector<std::string> ListCombo3;     // the same as ListCombo2
     std::vector<std::string> YNCombo;
     std::vector<std::string> ComboVisual;
-    // The key names; empty until the key-signature names exist.
+    // The key names of the mixer's key-signature table (KeyComboEntries).
     std::vector<std::string> KeyCombo;
     // The entry chosen after the fill; -1 for none.
     int cmbFilterListChoice = 0;
@@ -30,6 +30,9 @@ struct DatabaseCombos {
     int ListComboChoice = -1;
 };
 
-DatabaseCombos FillDatabaseCombos(const LanguageState& lang, const SongListsState& lists);
+// `keyNames`: the key list the mixer gives (KeyComboEntries of
+// KeySignatureNames), copied as it is.
+DatabaseCombos FillDatabaseCombos(const LanguageState& lang, const SongListsState& lists,
+                                  const std::vector<std::string>& keyNames);
 
 }  // namespace zv::db

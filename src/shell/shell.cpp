@@ -250,6 +250,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         zv::ListMidiOutDevices(app_.seq);
     });
     add("25 effect lists", [this] { FillEffectCombos(app_, c_); });
+    add("25 key names", [this] { calls_.InitKeySignatureNames(); });
     add("26 monitor font size", [this, &o] {
         static const int sizes[9] = {22, 26, 30, 34, 40, 46, 52, 60, 72};
         for (int i = 0; i < 9; ++i) menuItem(ArrayName("basekmn", i)).checked = sizes[i] == o.KarMonBaseFontSize;
@@ -264,6 +265,7 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         each("29 synth", {[splash] { splash(75, "Init Zavora Synth Engine"); },
                           [splash] { splash(75, "Init Zavora Synth Engine/Done"); }});
     });
+    add("30 voice names", [this] { calls_.BuildVoiceNameTables(); });
     add("31 video", [this, each, splash] {
         each("31 video", {[splash] { splash(-1, "Init Video"); },
                           [this] { zv::SetupVideoWindows(app_); },

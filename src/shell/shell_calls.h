@@ -25,6 +25,10 @@ public:
     virtual void RecreateSongGrid() = 0;
     // The main window's cover-set list.
     virtual void FillCoverCombo() = 0;
+    // The mixer's key-signature names (step 25) and the instrument and
+    // drum-kit name tables (step 30).
+    virtual void InitKeySignatureNames() = 0;
+    virtual void BuildVoiceNameTables() = 0;
     virtual void UnhookMouseWheel() = 0;
     virtual void MinimizeMainWindow() = 0;
     // Ends the event loop (queued, so an exit during start-up ends it too).

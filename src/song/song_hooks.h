@@ -53,6 +53,10 @@ struct SongLoadHooks {
     std::function<void(const std::string& path)> ShowSongTitle;  // title, or file name with CurrentSong.File
     std::function<void(int32_t tick)> SetStartTick;
     std::function<void(double ms)> SetSongPos;
+    // The mixer's cover sound set and its list, after the position is 0 and
+    // also for a load-only; true under LoadSongLocked, whose caller holds
+    // the playback mutex.
+    std::function<void(bool callerHoldsLock)> CoverStep;
     std::function<void()> SendChannelSetup;
     std::function<void()> SendInitialControllers;
     std::function<void()> ShowLocatorButtons;
@@ -79,6 +83,7 @@ struct SongLoadHooks {
         c("SongLoadHooks.ShowSongTitle", ShowSongTitle);
         c("SongLoadHooks.SetStartTick", SetStartTick);
         c("SongLoadHooks.SetSongPos", SetSongPos);
+        c("SongLoadHooks.CoverStep", CoverStep);
         c("SongLoadHooks.SendChannelSetup", SendChannelSetup);
         c("SongLoadHooks.SendInitialControllers", SendInitialControllers);
         c("SongLoadHooks.ShowLocatorButtons", ShowLocatorButtons);

@@ -715,6 +715,7 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
 
     s.IsLoadingSong = 0;
     RunLoadStep(h.SetSongPos, 0.0);
+    RunLoadStep(h.CoverStep, !takeLock);
     if (loadOnly) {
         RunLoadStep(h.SetTimerLed, true);
         return;

@@ -167,9 +167,15 @@ TEST_F(LockFilesFixture, WithoutMultipleOutputsTheDeviceFileIsNotRead) {
 
 TEST_F(LockFilesFixture, SwitchingThePortLockOffRemovesTheFile) {
     ASSERT_TRUE(SaveChannelDevices(app));
-    RemoveChannelDevices(app);
+    EXPECT_TRUE(RemoveChannelDevices(app));
     EXPECT_FALSE(std::filesystem::exists(deviceFile));
-    RemoveChannelDevices(app);  // nothing left to remove: no error
+    EXPECT_TRUE(RemoveChannelDevices(app)) << "nothing left to remove is success";
+
+    // What stands in the file's place and cannot be deleted as a file.
+    WriteFile(deviceFile / "inside", "x");
+    EXPECT_FALSE(RemoveChannelDevices(app));
+    App noFolder;
+    EXPECT_FALSE(RemoveChannelDevices(noFolder)) << "without a program folder nothing is removed";
 }
 
 }  // namespace

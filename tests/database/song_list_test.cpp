@@ -100,7 +100,7 @@ TEST(DatabaseCombos, EntriesCarryTheKeyLabelsAndTheNamesOfTheMomentAndTheirFirst
     ASSERT_TRUE(LoadLanguageStrings(app, "EN"));
     SongListsState s;
     for (int n = 1; n <= 40; ++n) s.SongListNames[static_cast<size_t>(n)] = "L" + std::to_string(n);
-    const DatabaseCombos c = FillDatabaseCombos(app.core.lang, s);
+    const DatabaseCombos c = FillDatabaseCombos(app.core.lang, s, {"C#  ", "Cb  "});
     ASSERT_EQ(c.cmbFilterList.size(), 41u);
     EXPECT_EQ(c.cmbFilterList[0], "All lists of songs");
     EXPECT_EQ(c.cmbFilterList[1], "F1 - 1 : L1");
@@ -129,10 +129,11 @@ TEST(DatabaseCombos, EntriesCarryTheKeyLabelsAndTheNamesOfTheMomentAndTheirFirst
     EXPECT_EQ(c.CmbFilterTypeChoice, 0);
     EXPECT_EQ(c.ComboVisualChoice, 0);
     EXPECT_EQ(c.ListComboChoice, -1);
+    EXPECT_EQ(c.KeyCombo, (std::vector<std::string>{"C#  ", "Cb  "})) << "the mixer's key list, as given";
     // A later rename reaches the entries only at the next fill.
     s.SongListNames[3] = "Renamed";
     EXPECT_EQ(c.cmbFilterList[3], "F3 - 3 : L3");
-    EXPECT_EQ(FillDatabaseCombos(app.core.lang, s).cmbFilterList[3], "F3 - 3 : Renamed");
+    EXPECT_EQ(FillDatabaseCombos(app.core.lang, s, {}).cmbFilterList[3], "F3 - 3 : Renamed");
 }
 
 }  // namespace

@@ -46,8 +46,9 @@ TEST(Load, WindowStepsInOrderAndTheEngineStatesTheyLeave) {
         "HookRemoteMessages", "Splash(30,Check Trasparency)", "ApplyMainLayout",
         "Splash(35,Sizing Windows)", "Splash(45,Sizing Windows)", "RecreateSongGrid", "SelectMixPreset(2)",
         "Splash(50,Sizing Windows)", "Splash(55,Check Upgrades)", "Splash(65,Init AudioEngine)",
-        "Splash(70,Init Graphics Engine)", "FillCoverCombo", "Splash(75,Init Zavora Synth Engine)",
-        "Splash(75,Init Zavora Synth Engine/Done)", "Splash(-1,Init Video)", "Splash(-1,Init Video OK)",
+        "Splash(70,Init Graphics Engine)", "FillCoverCombo", "InitKeySignatureNames",
+        "Splash(75,Init Zavora Synth Engine)", "Splash(75,Init Zavora Synth Engine/Done)", "BuildVoiceNameTables",
+        "Splash(-1,Init Video)", "Splash(-1,Init Video OK)",
         "Splash(-1,OpenAll Midi)", "Splash(-1,Check safe mode)", "Splash(80,Init Midi Timers)",
         "Splash(85,Init YouTube api engine)"};
     EXPECT_EQ(r.log, expected);

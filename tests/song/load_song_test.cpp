@@ -47,7 +47,7 @@ TEST_F(LoadFixture, NormalLoadRunsTheStepsInOrder) {
     std::vector<std::string> want = {
         "ClearLocatorJumpPending", "SysexDrumChannel 0", "TimerLed off", "ListStopsAfterSong",
         "LoadMidiSongParameters", "ClearPlaybackFlags", "StopSong", "MixingTimerOff", "CdgPresent 0",
-        "SongKind 1", "ShowSongTitle", "StartTick 500", "SongPos 0",
+        "SongKind 1", "ShowSongTitle", "StartTick 500", "SongPos 0", "CoverStep",
         "SendChannelSetup", "SendInitialControllers", "ShowLocatorButtons", "TimerLed on", "StartPlayback"};
     EXPECT_EQ(Calls(), want);
     const SongModel& s = app.song;
@@ -67,9 +67,16 @@ TEST_F(LoadFixture, LoadOnlyStopsAfterThePositionWithTheTimerOn) {
     EXPECT_FALSE(log.Has("LoadMidiSongParameters"));
     EXPECT_FALSE(log.Has("SendChannelSetup"));
     EXPECT_FALSE(log.Has("StartPlayback"));
-    ASSERT_GE(c.size(), 2u);
-    EXPECT_EQ(c[c.size() - 2], "SongPos 0");
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_EQ(c[c.size() - 3], "SongPos 0");
+    EXPECT_EQ(c[c.size() - 2], "CoverStep") << "the cover set is chosen for a load-only too";
     EXPECT_EQ(c.back(), "TimerLed on");
+}
+
+TEST_F(LoadFixture, TheCoverStepKnowsWhetherItsCallerHoldsTheMutex) {
+    LoadSongLocked(app, song, true, false);
+    EXPECT_TRUE(log.Has("CoverStep (held)"));
+    EXPECT_FALSE(log.Has("CoverStep"));
 }
 
 TEST_F(LoadFixture, SecondTrackSkipsParametersCdgAndMarkers) {

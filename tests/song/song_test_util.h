@@ -168,6 +168,7 @@ public:
             Step("StartTick " + std::to_string(t));
         };
         h.SetSongPos = [this](double) { Step("SongPos 0"); };
+        h.CoverStep = [this](bool held) { Step(held ? "CoverStep (held)" : "CoverStep"); };
         h.SendChannelSetup = [this] { Step("SendChannelSetup"); };
         h.SendInitialControllers = [this] { Step("SendInitialControllers"); };
         h.ShowLocatorButtons = [this] { Step("ShowLocatorButtons"); };

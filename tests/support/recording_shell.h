@@ -34,6 +34,8 @@ public:
     void ApplyMainLayout() override { Rec("ApplyMainLayout"); }
     void RecreateSongGrid() override { Rec("RecreateSongGrid"); }
     void FillCoverCombo() override { Rec("FillCoverCombo"); }
+    void InitKeySignatureNames() override { Rec("InitKeySignatureNames"); }
+    void BuildVoiceNameTables() override { Rec("BuildVoiceNameTables"); }
     void UnhookMouseWheel() override { Rec("UnhookMouseWheel"); }
     void MinimizeMainWindow() override { Rec("MinimizeMainWindow"); }
     void QuitApplication() override { Rec("QuitApplication"); }

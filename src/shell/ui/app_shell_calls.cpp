@@ -6,6 +6,7 @@
 #include "karaoke/ui/chord_bar.h"
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/kar_monitor.h"
+#include "mixer/key_names.h"
 #include "playback/crossfade.h"
 #include "playback/fade.h"
 #include "playback/mix_presets.h"
@@ -25,6 +26,7 @@
 #include "shell/ui/song_grid.h"
 #include "song/song_model.h"
 #include "songlists/song_grid.h"
+#include "synth/voice_names.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -61,6 +63,8 @@ void AppShellCalls::FillCoverCombo() {
     combo->clear();
     for (const std::string& name : CoverComboTexts(app_)) combo->addItem(QString::fromStdString(name));
 }
+void AppShellCalls::InitKeySignatureNames() { zv::InitKeySignatureNames(app_); }
+void AppShellCalls::BuildVoiceNameTables() { zv::BuildVoiceNameTables(app_); }
 void AppShellCalls::UnhookMouseWheel() { zv::UnhookMouseWheel(); }
 
 void AppShellCalls::QuitApplication() {

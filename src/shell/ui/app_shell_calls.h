@@ -36,6 +36,8 @@ public:
     void ApplyMainLayout() override;
     void RecreateSongGrid() override;
     void FillCoverCombo() override;
+    void InitKeySignatureNames() override;
+    void BuildVoiceNameTables() override;
     void UnhookMouseWheel() override;
     void MinimizeMainWindow() override;
     void QuitApplication() override;

@@ -42,7 +42,7 @@ TEST(FilterCombosWidget, FillChoosesTheFirstEntriesAndAChoiceRunsTheClick) {
     FilterCombos combos(r.grid, &r.window);
     SongListsState lists;
     lists.SongListNames[3] = "Ballads";
-    combos.Fill(FillDatabaseCombos(r.app.core.lang, lists));
+    combos.Fill(FillDatabaseCombos(r.app.core.lang, lists, {}));
     EXPECT_TRUE(r.hooks.log.empty());
     ASSERT_EQ(combos.cmbFilterList()->count(), 41);
     EXPECT_EQ(combos.cmbFilterList()->itemText(3).toStdString(), "F3 - 3 : Ballads");
