@@ -79,6 +79,9 @@ DbFileCommandsWiring RegisterDbFileCommands(App& app) {
     r.RegisterPlain("PopDBadd", [c] { c->PopDBadd_Click(); });
     r.RegisterPlain("popDB9", [c] { c->PopDBadd_Click(); });
     r.Register("MergeDatabase", [c](const CommandArgs& a) { c->MergeDatabase(a.text); });
+    // The database window finds them here when it loads.
+    app.db.fileCommands = commands;
+    app.db.fileCommandsWindow = side;
     return {commands, side};
 }
 
