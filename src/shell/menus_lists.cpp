@@ -55,8 +55,8 @@ void DatabaseGridMenu(Rows& r) {
     r.top("popDB", "Database");
     r.item("popDB", "", "popSelTutti", "Select all", 64);
     r.item("popDB", "", "popSelNone", "Reset selection", 63);
-    r.item("popDB", "", "PopRemoveItem", "[x] Remove", 0, kDatabaseWindow).separator = true;
-    r.item("popDB", "", "PopEdit", "Edit", 0, kDatabaseWindow);
+    r.item("popDB", "", "PopRemoveItem", "[x] Remove", 0).separator = true;
+    r.item("popDB", "", "PopEdit", "Edit", 0);
     r.sub("popDB", "", "PopMultiEdit", "MultiEdit Fields", 547);
     r.item("popDB", "PopMultiEdit", "PopMultiTit", "TITLE", 548, kReports);
     r.item("popDB", "PopMultiEdit", "PopMultiInt", "ARTIST", 549, kReports);
@@ -72,7 +72,7 @@ void DatabaseGridMenu(Rows& r) {
     r.item("popDB", "", "PopSposta", "Move to List ...", 160, kDatabaseWindow);
     r.item("popDB", "", "PopCopiaInLista", "Copy in List ...", 486, kDatabaseWindow);
     r.item("popDB", "", "PopReplacePerc", "Replace part of the path / File name", 99, kDatabaseWindow);
-    r.item("popDB", "", "PopCanaliMutiSel", "Mute channels :", 49, kDatabaseWindow);
+    r.item("popDB", "", "PopCanaliMutiSel", "Mute channels :", 49);
     r.item("popDB", "", "PopCopyFile", "Copy TO", 270, kReports);
     r.item("popDB", "", "PopMoveFile", "Move to", 159, kReports);
     r.item("popDB", "", "PopDoppioni", "Search and show duplicated files", 423);

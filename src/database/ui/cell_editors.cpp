@@ -447,7 +447,7 @@ void CellEditors::HideCellEditors() {
     // A column a frame editor widened gets its width back.
     for (const auto& [col, twips] : widened_) grid_.SetColWidth(col, twips);
     widened_.clear();
-    grid_.setFocus();
+    if (!w_.Unloaded() && w_.isVisible() && w_.state().Loaded) grid_.setFocus();
 }
 
 void CellEditors::RestoreMarkedRowHeight() {
