@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -409,7 +410,8 @@ TEST(DataBaseWKeys, TheWindowSeesKeysBeforeTheFocusedControl) {
     EXPECT_FALSE(rig.st().CtrlSelecting);
     // A release with a modifier still held keeps ShiftSelecting.
     rig.Press(Qt::Key_Shift, Qt::ShiftModifier);
-    rig.Release(Qt::Key_A, Qt::ShiftModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A");
+    QApplication::sendEvent(&rig.grid(), &release);
     EXPECT_TRUE(rig.st().ShiftSelecting);
     rig.Release(Qt::Key_Shift, {});
     EXPECT_FALSE(rig.st().ShiftSelecting);
