@@ -98,10 +98,12 @@ public:
     db::DataBaseW* window() const { return window_.data(); }
 
     void Load() {
-        if (window_) {
+        if (window_ && !window_->Unloaded()) {
             window_->Show();
             return;
         }
+        // An unloaded window whose deletion has not come round yet goes now.
+        delete window_.data();
         auto* dbw = new db::DataBaseW(app_, host_, app_.db.fileCommands.get());
         window_ = dbw;
         dbw->onUnloaded = [this, dbw] {

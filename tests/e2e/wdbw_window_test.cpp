@@ -49,6 +49,12 @@ std::string LabelText(db::DataBaseW* w, const char* name) {
     return l ? l->text().toStdString() : "<none>";
 }
 
+// The keyboard as the next test finds it: no modifier held (the program
+// reads Ctrl at its start as the safe-mode request).
+void ReleaseModifiers(Harness& h) {
+    for (Qt::Key k : {Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift}) QTest::keyRelease(&h.mainw(), k, Qt::NoModifier);
+}
+
 void ClickRow(db::DataBaseW* w, int row, Qt::KeyboardModifiers mods = {}) {
     db::DataGrid& g = w->grid();
     QTest::mouseClick(g.viewport(), Qt::LeftButton, mods, g.visualRect(w->model().index(row - 1, 3)).center());
@@ -106,6 +112,7 @@ TEST(WdbwWindow, TheQuickIconOpensTheLibraryScreenInPlaceOfThePerformance) {
     EXPECT_FALSE(w->EditMode());
     EXPECT_EQ(w->grid().ColWidth(3), 2220);
     for (const std::string& e : EmptyHooks(h.app())) ADD_FAILURE() << "hook not installed: " << e;
+    ReleaseModifiers(h);
 }
 
 TEST(WdbwWindow, SecondStartsAreDroppedWhileTheWindowIsUpAndTakenAfter) {
@@ -123,6 +130,7 @@ TEST(WdbwWindow, SecondStartsAreDroppedWhileTheWindowIsUpAndTakenAfter) {
 
     // Ctrl+Alt+P closes with no question; the hand-off reaches the player.
     QTest::keyClick(&w->grid(), Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    ReleaseModifiers(h);
     h.RunFor(50);
     EXPECT_TRUE(h.boxes().shown.empty());
     ASSERT_EQ(Window(h), nullptr);

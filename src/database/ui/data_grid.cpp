@@ -48,6 +48,9 @@ DataGrid::DataGrid(DbGridModel& model, QWidget* parent) : QTableView(parent), mo
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
+    // The marker column is 20 pixels and presets go narrower than the
+    // style's own minimum.
+    horizontalHeader()->setMinimumSectionSize(0);
     horizontalHeader()->setSectionsClickable(false);
     for (int c = 0; c < kDbGridColumnCount; ++c) SetColWidth(c, twips_[static_cast<size_t>(c)]);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int c, int, int px) {

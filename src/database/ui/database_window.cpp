@@ -571,8 +571,17 @@ bool DataBaseW::eventFilter(QObject* watched, QEvent* event) {
     keyType_ = t;
     keyCode_ = k->key();
     QPointer<DataBaseW> self(this);
-    if (t == QEvent::KeyPress) Form_KeyDown(k->key(), ShiftOf(k->modifiers()));
-    else Form_KeyUp(k->key(), ShiftOf(k->modifiers()));
+    if (t == QEvent::KeyPress) {
+        Form_KeyDown(k->key(), ShiftOf(k->modifiers()));
+    } else {
+        // The modifier being released is no longer held, whatever the event
+        // reports.
+        int shift = ShiftOf(k->modifiers());
+        if (k->key() == Qt::Key_Shift) shift &= ~1;
+        if (k->key() == Qt::Key_Control) shift &= ~2;
+        if (k->key() == Qt::Key_Alt) shift &= ~4;
+        Form_KeyUp(k->key(), shift);
+    }
     // A key that unloaded the window goes no further.
     return !self || unloaded_;
 }

@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -409,7 +410,8 @@ TEST(DataBaseWKeys, TheWindowSeesKeysBeforeTheFocusedControl) {
     EXPECT_FALSE(rig.st().CtrlSelecting);
     // A release with a modifier still held keeps ShiftSelecting.
     rig.Press(Qt::Key_Shift, Qt::ShiftModifier);
-    rig.Release(Qt::Key_A, Qt::ShiftModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, "A");
+    QApplication::sendEvent(&rig.grid(), &release);
     EXPECT_TRUE(rig.st().ShiftSelecting);
     rig.Release(Qt::Key_Shift, {});
     EXPECT_FALSE(rig.st().ShiftSelecting);
@@ -429,6 +431,32 @@ TEST(DataBaseWKeys, CtrlAltPClosesWithoutAQuestion) {
     EXPECT_TRUE(rig.w->Unloaded());
     EXPECT_TRUE(rig.boxes->shown.empty());
     EXPECT_TRUE(rig.host.Logged("ShowMainWindow"));
+}
+
+TEST(DataBaseWKeys, TheGridsOwnKeysReachTheirProcedures) {
+    WindowRig rig;
+    std::vector<std::string> ran;
+    rig.w->playPreview = [&] { ran.push_back("vbkPlay"); };
+    rig.w->stopPreview = [&] { ran.push_back("vbkSTOP"); };
+    rig.w->removeContents = [&] { ran.push_back("RemoveContents"); };
+    rig.Click(4);
+    rig.Key(Qt::Key_Return);
+    rig.Key(Qt::Key_Escape);
+    rig.Key(Qt::Key_Delete);
+    rig.Key(Qt::Key_Delete, Qt::ControlModifier);  // deletes the selection: a batch tool, not built
+    EXPECT_EQ(ran, (std::vector<std::string>{"vbkPlay", "vbkSTOP", "RemoveContents"}));
+    // With the song editor's view shown, Enter is the grid's Click and Esc
+    // stops nothing.
+    ran.clear();
+    rig.app.shell.view.EditViewVisible = true;
+    QTest::mouseClick(rig.w->Control("OptionEdit"), Qt::LeftButton);
+    rig.Key(Qt::Key_Return);
+    rig.Key(Qt::Key_Escape);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(rig.edits, std::vector<std::string>{"4,3"});
+    // Other keys type nothing into the grid and open no editor.
+    rig.Key(Qt::Key_X);
+    EXPECT_EQ(rig.edits.size(), 1u);
 }
 
 TEST(DataBaseWWheel, WholeNotchesScrollFiveRowsAndPartsAddUp) {
