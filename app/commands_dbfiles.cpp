@@ -104,6 +104,9 @@ DbFileCommandsWiring RegisterDbFileCommands(App& app, LegacyReaderFactory legacy
     r.RegisterPlain("CmdImportFrom47", [legacy] { legacy->CmdImportFrom47_Click(); });
     r.RegisterPlain("popDB6", [legacy] { legacy->CmdImportFrom47_Click(); });
     r.RegisterPlain("ImportaDaZavora47", [legacy] { legacy->ImportaDaZavora47(); });
+    // The database window finds them here when it loads.
+    app.db.fileCommands = commands;
+    app.db.fileCommandsWindow = side;
     return {commands, side, legacy};
 }
 

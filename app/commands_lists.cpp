@@ -1,5 +1,6 @@
 #include "app/commands_lists.h"
 
+#include "app/database_window_wiring.h"
 #include "core/app.h"
 #include "core/ui/wait_window.h"
 #include "core/language.h"
@@ -30,12 +31,13 @@ void RegisterListCommands(App& app, shell::Mainw& w) {
     RegisterToggleCommands(app);
 
     CommandRegistry& r = app.shell.commands;
-    r.RegisterPlain("ApriDB", [&app] {
+    r.RegisterPlain("ApriDB", [&app, &w] {
         OpenDatabaseSteps steps;
         steps.waitWindow = [&app](bool shown) {
             ShowWaitWindow(Ui(app.core.lang, kSlotPleaseWait), Ui(app.core.lang, kSlotOpeningDatabase),
                            shown ? WaitWindowAction::Show : WaitWindowAction::Hide);
         };
+        steps.loadWindow = [&app, &w] { LoadDatabaseWindow(app, w); };
         steps.clearShownList = [&app] { app.lists.CurrentSongList = 0; };
         ApriDB(app, steps);
     });

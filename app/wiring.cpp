@@ -6,6 +6,8 @@
 
 #include "app/commands_karaoke.h"
 #include "app/commands_database.h"
+#include "app/database_edit_wiring.h"
+#include "app/database_window_wiring.h"
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
 #include "app/songlists_wiring.h"
@@ -107,6 +109,8 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterViewsCommands(app, w);      // views, window sizes, full screen
     RegisterKaraokeCommands(app, w);    // subtitle panel and ticker, clone monitor
     RegisterDatabaseCommands(app);      // the song database's commands
+    WireDatabaseWindow(app, w);         // the database window: ApriDB's load, its menu items, the exit's unload
+    WireDatabaseEditing(app, w);        // its editors, mute frame and preview, built into each load
     RegisterSongSettingsCommands(app, w);  // the save button, Ctrl+S, Ctrl+Q, N; the settings' controls
     WireMixerWindow(app, w);               // the mixer strip and master section
 }

@@ -38,8 +38,9 @@ set(ZV_SYSLIBS_songsettings SQLiteCpp SQLite::SQLite3)
 
 set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface platform_db platform_legacydb)
 
-# App (src/core/app.h) holds the state of these, so every test target links them.
-set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database library ${ZV_PLATFORM_ALL})
+# App (src/core/app.h) holds the state of these, so every test target links them
+# (the database grid reads its cells through the per-song settings codec).
+set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database library songsettings ${ZV_PLATFORM_ALL})
 
 set(ZV_DEPS_core      ${ZV_APP_LIBS})
 set(ZV_DEPS_song      ${ZV_APP_LIBS})
@@ -52,7 +53,7 @@ set(ZV_DEPS_video     ${ZV_APP_LIBS})
 set(ZV_DEPS_shell     shell mixer karaoke ${ZV_APP_LIBS})
 set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
-set(ZV_DEPS_database database ${ZV_APP_LIBS})
+set(ZV_DEPS_database database library ${ZV_APP_LIBS})
 set(ZV_DEPS_songsettings songsettings playback ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds

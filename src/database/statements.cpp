@@ -178,10 +178,14 @@ std::string SongDbStatements::UpdateCell(SongsColumn c) {
 
 const char* const SongDbStatements::kMuteSelectedMidi =
     "UPDATE Songs SET ChOff = ? WHERE ID IN (SELECT ID FROM temp.DbSel) AND Type IN ('MID','KAR')";
+// Type codes are trimmed and upper-cased, and "y" is as good as "Y": the
+// counts judge the kinds as the window does.
 const char* const SongDbStatements::kStats =
-    "SELECT count(*), count(*) FILTER (WHERE Karaoke = 'Y'), count(*) FILTER (WHERE Type IN ('MP3','WAV')), "
-    "count(*) FILTER (WHERE Type IN ('AVI','MPG','FLV','MP4','WMV')), "
-    "count(*) FILTER (WHERE Type IN ('MID','KAR')), count(*) FILTER (WHERE Type IN ('TXT','RTF')) FROM Songs";
+    "SELECT count(*), count(*) FILTER (WHERE Karaoke = 'Y' COLLATE ZVFOLD), "
+    "count(*) FILTER (WHERE upper(trim(Type)) IN ('MP3','WAV')), "
+    "count(*) FILTER (WHERE upper(trim(Type)) IN ('AVI','MPG','FLV','MP4','WMV')), "
+    "count(*) FILTER (WHERE upper(trim(Type)) IN ('MID','KAR')), "
+    "count(*) FILTER (WHERE upper(trim(Type)) IN ('TXT','RTF')) FROM Songs";
 
 std::string SongDbStatements::InsertRow(bool withId) {
     std::vector<std::string_view> cols(kSongsColumns.begin() + (withId ? 0 : 1), kSongsColumns.end());

@@ -54,6 +54,9 @@ void ApriDB(App& app, const OpenDatabaseSteps& steps) {
     Guarded(app, "wait window", [&] {
         if (steps.waitWindow) steps.waitWindow(true);
     });
+    Guarded(app, "database window", [&] {
+        if (steps.loadWindow) steps.loadWindow();
+    });
     Guarded(app, "shown list", [&] {
         if (steps.clearShownList) steps.clearShownList();
     });

@@ -14,6 +14,7 @@ struct App;
 // What opening the database window needs of the layers above the shell.
 struct OpenDatabaseSteps {
     std::function<void(bool shown)> waitWindow;   // the wait window, 292/296
+    std::function<void()> loadWindow;             // DataBaseW loaded and shown
     std::function<void()> clearShownList;         // CurrentSongList := 0
 };
 // ApriDB: while something plays, the performer confirms first (No repaints

@@ -53,18 +53,18 @@ void GridEntryMenu(Rows& r) {
 
 void DatabaseGridMenu(Rows& r) {
     r.top("popDB", "Database");
-    r.item("popDB", "", "popSelTutti", "Select all", 64, kDatabaseWindow);
-    r.item("popDB", "", "popSelNone", "Reset selection", 63, kDatabaseWindow);
-    r.item("popDB", "", "PopRemoveItem", "[x] Remove", 0, kDatabaseWindow).separator = true;
-    r.item("popDB", "", "PopEdit", "Edit", 0, kDatabaseWindow);
+    r.item("popDB", "", "popSelTutti", "Select all", 64);
+    r.item("popDB", "", "popSelNone", "Reset selection", 63);
+    r.item("popDB", "", "PopRemoveItem", "[x] Remove", 0).separator = true;
+    r.item("popDB", "", "PopEdit", "Edit", 0);
     r.sub("popDB", "", "PopMultiEdit", "MultiEdit Fields", 547);
     r.item("popDB", "PopMultiEdit", "PopMultiTit", "TITLE", 548, kReports);
     r.item("popDB", "PopMultiEdit", "PopMultiInt", "ARTIST", 549, kReports);
     r.item("popDB", "PopMultiEdit", "PopMultiAut", "AUTHOR", 550, kReports);
-    r.item("popDB", "", "PopOrdina", "Sort A->Z", 353, kDatabaseWindow);
-    r.item("popDB", "", "PopOrdinaDec", "Soft Z->A", 364, kDatabaseWindow);
+    r.item("popDB", "", "PopOrdina", "Sort A->Z", 353);
+    r.item("popDB", "", "PopOrdinaDec", "Soft Z->A", 364);
     r.item("popDB", "", "PopDel", "Delete from database", 54, kDatabaseWindow);
-    r.item("popDB", "", "PopOrdina2", "Sort grouped by songlist", 352, kDatabaseWindow);
+    r.item("popDB", "", "PopOrdina2", "Sort grouped by songlist", 352);
     r.item("popDB", "", "PopUsaNomeFile", "Use file name as title", 51, kReports);
     r.sub("popDB", "", "popGetIntAuth", "Get Singer/Author from folder name", 694);
     r.item("popDB", "popGetIntAuth", "popGetAuth", "Write Author from folder name", 696, kReports);
@@ -72,10 +72,10 @@ void DatabaseGridMenu(Rows& r) {
     r.item("popDB", "", "PopSposta", "Move to List ...", 160, kDatabaseWindow);
     r.item("popDB", "", "PopCopiaInLista", "Copy in List ...", 486, kDatabaseWindow);
     r.item("popDB", "", "PopReplacePerc", "Replace part of the path / File name", 99, kDatabaseWindow);
-    r.item("popDB", "", "PopCanaliMutiSel", "Mute channels :", 49, kDatabaseWindow);
+    r.item("popDB", "", "PopCanaliMutiSel", "Mute channels :", 49);
     r.item("popDB", "", "PopCopyFile", "Copy TO", 270, kReports);
     r.item("popDB", "", "PopMoveFile", "Move to", 159, kReports);
-    r.item("popDB", "", "PopDoppioni", "Search and show duplicated files", 423, kDatabaseWindow);
+    r.item("popDB", "", "PopDoppioni", "Search and show duplicated files", 423);
     r.item("popDB", "", "PopCheckFile", "File analysis", 301, kImport);
     r.sub("popDB", "", "PopConvertTitle", "Convert the title in..", 395);
     const int titleSlots[] = {396, 397, 399, 398, 469, 470, 531, 532, 533, 274};
@@ -116,10 +116,10 @@ void DatabaseMenus(Rows& r) {
     r.item("DBMenu", "", "popDB3", "New database", 71);
     r.item("DBMenu", "", "popDB4", "Database Back Up", 324);
     r.item("DBMenu", "", "popDB5", "Restore to the previous Back Up", 325);
-    r.item("DBMenu", "", "popStpDB", "Setup Database..", 0, kDatabaseWindow);
+    r.item("DBMenu", "", "popStpDB", "Setup Database..", 0);
     r.item("DBMenu", "", "popDB6", "Import database from previous version", 285).separator = true;
     r.item("DBMenu", "", "popDB7", "Import songs", 73, kImport);
-    r.item("DBMenu", "", "popDB8", "Back to Performance mode", 67, kDatabaseWindow).separator = true;
+    r.item("DBMenu", "", "popDB8", "Back to Performance mode", 67).separator = true;
     MenuItemDef& monitor = r.item("DBMenu", "", "KarMon2", "Karaoke Monitor [Ctrl + K]");
     monitor.separator = true;
     monitor.checkable = true;
