@@ -77,8 +77,10 @@ TEST(ListManager, SaveStoresRowsBytesAndGroupsAndReadsBack) {
     ASSERT_EQ(SaveManagerForm(r.app, f), "");
     EXPECT_EQ(r.Row(1), "Rock 'n' Roll|01FF0C");
     EXPECT_EQ(r.Row(2), "Ballads|FF01FF");
-    EXPECT_EQ(r.Row(10), "Typed for ten|010103");  // stored as typed
-    EXPECT_EQ(r.app.lists.SongListNames[10], db::kTempListName);  // but shown by its fixed name
+    // List 10 keeps its fixed name, in the library and on screen; its
+    // options are stored.
+    EXPECT_EQ(r.Row(10), std::string(db::kTempListName) + "|010103");
+    EXPECT_EQ(r.app.lists.SongListNames[10], db::kTempListName);
     EXPECT_EQ(r.app.core.opt.GroupNameF, "Main- best");
     EXPECT_NE(r.OptionsFile().find("Main- best"), std::string::npos);
 
