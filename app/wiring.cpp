@@ -6,6 +6,7 @@
 #include "app/commands_karaoke.h"
 #include "app/commands_database.h"
 #include "app/commands_lists.h"
+#include "app/songlists_commands.h"
 #include "app/commands_menus.h"
 
 #include "core/app.h"
@@ -97,6 +98,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     InstallMixControls(app, w);
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
     RegisterListCommands(app, w);
+    RegisterSongListCommands(app, w);  // the quick list's files, the song-list manager
     RegisterKeyCommands(app, w);
     RegisterMenuCommands(app, w);       // the menus' commands and opening logic
     RegisterViewsCommands(app, w);      // views, window sizes, full screen

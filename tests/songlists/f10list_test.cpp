@@ -2,6 +2,16 @@
 // limits and all-or-nothing reads.
 
 #include "songlists/f10list.h"
+
+#include "core/app.h"
+#include "core/core_state.h"
+#include "core/language.h"
+#include "songlists/f10list_dialogs.h"
+#include "songlists/songlists_state.h"
+#include "tests/support/fake_services.h"
+#include "shell/shell_hooks.h"
+#include "shell/shell_state.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/unprivileged.h"
 
 #include <QDir>
@@ -11,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace zv::test::f10list {
@@ -138,6 +149,126 @@ TEST(F10ListFiles, AFailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(wrote);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadBytes(p), "old");
+}
+
+// The quick list's files in the running program's state.
+struct ListFileRig {
+    QTemporaryDir dir{QDir::tempPath() + "/zv-f10app-XXXXXX"};
+    App app;
+    std::shared_ptr<ScriptedMessageBox> boxes = std::make_shared<ScriptedMessageBox>();
+    std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::vector<int> opened;  // the lists shown
+    ListFileRig() {
+        LoadLanguageStrings(app, "EN");
+        app.core.paths.ProgramFolder = dir.path().toStdString();
+        app.core.services.messages = boxes;
+        app.core.services.dialogs = dialogs;
+        app.shell.hooks.OpenSongList = [this](int list) { opened.push_back(list); };
+        for (const char* name : {"a.mid", "b.kar"}) {
+            SongEntry e;
+            e.Title = std::string(name).substr(0, 1);
+            e.File = std::string("/m/") + name;
+            e.Type = std::string(name).substr(2);
+            app.lists.QuickList.push_back(e);
+        }
+    }
+    fs::path At(const std::string& name) const { return fs::path(dir.path().toStdString()) / name; }
+};
+
+TEST(F10ListApp, AnInvalidFileKeepsTheQuickListWhole) {
+    const std::string rec = "0,\"\",#FALSE#,\"T\",\"/m/t.mp3\",\"mp3\"\r\n";
+    std::string tooMany;
+    for (int i = 0; i < 2032; ++i) tooMany += rec;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool ok;
+        int count;
+    } cases[] = {
+        {"empty", "", true, 0},
+        {"one", rec, true, 1},
+        {"no type", rec + "0,\"\",#FALSE#,\"T\",\"/m/t.mp3\"\r\n", false, 2},
+        {"2,032 records", tooMany, false, 2},
+        {"missing", "", false, 2},
+    };
+    for (const Case& c : cases) {
+        ListFileRig r;
+        if (std::string(c.name) != "missing") WriteBytes(r.At("l.f10list"), c.bytes);
+        EXPECT_EQ(ReadF10ListFile(r.app, r.At("l.f10list").string()), c.ok) << c.name;
+        EXPECT_EQ(static_cast<int>(r.app.lists.QuickList.size()), c.count) << c.name;
+        if (c.ok) {
+            EXPECT_TRUE(r.boxes->shown.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(r.boxes->shown.size(), 1u) << c.name;
+        EXPECT_EQ(r.boxes->shown[0].text, "*  - Invalid file");
+        EXPECT_EQ(r.boxes->shown[0].title, Ui(r.app.core.lang, 123));
+        EXPECT_EQ(r.boxes->shown[0].icon, MsgIcon::Critical);
+    }
+}
+
+TEST(F10ListApp, TheOpenDialogShowsListTenAfreshAndCancelDoesNothing) {
+    ListFileRig r;
+    r.app.lists.CurrentSongList = 5;
+    OpenF10ListDialog(r.app);  // cancelled
+    EXPECT_EQ(r.app.lists.CurrentSongList, 5);
+    EXPECT_TRUE(r.opened.empty());
+    WriteBytes(r.At("bad.f10list"), "garbage\r\n");
+    r.dialogs->openAnswers.push_back(r.At("bad.f10list").string());
+    r.app.lists.CurrentSongList = kQuickList;
+    OpenF10ListDialog(r.app);
+    // List 10 is filled afresh, also after an invalid file.
+    EXPECT_EQ(r.app.lists.CurrentSongList, 0);
+    EXPECT_EQ(r.opened, std::vector<int>{kQuickList});
+    EXPECT_EQ(r.app.lists.QuickList.size(), 2u);
+    ASSERT_EQ(r.dialogs->fileRequests.size(), 2u);
+    EXPECT_EQ(r.dialogs->fileRequests[0].filters.at(0).caption, "Zavora F10 List  (*.f10list)");
+    EXPECT_EQ(r.dialogs->fileRequests[0].filters.at(0).patterns, "*.f10list");
+}
+
+TEST(F10ListApp, SavingAsksBeforeReplacingAndAddsTheExtension) {
+    ListFileRig r;
+    // A typed "show" saves show.f10list.
+    r.dialogs->saveAnswers.push_back(r.At("show").string());
+    SaveF10ListDialog(r.app);
+    const std::string written = ReadBytes(r.At("show.f10list"));
+    EXPECT_EQ(written, "0,\"\",#FALSE#,\"a\",\"/m/a.mid\",\"mid\"\r\n0,\"\",#FALSE#,\"b\",\"/m/b.kar\",\"kar\"\r\n");
+    EXPECT_EQ(r.dialogs->fileRequests[0].folder, (fs::path(r.dir.path().toStdString()) / "USER").string());
+    EXPECT_EQ(r.dialogs->fileRequests[0].fileName, "My_F10");
+    EXPECT_FALSE(r.dialogs->fileRequests[0].overwritePrompt);
+    EXPECT_TRUE(r.boxes->shown.empty());
+
+    // An existing file: No keeps it, Yes replaces it.
+    r.app.lists.QuickList.push_back(r.app.lists.QuickList[0]);
+    for (MsgAnswer a : {MsgAnswer::No, MsgAnswer::Yes}) {
+        r.dialogs->saveAnswers.push_back(r.At("show.f10list").string());
+        r.boxes->answers.push_back(a);
+        SaveF10ListDialog(r.app);
+        EXPECT_EQ(r.boxes->shown.back().text, Ui(r.app.core.lang, 245));
+        EXPECT_EQ(r.boxes->shown.back().title, Ui(r.app.core.lang, 126));
+        EXPECT_EQ(r.boxes->shown.back().buttons, MsgButtons::YesNo);
+        EXPECT_EQ(ReadBytes(r.At("show.f10list")) == written, a == MsgAnswer::No);
+    }
+}
+
+TEST(F10ListApp, AFailedSaveShowsOneBoxAndKeepsTheOldFile) {
+    ListFileRig r;
+    const fs::path folder = r.At("ro");
+    fs::create_directory(folder);
+    WriteBytes(folder / "show.f10list", "old");
+    fs::permissions(r.At(""), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    bool wrote = true;
+    {
+        FileAccessAsNobody nobody;
+        wrote = WriteF10ListFile(r.app, (folder / "show.f10list").string());
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_FALSE(wrote);
+    ASSERT_EQ(r.boxes->shown.size(), 1u);
+    EXPECT_EQ(r.boxes->shown[0].text, "File access error.\r\nCannot save : " + (folder / "show.f10list").string());
+    EXPECT_EQ(ReadBytes(folder / "show.f10list"), "old");
 }
 
 }  // namespace

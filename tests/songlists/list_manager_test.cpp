@@ -98,7 +98,7 @@ TEST(ListManager, SaveStoresRowsBytesAndGroupsAndReadsBack) {
 
 TEST(ListManager, AFailedSaveWritesNoRowAndChangesNothing) {
     ManagerRig r;
-    r.db().exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON SongList WHEN NEW.ID = 30 "
+    r.db().exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON SongList WHEN OLD.Nome = 'Song list 30' "
                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     const std::string before = r.Row(1);
     const auto namesBefore = r.app.lists.SongListNames;

@@ -160,7 +160,8 @@ TEST_F(MoveDb, ASongFromAnotherListMovesIntoTheShownOne) {
     SongListPick pick{6, "F", 3};
     ASSERT_EQ(ReleaseInDatabase(writer(), pick, 5, Shown(5), 2), ReleaseOutcome::Moved);
     EXPECT_EQ(ListOrder(5), "ABFCDE");
-    SQLite::Statement q(conn(), "SELECT typeof(Songlist), Songlist FROM Songs WHERE ID = 6");
+    SQLite::Statement q(conn(), "SELECT typeof(Songlist), Songlist FROM Songs WHERE ID = ?");
+    q.bind(1, 6);
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getString(), "integer");
     EXPECT_EQ(q.getColumn(1).getInt(), 5);
@@ -175,7 +176,8 @@ TEST_F(MoveDb, OrdineIsStoredAsARealWhateverTheLocale) {
     std::setlocale(LC_ALL, saved.c_str());
     if (!italian) GTEST_SKIP() << "no Italian locale";
     ASSERT_EQ(outcome, ReleaseOutcome::Moved);
-    SQLite::Statement q(conn(), "SELECT typeof(Ordine), Ordine FROM Songs WHERE ID = 2");
+    SQLite::Statement q(conn(), "SELECT typeof(Ordine), Ordine FROM Songs WHERE ID = ?");
+    q.bind(1, 2);
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getString(), "real");
     EXPECT_DOUBLE_EQ(q.getColumn(1).getDouble(), 3.5);
@@ -197,7 +199,9 @@ TEST_F(MoveDb, RepeatedReleasesIntoOneGapKeepAStrictOrder) {
 }
 
 TEST_F(MoveDb, ANullNeighbourIsRenumberedFirst) {
-    conn().exec("UPDATE Songs SET Ordine = NULL WHERE ID = 3");
+    SQLite::Statement nul(conn(), "UPDATE Songs SET Ordine = NULL WHERE ID = ?");
+    nul.bind(1, 3);
+    nul.exec();
     // C (Null) sorts first; the grid shows C A B D E.
     ASSERT_EQ(ListOrder(5), "CABDE");
     SongListPick pick{5, "E", 5};

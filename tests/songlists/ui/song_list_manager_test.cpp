@@ -109,7 +109,7 @@ TEST(SongListManagerWindow, ResettingGroupTwosOrderTouchesRowsTwentyToTwentyNine
 
 TEST(SongListManagerWindow, AFailedSaveKeepsTheWindowAndWritesNoRow) {
     ManagerWindowRig r;
-    r.app.db.songDb.ui().db().exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON SongList WHEN NEW.ID = 40 "
+    r.app.db.songDb.ui().db().exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON SongList WHEN OLD.Nome = 'Song list 40' "
                                    "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     const std::string before = r.Name(1);
     SongListManager w(r.app);
