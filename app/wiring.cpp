@@ -9,6 +9,7 @@
 #include "app/database_edit_wiring.h"
 #include "app/database_window_wiring.h"
 #include "app/commands_lists.h"
+#include "app/songlists_commands.h"
 #include "app/commands_menus.h"
 #include "app/songlists_wiring.h"
 #include "app/mixer_locks_wiring.h"
@@ -104,6 +105,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     InstallMixControls(app, w);
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
     RegisterListCommands(app, w);
+    RegisterSongListCommands(app, w);  // the quick list's files, the song-list manager
     RegisterKeyCommands(app, w);
     RegisterMenuCommands(app, w);       // the menus' commands and opening logic
     RegisterViewsCommands(app, w);      // views, window sizes, full screen

@@ -46,8 +46,8 @@ void GridEntryMenu(Rows& r) {
     r.item("popOnList", "", "PopAddToF10", "Aggiungi a F10 - Lista temporanea", 0, kSongLists).separator = true;
     r.item("popOnList", "", "PopDelFromF10", "Delete Item from F10", 663, kSongLists);
     r.item("popOnList", "", "PopSvuotaF10", "Svuota F10 - Lista temporanea", 0, kSongLists);
-    r.item("popOnList", "", "PopLoadF10", "Load List F10", 404, kSongLists).separator = true;
-    r.item("popOnList", "", "PopSaveF10", "Save List F10", 403, kSongLists);
+    r.item("popOnList", "", "PopLoadF10", "Load List F10", 404).separator = true;
+    r.item("popOnList", "", "PopSaveF10", "Save List F10", 403);
     r.item("popOnList", "", "PopResetSL", "Reset executed songs", 536).separator = true;
 }
 

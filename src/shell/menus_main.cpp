@@ -71,8 +71,8 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Sub("", "menuFolder", "Folder");
     r.Item("menuFolder", "popMenuF11", "F11", 0, kSongLists);
     r.Item("menuFolder", "popMenuF12", "F12", 0, kSongLists);
-    r.Item("", "FileLoadF10", "Load List F10", 404, kSongLists);
-    r.Item("", "fileSf10", "Save List F10", 403, kSongLists);
+    r.Item("", "FileLoadF10", "Load List F10", 404);
+    r.Item("", "fileSf10", "Save List F10", 403);
     Disabled(r.Item("", "popImportPerfFile", "Import to Database", 0, kImport));
     Sep(r.Check("", "PopStopAll", "Stop at the end of every song", 14));
     r.Check("", "PopStopIfBook", "Stop song even if booked", 15);
@@ -84,7 +84,7 @@ std::vector<MenuItemDef> MainMenuTable() {
     // The Tools menu.
     r.Top("PopStrumenti", "Strumenti");
     r.Item("", "PopOpzioni", "Options", 107);
-    Sep(r.Item("", "SongListEditor", "Song List Editor", 0, kSongLists));
+    Sep(r.Item("", "SongListEditor", "Song List Editor", 0));
     r.Item("", "MixingEditor", "Mixing Editor");
     r.Item("", "SoundBankEditor", "Sound Bank Editor", 0, kSynth);
     r.Item("", "SiaeListMen", "Executed Songs", 57, kReports);

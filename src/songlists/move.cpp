@@ -1,0 +1,124 @@
+#include "songlists/move.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <cmath>
+
+namespace zv {
+
+ReleaseOutcome ReleaseInQuickList(std::vector<SongEntry>& list, SongListPick& pick, std::int64_t target) {
+    const auto count = static_cast<std::int64_t>(list.size());
+    if (pick.PickedPos < 0 || pick.PickedPos >= count) {
+        // The list was shortened after the pick: the index names another song
+        // or none, so the pick goes.
+        pick.clear();
+        return ReleaseOutcome::CannotReleaseHere;
+    }
+    if (target < 0 || target > count - 1) return ReleaseOutcome::CannotReleaseHere;
+    SongEntry moved = std::move(list[static_cast<std::size_t>(pick.PickedPos)]);
+    list.erase(list.begin() + pick.PickedPos);
+    list.insert(list.begin() + target, std::move(moved));
+    pick.clear();
+    return ReleaseOutcome::Moved;
+}
+
+std::optional<float> NewOrdine(std::optional<float> before, std::optional<float> at) {
+    if (before && at) return static_cast<float>((*before + *at) / 2.0f);
+    if (before) {
+        const float t = static_cast<float>(*before + 2.0f);
+        return static_cast<float>((*before + t) / 2.0f);
+    }
+    if (at) {
+        const float p = static_cast<float>(*at - 2.0f);
+        return static_cast<float>((p + *at) / 2.0f);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// A song's Ordine: absent when no single row has the ID; a row whose Ordine
+// is Null gives NaN, which asks for a renumbering like a worn-out gap.
+std::optional<float> ReadOrdine(SQLite::Database& db, std::int64_t id) {
+    if (id <= 0) return std::nullopt;
+    SQLite::Statement q(db, "SELECT Ordine FROM Songs WHERE ID = ?");
+    q.bind(1, static_cast<int64_t>(id));
+    std::optional<float> value;
+    int rows = 0;
+    while (q.executeStep()) {
+        ++rows;
+        const SQLite::Column c = q.getColumn(0);
+        value = c.isNull() ? std::nanf("") : static_cast<float>(c.getDouble());
+    }
+    if (rows != 1) return std::nullopt;
+    return value;
+}
+
+bool Usable(const std::optional<float>& v) { return !v || std::isfinite(*v); }
+
+}  // namespace
+
+ReleaseOutcome ReleaseInDatabase(const DbWrite& write, SongListPick& pick, int shownList,
+                                 const std::vector<std::int64_t>& shownIds, std::int64_t releaseIndex,
+                                 std::string* error) {
+    auto idAt = [&shownIds](std::int64_t k) -> std::int64_t {
+        return k >= 0 && k < static_cast<std::int64_t>(shownIds.size()) ? shownIds[static_cast<std::size_t>(k)] : 0;
+    };
+    const std::int64_t atId = idAt(releaseIndex);
+    const std::int64_t beforeId = releaseIndex > 0 ? idAt(releaseIndex - 1) : 0;
+    bool refused = false;
+    std::string why;
+    const bool ok = write(
+        [&](SQLite::Database& db) {
+            std::optional<float> at = ReadOrdine(db, atId);
+            std::optional<float> before = ReadOrdine(db, beforeId);
+            std::optional<float> value = NewOrdine(before, at);
+            if (!value) {
+                refused = true;
+                return;
+            }
+            const bool wornOut = !Usable(at) || !Usable(before) || (at && *value == *at) ||
+                                 (before && *value == *before);
+            if (wornOut) {
+                // The shown list takes positions 1 to n in its present order,
+                // so every gap is wide again.
+                SQLite::Statement renumber(db, "UPDATE Songs SET Ordine = ? WHERE ID = ?");
+                double n = 0;
+                for (std::int64_t id : shownIds) {
+                    if (id <= 0) continue;
+                    renumber.bind(1, ++n);
+                    renumber.bind(2, static_cast<int64_t>(id));
+                    renumber.exec();
+                    renumber.reset();
+                }
+                at = ReadOrdine(db, atId);
+                before = ReadOrdine(db, beforeId);
+                value = NewOrdine(before, at);
+                if (!value) {
+                    refused = true;
+                    return;
+                }
+            }
+            if ((shownList >= 1 && shownList <= 9) || (shownList >= 11 && shownList <= 40)) {
+                SQLite::Statement list(db, "UPDATE Songs SET Songlist = ? WHERE ID = ?");
+                list.bind(1, shownList);
+                list.bind(2, static_cast<int64_t>(pick.PickedPos));
+                list.exec();
+            }
+            SQLite::Statement ordine(db, "UPDATE Songs SET Ordine = ? WHERE ID = ?");
+            ordine.bind(1, static_cast<double>(*value));
+            ordine.bind(2, static_cast<int64_t>(pick.PickedPos));
+            ordine.exec();
+        },
+        &why);
+    if (refused) return ReleaseOutcome::CannotPlace;
+    if (!ok) {
+        if (error) *error = why;
+        return ReleaseOutcome::Failed;
+    }
+    pick.clear();
+    return ReleaseOutcome::Moved;
+}
+
+}  // namespace zv

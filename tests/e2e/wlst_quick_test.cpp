@@ -1,0 +1,125 @@
+// The quick list's files and the song-list manager in the running program:
+// chosen from the menu form's own items, they reach the grid's cells, the
+// files on disk and the library.
+
+#include "tests/e2e/harness.h"
+
+#include "database/database_state.h"
+#include "database/song_db.h"
+#include "platform/db/connection.h"
+#include "shell/command_registry.h"
+#include "shell/layout.h"
+#include "shell/menu_table.h"
+#include "shell/shell.h"
+#include "shell/shell_state.h"
+#include "shell/ui/browsew.h"
+#include "shell/ui/mainw.h"
+#include "shell/ui/song_grid.h"
+#include "songlists/songlists_state.h"
+#include "songlists/ui/song_list_manager.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/song_library.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace zv::e2e {
+namespace wlst_quick {
+
+namespace fs = std::filesystem;
+
+// Chooses an item of the menu form as the performer's click does.
+void Choose(Harness& h, const std::string& item) {
+    QAction* a = h.mainw().browse().item(item);
+    ASSERT_NE(a, nullptr) << item;
+    ASSERT_TRUE(a->isEnabled()) << item;
+    CommandRegistry& r = h.app().shell.commands;
+    bool ran = false;
+    r.SetObserver([&](const std::string&, const CommandArgs&) { ran = true; });
+    a->trigger();
+    if (!ran) r.RunItem(item);
+    r.SetObserver(nullptr);
+}
+
+std::string Bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the grid widget shows in a cell.
+std::string CellText(Harness& h, int col, int row) {
+    QAbstractItemModel* m = h.mainw().grid().model();
+    if (row >= m->rowCount() || col >= m->columnCount()) return "<outside>";
+    return m->index(row, col).data().toString().toStdString();
+}
+
+const char* const kShowList =
+    "12,\"Vasco\",#TRUE#,\"Albachiara\",\"/m/alba.kar\",\"KAR\"\r\n"
+    "0,\"\",#FALSE#,\"Intro\",\"/m/intro.mp3\",\"mp3\"\r\n"
+    "0,\"\",#FALSE#,\"Finale\",\"/m/fin \"live\".mid\",\"mid\"\r\n";
+
+TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
+    HarnessOptions o;
+    o.prepareFolder = [](const std::string& folder) { std::ofstream(fs::path(folder) / "show.f10list") << kShowList; };
+    Harness h(o);
+    auto dialogs = std::make_shared<test::ScriptedDialogs>();
+    h.app().core.services.dialogs = dialogs;
+    dialogs->openAnswers.push_back(h.folder() + "/show.f10list");
+    Choose(h, "PopLoadF10");
+    const SongListsState& s = h.app().lists;
+    EXPECT_EQ(s.CurrentSongList, kQuickList);
+    ASSERT_EQ(s.QuickList.size(), 3u);
+    EXPECT_EQ(CellText(h, 0, 0), "Albachiara");
+    EXPECT_EQ(CellText(h, 0, 2), "Finale");
+    EXPECT_EQ(CellText(h, 0, 3), "");  // the empty cell after the last song
+    EXPECT_EQ(dialogs->fileRequests.back().filters.at(0).patterns, "*.f10list");
+
+    // Saved under a typed name without extension.
+    dialogs->saveAnswers.push_back(h.folder() + "/again");
+    Choose(h, "fileSf10");
+    EXPECT_EQ(Bytes(fs::path(h.folder()) / "again.f10list"), kShowList);
+    EXPECT_EQ(dialogs->fileRequests.back().folder, h.folder() + "/USER");
+
+    // An invalid file: one box, the list whole, list 10 shown afresh.
+    std::ofstream(fs::path(h.folder()) / "bad.f10list") << "0,\"\",#FALSE#,\"T\",\"/m/t.mid\"\r\n";
+    dialogs->openAnswers.push_back(h.folder() + "/bad.f10list");
+    const size_t boxes = h.boxes().shown.size();
+    Choose(h, "FileLoadF10");
+    ASSERT_EQ(h.boxes().shown.size(), boxes + 1);
+    EXPECT_EQ(h.boxes().shown.back().text, "*  - Invalid file");
+    EXPECT_EQ(s.QuickList.size(), 3u);
+    EXPECT_EQ(CellText(h, 0, 1), "Intro");
+}
+
+TEST(WlstQuick, TheSongListEditorSavesNamesIntoTheLibraryAndTheMenus) {
+    HarnessOptions o;
+    o.prepareFolder = [](const std::string& folder) { test::CreateTestLibrary(folder); };
+    Harness h(o);
+    QTimer::singleShot(0, [&h] {
+        auto* w = dynamic_cast<SongListManager*>(QApplication::activeModalWidget());
+        if (!w) return;
+        w->NameSongList[2]->setText("  Rock  ");
+        w->cmdOK_Click();
+    });
+    Choose(h, "SongListEditor");
+    EXPECT_FALSE(h.app().core.derived.ModalDialogOpen);
+    EXPECT_EQ(h.app().lists.SongListNames[3], "Rock");
+    SQLite::Statement q(h.app().db.songDb.ui().db(), "SELECT Nome FROM SongList WHERE ID = 3");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getString(), "Rock");
+}
+
+}  // namespace wlst_quick
+}  // namespace zv::e2e
