@@ -30,7 +30,9 @@ TEST_F(ChannelManagerTest, ControllerSlidersStoreSendAndMarkOnlyPanReverbAndChor
         ChannelSliderValue(app, 3, c.slider, 33);
         EXPECT_EQ(Msgs(), V{c.sent}) << SliderSpec(c.slider).name;
         EXPECT_EQ(ChannelSliderPosition(app, 3, c.slider), 33) << SliderSpec(c.slider).name;
-        if (c.flag) EXPECT_EQ((*c.flag)[3], -1) << SliderSpec(c.slider).name;
+        if (c.flag) {
+            EXPECT_EQ((*c.flag)[3], -1) << SliderSpec(c.slider).name;
+        }
     }
     EXPECT_EQ(s.ChPanByUser[4], 0) << "another channel's flag stays";
 }

@@ -72,7 +72,9 @@ TEST_F(FamilyTest, SoundKindHidesTheUserSoundsSlidersAndTheSynthesizersModulatio
         EXPECT_EQ(v.modShown, c.mod) << c.channel << "," << c.program;
         EXPECT_EQ(v.dynShown, c.dyn) << c.channel << "," << c.program;
         EXPECT_EQ(v.deviceEnabled, c.deviceEnabled) << c.channel << "," << c.program;
-        if (c.synth) EXPECT_EQ(v.deviceText, "Zavora Synth Engine");
+        if (c.synth) {
+            EXPECT_EQ(v.deviceText, "Zavora Synth Engine");
+        }
     }
 }
 
