@@ -604,7 +604,9 @@ void Shell::TimerKey_Tick() {
         const bool altTouched = query(keys::Alt).touched();
         // While the subtitle panel's text box has the keyboard, the arrows,
         // Tab and Backspace edit its text and page no list.
-        const bool busy = v.SyncTypingActive || v.SoundEditorOpen || modal || app_.kar.subtitle.SubtitleTextHasFocus;
+        // So do the channel panel's program boxes, where digits are typed.
+        const bool busy = v.SyncTypingActive || v.SoundEditorOpen || v.ChannelTextHasFocus || modal ||
+                          app_.kar.subtitle.SubtitleTextHasFocus;
         if (!altTouched && !v.MediaExplorerVisible && !busy && !v.CatalogueVisible) {
             const bool tab = query(keys::Tab).touched();
             if (tab && st_.TabReleased) {

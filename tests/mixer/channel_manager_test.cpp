@@ -70,13 +70,18 @@ TEST_F(ChannelManagerTest, DynSendsNothingAndOnlyStoresTheVelocityOffset) {
 }
 
 TEST_F(ChannelManagerTest, KeyReleasesTheChannelsSoundingNotesBeforeThePitchChanges) {
-    Sounding(3, 60);
-    ChannelSliderValue(app, 3, ChannelSlider::Key, 5);
-    const V m = Msgs();
-    ASSERT_FALSE(m.empty());
-    EXPECT_EQ(m.front(), "92 3C 00");
-    EXPECT_EQ(s.ChTranspose[3], 5);
-    EXPECT_FALSE(s.outs.sounding(2, 60 + 32));
+    // The release is the note-off mode's: note-offs, or the channel's sound off.
+    const std::pair<int, const char*> modes[] = {{0, "92 3C 00"}, {1, "B2 78 00"}};
+    for (auto [mode, release] : modes) {
+        s.settings.NoteOffMode = mode;
+        Sounding(3, 60);
+        ChannelSliderValue(app, 3, ChannelSlider::Key, 5 + mode);
+        const V m = Msgs();
+        ASSERT_FALSE(m.empty()) << mode;
+        EXPECT_EQ(m.front(), release) << mode;
+        EXPECT_EQ(s.ChTranspose[3], 5 + mode);
+        EXPECT_FALSE(s.outs.sounding(2, 60 + 32)) << mode;
+    }
     ChannelSliderValue(app, 3, ChannelSlider::Key, 40);
     EXPECT_EQ(s.ChTranspose[3], 12) << "bounded to the slider's range";
 }
@@ -98,7 +103,8 @@ TEST_F(ChannelManagerTest, TransposeLockFlipsAndReleasesTheNotes) {
     ToggleNoTranspose(app, 7);
     EXPECT_EQ(s.ChNoTranspose[7], -1);
     ASSERT_FALSE(Msgs().empty());
-    EXPECT_EQ(Msgs().front(), "96 32 00");
+    EXPECT_EQ(Msgs().front(), "B6 78 00") << "the default note-off mode sounds the channel off";
+    EXPECT_FALSE(s.outs.sounding(6, 50 + 32));
     ToggleNoTranspose(app, 7);
     EXPECT_EQ(s.ChNoTranspose[7], 0);
 }

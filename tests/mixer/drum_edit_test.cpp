@@ -93,6 +93,8 @@ TEST_F(DrumEditTest, ResetFillsTheRowsWithTheSongsLowestNotesAndDropsOldSubstitu
 }
 
 TEST_F(DrumEditTest, AMapChangeReleasesTheMappedNoteStillSounding) {
+    // Note-offs rather than the channel's sound off, to see which number is released.
+    s.settings.NoteOffMode = 0;
     ChooseDrumReplacement(app, 2, 38, kDrum);
     // The tick sounded the song's 36 as 38, marked on its mapped slot.
     Sounding(10, 38);

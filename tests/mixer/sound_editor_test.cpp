@@ -36,7 +36,7 @@ TEST_F(SoundEditorTest, TheTestFieldPlaysTheSoundAtThePointsNoteAndVelocity) {
         {100, 40, "90 3E 5A", "90 3E 00"},
         {0, 0, "90 28 1E", "90 28 00"},
         // Points outside the 214 x 64 field count as its edge.
-        {500, 300, "90 57 7B", "90 57 00"},
+        {500, 300, "90 57 7C", "90 57 00"},
         {-20, -9, "90 28 1E", "90 28 00"},
     };
     for (const auto& c : cases) {

@@ -185,6 +185,31 @@ TEST_F(Paging, ArrowsAndTabEditTheSubtitleTextWhileItsBoxHasTheKeysAndSongsStill
     EXPECT_EQ(r.grid.topRow, 14);
 }
 
+TEST_F(Paging, TheChannelPanelsProgramBoxesAndSoundEditorKeepTheArrowsAndSongsStillFollow) {
+    const struct {
+        const char* what;
+        bool ShellViewFlags::*flag;
+    } cases[] = {{"program box", &ShellViewFlags::ChannelTextHasFocus}, {"sound editor", &ShellViewFlags::SoundEditorOpen}};
+    for (const auto& c : cases) {
+        r.grid.writes.clear();
+        r.log.clear();
+        r.s().view().*c.flag = true;
+        r.hooks.nothingFollows = false;
+        for (int key : {keys::Left, keys::Right, keys::Tab}) {
+            r.keys->Press(key);
+            Ticks(3);
+            r.keys->Release(key);
+            Ticks(1);
+        }
+        EXPECT_TRUE(r.grid.writes.empty()) << c.what;
+        // The end-of-song hand-off is not a key: it still runs.
+        r.app.seq.SongEnded = true;
+        Ticks(1);
+        EXPECT_EQ(r.log, (CallLog{"LoadNextInList"})) << c.what;
+        r.s().view().*c.flag = false;
+    }
+}
+
 TEST_F(KeyTimer, TabHeldWhileTheWindowOpensDoesNothingUntilReleased) {
     r.keys->Press(keys::Tab);
     Ticks(5);
