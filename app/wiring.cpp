@@ -7,6 +7,7 @@
 #include "app/commands_database.h"
 #include "app/commands_lists.h"
 #include "app/commands_menus.h"
+#include "app/mixer_panel_wiring.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
@@ -103,6 +104,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterKaraokeCommands(app, w);    // subtitle panel and ticker, clone monitor
     RegisterDatabaseCommands(app);      // the song database's commands
     RegisterSongSettingsCommands(app, w);  // the save button, Ctrl+S, Ctrl+Q, N; the settings' controls
+    WireChannelPanel(app, w);           // the channel detail panel and the channel pop-up's openers
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {
