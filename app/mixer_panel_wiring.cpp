@@ -38,8 +38,7 @@ void WireChannelPanel(App& app, shell::Mainw& w) {
     auto open = [p](void (mixer::ChannelDetailInterface::*page)()) {
         if (!p) return;
         (p->*page)();
-        p->SetVisible(false);
-        p->SetVisible(true);
+        p->ShowAgain();
     };
     r.RegisterPlain("PopDettagli", [open] { open(&mixer::ChannelDetailInterface::UserControl_FirstPage); });
     r.RegisterPlain("PopDrmEdit", [open] { open(&mixer::ChannelDetailInterface::CmdDrumEdit_Click); });

@@ -456,6 +456,13 @@ bool ChannelDetailInterface::Visible() const { return peer_.PanelShown(); }
 
 void ChannelDetailInterface::SetVisible(bool shown) { peer_.ShowPanel(shown); }
 
+void ChannelDetailInterface::ShowAgain() {
+    const PanelPage front = PageInFront();
+    SetVisible(false);
+    host_->setCurrentIndex(static_cast<int>(front) - 1);
+    SetVisible(true);
+}
+
 int ChannelDetailInterface::Width() const { return host_->width(); }
 
 bool ChannelDetailInterface::eventFilter(QObject* watched, QEvent* event) {

@@ -120,6 +120,9 @@ public:
     void CmdGoUser_Click();
     bool Visible() const;
     void SetVisible(bool shown);
+    // An opener's Visible false and back to true: the Hide and Show steps
+    // run, and the page the opener brought to the front stays there.
+    void ShowAgain();
     int Width() const;
     PanelPage PageInFront() const;
     bool IsPageInFront(PanelPage page) const { return PageInFront() == page; }

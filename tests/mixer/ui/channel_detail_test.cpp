@@ -93,6 +93,15 @@ TEST_F(ChannelDetailTest, PagesComeToTheFrontWithTheirWidthAndHidingPutsTheManag
     EXPECT_EQ(host.keySinkFocused, 1);
 }
 
+TEST_F(ChannelDetailTest, AnOpenerOnAShownPanelKeepsItsPageInFront) {
+    Open(2);
+    panel->CmdDrumEdit_Click();
+    panel->ShowAgain();
+    EXPECT_TRUE(panel->Visible());
+    EXPECT_TRUE(panel->IsPageInFront(PanelPage::DrumEditing));
+    EXPECT_TRUE(app.shell.view.ChannelDetailVisible);
+}
+
 TEST_F(ChannelDetailTest, TheRefreshShowsProgramBankAndKindOfTheSelectedChannel) {
     host.cellTexts[3] = "GRAND PIANO";
     const struct {
