@@ -13,6 +13,7 @@
 #include "app/commands_menus.h"
 #include "app/songlists_wiring.h"
 #include "app/mixer_locks_wiring.h"
+#include "app/mixer_panel_wiring.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
@@ -115,6 +116,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     WireDatabaseEditing(app, w);        // its editors, mute frame and preview, built into each load
     RegisterSongSettingsCommands(app, w);  // the save button, Ctrl+S, Ctrl+Q, N; the settings' controls
     WireMixerWindow(app, w);               // the mixer strip and master section
+    WireChannelPanel(app, w);           // the channel detail panel and the channel pop-up's openers
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {

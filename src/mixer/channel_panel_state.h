@@ -1,26 +1,45 @@
 #pragma once
-// The channel detail panel's own values: its solo, the user-sound bank and
-// button shown on the sound editor page, the test note sounding there, and the
-// drum page's picked row and the drum notes the loaded song uses.
+// The channel detail panel's own members: the solo button's memory, the
+// sound editor's bank and button with its test note, and the drum page's
+// row being picked with the song's drum notes.
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 namespace zv {
 
+// One user program as the sound editor edits it: a 32-character name (UTF-8
+// in memory), the program with its bank, and eight sound bytes (CC 71, 74,
+// 73, 72, 75, 77, 78, 76 in this order).
+struct UserProgram {
+    std::string Name = std::string(32, ' ');
+    std::uint8_t Program = 0;
+    std::uint8_t BankMsb = 0;
+    std::uint8_t BankLsb = 0;
+    std::array<std::uint8_t, 8> Sound{64, 64, 64, 64, 64, 64, 64, 64};
+};
+
 struct ChannelPanelState {
-    // True while a solo made from the panel silences the other channels.
+    // The solo button soloed a channel; not tied to any channel.
     bool SoloActive = false;
-    // The sound editor's bank shown (1 to 12) and program button (1 to 8).
-    int UserBank = 1;
-    int UserSlot = 1;
-    // The note of the last test note, for its note-off, and whether the Ctrl
-    // key's test note sounds.
+    // The sound editor's bank (1..12) and program button (1..8); 0 until the
+    // page is first opened.
+    int UserBank = 0;
+    int UserSlot = 0;
+    // The last test note, for its note-off, and the Ctrl key's test note held.
     int TestNote = 0;
     bool TestKeyHeld = false;
-    // The drum page's row picked for a "To Note" choice (1 to 8, 0 none).
-    int DrumPickRow = 0;
-    // Drum notes 0..127 that the loaded song plays on channel 10.
+    // The drum row whose source note is being chosen (1..8).
+    int DrumPickRow = 1;
+    // The notes of the loaded song's channel-10 note-ons.
     std::array<bool, 128> SongDrumNoteUsed{};
+    // The song-load count SongDrumNoteUsed was scanned at: a load that ran
+    // between two ticks still gets its notes listed.
+    std::uint32_t DrumScanLoadCount = 0;
+    // Records 1..96 (index 0 unused). The sound banks' file loads and saves
+    // them once that part exists; until then they start empty.
+    std::array<UserProgram, 97> UserPrograms{};
 };
 
 }  // namespace zv

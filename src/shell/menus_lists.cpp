@@ -147,12 +147,12 @@ void EditorAndExplorerMenus(Rows& r) {
 
 void ChannelMenus(Rows& r) {
     r.top("PopVoiceList", "VoiceList");
-    r.item("PopVoiceList", "", "PopDettagli", "DettagliCanale", 0, kMixer);
+    r.item("PopVoiceList", "", "PopDettagli", "DettagliCanale");
     r.item("PopVoiceList", "", "PopOnOff", "On - Off", 0, kMixer);
     r.item("PopVoiceList", "", "PopSolo", "Solo");
     r.item("PopVoiceList", "", "PopALL", "All On");
-    r.item("PopVoiceList", "", "PopDrmEdit", "Drum Editing", 0, kMixer).separator = true;
-    r.item("PopVoiceList", "", "popSuondEdit", "User Sounds Edit", 0, kMixer);
+    r.item("PopVoiceList", "", "PopDrmEdit", "Drum Editing").separator = true;
+    r.item("PopVoiceList", "", "popSuondEdit", "User Sounds Edit");
     MenuItemDef& info = r.item("PopVoiceList", "", "PopSuoundBankInfo", "(PC,MSB,LSB)");
     info.separator = true;
     info.checkable = true;

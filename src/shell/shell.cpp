@@ -1,4 +1,5 @@
 #include "shell/shell.h"
+#include "mixer/mixer_state.h"
 
 #include "mixer/master.h"
 #include "mixer/reverb_chorus.h"
@@ -612,7 +613,9 @@ void Shell::TimerKey_Tick() {
         const bool altTouched = query(keys::Alt).touched();
         // While the subtitle panel's text box has the keyboard, the arrows,
         // Tab and Backspace edit its text and page no list.
-        const bool busy = v.SyncTypingActive || v.SoundEditorOpen || modal || app_.kar.subtitle.SubtitleTextHasFocus;
+        // So do the channel panel's program boxes, where digits are typed.
+        const bool busy = v.SyncTypingActive || app_.mixer.SoundEditorOpen || app_.mixer.ChannelTextHasFocus || modal ||
+                          app_.kar.subtitle.SubtitleTextHasFocus;
         if (!altTouched && !v.MediaExplorerVisible && !busy && !v.CatalogueVisible) {
             const bool tab = query(keys::Tab).touched();
             if (tab && st_.TabReleased) {
@@ -728,7 +731,7 @@ void Shell::Picture1_GotFocus() {
 bool Shell::TalkOverConditions(int keyCode, int shift) const {
     const auto& v = st_.view;
     return shift == 0 && keyCode == keys::P && !c_.at("FrameList").visible &&
-           !v.ChannelDetailVisible && !c_.at("ChannelDetailInterface").visible && !v.SyncTypingActive &&
+           !app_.mixer.ChannelDetailVisible && !c_.at("ChannelDetailInterface").visible && !v.SyncTypingActive &&
            !v.EditViewVisible && !v.MediaExplorerVisible;
 }
 

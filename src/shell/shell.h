@@ -69,6 +69,9 @@ public:
     virtual ~IMenuPresenter() = default;
     // At a point of the main window (pixels): under a label or a button.
     virtual std::string PopUp(const std::string& menu, int x, int y) = 0;
+    // The same with one item drawn as the menu's default (bold), as the
+    // channel pop-up shows its "Channel Details".
+    virtual std::string PopUpWithDefault(const std::string& menu, int x, int y, const std::string& defaultItem) = 0;
     // At a point of the screen (pixels): where IPointer says the cursor is.
     virtual std::string PopUpOnScreen(const std::string& menu, int screenX, int screenY) = 0;
 };

@@ -23,12 +23,10 @@ struct ShellViewFlags {
     bool CatalogueVisible = false;
     bool EditViewVisible = false;
     bool SyncTypingActive = false;    // a lyric synchronisation is being typed
-    bool SoundEditorOpen = false;
     bool DjControlVisible = false;    // the DJ control panel
     bool DjPanelVisible = false;      // the DJ deck view W_DJ
     bool BacktrackFormLoaded = false;
     int BacktrackCount = 0;
-    bool ChannelDetailVisible = false;  // ChannelDetailInterface
     bool FullScreenOn = false;
     bool VideoBackgroundActive = false;
     std::string SongMediaPath;        // the loaded song's picture ("" none)
@@ -40,7 +38,6 @@ struct ShellViewFlags {
     bool SamplePadsVisible = false;
     bool DigitalPianoVisible = false;
     bool SongListLocked = false;       // the list frame is locked open
-    bool ChannelTextHasFocus = false;  // a program box of the channel panel
     bool SearchActive = false;         // the search box is being typed in
 };
 

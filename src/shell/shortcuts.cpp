@@ -1,4 +1,5 @@
 #include "shell/shortcuts.h"
+#include "mixer/mixer_state.h"
 #include "shell/waiting_owners.h"
 
 #include "core/app.h"
@@ -139,7 +140,7 @@ void HandleShortcutKey(App& app, IShortcutHost& host, int keyCode, int shift) {
     // 9. Insert adds the explorer's file to the quick list.
     if (keyCode == vk::Insert && v.MediaExplorerVisible) app.shell.commands.Run("MediaExplorerCtl.InserisciInF10Media");
     // 10. Esc closes the channel detail while its sound editor is open.
-    if (esc && v.SoundEditorOpen) {
+    if (esc && app.mixer.SoundEditorOpen) {
         host.controls().at("ChannelDetailInterface").visible = false;
         LayoutMainPanels(app);
         host.ControlsChanged();
@@ -147,8 +148,8 @@ void HandleShortcutKey(App& app, IShortcutHost& host, int keyCode, int shift) {
     // 11. The catalogue takes the key.
     if (v.CatalogueVisible) app.shell.commands.Run("ctrCatalogue.SIM_KEY", {keyCode, shift});
     // 12. Panels that keep the keyboard.
-    if (v.MediaExplorerVisible || v.SyncTypingActive || v.SoundEditorOpen || v.CatalogueVisible ||
-        app.kar.subtitle.SubtitleTextHasFocus || v.ChannelTextHasFocus)
+    if (v.MediaExplorerVisible || v.SyncTypingActive || app.mixer.SoundEditorOpen || v.CatalogueVisible ||
+        app.kar.subtitle.SubtitleTextHasFocus || app.mixer.ChannelTextHasFocus)
         return;
     // 13. The digits, the main Esc branch, the key map.
     if (keyCode >= vk::Digit0 && keyCode <= vk::Digit9) {

@@ -689,6 +689,7 @@ void LoadSongImpl(App& app, const std::string& path, bool loadOnly, bool secondT
     platform::MIDIFile& mf = *s.handleMidi.MIDIFile1;
     mf.ResetFlag = true;
     s.IsLoadingSong = -1;
+    s.SongLoadCount.fetch_add(1);
     LoadReport report;
     report.read = read;
     {

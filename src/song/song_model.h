@@ -206,6 +206,9 @@ struct SongModel {
 
     // Load state.
     int16_t IsLoadingSong = 0;
+    // MIDI loads so far: a timer that never runs inside a load (no nested
+    // event loop) still sees that one happened since its last look.
+    std::atomic<uint32_t> SongLoadCount{0};
     std::array<int16_t, 2> LyricEventKinds{};   // [0] SysEx lyrics, [1] text-event syllables
     int16_t MuteMelodyChannel = 0;
     bool SongTextIsUtf8 = false;                // ours

@@ -10,7 +10,7 @@
 
 namespace zv {
 
-double LeadingNumber(std::string_view text) {
+double LeadingDecimal(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     // Only a plain decimal number: sign, digits, one point, digits. No
@@ -53,7 +53,7 @@ std::int32_t Clamp32(double v) {
 
 }  // namespace
 
-std::int32_t SearchId(std::string_view text) { return Clamp32(std::floor(LeadingNumber(text))); }
+std::int32_t SearchId(std::string_view text) { return Clamp32(std::floor(LeadingDecimal(text))); }
 
 TempoRange SearchTempo(std::string_view text) {
     std::string_view loText = text, hiText = text;
@@ -63,7 +63,7 @@ TempoRange SearchTempo(std::string_view text) {
         const std::string_view rest = text.substr(dash + 1);
         hiText = rest.substr(0, rest.find('-'));
     }
-    return {Clamp32(roundHalfEvenReal(LeadingNumber(loText))), Clamp32(roundHalfEvenReal(LeadingNumber(hiText)))};
+    return {Clamp32(roundHalfEvenReal(LeadingDecimal(loText))), Clamp32(roundHalfEvenReal(LeadingDecimal(hiText)))};
 }
 
 std::string SearchPanelState::CounterText() const {

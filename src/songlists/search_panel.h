@@ -14,7 +14,7 @@ enum class SearchKind : int { All = 0, InGrid = 1, Artist = 2, Author = 3, Title
 
 // The leading numeric part of a text after blanks ("12abc" 12, "-3.5" -3.5,
 // "" or "abc" 0), in 64 bits, never failing.
-double LeadingNumber(std::string_view text);
+double LeadingDecimal(std::string_view text);
 
 // The ID a text searches: the floor of its leading number, clamped to 32 bits.
 std::int32_t SearchId(std::string_view text);

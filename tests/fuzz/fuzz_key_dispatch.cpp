@@ -4,6 +4,7 @@
 // of a key's rows act, plus the search filter.
 
 #include "core/core_state.h"
+#include "mixer/mixer_state.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/key_map.h"
 #include "shell/shortcuts.h"
@@ -27,7 +28,7 @@ void SetFlags(zv::test::ShellRig& r, std::uint8_t f, std::uint8_t g) {
     v.SongListLocked = f & 32;
     r.c("FrameList").visible = f & 64;
     r.c("SearchCtl").visible = f & 128;
-    v.SoundEditorOpen = g & 1;
+    r.app.mixer.SoundEditorOpen = g & 1;
     v.SamplePadsVisible = g & 2;
     r.app.seq.peers.DrummerVisible = g & 4;
     r.app.shell.shortcuts.MixerKeysMode = g & 8;

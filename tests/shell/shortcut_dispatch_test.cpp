@@ -4,6 +4,7 @@
 // panels that keep the keyboard, the search box's own typing, re-entry.
 
 #include "core/core_state.h"
+#include "mixer/mixer_state.h"
 #include "core/lock_files.h"
 #include "karaoke/display_tick.h"
 #include "karaoke/karaoke_state.h"
@@ -214,7 +215,7 @@ TEST(ShortcutDispatch, EscStopCases) {
 
 TEST(ShortcutDispatch, EscWithTheSoundEditorClosesTheChannelDetailOnly) {
     KeyRig r;
-    r.app.shell.view.SoundEditorOpen = true;
+    r.app.mixer.SoundEditorOpen = true;
     r.c("ChannelDetailInterface").visible = true;
     r.Key(vk::Escape);
     EXPECT_FALSE(r.c("ChannelDetailInterface").visible);
@@ -234,7 +235,7 @@ TEST(ShortcutDispatch, CtrlAltKeysRunTheirCommandInEveryView) {
         {"performance", [](KeyRig&) {}},
         {"explorer", [](KeyRig& r) { r.app.shell.view.MediaExplorerVisible = true; }},
         {"catalogue", [](KeyRig& r) { r.app.shell.view.CatalogueVisible = true; }},
-        {"sound editor", [](KeyRig& r) { r.app.shell.view.SoundEditorOpen = true; }},
+        {"sound editor", [](KeyRig& r) { r.app.mixer.SoundEditorOpen = true; }},
         {"sync typing", [](KeyRig& r) { r.app.shell.view.SyncTypingActive = true; }},
         {"subtitle text", [](KeyRig& r) { r.app.kar.subtitle.SubtitleTextHasFocus = true; }},
         {"list shown", [](KeyRig& r) { r.c("FrameList").visible = true; }},
@@ -274,9 +275,9 @@ TEST(ShortcutDispatch, PanelsThatKeepTheKeyboardStopEveryKey) {
     const Panel panels[] = {
         {"explorer", [](KeyRig& r) { r.app.shell.view.MediaExplorerVisible = true; }},
         {"sync typing", [](KeyRig& r) { r.app.shell.view.SyncTypingActive = true; }},
-        {"sound editor", [](KeyRig& r) { r.app.shell.view.SoundEditorOpen = true; }},
+        {"sound editor", [](KeyRig& r) { r.app.mixer.SoundEditorOpen = true; }},
         {"subtitle text", [](KeyRig& r) { r.app.kar.subtitle.SubtitleTextHasFocus = true; }},
-        {"channel program box", [](KeyRig& r) { r.app.shell.view.ChannelTextHasFocus = true; }},
+        {"channel program box", [](KeyRig& r) { r.app.mixer.ChannelTextHasFocus = true; }},
     };
     for (const Panel& p : panels) {
         for (auto [key, s] : std::vector<std::pair<int, int>>{

@@ -4,6 +4,7 @@
 #include "core/core_state.h"
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
+#include "mixer/mixer_state.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "songlists/songlists_state.h"
@@ -183,6 +184,31 @@ TEST_F(Paging, ArrowsAndTabEditTheSubtitleTextWhileItsBoxHasTheKeysAndSongsStill
     r.keys->Press(keys::Right);
     Ticks(1);
     EXPECT_EQ(r.grid.topRow, 14);
+}
+
+TEST_F(Paging, TheChannelPanelsProgramBoxesAndSoundEditorKeepTheArrowsAndSongsStillFollow) {
+    const struct {
+        const char* what;
+        bool MixerState::*flag;
+    } cases[] = {{"program box", &MixerState::ChannelTextHasFocus}, {"sound editor", &MixerState::SoundEditorOpen}};
+    for (const auto& c : cases) {
+        r.grid.writes.clear();
+        r.log.clear();
+        r.app.mixer.*c.flag = true;
+        r.hooks.nothingFollows = false;
+        for (int key : {keys::Left, keys::Right, keys::Tab}) {
+            r.keys->Press(key);
+            Ticks(3);
+            r.keys->Release(key);
+            Ticks(1);
+        }
+        EXPECT_TRUE(r.grid.writes.empty()) << c.what;
+        // The end-of-song hand-off is not a key: it still runs.
+        r.app.seq.SongEnded = true;
+        Ticks(1);
+        EXPECT_EQ(r.log, (CallLog{"LoadNextInList"})) << c.what;
+        r.app.mixer.*c.flag = false;
+    }
 }
 
 TEST_F(KeyTimer, TabHeldWhileTheWindowOpensDoesNothingUntilReleased) {

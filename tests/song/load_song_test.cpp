@@ -61,6 +61,15 @@ TEST_F(LoadFixture, NormalLoadRunsTheStepsInOrder) {
     EXPECT_TRUE(sa.status->messages.empty());
 }
 
+TEST_F(LoadFixture, EveryLoadThatReadsItsFileIsCountedOnce) {
+    const auto before = app.song.SongLoadCount.load();
+    LoadSong(app, dir / "none.mid", false, false);
+    EXPECT_EQ(app.song.SongLoadCount.load(), before) << "a refused file is no load";
+    LoadSong(app, song, true, false);
+    LoadSong(app, song, false, false);
+    EXPECT_EQ(app.song.SongLoadCount.load(), before + 2);
+}
+
 TEST_F(LoadFixture, LoadOnlyStopsAfterThePositionWithTheTimerOn) {
     LoadSong(app, song, true, false);
     auto c = Calls();

@@ -159,6 +159,7 @@ TEST(SongListCache, ABuildIsOneSnapshotWhateverOtherConnectionsWrite) {
     struct Writing : IStatusMessage {
         std::function<void(const std::string&)> fn;
         void ShowStatusMessage(const std::string& t) override { fn(t); }
+        void ShowColouredStatusMessage(const std::string& t, int) override { fn(t); }
     };
     auto writing = std::make_shared<Writing>();
     writing->fn = [&](const std::string& t) {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -138,7 +139,10 @@ TEST(SongSettingsLoadRace, AlternatingLoadsWhileTheClockThreadPlaysKeepEveryBloc
             std::this_thread::yield();
         }
     });
-    for (int i = 0; i < 1000; ++i) {
+    // At least 1,000 loads, and for at least two seconds, so the clock
+    // thread plays a few hundred notes among them however fast loads run.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000 || std::chrono::steady_clock::now() - start < std::chrono::seconds(2); ++i) {
         app.play.CurrentSong.ID = (i % 2) ? b : a;
         LoadMidiSongParameters(app);
     }

@@ -155,11 +155,16 @@ public:
         std::string menu;
         int x, y;
         bool onScreen = false;  // x, y are screen pixels, not the window's
+        std::string defaultItem = {};
     };
     std::vector<Popped> popped;
     std::string choose;  // the item "chosen" in every pop-up
     std::string PopUp(const std::string& menu, int x, int y) override {
         popped.push_back({menu, x, y, false});
+        return choose;
+    }
+    std::string PopUpWithDefault(const std::string& menu, int x, int y, const std::string& defaultItem) override {
+        popped.push_back({menu, x, y, false, defaultItem});
         return choose;
     }
     std::string PopUpOnScreen(const std::string& menu, int x, int y) override {

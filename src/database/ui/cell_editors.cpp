@@ -1,5 +1,8 @@
 #include "database/ui/cell_editors.h"
 
+#include "mixer/key_names.h"
+#include "mixer/mixer_state.h"
+
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/dialog_service.h"
@@ -101,7 +104,7 @@ CellEditors::CellEditors(App& app, DataBaseW& window)
     keyCombo_->setObjectName("KeyCombo");
     keyCombo_->setEditable(true);
     keyCombo_->setInsertPolicy(QComboBox::NoInsert);
-    const DatabaseCombos combos = FillDatabaseCombos(app_.core.lang, app_.lists);
+    const DatabaseCombos combos = FillDatabaseCombos(app_.core.lang, app_.lists, KeyComboEntries(app_.mixer.KeySignatureNames));
     for (const auto& e : combos.ListCombo) listCombo_->addItem(QString::fromStdString(e));
     for (const auto& e : combos.YNCombo) ynCombo_->addItem(QString::fromStdString(e));
     for (const auto& e : combos.KeyCombo) keyCombo_->addItem(QString::fromStdString(e));

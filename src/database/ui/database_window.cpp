@@ -1,5 +1,8 @@
 #include "database/ui/database_window.h"
 
+#include "mixer/key_names.h"
+#include "mixer/mixer_state.h"
+
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/debug_log.h"
@@ -350,7 +353,7 @@ void DataBaseW::Load() {
     st.SelectionAnchorRow = 0;
     st.MarkedRow = st.MarkedCol = 0;
     {                                                              // 4
-        const DatabaseCombos combos = FillDatabaseCombos(app_.core.lang, app_.lists);
+        const DatabaseCombos combos = FillDatabaseCombos(app_.core.lang, app_.lists, KeyComboEntries(app_.mixer.KeySignatureNames));
         filters_->Fill(combos);
         const QSignalBlocker block(comboVisual_);
         comboVisual_->clear();

@@ -1,4 +1,5 @@
 #include "karaoke/ui/display_tick_ui.h"
+#include "mixer/mixer_state.h"
 
 #include "core/app.h"
 #include "core/ui/controls.h"
@@ -130,7 +131,7 @@ public:
     bool WindowVisible() const override { return w_.isVisible(); }
     bool MixerVisible() const override { return Shown("FrameMixer"); }
     bool EditViewVisible() const override { return w_.shell().view().EditViewVisible; }
-    bool ChannelDetailVisible() const override { return w_.shell().view().ChannelDetailVisible; }
+    bool ChannelDetailVisible() const override { return app_.mixer.ChannelDetailVisible; }
     int ChannelDetailWidth() const override {
         const Control* c = Table("ChannelDetailInterface");
         return c ? c->width : 0;

@@ -92,12 +92,14 @@ void BrowseW::Opening(const std::string& menu) {
     Sync(app_.shell.menuItems);
 }
 
-std::string BrowseW::Exec(const std::string& name, const QPoint& globalPos) {
+std::string BrowseW::Exec(const std::string& name, const QPoint& globalPos, const std::string& defaultItem) {
     QMenu* m = menu(name);
     if (!m) return {};
+    m->setDefaultAction(defaultItem.empty() ? nullptr : item(defaultItem));
     inExec_ = true;
     QAction* chosen = m->exec(globalPos);
     inExec_ = false;
+    m->setDefaultAction(nullptr);
     return chosen ? chosen->objectName().toStdString() : std::string();
 }
 

@@ -48,7 +48,8 @@ public:
 
     // Pops a menu modally and answers the chosen item's name ("" none). The
     // item's command is then the caller's to run, so it runs once.
-    std::string Exec(const std::string& menu, const QPoint& globalPos);
+    // defaultItem: the item drawn as the default for this opening ("" none).
+    std::string Exec(const std::string& menu, const QPoint& globalPos, const std::string& defaultItem = {});
 
     // The form's key-down: the key goes to the shortcut dispatcher without
     // modifiers, whatever is held.

@@ -108,6 +108,11 @@ std::string QtMenuPresenter::PopUp(const std::string& menu, int x, int y) {
     return browse_.Exec(menu, window_.mapToGlobal(QPoint(x, y)));
 }
 
+std::string QtMenuPresenter::PopUpWithDefault(const std::string& menu, int x, int y,
+                                              const std::string& defaultItem) {
+    return browse_.Exec(menu, window_.mapToGlobal(QPoint(x, y)), defaultItem);
+}
+
 std::string QtMenuPresenter::PopUpOnScreen(const std::string& menu, int screenX, int screenY) {
     return browse_.Exec(menu, QPoint(screenX, screenY));
 }

@@ -35,6 +35,7 @@ class QtMenuPresenter : public IMenuPresenter {
 public:
     QtMenuPresenter(BrowseW& browse, QWidget& window) : browse_(browse), window_(window) {}
     std::string PopUp(const std::string& menu, int x, int y) override;
+    std::string PopUpWithDefault(const std::string& menu, int x, int y, const std::string& defaultItem) override;
     std::string PopUpOnScreen(const std::string& menu, int screenX, int screenY) override;
 
 private:

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
@@ -51,6 +53,35 @@ TEST(MenuPresenter, OpensTheMenuAtTheWindowPointOrTheScreenPointGiven) {
                                               : presenter.PopUp("popFolder", c.given.x(), c.given.y());
         EXPECT_EQ(chosen, "") << c.what;
         EXPECT_EQ(seen, c.shownAt) << c.what;
+    }
+}
+
+TEST(MenuPresenter, MarksTheDefaultItemForThatOpeningOnly) {
+    App app;
+    BrowseW browse(app);
+    QWidget window;
+    window.setGeometry(300, 200, 400, 300);
+    window.show();
+    QApplication::processEvents();
+    QtMenuPresenter presenter(browse, window);
+    QMenu* menu = browse.menu("PopVoiceList");
+    ASSERT_NE(menu, nullptr);
+
+    const struct {
+        const char* defaultItem;
+        QString seen;
+    } cases[] = {{"PopDettagli", "PopDettagli"}, {"", ""}};
+    for (const auto& c : cases) {
+        QString seen = "(not shown)";
+        QTimer::singleShot(0, [&seen] {
+            if (auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                seen = shown->defaultAction() ? shown->defaultAction()->objectName() : QString();
+                shown->close();
+            }
+        });
+        presenter.PopUpWithDefault("PopVoiceList", 10, 20, c.defaultItem);
+        EXPECT_EQ(seen, c.seen) << c.defaultItem;
+        EXPECT_EQ(menu->defaultAction(), nullptr) << "the default does not outlast the opening";
     }
 }
 
