@@ -127,7 +127,12 @@ std::optional<std::vector<DbValue>> ReadGridRow(App& app, std::int64_t id) {
     }
 }
 
-MuteWriteResult WriteMuteToEachRow(App& app, const std::vector<std::int64_t>& ids, const std::string& list) {
+namespace {
+
+// A mute list written inside one write transaction of the library: not open,
+// busy or failed counts every row as not changed, with the reason.
+template <class Writes>
+MuteWriteResult WriteMuteLists(App& app, std::size_t rows, Writes writes) {
     MuteWriteResult out;
     SongDb& songDb = app.db.songDb;
     if (!songDb.isBound()) {
@@ -136,57 +141,45 @@ MuteWriteResult WriteMuteToEachRow(App& app, const std::vector<std::int64_t>& id
         return out;
     }
     std::string error;
-    const DbResult r = songDb.write(
-        [&](SQLite::Database& db) {
-            SQLite::Statement q(db, SongDbStatements::UpdateCell(SongsColumn::ChOff));
-            for (std::int64_t id : ids) {
-                try {
-                    // A failed row leaves its error on the statement; the
-                    // next row starts clean.
-                    q.tryReset();
-                    q.clearBindings();
-                    BindValues(q, {DbValue(list), DbValue(id)});
-                    if (q.exec() == 0) ++out.notChanged;
-                } catch (const SQLite::Exception&) {
-                    ++out.notChanged;
-                    // A failure that ended the transaction must not let the
-                    // rest run outside it.
-                    if (sqlite3_get_autocommit(db.getHandle())) throw;
-                }
-            }
-        },
-        &error);
+    const DbResult r = songDb.write([&](SQLite::Database& db) { writes(db, out); }, &error);
     if (r != DbResult::Ok) {
         out.failed = true;
-        out.notChanged = static_cast<int>(ids.size());
+        out.notChanged = static_cast<int>(rows);
         out.reason = r == DbResult::Busy ? BusyReason(app) : error;
     }
     return out;
 }
 
+}  // namespace
+
+MuteWriteResult WriteMuteToEachRow(App& app, const std::vector<std::int64_t>& ids, const std::string& list) {
+    return WriteMuteLists(app, ids.size(), [&](SQLite::Database& db, MuteWriteResult& out) {
+        SQLite::Statement q(db, SongDbStatements::UpdateCell(SongsColumn::ChOff));
+        for (std::int64_t id : ids) {
+            try {
+                // A failed row leaves its error on the statement; the
+                // next row starts clean.
+                q.tryReset();
+                q.clearBindings();
+                BindValues(q, {DbValue(list), DbValue(id)});
+                if (q.exec() == 0) ++out.notChanged;
+            } catch (const SQLite::Exception&) {
+                ++out.notChanged;
+                // A failure that ended the transaction must not let the
+                // rest run outside it.
+                if (sqlite3_get_autocommit(db.getHandle())) throw;
+            }
+        }
+    });
+}
+
 MuteWriteResult WriteMuteToSelection(App& app, const std::vector<std::int64_t>& ids, const std::string& list) {
-    MuteWriteResult out;
-    SongDb& songDb = app.db.songDb;
-    if (!songDb.isBound()) {
-        out.failed = true;
-        out.reason = "the song library is not open";
-        return out;
-    }
-    std::string error;
-    const DbResult r = songDb.write(
-        [&](SQLite::Database& db) {
-            FillSelection(db, ids);
-            SQLite::Statement q(db, SongDbStatements::kMuteSelectedMidi);
-            q.bind(1, list);
-            q.exec();
-        },
-        &error);
-    if (r != DbResult::Ok) {
-        out.failed = true;
-        out.notChanged = static_cast<int>(ids.size());
-        out.reason = r == DbResult::Busy ? BusyReason(app) : error;
-    }
-    return out;
+    return WriteMuteLists(app, ids.size(), [&](SQLite::Database& db, MuteWriteResult&) {
+        FillSelection(db, ids);
+        SQLite::Statement q(db, SongDbStatements::kMuteSelectedMidi);
+        q.bind(1, list);
+        q.exec();
+    });
 }
 
 }  // namespace zv::db

@@ -2,6 +2,7 @@
 
 #include "core/rounding.h"
 #include "platform/text_codec.h"
+#include "songsettings/songs_cell_codec.h"
 
 #include <charconv>
 #include <cmath>
@@ -146,17 +147,8 @@ std::optional<std::string> StrictChannelList(std::string_view text) {
     return MuteListText({channels.begin(), channels.end()});
 }
 
-std::string MuteListText(const std::vector<int>& checkedChannels) {
-    std::set<int> s;
-    for (int ch : checkedChannels)
-        if (ch >= 1 && ch <= 16) s.insert(ch);
-    std::string out;
-    for (int ch : s) {
-        if (!out.empty()) out += ',';
-        out += std::to_string(ch);
-    }
-    return out;
-}
+// The cell's own text form, as the settings store writes it.
+std::string MuteListText(const std::vector<int>& checkedChannels) { return songset::EncodeChOff(checkedChannels); }
 
 std::optional<std::string> KeyCut(std::string_view typedUtf8) {
     std::size_t end = 0;

@@ -125,18 +125,8 @@ bool AggiornaFilesDaDB(App& app, int list, const ListFilter& filter) {
         ShowStatus(app.core.services, Ui(app.core.lang, kUiSongListDbFailed) + error);
         return false;
     }
-    if (entries.empty()) {
-        s.SongListEmpty = true;
-        return false;
-    }
-    s.GridListNo = list;
-    ShowGridEntries(s, std::move(entries), GridFiller::Database, oneColumn, app.seq.SongPlayed);
-    if (s.window) {
-        s.window->GridReset();
-        s.window->SetGridCell(0, 0);
-        s.window->SetGridTopLeft(0, 0);
-    }
-    return true;
+    if (!entries.empty()) s.GridListNo = list;
+    return ShowFilledList(s, std::move(entries), GridFiller::Database, oneColumn, app.seq.SongPlayed);
 }
 
 }  // namespace zv

@@ -114,17 +114,7 @@ bool AggiornaFilesPushed(App& app, int list) {
                 entries.push_back(cache->Entry(row));
             }
     }
-    if (entries.empty()) {
-        s.SongListEmpty = true;
-        return false;
-    }
-    ShowGridEntries(s, std::move(entries), GridFiller::Cache, app.core.opt.GridLayout != 1, app.seq.SongPlayed);
-    if (s.window) {
-        s.window->GridReset();
-        s.window->SetGridCell(0, 0);
-        s.window->SetGridTopLeft(0, 0);
-    }
-    return true;
+    return ShowFilledList(s, std::move(entries), GridFiller::Cache, app.core.opt.GridLayout != 1, app.seq.SongPlayed);
 }
 
 }  // namespace zv

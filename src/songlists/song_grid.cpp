@@ -96,6 +96,21 @@ void ShowGridEntries(SongListsState& s, std::vector<SongEntry> entries, GridFill
     MarkFrom(s, played);
 }
 
+bool ShowFilledList(SongListsState& s, std::vector<SongEntry> entries, GridFiller filler, bool oneColumn,
+                    const std::set<std::int64_t>& played) {
+    if (entries.empty()) {
+        s.SongListEmpty = true;
+        return false;
+    }
+    ShowGridEntries(s, std::move(entries), filler, oneColumn, played);
+    if (s.window) {
+        s.window->GridReset();
+        s.window->SetGridCell(0, 0);
+        s.window->SetGridTopLeft(0, 0);
+    }
+    return true;
+}
+
 void ShowQuickListInGrid(SongListsState& s, bool oneColumn, const std::set<std::int64_t>& played) {
     std::vector<SongEntry> entries = s.QuickList;
     for (SongEntry& e : entries)

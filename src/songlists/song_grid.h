@@ -77,6 +77,11 @@ int MarkPlayedEntries(SongListsState& s, const std::set<std::int64_t>& played);
 // column). The played marks follow `played`.
 void ShowGridEntries(SongListsState& s, std::vector<SongEntry> entries, GridFiller filler, bool oneColumn,
                      const std::set<std::int64_t>& played);
+// What a database or cache fill ends with: no entries marks the list empty
+// and leaves the grid as it was (false); otherwise the entries are shown and
+// the grid's cursor and scroll go back to the first cell (true).
+bool ShowFilledList(SongListsState& s, std::vector<SongEntry> entries, GridFiller filler, bool oneColumn,
+                    const std::set<std::int64_t>& played);
 // Shows the quick list: its entries and one empty cell after them, with no
 // column after that cell (one row and two columns when empty in one column).
 // A CD+G entry's path plays its MP3 in the grid; the quick list keeps it.

@@ -12,6 +12,8 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/song_library.h"
 
+#include "tests/support/songs_fixture.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -67,29 +69,9 @@ struct EditRig {
     }
     SQLite::Database& db() { return app.db.songDb.ui().db(); }
 
-    // Every cell of Songs as "typeof:quote(value)", by (ID, column).
-    std::map<std::pair<std::int64_t, std::string>, std::string> Dump() {
-        std::map<std::pair<std::int64_t, std::string>, std::string> out;
-        SQLite::Statement cols(db(), "SELECT name FROM pragma_table_info('Songs')");
-        std::vector<std::string> names;
-        while (cols.executeStep()) names.push_back(cols.getColumn(0).getString());
-        for (const auto& n : names) {
-            SQLite::Statement q(db(), "SELECT ID, typeof(" + n + ") || ':' || quote(" + n + ") FROM Songs");
-            while (q.executeStep()) out[{q.getColumn(0).getInt64(), n}] = q.getColumn(1).getString();
-        }
-        return out;
-    }
-    // The cells that differ between two dumps, as "ID.column".
-    static std::vector<std::string> Diff(const std::map<std::pair<std::int64_t, std::string>, std::string>& a,
-                                         const std::map<std::pair<std::int64_t, std::string>, std::string>& b) {
-        std::vector<std::string> d;
-        for (const auto& [k, v] : b) {
-            auto it = a.find(k);
-            if (it == a.end() || it->second != v) d.push_back(std::to_string(k.first) + "." + k.second);
-        }
-        for (const auto& [k, v] : a)
-            if (!b.count(k)) d.push_back(std::to_string(k.first) + "." + k.second + " gone");
-        return d;
+    zv::test::SongsDump Dump() { return zv::test::DumpSongs(db()); }
+    static std::vector<std::string> Diff(const zv::test::SongsDump& a, const zv::test::SongsDump& b) {
+        return zv::test::ChangedCells(a, b);
     }
     std::string Cell(std::int64_t id, const std::string& column) {
         SQLite::Statement q(db(), "SELECT typeof(" + column + ") || ':' || quote(" + column + ") FROM Songs WHERE ID = ?");

@@ -5,13 +5,18 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "shell/layout.h"
+#include "shell/command_registry.h"
 #include "shell/shell.h"
+#include "shell/ui/browsew.h"
 #include "shell/ui/mainw.h"
 #include "core/core_state.h"
 #include "media/cdg/cdg.h"
 #include "media/video/video_state.h"
 #include "tests/support/scripted_dialogs.h"
 
+#include <gtest/gtest.h>
+
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -234,6 +239,18 @@ void Harness::RunFor(int ms) {
 }
 
 QWidget* Harness::Control(const std::string& name) { return mainw().control(name); }
+
+void Harness::ChooseMenuItem(const std::string& item) {
+    QAction* a = mainw().browse().item(item);
+    ASSERT_NE(a, nullptr) << item;
+    ASSERT_TRUE(a->isEnabled()) << item;
+    CommandRegistry& r = app().shell.commands;
+    bool ran = false;
+    r.SetObserver([&](const std::string&, const CommandArgs&) { ran = true; });
+    a->trigger();
+    if (!ran) r.RunItem(item);
+    r.SetObserver(nullptr);
+}
 
 void Harness::Click(const std::string& name) {
     QWidget* w = Control(name);

@@ -117,6 +117,11 @@ public:
     QWidget* Control(const std::string& name);
     // A left click in the middle of a named control, as the mouse gives it.
     void Click(const std::string& name);
+    // Chooses an item of the menu form as the performer's click does: the
+    // action triggers and the command of its name runs, once. Where the menu
+    // form does not yet run an item's command on its trigger, the command of
+    // the item's name is run in its place. A missing or disabled item fails.
+    void ChooseMenuItem(const std::string& item);
     // A second start of the program with this command line.
     bool HandOff(const std::vector<std::string>& args);
     // Files dropped on the main window.

@@ -30,21 +30,6 @@
 namespace zv::e2e {
 namespace wlists {
 
-// Chooses an item of the menu form as the performer's click does: the
-// action triggers and the command of its name runs, once. Where the menu form
-// does not yet run an item's command on its trigger, the command of the
-// item's name is run in its place.
-void Choose(Harness& h, const std::string& item) {
-    QAction* a = h.mainw().browse().item(item);
-    ASSERT_NE(a, nullptr) << item;
-    ASSERT_TRUE(a->isEnabled()) << item;
-    CommandRegistry& r = h.app().shell.commands;
-    bool ran = false;
-    r.SetObserver([&](const std::string&, const CommandArgs&) { ran = true; });
-    a->trigger();
-    if (!ran) r.RunItem(item);
-    r.SetObserver(nullptr);
-}
 
 // The short messages recorded since `from` on one device.
 std::vector<std::string> MessagesSince(Harness& h, size_t from, int dev) {
@@ -87,7 +72,7 @@ TEST(ChannelMenus, SoloDeviceAndBankSoundFromTheMenusReachThePorts) {
     // The mixer's cell of channel 5 chose the channel, then the performer picks.
     app.mixer.SelectedChannel = 5;
     size_t mark = h.midi().entries().size();
-    Choose(h, "PopSolo");
+    h.ChooseMenuItem("PopSolo");
     std::vector<std::string> allOff;
     for (int ch = 0; ch < 16; ++ch)
         allOff.push_back(platform::MidiRecorder::Hex(std::vector<std::uint8_t>{std::uint8_t(0xB0 + ch), 0x78, 0}.data(), 3));
@@ -95,7 +80,7 @@ TEST(ChannelMenus, SoloDeviceAndBankSoundFromTheMenusReachThePorts) {
     for (int ch = 1; ch <= 16; ++ch) EXPECT_EQ(app.seq.ChMute[ch], ch == 5 ? 0 : -1) << ch;
 
     // The bank-info switch shows its check mark on the item.
-    Choose(h, "PopSuoundBankInfo");
+    h.ChooseMenuItem("PopSuoundBankInfo");
     EXPECT_TRUE(h.mainw().browse().item("PopSuoundBankInfo")->isChecked());
     EXPECT_TRUE(app.shell.menus.ShowSoundBankInfo);
 
@@ -103,22 +88,22 @@ TEST(ChannelMenus, SoloDeviceAndBankSoundFromTheMenusReachThePorts) {
     for (auto* t : {&app.seq.ChTimbre, &app.seq.ChCutoff, &app.seq.ChAttack, &app.seq.ChRelease, &app.seq.ChDecay,
                     &app.seq.ChModDepth, &app.seq.ChModRate})
         (*t)[5] = 64;
-    Choose(h, ArrayName("DeviceNo", dev + 2));
+    h.ChooseMenuItem(ArrayName("DeviceNo", dev + 2));
     EXPECT_EQ(app.seq.ChannelPort[5], dev + 1);
     EXPECT_EQ(app.seq.ChPortByUser[5], -1);
     app.mixer.SoundFamilyOffset = 0;
     mark = h.midi().entries().size();
-    Choose(h, "BankSound(2)");
+    h.ChooseMenuItem("BankSound(2)");
     const std::vector<std::string> sound = {"B4 00 00", "B4 20 00", "C4 02",    "B4 47 40", "B4 4A 40",
                                             "B4 49 40", "B4 48 40", "B4 4B 40", "B4 4D 40", "B4 4C 40"};
     EXPECT_EQ(MessagesSince(h, mark, dev + 1), sound);
     EXPECT_TRUE(MessagesSince(h, mark, dev).empty());
 
     // Device item 1 is device 0.
-    Choose(h, ArrayName("DeviceNo", 1));
+    h.ChooseMenuItem(ArrayName("DeviceNo", 1));
     EXPECT_EQ(app.seq.ChannelPort[5], 0);
     mark = h.midi().entries().size();
-    Choose(h, "BankSound(2)");
+    h.ChooseMenuItem("BankSound(2)");
     EXPECT_EQ(MessagesSince(h, mark, 0), sound);
 }
 
@@ -158,7 +143,7 @@ TEST(DatabaseMenu, OpeningTheDatabaseAsksOnlyWhileASongPlays) {
     ASSERT_TRUE(h.RunUntil([&] { return app.shell.hooks.IsAnythingPlaying(); }, 3000)) << "the song does not play";
     app.lists.CurrentSongList = kQuickList;
     h.boxes().answers.push_back(MsgAnswer::No);
-    Choose(h, "ApriDB");
+    h.ChooseMenuItem("ApriDB");
     ASSERT_EQ(h.boxes().shown.size(), 1u);
     EXPECT_EQ(h.boxes().shown[0].buttons, MsgButtons::YesNo);
     EXPECT_TRUE(app.shell.hooks.IsAnythingPlaying());
@@ -166,14 +151,14 @@ TEST(DatabaseMenu, OpeningTheDatabaseAsksOnlyWhileASongPlays) {
 
     // Yes: the song stops and the shown list is forgotten.
     h.boxes().answers.push_back(MsgAnswer::Yes);
-    Choose(h, "ApriDB");
+    h.ChooseMenuItem("ApriDB");
     ASSERT_EQ(h.boxes().shown.size(), 2u);
     h.RunFor(100);
     EXPECT_FALSE(app.shell.hooks.IsAnythingPlaying());
     EXPECT_EQ(app.lists.CurrentSongList, 0);
 
     // Nothing playing: no question.
-    Choose(h, "ApriDB");
+    h.ChooseMenuItem("ApriDB");
     EXPECT_EQ(h.boxes().shown.size(), 2u);
 }
 
@@ -199,7 +184,7 @@ TEST(ListMenus, ResetExecutedSongsFillsTheQuickListAgain) {
     const std::string song = rig.songs.filePath("twinkle.kar").toStdString();
     ASSERT_TRUE(AddToQuickList(app.lists, song));
     app.lists.CurrentSongList = kQuickList;  // shown, but the grid not refilled yet
-    Choose(h, "PopResetSL");
+    h.ChooseMenuItem("PopResetSL");
     EXPECT_EQ(app.lists.CurrentSongList, kQuickList);
     ASSERT_FALSE(app.lists.SongGrid.empty());
     EXPECT_EQ(app.lists.SongGrid[0].File, song);

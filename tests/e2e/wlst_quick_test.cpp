@@ -40,18 +40,6 @@ namespace wlst_quick {
 
 namespace fs = std::filesystem;
 
-// Chooses an item of the menu form as the performer's click does.
-void Choose(Harness& h, const std::string& item) {
-    QAction* a = h.mainw().browse().item(item);
-    ASSERT_NE(a, nullptr) << item;
-    ASSERT_TRUE(a->isEnabled()) << item;
-    CommandRegistry& r = h.app().shell.commands;
-    bool ran = false;
-    r.SetObserver([&](const std::string&, const CommandArgs&) { ran = true; });
-    a->trigger();
-    if (!ran) r.RunItem(item);
-    r.SetObserver(nullptr);
-}
 
 std::string Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -77,7 +65,7 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
     auto dialogs = std::make_shared<test::ScriptedDialogs>();
     h.app().core.services.dialogs = dialogs;
     dialogs->openAnswers.push_back(h.folder() + "/show.f10list");
-    Choose(h, "PopLoadF10");
+    h.ChooseMenuItem("PopLoadF10");
     const SongListsState& s = h.app().lists;
     EXPECT_EQ(s.CurrentSongList, kQuickList);
     ASSERT_EQ(s.QuickList.size(), 3u);
@@ -88,7 +76,7 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
 
     // Saved under a typed name without extension.
     dialogs->saveAnswers.push_back(h.folder() + "/again");
-    Choose(h, "fileSf10");
+    h.ChooseMenuItem("fileSf10");
     EXPECT_EQ(Bytes(fs::path(h.folder()) / "again.f10list"), kShowList);
     EXPECT_EQ(dialogs->fileRequests.back().folder, h.folder() + "/USER");
 
@@ -96,7 +84,7 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
     std::ofstream(fs::path(h.folder()) / "bad.f10list") << "0,\"\",#FALSE#,\"T\",\"/m/t.mid\"\r\n";
     dialogs->openAnswers.push_back(h.folder() + "/bad.f10list");
     const size_t boxes = h.boxes().shown.size();
-    Choose(h, "FileLoadF10");
+    h.ChooseMenuItem("FileLoadF10");
     ASSERT_EQ(h.boxes().shown.size(), boxes + 1);
     EXPECT_EQ(h.boxes().shown.back().text, "*  - Invalid file");
     EXPECT_EQ(s.QuickList.size(), 3u);
@@ -113,7 +101,7 @@ TEST(WlstQuick, TheSongListEditorSavesNamesIntoTheLibraryAndTheMenus) {
         w->NameSongList[2]->setText("  Rock  ");
         w->cmdOK_Click();
     });
-    Choose(h, "SongListEditor");
+    h.ChooseMenuItem("SongListEditor");
     EXPECT_FALSE(h.app().core.derived.ModalDialogOpen);
     EXPECT_EQ(h.app().lists.SongListNames[3], "Rock");
     SQLite::Statement q(h.app().db.songDb.ui().db(), "SELECT Nome FROM SongList WHERE ID = 3");

@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <cstdint>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -63,6 +64,35 @@ inline SongsFixtureRow TitledSong(std::int64_t id, std::string title, std::strin
             {{SongsColumn::Title, DbValue{std::move(title)}},
              {SongsColumn::Type, DbValue{std::move(type)}},
              {SongsColumn::Karaoke, DbValue{std::move(karaoke)}}}};
+}
+
+// Every cell of Songs as "typeof:quote(value)", by (ID, column): a test
+// compares two of them to see exactly which cells a step changed.
+using SongsDump = std::map<std::pair<std::int64_t, std::string>, std::string>;
+
+inline SongsDump DumpSongs(SQLite::Database& db) {
+    SongsDump out;
+    SQLite::Statement cols(db, "SELECT name FROM pragma_table_info('Songs')");
+    std::vector<std::string> names;
+    while (cols.executeStep()) names.push_back(cols.getColumn(0).getString());
+    for (const auto& n : names) {
+        SQLite::Statement q(db, "SELECT ID, typeof(" + n + ") || ':' || quote(" + n + ") FROM Songs");
+        while (q.executeStep()) out[{q.getColumn(0).getInt64(), n}] = q.getColumn(1).getString();
+    }
+    return out;
+}
+
+// The cells that differ from `before` to `after`, as "ID.column" ("ID.column
+// gone" for a cell no longer there).
+inline std::vector<std::string> ChangedCells(const SongsDump& before, const SongsDump& after) {
+    std::vector<std::string> d;
+    for (const auto& [k, v] : after) {
+        auto it = before.find(k);
+        if (it == before.end() || it->second != v) d.push_back(std::to_string(k.first) + "." + k.second);
+    }
+    for (const auto& [k, v] : before)
+        if (!after.count(k)) d.push_back(std::to_string(k.first) + "." + k.second + " gone");
+    return d;
 }
 
 }  // namespace zv::test

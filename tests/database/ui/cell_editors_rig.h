@@ -120,24 +120,9 @@ struct EditWindow {
         editors().editcell(false);
     }
 
-    std::map<std::pair<std::int64_t, std::string>, std::string> Dump() {
-        std::map<std::pair<std::int64_t, std::string>, std::string> out;
-        SQLite::Statement cols(db(), "SELECT name FROM pragma_table_info('Songs')");
-        std::vector<std::string> names;
-        while (cols.executeStep()) names.push_back(cols.getColumn(0).getString());
-        for (const auto& n : names) {
-            SQLite::Statement q(db(), "SELECT ID, typeof(" + n + ") || ':' || quote(" + n + ") FROM Songs");
-            while (q.executeStep()) out[{q.getColumn(0).getInt64(), n}] = q.getColumn(1).getString();
-        }
-        return out;
-    }
-    std::vector<std::string> ChangedSince(const std::map<std::pair<std::int64_t, std::string>, std::string>& before) {
-        std::vector<std::string> d;
-        for (const auto& [k, v] : Dump()) {
-            auto it = before.find(k);
-            if (it == before.end() || it->second != v) d.push_back(std::to_string(k.first) + "." + k.second);
-        }
-        return d;
+    zv::test::SongsDump Dump() { return zv::test::DumpSongs(db()); }
+    std::vector<std::string> ChangedSince(const zv::test::SongsDump& before) {
+        return zv::test::ChangedCells(before, Dump());
     }
     std::string Cell(std::int64_t id, const std::string& column) {
         SQLite::Statement q(db(), "SELECT typeof(" + column + ") || ':' || quote(" + column + ") FROM Songs WHERE ID = ?");
