@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
 namespace zv {
 
 namespace {
@@ -34,6 +36,12 @@ void RegisterSongListCommands(App& app, shell::Mainw& w) {
     // The Tools menu's song-list manager, modal.
     r.RegisterPlain("SongListEditor", [&app, win] {
         OpenSongListManager(app, win, true, [&app] { RefreshListCaptions(app); });
+    });
+    // The database window's button: the same manager, modeless over the
+    // library screen (the main window is hidden then).
+    r.RegisterPlain("CmdSongList", [&app, win] {
+        QWidget* over = QApplication::activeWindow();
+        OpenSongListManager(app, over ? over : win, false, [&app] { RefreshListCaptions(app); });
     });
 }
 

@@ -15,11 +15,14 @@
 #include "database/ui/database_window.h"
 #include "shell/command_registry.h"
 #include "shell/ui/mainw.h"
+#include "songlists/ui/song_list_manager.h"
 #include "tests/support/songs_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,6 +154,30 @@ TEST(WdbwWindow, TheProgramsExitUnloadsTheWindowAndSavesItsWidths) {
     DbViewOptions saved;
     ReadDBOpzioni(h.app(), saved);
     EXPECT_EQ(saved.DbColumnWidths[5], 4455);
+}
+
+TEST(WdbwWindow, ItsListsButtonOpensTheSongListManagerBesideIt) {
+    Harness h(WithLibrary());
+    h.Click("quickIco(7)");
+    db::DataBaseW* w = Window(h);
+    ASSERT_NE(w, nullptr);
+    auto* lists = qobject_cast<QPushButton*>(w->Control("CmdSongList"));
+    ASSERT_NE(lists, nullptr);
+    ASSERT_TRUE(lists->isEnabled());
+    QTest::mouseClick(lists, Qt::LeftButton);
+    SongListManager* manager = nullptr;
+    ASSERT_TRUE(h.RunUntil(
+        [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<SongListManager*>(t); m && m->isVisible()) manager = m;
+            return manager != nullptr;
+        },
+        2000))
+        << "no song-list manager";
+    EXPECT_FALSE(manager->isModal()) << "the library screen stays usable beside it";
+    EXPECT_TRUE(w->isVisible());
+    manager->close();
+    ReleaseModifiers(h);
 }
 
 }  // namespace wdbw_window

@@ -206,7 +206,7 @@ void DataBaseW::BuildControls() {
         {"CmdVisSel", "Only", 596, 18, 40, [this] { CmdVisSel_Click(); }},
         {"CmdSetup", "Setup", 640, 18, 46, [this] { CmdSetup_Click(); }},
         {"ButtonKarMon", "Monitor", 688, 18, 52, [this] { ButtonKarMon_Click(); }},
-        {"CmdSongList", "Lists", 742, 18, 44, {}},
+        {"CmdSongList", "Lists", 742, 18, 44, [this] { app_.shell.commands.Run("CmdSongList"); }},
         {"CmdClose", "Close", 742, 44, 44, [this] { CmdClose_Click(); }},
     };
     for (const Btn& b : buttons) {
@@ -214,8 +214,6 @@ void DataBaseW::BuildControls() {
         p->setGeometry(b.x, b.y, b.w, 24);
         if (b.click) connect(p, &QPushButton::clicked, this, b.click);
     }
-    // The song-list manager is not built yet: its button waits.
-    controls_["CmdSongList"]->setEnabled(false);
     optionSelection_ = new QRadioButton("Select", fs);
     optionSelection_->setObjectName("OptionSelection");
     optionSelection_->setGeometry(420, 44, 70, 18);

@@ -105,10 +105,11 @@ public:
         const QPoint at = l->mapTo(w_.data(), QPoint(0, 0));
         return {at.x(), at.y(), l->width(), l->height()};
     }
-    void PopUpMenu(const std::string& menu, int x, int y, const std::string&) override {
+    void PopUpMenu(const std::string& menu, int x, int y, const std::string& defaultItem) override {
         if (!w_) return;
         w_->PushControls();  // the menu shows the captions just set
-        w_->shell().menuPresenter().PopUp(menu, x, y);
+        if (defaultItem.empty()) w_->shell().menuPresenter().PopUp(menu, x, y);
+        else w_->shell().menuPresenter().PopUpWithDefault(menu, x, y, defaultItem);
     }
     void SetMenuItemCaption(const std::string& item, const std::string& caption) override {
         app_.shell.menuItems[item].caption = caption;
