@@ -180,5 +180,20 @@ TEST(WdbwWindow, ItsListsButtonOpensTheSongListManagerBesideIt) {
     ReleaseModifiers(h);
 }
 
+TEST(WdbwWindow, EveryButtonShowsACaptionOrAPicture) {
+    Harness h(WithLibrary());
+    h.Click("quickIco(7)");
+    db::DataBaseW* w = Window(h);
+    ASSERT_NE(w, nullptr);
+    int buttons = 0;
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+        if (!b->isVisible()) continue;
+        ++buttons;
+        EXPECT_TRUE(!b->text().isEmpty() || !b->icon().isNull()) << b->objectName().toStdString() << " is blank";
+    }
+    EXPECT_GT(buttons, 10);
+    ReleaseModifiers(h);
+}
+
 }  // namespace wdbw_window
 }  // namespace zv::e2e

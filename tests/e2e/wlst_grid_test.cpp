@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,13 @@ TEST(SongListsInTheProgram, F3OpensTheListAndEnterOnTheGridPlaysTheChosenSong) {
     EXPECT_EQ(p.grid().CellText(0, 0).toStdString(), "Bravo");
     EXPECT_EQ(p.grid().CellText(0, 2).toStdString(), "Charlie");
     EXPECT_EQ(CountGridSongs(h.app().lists), 3);
+    // The columns share the list frame's width as it stands, not the width
+    // the grid had when the layout was first computed.
+    if (h.app().core.opt.GridLayout == 1) {
+        const int across = std::max(1, h.app().core.opt.MainGridColumns);
+        const int width = p.grid().viewport()->width();
+        EXPECT_NEAR(p.grid().columnWidth(0), width / across, 1) << "of " << width << " px";
+    }
 
     // Down on the grid selects Alpha: the status label follows the selection.
     p.Press(&p.grid(), Qt::Key_Down);

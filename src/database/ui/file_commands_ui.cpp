@@ -5,6 +5,7 @@
 
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 
 namespace zv {
 
@@ -19,10 +20,12 @@ constexpr int kUiRestore = 325;
 
 QString Text(const LanguageState& lang, int slot) { return QString::fromStdString(Ui(lang, slot)); }
 
-QPushButton* Button(QWidget* parent, const char* name, const QString& tip) {
+// A small button that shows what it does by its picture; its name is the tip.
+QPushButton* Button(QWidget* parent, const char* name, const QString& tip, QStyle::StandardPixmap picture) {
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
     b->setToolTip(tip);
+    b->setIcon(b->style()->standardIcon(picture));
     return b;
 }
 
@@ -32,11 +35,11 @@ FileCommandButtons BuildFileCommandButtons(QWidget* parent, FileCommands& comman
     FileCommandButtons b;
     FileCommands* c = &commands;
     const LanguageState* l = &lang;
-    b.CmdApriDatabase = Button(parent, "CmdApriDatabase", Text(lang, kUiOpenDatabase));
-    b.CommandSAVECOPY = Button(parent, "CommandSAVECOPY", Text(lang, kUiSaveDatabase));
-    b.CMD_SVUOTA = Button(parent, "CMD_SVUOTA", Text(lang, kUiNewDatabase));
-    b.CmdBackUp = Button(parent, "CmdBackUp", Text(lang, kUiBackUp));
-    b.CmdRestore = Button(parent, "CmdRestore", Text(lang, kUiRestore));
+    b.CmdApriDatabase = Button(parent, "CmdApriDatabase", Text(lang, kUiOpenDatabase), QStyle::SP_DialogOpenButton);
+    b.CommandSAVECOPY = Button(parent, "CommandSAVECOPY", Text(lang, kUiSaveDatabase), QStyle::SP_DialogSaveButton);
+    b.CMD_SVUOTA = Button(parent, "CMD_SVUOTA", Text(lang, kUiNewDatabase), QStyle::SP_FileIcon);
+    b.CmdBackUp = Button(parent, "CmdBackUp", Text(lang, kUiBackUp), QStyle::SP_DriveHDIcon);
+    b.CmdRestore = Button(parent, "CmdRestore", Text(lang, kUiRestore), QStyle::SP_BrowserReload);
 
     QMenu* menu = new QMenu(parent);
     menu->setObjectName("PopOpenDB");

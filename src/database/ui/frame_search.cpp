@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QRadioButton>
 
 namespace zv::db {
@@ -79,6 +80,9 @@ SearchButtons MakeSearchButtons(DbGridController& grid, const LanguageState& lan
     SearchButtons b{MakeButton("CmdFind", {}, parent), MakeButton("CmdDuplicati", {}, parent)};
     b.CmdFind->setToolTip(Q(Ui(lang, 77)));
     b.CmdDuplicati->setToolTip(Q(Ui(lang, 423)));
+    // Each shows what it does by its picture; the tip names it.
+    b.CmdFind->setIcon(b.CmdFind->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    b.CmdDuplicati->setIcon(b.CmdDuplicati->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     QObject::connect(b.CmdFind, &QPushButton::clicked, b.CmdFind, [&grid] { grid.CmdFind_Click(); });
     QObject::connect(b.CmdDuplicati, &QPushButton::clicked, b.CmdDuplicati, [&grid] { grid.CmdDuplicati_Click(); });
     return b;

@@ -184,6 +184,7 @@ void Mainw::ApplyMainLayout() {
         grid_->horizontalHeader()->setMinimumSectionSize(1);
         grid_->horizontalHeader()->setDefaultSectionSize(std::max(1, r.slistWidth / 15));
     }
+    grid_->SetColumnsAcross(r.multiColumn ? std::max(1, app_.core.opt.MainGridColumns) : 0);
     grid_->setWordWrap(r.wordWrap);
 }
 

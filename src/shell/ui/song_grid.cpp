@@ -4,6 +4,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -135,6 +136,21 @@ void SongGridWidget::focusInEvent(QFocusEvent* e) {
 void SongGridWidget::focusOutEvent(QFocusEvent* e) {
     QTableView::focusOutEvent(e);
     if (onFocus) onFocus(false);
+}
+
+void SongGridWidget::SetColumnsAcross(int columns) {
+    columnsAcross_ = std::max(0, columns);
+    FitColumns();
+}
+
+void SongGridWidget::FitColumns() {
+    if (columnsAcross_ <= 0) return;
+    horizontalHeader()->setDefaultSectionSize(std::max(1, viewport()->width() / columnsAcross_));
+}
+
+void SongGridWidget::resizeEvent(QResizeEvent* e) {
+    QTableView::resizeEvent(e);
+    FitColumns();
 }
 
 }  // namespace zv::shell

@@ -61,6 +61,12 @@ public:
     std::function<void(int button)> onMouseDown;
     std::function<void(bool focused)> onFocus;
 
+    // In the layout of several columns: how many share the visible width.
+    // The widths follow the grid's own width whenever it changes (the layout
+    // is first computed before the list frame reaches its size); 0 leaves
+    // the column width as set.
+    void SetColumnsAcross(int columns);
+
 Q_SIGNALS:
     void doubleClickedCell();
 
@@ -72,6 +78,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void FitColumns();
+    int columnsAcross_ = 0;
 };
 
 // Colours as stored in the options: red in the low byte.
