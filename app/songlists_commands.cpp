@@ -2,12 +2,22 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "shell/layout.h"
 #include "shell/command_registry.h"
 #include "shell/menu_form.h"
+#include "shell/shell.h"
 #include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
 #include "songlists/f10list_dialogs.h"
+#include "songlists/move.h"
+#include "songlists/quick_list.h"
+#include "songlists/quick_list_ops.h"
+#include "songlists/song_grid.h"
 #include "songlists/songlists_state.h"
+#include "songlists/ui/grid_input.h"
+#include "songlists/ui/quick_list_time.h"
+#include "songlists/ui/search_ctl.h"
+#include "songlists/ui/song_grid_view.h"
 #include "songlists/ui/song_list_manager.h"
 
 #include <string>
@@ -33,6 +43,19 @@ void RegisterSongListCommands(App& app, shell::Mainw& w) {
     // The quick list's files, from the grid's entry menu and the File menu.
     for (const char* name : {"PopLoadF10", "FileLoadF10"}) r.RegisterPlain(name, [&app] { OpenF10ListDialog(app); });
     for (const char* name : {"PopSaveF10", "fileSf10"}) r.RegisterPlain(name, [&app] { SaveF10ListDialog(app); });
+    // The grid's entry menu: pick and release, the total time, the quick list.
+    r.RegisterPlain("PopPick", [&app] { PickEntry(app); });
+    r.RegisterPlain("PopRelease", [&app] { ReleasePickedEntry(app); });
+    r.RegisterPlain("popTotalTime", [&app] {
+        if (app.lists.CurrentSongList == kQuickList) ComputeQuickListTime(app);
+        else ComputeGridListTime(app);
+    });
+    r.RegisterPlain("PopAddToF10", [&app] { AddToQuickList(app, ""); });
+    r.RegisterPlain("PopDelFromF10", [&app] { RemoveQuickListEntry(app); });
+    r.RegisterPlain("PopSvuotaF10", [&app] { ClearQuickList(app); });
+    // The keys of the quick list.
+    r.RegisterPlain("AddToQuickList", [&app] { AddToQuickList(app, ""); });
+    r.RegisterPlain("RemoveQuickListEntry", [&app] { RemoveQuickListEntry(app); });
     // The Tools menu's song-list manager, modal.
     r.RegisterPlain("SongListEditor", [&app, win] {
         OpenSongListManager(app, win, true, [&app] { RefreshListCaptions(app); });
@@ -43,6 +66,27 @@ void RegisterSongListCommands(App& app, shell::Mainw& w) {
         QWidget* over = QApplication::activeWindow();
         OpenSongListManager(app, over ? over : win, false, [&app] { RefreshListCaptions(app); });
     });
+
+    // The search panel takes the place of the window's design panel.
+    auto* panel = dynamic_cast<SearchCtl*>(w.control("SearchCtl"));
+    if (!panel) return;
+    panel->frameListVisible = [win] {
+        const Controls& c = win->shell().controls();
+        return c.has("FrameList") && c.at("FrameList").visible;
+    };
+    panel->hidePanel = [win] {
+        Controls& c = win->shell().controls();
+        if (c.has("SearchCtl")) c.at("SearchCtl").visible = false;
+        win->PushControls();
+    };
+    r.RegisterPlain("cmdRicerca", [&app, win] { cmdRicerca_Click(app, *win); });
+    r.Register("SearchCtl.Search", [panel](const CommandArgs& a) {
+        if (!a.ints.empty()) panel->Search(a.ints.front());
+    });
+    if (auto* lists = dynamic_cast<MainwSongListWindow*>(app.lists.window.get())) {
+        lists->searchPanelList = [panel](int list) { panel->SongList(list); };
+        lists->searchPanelNoResult = [panel] { panel->NO_RESULT(); };
+    }
 }
 
 }  // namespace zv

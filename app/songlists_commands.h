@@ -1,6 +1,7 @@
 #pragma once
-// The song lists' commands in the command registry: the quick list's files
-// and the song-list manager.
+// The quick list's, the list files', the pick-and-release, the song-list
+// manager's and the search panel's commands in the command registry, and the
+// search panel on the main window.
 
 namespace zv {
 

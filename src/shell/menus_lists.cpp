@@ -39,13 +39,13 @@ void GridEntryMenu(Rows& r) {
     r.top("popOnList", "OnList");
     r.item("popOnList", "", "Prenota", "Book Song :", 56);
     r.item("popOnList", "", "QuickEdit", "Quick Edit: ", 189, kReports).separator = true;
-    r.item("popOnList", "", "PopPick", "Pick :", 664, kSongLists);
-    r.item("popOnList", "", "PopRelease", "Release :", 665, kSongLists);
-    r.item("popOnList", "", "popTotalTime", "Calculate songlist's total time", 697, kSongLists).separator = true;
+    r.item("popOnList", "", "PopPick", "Pick :", 664);
+    r.item("popOnList", "", "PopRelease", "Release :", 665);
+    r.item("popOnList", "", "popTotalTime", "Calculate songlist's total time", 697).separator = true;
     // Two design captions that every language keeps.
-    r.item("popOnList", "", "PopAddToF10", "Aggiungi a F10 - Lista temporanea", 0, kSongLists).separator = true;
-    r.item("popOnList", "", "PopDelFromF10", "Delete Item from F10", 663, kSongLists);
-    r.item("popOnList", "", "PopSvuotaF10", "Svuota F10 - Lista temporanea", 0, kSongLists);
+    r.item("popOnList", "", "PopAddToF10", "Aggiungi a F10 - Lista temporanea", 0).separator = true;
+    r.item("popOnList", "", "PopDelFromF10", "Delete Item from F10", 663);
+    r.item("popOnList", "", "PopSvuotaF10", "Svuota F10 - Lista temporanea", 0);
     r.item("popOnList", "", "PopLoadF10", "Load List F10", 404).separator = true;
     r.item("popOnList", "", "PopSaveF10", "Save List F10", 403);
     r.item("popOnList", "", "PopResetSL", "Reset executed songs", 536).separator = true;

@@ -620,6 +620,7 @@ void Shell::TimerKey_Tick() {
             const bool tab = query(keys::Tab).touched();
             if (tab && st_.TabReleased) {
                 st_.TabReleased = false;
+                Step("tab search", [&] { st_.commands.Run("SearchCtl.Search", {1}); });
                 Step("tab focus", [&] {
                     if (c_.at("FrameList").visible) view_.Focus("MSfilesGrid");
                 });

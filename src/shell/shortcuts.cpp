@@ -186,8 +186,6 @@ const std::map<std::string, std::string>& ShortcutWaitingCommands() {
         auto add = [&w](const char* owner, std::initializer_list<const char*> names) {
             for (const char* n : names) w[n] = owner;
         };
-        add(owners::kSongLists,
-            {"AddToQuickList", "RemoveQuickListEntry", "cmdRicerca", "SearchCtl.Search"});
         add(owners::kExplorer,
             {"MediaExplorerCtl.InserisciInF10Media", "PreAscolto.Discard", "PreAscolto.FFW", "PreAscolto.FINISHED",
              "PreAscolto.FREW", "PreAscolto.PAUSEPLAY", "PreAscolto.PLAY", "PreAscolto.SETLOC",

@@ -8,6 +8,7 @@
 #include "songlists/f10list.h"
 #include "shell/shell_hooks.h"
 #include "shell/shell_state.h"
+#include "songlists/quick_list_ops.h"
 #include "songlists/songlists_state.h"
 
 #include <filesystem>
@@ -57,7 +58,7 @@ bool ReadF10ListFile(App& app, const std::string& path) {
     std::vector<SongEntry> entries;
     entries.reserve(records->size());
     for (const F10Record& r : *records) entries.push_back(EntryOf(r));
-    app.lists.QuickList = std::move(entries);
+    ReplaceQuickList(app, std::move(entries));
     return true;
 }
 

@@ -1,8 +1,20 @@
 #include "songlists/move.h"
 
+#include "core/app.h"
+#include "core/core_state.h"
+#include "core/language.h"
+#include "core/options.h"
+#include "database/database_state.h"
+#include "database/song_db.h"
+#include "songlists/quick_list.h"
+#include "songlists/quick_list_ops.h"
+#include "songlists/song_grid.h"
+#include "songlists/songlists_state.h"
+
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv {
@@ -119,6 +131,97 @@ ReleaseOutcome ReleaseInDatabase(const DbWrite& write, SongListPick& pick, int s
     }
     pick.clear();
     return ReleaseOutcome::Moved;
+}
+
+// --- the running program ------------------------------------------------------------
+
+namespace {
+
+// The boxes of a refused release carry the program's name as their title.
+constexpr const char* kProgramTitle = "Zavora";
+constexpr int kSlotReleaseFailed = 1075;  // "The song could not be moved: "
+
+bool MultiColumnGrid(const App& app) { return app.core.opt.GridLayout == 1; }
+
+std::int64_t CurrentIndex(App& app) {
+    const SongListsState& s = app.lists;
+    if (!s.window) return 0;
+    return static_cast<std::int64_t>(
+        QuickListIndex(s.window->GridCol(), s.window->GridRow(), MultiColumnGrid(app), s.RowsPerColumn));
+}
+
+void SelectionInTypeColour(App& app) {
+    SongListsState& s = app.lists;
+    if (!s.window) return;
+    const SongEntry* cur = GridEntryAt(s, s.window->GridCol(), s.window->GridRow());
+    s.window->SetGridSelectionColor(cur ? TypeColor(app.core.opt, cur->Type) : -1);
+}
+
+}  // namespace
+
+void PickEntry(App& app) {
+    SongListsState& s = app.lists;
+    if (!s.window) return;
+    const SongEntry* cur = GridEntryAt(s, s.window->GridCol(), s.window->GridRow());
+    SongListPick p;
+    p.PickedList = s.CurrentSongList;
+    p.PickedTitle = cur ? cur->Title : std::string();
+    p.PickedPos = s.CurrentSongList == kQuickList ? static_cast<std::int32_t>(QuickListPickPosition(app))
+                                                  : static_cast<std::int32_t>(cur ? cur->ID : 0);
+    s.Pick = p;
+}
+
+void ReleasePickedEntry(App& app) {
+    SongListsState& s = app.lists;
+    if (!s.Pick.picked() || !s.window) return;
+    ISongListWindow& w = *s.window;
+    if (s.Pick.PickedList == kQuickList) {
+        if (ReleaseInQuickList(s.QuickList, s.Pick, CurrentIndex(app)) != ReleaseOutcome::Moved) {
+            ShowMessage(app.core.services, kProgramTitle, kCannotReleaseHere, MsgIcon::Information);
+            return;
+        }
+        aggiornaF10(app);
+        SelectionInTypeColour(app);
+        return;
+    }
+    // The shown list's IDs in grid order: the release cell and the one
+    // before it, and the order a worn-out gap is renumbered in.
+    std::vector<std::int64_t> ids;
+    ids.reserve(s.SongGrid.size());
+    for (const SongEntry& e : s.SongGrid) ids.push_back(e.ID);
+    const int shown = s.CurrentSongList;
+    const std::int64_t movedId = s.Pick.PickedPos;
+    std::string error;
+    const DbWrite write = [&app](const std::function<void(SQLite::Database&)>& fn, std::string* err) {
+        return app.db.songDb.write(fn, err) == DbResult::Ok;
+    };
+    switch (ReleaseInDatabase(write, s.Pick, shown, ids, CurrentIndex(app), &error)) {
+        case ReleaseOutcome::CannotPlace:
+            ShowMessage(app.core.services, kProgramTitle, kCannotPlaceItem, MsgIcon::None);
+            return;
+        case ReleaseOutcome::Failed:
+            ShowStatus(app.core.services, Ui(app.core.lang, kSlotReleaseFailed) + error);
+            return;
+        case ReleaseOutcome::CannotReleaseHere:
+        case ReleaseOutcome::Moved:
+            break;
+    }
+    const int col = w.GridCol(), row = w.GridRow();
+    s.CurrentSongList = kNoList;
+    OpenSongList(app, shown);
+    // The view as it was: the same cell (one column back when the list lost
+    // its last column), scrolled as before.
+    const int newCol = col < s.GridCols ? col : std::max(0, col - 1);
+    w.SetGridTopLeft(col > 1 ? col - 1 : 0, row);
+    w.SetGridCell(newCol, row);
+    // The moved song becomes the current cell.
+    for (std::size_t k = 0; k < s.SongGrid.size(); ++k) {
+        if (s.SongGrid[k].ID != movedId) continue;
+        const int rows = MultiColumnGrid(app) ? std::max(1, s.RowsPerColumn) : static_cast<int>(s.SongGrid.size()) + 1;
+        w.SetGridCell(static_cast<int>(k) / rows, static_cast<int>(k) % rows);
+        break;
+    }
+    SelectionInTypeColour(app);
 }
 
 }  // namespace zv

@@ -62,4 +62,17 @@ ReleaseOutcome ReleaseInDatabase(const DbWrite& write, SongListPick& pick, int s
                                  const std::vector<std::int64_t>& shownIds, std::int64_t releaseIndex,
                                  std::string* error = nullptr);
 
+// --- the running program ---------------------------------------------------------
+
+struct App;
+
+// The Click of "Pick": remembers the grid's current song (in the quick list
+// its index, in a database list its ID), its title and the list shown.
+void PickEntry(App& app);
+// The Click of "Release": moves the picked song to the grid's current cell.
+// The quick list shifts in memory; a database list gets the new Ordine and
+// is shown again, with the view kept and the moved song selected. A refusal
+// shows its box and keeps the pick; a failed write shows a status message.
+void ReleasePickedEntry(App& app);
+
 }  // namespace zv

@@ -9,6 +9,7 @@
 #include "shell/shell_state.h"
 #include "songlists/db_lists.h"
 #include "songlists/list_cache.h"
+#include "songlists/quick_list_ops.h"
 #include "songlists/song_grid_folders.h"
 #include "songlists/songlists_state.h"
 
@@ -253,18 +254,6 @@ void MarkPlayedEntries(App& app) {
 
 namespace {
 
-// The quick list's fill (list 10).
-void FillQuickList(App& app) {
-    SongListsState& s = app.lists;
-    ShowQuickListInGrid(s, app.core.opt.GridLayout != 1, app.seq.SongPlayed);
-    s.GridListNo = kQuickList;
-    if (s.window) {
-        s.window->GridReset();
-        s.window->SetGridCell(0, 0);
-        s.window->SetGridTopLeft(0, 0);
-    }
-}
-
 // Step 5 of OpenSongList: fills the list when it is not the one shown.
 bool FillByNumber(App& app, int list) {
     SongListsState& s = app.lists;
@@ -290,7 +279,7 @@ bool FillByNumber(App& app, int list) {
         if (changed) {
             loading();
             if (w) w->SetFrameListVisible(false);
-            FillQuickList(app);
+            aggiornaF10(app);
             if (w) w->SetGridVisible(true);
         }
         if (w && s.F10Count() > 0) w->SetFrameListVisible(true);

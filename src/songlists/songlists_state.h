@@ -4,6 +4,7 @@
 // touched on the UI thread only.
 
 #include "playback/song_entry.h"
+#include "songlists/move.h"
 
 #include <array>
 #include <cstddef>
@@ -82,6 +83,9 @@ struct SongListsState {
     // The quick list (F10List): its entries in order; F10Count is its size.
     std::vector<SongEntry> QuickList;
     int F10Count() const { return static_cast<int>(QuickList.size()); }
+    // The song in hand between "Pick" and "Release" (any change to the quick
+    // list drops one made there).
+    SongListPick Pick;
 
     // The preloaded lists (PreloadSongLists), built by BuildSongListTable.
     std::shared_ptr<SongListCache> cache;

@@ -1,6 +1,7 @@
-// The quick list's files and the song-list manager in the running program:
-// chosen from the menu form's own items, they reach the grid's cells, the
-// files on disk and the library.
+// The quick list, its files, pick and release, the search panel and the
+// song-list manager in the running program: chosen from the menu form's own
+// items and keys, they reach the grid's cells, the files on disk and the
+// library.
 
 #include "tests/e2e/harness.h"
 
@@ -15,7 +16,9 @@
 #include "shell/ui/browsew.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"
+#include "songlists/song_grid.h"
 #include "songlists/songlists_state.h"
+#include "songlists/ui/search_ctl.h"
 #include "songlists/ui/song_list_manager.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/song_library.h"
@@ -51,6 +54,12 @@ std::string CellText(Harness& h, int col, int row) {
     QAbstractItemModel* m = h.mainw().grid().model();
     if (row >= m->rowCount() || col >= m->columnCount()) return "<outside>";
     return m->index(row, col).data().toString().toStdString();
+}
+
+// Makes a cell current, as a click on it does.
+void Select(shell::SongGridWidget& g, int col, int row) {
+    g.SetRow(row);
+    g.SetCol(col);
 }
 
 const char* const kShowList =
@@ -89,6 +98,86 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
     EXPECT_EQ(h.boxes().shown.back().text, "*  - Invalid file");
     EXPECT_EQ(s.QuickList.size(), 3u);
     EXPECT_EQ(CellText(h, 0, 1), "Intro");
+}
+
+TEST(WlstQuick, AddRemovePickAndReleaseChangeTheGridsCells) {
+    HarnessOptions o;
+    o.prepareFolder = [](const std::string& folder) { std::ofstream(fs::path(folder) / "show.f10list") << kShowList; };
+    Harness h(o);
+    auto dialogs = std::make_shared<test::ScriptedDialogs>();
+    h.app().core.services.dialogs = dialogs;
+    dialogs->openAnswers.push_back(h.folder() + "/show.f10list");
+    h.ChooseMenuItem("PopLoadF10");
+    shell::SongGridWidget& g = h.mainw().grid();
+
+    // Pick "Albachiara", release it on "Finale".
+    Select(g, 0, 0);
+    h.ChooseMenuItem("PopPick");
+    EXPECT_EQ(h.app().lists.Pick.PickedTitle, "Albachiara");
+    Select(g, 0, 2);
+    h.ChooseMenuItem("PopRelease");
+    EXPECT_FALSE(h.app().lists.Pick.picked());
+    EXPECT_EQ(CellText(h, 0, 0), "Intro");
+    EXPECT_EQ(CellText(h, 0, 2), "Albachiara");
+
+    // The selected song again at the end, then the key removes "Intro".
+    Select(g, 0, 2);
+    h.ChooseMenuItem("PopAddToF10");
+    EXPECT_EQ(CellText(h, 0, 3), "Albachiara");
+    Select(g, 0, 0);
+    ASSERT_TRUE(h.app().shell.commands.Run("RemoveQuickListEntry"));
+    EXPECT_EQ(h.app().lists.F10Count(), 3);
+    EXPECT_EQ(CellText(h, 0, 0), "Finale");
+
+    h.ChooseMenuItem("PopSvuotaF10");
+    EXPECT_EQ(h.app().lists.F10Count(), 0);
+    EXPECT_EQ(CellText(h, 0, 0), "");
+}
+
+TEST(WlstQuick, TheSearchPanelFiltersAListAndFindsInTheGrid) {
+    HarnessOptions o;
+    o.prepareFolder = [](const std::string& folder) {
+        const fs::path file = test::CreateTestLibrary(folder);
+        auto c = platform::db::OpenConnection(file, platform::db::OpenMode::WorkerWrite);
+        SQLite::Statement ins(c->db(), "INSERT INTO Songs(Songlist, Title, Interpreter, File, Type, Tempo) "
+                                       "VALUES(5, ?, ?, ?, 'MID', ?)");
+        const struct {
+            const char *title, *artist;
+            int tempo;
+        } rows[] = {{"Amore mio", "Dalla", 100}, {"Moto", "Vasco", 120}, {"Sera", "Mina", 90}};
+        for (const auto& r : rows) {
+            ins.bind(1, r.title);
+            ins.bind(2, r.artist);
+            ins.bind(3, std::string("/m/") + r.title + ".mid");
+            ins.bind(4, r.tempo);
+            ins.exec();
+            ins.reset();
+        }
+    };
+    Harness h(o);
+    ASSERT_TRUE(h.app().shell.commands.RunItem("PopOpSonglist(5)"));
+    ASSERT_EQ(h.app().lists.CurrentSongList, 5);
+    auto* panel = dynamic_cast<SearchCtl*>(h.Control("SearchCtl"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(h.app().shell.commands.Run("cmdRicerca"));
+    h.RunFor(50);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->LabelTot->text().toStdString(), "3 / 3");
+    EXPECT_EQ(panel->labelStitle->text().toStdString(), "Search in F5");
+
+    // Ctrl+T's kind: titles holding "mo".
+    panel->Text1->setText("mo");
+    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {4}));
+    EXPECT_EQ(panel->LabelTot->text().toStdString(), "2 / 3");
+    EXPECT_EQ(CellText(h, 0, 0), "Amore mio");
+    // The tempo kind: 100-120.
+    panel->Text1->setText("100-120");
+    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {6}));
+    EXPECT_EQ(panel->LabelTot->text().toStdString(), "2 / 3");
+    // Nothing by that ID: the no-result label.
+    panel->Text1->setText("abc");
+    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {5}));
+    EXPECT_TRUE(panel->LabelNoMatch->isVisible());
 }
 
 TEST(WlstQuick, TheSongListEditorSavesNamesIntoTheLibraryAndTheMenus) {

@@ -193,9 +193,11 @@ TEST(F10ListApp, AnInvalidFileKeepsTheQuickListWhole) {
     };
     for (const Case& c : cases) {
         ListFileRig r;
+        r.app.lists.Pick = {1, "b", kQuickList};
         if (std::string(c.name) != "missing") WriteBytes(r.At("l.f10list"), c.bytes);
         EXPECT_EQ(ReadF10ListFile(r.app, r.At("l.f10list").string()), c.ok) << c.name;
         EXPECT_EQ(static_cast<int>(r.app.lists.QuickList.size()), c.count) << c.name;
+        EXPECT_EQ(r.app.lists.Pick.picked(), !c.ok) << c.name;  // a load drops a pick
         if (c.ok) {
             EXPECT_TRUE(r.boxes->shown.empty()) << c.name;
             continue;
