@@ -73,6 +73,7 @@ struct Library {
         if (!CreateEmptyLibrary(path, DefaultSongListNames(app.core.lang)) || !app.db.songDb.bind(path)) std::abort();
         SQLite::Database& db = app.db.songDb.ui().db();
         std::mt19937 rng(20261218);
+        {  // the statement and the transaction end before the library closes
         SQLite::Transaction t(db);
         SQLite::Statement q(db,
                             "INSERT INTO Songs (Songlist, Title, Interpreter, Author, File, Type, Tempo, TempoP, "
@@ -100,6 +101,7 @@ struct Library {
             q.exec();
         }
         t.commit();
+        }
         app.db.songDb.close();
     }
 };
