@@ -9,7 +9,7 @@ set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video surface db legacydb
 
 set(ZV_SUBSYSTEMS core song sequencer media media/cdg media/video shell playback karaoke mixer
     songsettings database songlists synth lyricsync editor chords instruments
-    players library online options)
+    players library library/import online options)
 
 pkg_check_modules(ALSA IMPORTED_TARGET alsa)
 pkg_check_modules(FLUIDSYNTH IMPORTED_TARGET fluidsynth)
@@ -32,6 +32,8 @@ set(ZV_SYSLIBS_platform_db SQLiteCpp SQLite::SQLite3 PkgConfig::ICU)
 # Old Jet files are read through mdbtools' library.
 set(ZV_SYSLIBS_platform_legacydb PkgConfig::MDB)
 set(ZV_SYSLIBS_database SQLiteCpp SQLite::SQLite3)
+# The import reads the stored files once per run and writes its rows.
+set(ZV_SYSLIBS_library_import SQLiteCpp SQLite::SQLite3)
 
 # The per-song settings store reads and writes the library's rows.
 set(ZV_SYSLIBS_songsettings SQLiteCpp SQLite::SQLite3)
