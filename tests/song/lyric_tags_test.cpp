@@ -267,6 +267,58 @@ TEST(Detect, AudioLyricsKinds) {
     for (const auto& c : cases) EXPECT_EQ(DetectAudioLyricsKind(sa.app, c.path), c.kind) << c.path;
 }
 
+// The import reads only the ID3v2 tag and the last 256 KiB; on every kind of
+// file the detector knows, and on files larger than that window, it finds
+// what the whole-file search finds.
+TEST(Detect, TagAndTailModeAgreesWithTheWholeFile) {
+    test::SongApp sa;
+    test::TempDir dir;
+    sa.app.core.paths.ProgramFolder = dir.path;
+    std::filesystem::create_directories(dir.path / "STORE");
+    auto file = [&](const std::string& name, const std::string& bytes) {
+        test::WriteFile(dir / name, bytes);
+        return dir / name;
+    };
+    std::string frames;
+    while (frames.size() < 2 * kLyricsTailBytes) frames += kMpegFrame;
+    const std::string picture = Frame23("APIC", std::string(300 * 1024, 'p'));
+    const std::string title = Frame23("TIT2", std::string("\0Title", 6));
+    const std::string sylt = Frame23("SYLT", SyltBody(0, 2, {{"La", 10}, {"la", 20}}));
+    std::string ztlSong = file("ztl.mp3", kMpegFrame);
+    test::WriteFile(dir.path / "STORE" / "ztl.mp3.ztl", std::string(36, '\0'));
+    std::string ztxSong = file("ztx.mp3", frames);
+    test::WriteFile(dir.path / "STORE" / "ztx.mp3.ztx", "<ZV5SYNCT>0||5|a|/<ZV5SYNCT>");
+    struct Case {
+        std::string path;
+        int kind;
+    } cases[] = {
+        {ztlSong, 3},
+        {ztxSong, 4},
+        {file("block.mp3", kMpegFrame + "<ZV5SYNCT>0||5|a|/<ZV5SYNCT>x"), 4},
+        {file("big_block.mp3", frames + "<ZV5SYNCT>0||5|a|/<ZV5SYNCT>x"), 4},
+        {file("block_no_end.mp3", frames + "<ZV5SYNCT>0||5|a|"), 0},
+        {file("block_empty.mp3", frames + "<ZV5SYNCT>x/<ZV5SYNCT>"), 0},
+        {file("sylt.mp3", WriterTag({{"A", 1}}) + kMpegFrame), 1},
+        {file("big_sylt.mp3", WriterTag({{"A", 1}}) + frames), 1},
+        // A SYLT frame after a picture larger than the tail window.
+        {file("sylt_after_picture.mp3", Tag(3, title + picture + sylt) + frames), 1},
+        {file("unsync_sylt.mp3", Tag(3, Unsync(sylt), 0x80) + frames), 1},
+        {file("trailer.mp3", WriterTag({}) + kMpegFrame), 0},
+        {file("l3.mp3", kMpegFrame + Lyrics3("[00:01]x")), 2},
+        {file("big_l3.mp3", frames + Lyrics3("[00:01]x")), 2},
+        {file("plain.mp3", kMpegFrame), 0},
+        {file("big_plain.mp3", frames), 0},
+        {file("empty.mp3", ""), 0},
+        {file("tiny.mp3", "ID3"), 0},
+        {file("cut_tag.mp3", std::string("ID3\3\0\0\x7F\x7F\x7F\x7F", 10) + "SYLT"), 0},
+        {dir / "missing.mp3", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetectAudioLyricsKind(sa.app, c.path), c.kind) << c.path;
+        EXPECT_EQ(DetectAudioLyricsKind(dir.path, c.path, LyricsScan::TagAndTail), c.kind) << c.path;
+    }
+}
+
 TEST(FileSearch, PositionsStartsAndLimits) {
     test::SongApp sa;
     App& app = sa.app;
