@@ -20,6 +20,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QChar>
+#include <QString>
 
 #include <algorithm>
 #include <cerrno>
@@ -212,6 +213,34 @@ FileChecker::FileChecker(CheckOptions options, IMediaProbe& probe) : opt_(std::m
     midi_.SetEventLimitPerTrack(static_cast<std::size_t>(kEvLastSlot) + 1);
 }
 
+std::optional<std::filesystem::path> FileChecker::FindSibling(const std::string& path) {
+    namespace fs = std::filesystem;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) return fs::path(path);
+    }
+    const fs::path p(path);
+    const std::string folder = p.parent_path().string();
+    if (::stat(folder.c_str(), &st) != 0) return std::nullopt;
+    if (names_.folder != folder || names_.mtimeSec != st.st_mtim.tv_sec || names_.mtimeNsec != st.st_mtim.tv_nsec) {
+        names_ = FolderNames{folder, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, {}};
+        std::error_code ec;
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            const std::string folded = QString::fromStdString(name).toCaseFolded().toStdString();
+            auto [at, added] = names_.byFolded.emplace(folded, name);
+            if (!added && name < at->second) at->second = name;
+        }
+    }
+    const std::string wanted = QString::fromStdString(p.filename().string()).toCaseFolded().toStdString();
+    const auto it = names_.byFolded.find(wanted);
+    if (it == names_.byFolded.end()) return std::nullopt;
+    const fs::path found = fs::path(folder) / it->second;
+    std::error_code ec;
+    if (!fs::is_regular_file(found, ec)) return std::nullopt;
+    return found;
+}
+
 void FileChecker::Invalid(const std::string& path, const std::string& reasonText) {
     result_[kFileCheckStatus] = "ko";
     invalidLog += path + reasonText + "\r\n";
@@ -358,7 +387,7 @@ void FileChecker::CheckAudioFile(const std::string& path, bool forced) {
         std::string probePath = path;
         if (e == "CDG") {
             // A CD+G graphics file is heard through the MP3 beside it.
-            const auto mp3 = platform::FindSiblingNoCase(path.substr(0, path.size() - 3) + "mp3");
+            const auto mp3 = FindSibling(path.substr(0, path.size() - 3) + "mp3");
             if (!mp3) {
                 Invalid(path, std::string(kReasonMark) + check_reason::kNoAudioBesideCdg);
                 return;
@@ -370,7 +399,7 @@ void FileChecker::CheckAudioFile(const std::string& path, bool forced) {
         loaded = true;
     }
     const bool companion =
-        path.size() >= 3 && platform::FindSiblingNoCase(path.substr(0, path.size() - 3) + "cdg").has_value();
+        path.size() >= 3 && FindSibling(path.substr(0, path.size() - 3) + "cdg").has_value();
     if (companion) {
         result_[kFileCheckKaraoke] = "Y";
         result_[kFileCheckType] = "CDG";

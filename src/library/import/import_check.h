@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,6 +146,10 @@ public:
 
 private:
     void Invalid(const std::string& path, const std::string& reasonText);
+    // The file of that name regardless of case in its folder. The folder's
+    // names are listed once and kept while its modification time stays, so
+    // a folder of thousands of files is not listed once per file.
+    std::optional<std::filesystem::path> FindSibling(const std::string& path);
     void AudioProbe(const std::string& probePath, int& code, bool& loaded);
 
     CheckOptions opt_;
@@ -154,6 +160,11 @@ private:
     std::string key_ = kNoKey;
     std::string ytbReference_;
     std::string ytbKey_;
+    struct FolderNames {
+        std::string folder;
+        int64_t mtimeSec = -1, mtimeNsec = -1;
+        std::map<std::string, std::string> byFolded;  // folded name -> the first name spelled so
+    } names_;
 };
 
 }  // namespace zv::library
