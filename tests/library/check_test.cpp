@@ -55,7 +55,7 @@ std::string Midi(std::vector<SmfEv> events) {
 TEST(ImportCheckMidi, TempoKeyTitleAndArtistFromGeneratedFiles) {
     // The SysEx texts the check reads: four bytes, a byte from 2 to 11, the
     // text, two bytes.
-    const auto text = [](const std::string& t) { return std::string("\x41\x10\x42\x12\x03", 5) + t + "\x00\xF7"; };
+    const auto text = [](const std::string& t) { return std::string("\x41\x10\x42\x12\x03", 5) + t + std::string("\x00\xF7", 2); };
     const struct {
         const char* name;
         std::vector<SmfEv> events;
