@@ -13,6 +13,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace zv {
 
 namespace {
@@ -566,13 +571,18 @@ std::filesystem::path StoreSide(const std::filesystem::path& programFolder, cons
     return programFolder / "STORE" / (std::filesystem::path(audioPath).filename().string() + ext);
 }
 
-// The bytes [from, from + n) of an open stream; fewer at its end.
-std::string ReadRange(std::ifstream& in, std::uint64_t from, std::uint64_t n) {
+// The bytes [from, from + n) of an open file; fewer at its end. Read
+// unbuffered, so the import's bytes per file are what it asks for.
+std::string ReadRange(int fd, std::uint64_t from, std::uint64_t n) {
     std::string out(static_cast<std::size_t>(n), '\0');
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(from));
-    in.read(out.data(), static_cast<std::streamsize>(n));
-    out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t r = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(from + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
     return out;
 }
 
@@ -590,15 +600,19 @@ bool BlockInBytes(std::string_view b, std::string_view open, std::string_view cl
 }
 
 uint8_t DetectTagAndTail(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return 0;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     // The tail: where the program's writer puts its blocks and where
     // Lyrics3 ends the file.
     const std::uint64_t tailFrom = size > kLyricsTailBytes ? size - kLyricsTailBytes : 0;
-    const std::string tail = ReadRange(in, tailFrom, size - tailFrom);
+    const std::string tail = ReadRange(fd, tailFrom, size - tailFrom);
     // The whole-file search looks at files up to the search limit only.
     if (size <= kMaxSearchedFileBytes && BlockInBytes(tail, "<ZV5SYNCT>", "/<ZV5SYNCT>")) return 4;
     // Tags are read from files up to the tag reader's limit only.
@@ -606,13 +620,13 @@ uint8_t DetectTagAndTail(const std::string& path) {
     // The ID3v2 tag: its ten-byte header gives the size of the rest.
     std::string head;
     if (size >= 10) {
-        head = tailFrom == 0 ? tail.substr(0, 10) : ReadRange(in, 0, 10);
+        head = tailFrom == 0 ? tail.substr(0, 10) : ReadRange(fd, 0, 10);
         if (head.size() == 10 && head.compare(0, 3, "ID3") == 0) {
             const auto b = [&](int i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(head[i]) & 0x7F); };
             std::uint64_t tag = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
             if (head[5] & 0x10) tag += 10;  // footer
             tag = std::min<std::uint64_t>(tag, size);
-            head = tailFrom == 0 ? tail.substr(0, static_cast<std::size_t>(tag)) : ReadRange(in, 0, tag);
+            head = tailFrom == 0 ? tail.substr(0, static_cast<std::size_t>(tag)) : ReadRange(fd, 0, tag);
         }
     }
     SyncSyllables syl;
