@@ -57,9 +57,11 @@ set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
 set(ZV_DEPS_database database library ${ZV_APP_LIBS})
 set(ZV_DEPS_songsettings songsettings playback ${ZV_APP_LIBS})
+# The import: its run, check and walk, the .ytb readers, the mixer's key names.
+set(ZV_DEPS_library library_import online mixer shell songlists karaoke ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
-set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database songsettings)
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database songsettings library)
 # The test support (the song-library generator) links the database code.
 set(ZV_DEPS_platform ${ZV_APP_LIBS})

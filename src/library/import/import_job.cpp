@@ -141,21 +141,8 @@ private:
     std::vector<std::string> CollectPaths() {
         std::vector<std::string> out;
         if (req_.kind == ImportKind::Files) {
-            if (req_.paths.size() == 1) {
-                report_.singlePath = true;
-                out.push_back(req_.paths[0]);
-            } else if (req_.paths.size() > 1) {
-                const std::string& folder = req_.paths[0];
-                for (std::size_t k = 1; k < req_.paths.size(); ++k) {
-                    const std::string& name = req_.paths[k];
-                    if (!PlainName(name)) {
-                        AddLine(report_.invalidLog, JoinPath(folder, name), "File not found");
-                        continue;
-                    }
-                    out.push_back(JoinPath(folder, name));
-                }
-            }
-            return out;
+            report_.singlePath = req_.paths.size() == 1;
+            return FileImportPaths(req_.paths, report_.invalidLog);
         }
         std::atomic<bool> stopFlag{false};
         std::stop_callback onStop(stop_, [&stopFlag] { stopFlag.store(true); });
@@ -196,7 +183,11 @@ private:
         }
         std::string stored = path;
         if (req_.copyTo) {
-            const std::string target = JoinPath(req_.copyFolder, name);
+            const std::string target = CopyTarget(req_.copyFolder, path);
+            if (target.empty()) {
+                AddLine(report_.invalidLog, path, "Not a regular file");
+                return;
+            }
             if (!Place(path, target, pending.deletions)) return;
             stored = target;
         }
@@ -349,6 +340,31 @@ private:
 };
 
 }  // namespace
+
+std::vector<std::string> FileImportPaths(const std::vector<std::string>& paths, std::string& invalidLog) {
+    std::vector<std::string> out;
+    if (paths.size() == 1) {
+        out.push_back(paths[0]);
+        return out;
+    }
+    if (paths.empty()) return out;
+    const std::string& folder = paths[0];
+    for (std::size_t k = 1; k < paths.size(); ++k) {
+        const std::string& name = paths[k];
+        if (!PlainName(name)) {
+            AddLine(invalidLog, JoinPath(folder, name), "File not found");
+            continue;
+        }
+        out.push_back(JoinPath(folder, name));
+    }
+    return out;
+}
+
+std::string CopyTarget(const std::string& copyFolder, const std::string& source) {
+    const std::string name = FileNameFromPath(source, true);
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
+    return JoinPath(copyFolder, name);
+}
 
 ImportReport RunImport(const ImportRequest& request, const ImportEnv& env, const ImportCalls& calls,
                        std::stop_token stop) {
