@@ -64,7 +64,7 @@ QByteArray Sha(const fs::path& p) {
     return h.result();
 }
 
-std::string NameOf(int i) { return "song" + std::to_string(10000 + i) + ".mp3"; }
+std::string NameOf(int i) { return "song" + std::to_string(10000 + i) + ".txt"; }
 
 // The source tree and its manifest, made once and copied for every case.
 struct Tree {
