@@ -42,7 +42,7 @@ set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platf
 
 # App (src/core/app.h) holds the state of these, so every test target links them
 # (the database grid reads its cells through the per-song settings codec).
-set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database library songsettings ${ZV_PLATFORM_ALL})
+set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database library online songsettings ${ZV_PLATFORM_ALL})
 
 set(ZV_DEPS_core      ${ZV_APP_LIBS})
 set(ZV_DEPS_song      ${ZV_APP_LIBS})
@@ -64,4 +64,4 @@ set(ZV_DEPS_library library_import online mixer shell songlists karaoke ${ZV_APP
 # the CD+G and video tests; tests/platform the platform layer's own).
 set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database songsettings library)
 # The test support (the song-library generator) links the database code.
-set(ZV_DEPS_platform ${ZV_APP_LIBS})
+set(ZV_DEPS_platform shell mixer karaoke songlists ${ZV_APP_LIBS})

@@ -257,7 +257,9 @@ TEST(PlaceFile, DeletePlacedSourceKeepsAChangedOrReplacedSource) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        const PlaceResult r = rig.Place(PlaceMode::Move);
+        // A copy, so the target keeps its bytes whatever happens to the
+        // source (a linked move shares them).
+        const PlaceResult r = rig.Place(PlaceMode::Copy);
         ASSERT_EQ(r.status, PlaceStatus::Placed);
         c.meanwhile(rig);
         std::string why;
