@@ -67,8 +67,10 @@ QByteArray Sha(const fs::path& p) {
 std::string NameOf(int i) { return "song" + std::to_string(10000 + i) + ".txt"; }
 
 // The source tree and its manifest, made once and copied for every case.
+QString ScratchTemplate();
+
 struct Tree {
-    QTemporaryDir dir;
+    QTemporaryDir dir{ScratchTemplate()};
     fs::path folder;
     std::map<std::string, QByteArray> manifest;  // name -> SHA-256
     Tree() : folder(fs::path(dir.path().toStdString()) / "src") {
@@ -101,8 +103,17 @@ struct Case {
     bool crossDevice = false;
 };
 
+// A process kill, not a power cut, is what this test makes: what reached
+// the kernel survives it, so the folders live on tmpfs where the flushes
+// cost nothing (the disk side of a cross-device move excepted).
+QString ScratchTemplate() {
+    struct stat st{};
+    if (::stat("/dev/shm", &st) == 0 && ::access("/dev/shm", W_OK) == 0) return "/dev/shm/zv-import-kill-XXXXXX";
+    return QDir::tempPath() + "/zv-import-kill-XXXXXX";
+}
+
 struct Rig {
-    QTemporaryDir dir;
+    QTemporaryDir dir{ScratchTemplate()};
     fs::path root = dir.path().toStdString();
     fs::path library;
     fs::path src = root / "src";
@@ -113,7 +124,7 @@ struct Rig {
         library = test::CreateTestLibrary(root);
         fs::copy(SharedTree().folder, src, fs::copy_options::recursive);
         if (crossDevice) {
-            otherDevice = std::make_unique<QTemporaryDir>("/dev/shm/zv-import-kill-XXXXXX");
+            otherDevice = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zv-import-kill-XXXXXX");
             copy = otherDevice->path().toStdString();
         } else {
             copy = root / "copy";
@@ -245,9 +256,11 @@ std::vector<Case> Cases(bool crossDevice) {
     return cases;
 }
 
+// The scratch folders (tmpfs) and the temporary folder lie on two devices.
 bool OtherDeviceAvailable() {
     struct stat a{}, b{};
-    if (::stat("/dev/shm", &b) != 0 || ::access("/dev/shm", W_OK) != 0) return false;
+    QTemporaryDir probe(ScratchTemplate());
+    if (::stat(probe.path().toStdString().c_str(), &b) != 0) return false;
     if (::stat(QDir::tempPath().toStdString().c_str(), &a) != 0) return false;
     return a.st_dev != b.st_dev;
 }
