@@ -9,7 +9,7 @@ set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video surface db legacydb
 
 set(ZV_SUBSYSTEMS core song sequencer media media/cdg media/video shell playback karaoke mixer
     songsettings database songlists synth lyricsync editor chords instruments
-    players library online options)
+    players library library/import online options)
 
 pkg_check_modules(ALSA IMPORTED_TARGET alsa)
 pkg_check_modules(FLUIDSYNTH IMPORTED_TARGET fluidsynth)
