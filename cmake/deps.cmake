@@ -32,6 +32,8 @@ set(ZV_SYSLIBS_platform_db SQLiteCpp SQLite::SQLite3 PkgConfig::ICU)
 # Old Jet files are read through mdbtools' library.
 set(ZV_SYSLIBS_platform_legacydb PkgConfig::MDB)
 set(ZV_SYSLIBS_database SQLiteCpp SQLite::SQLite3)
+# The import reads the stored files once per run and writes its rows.
+set(ZV_SYSLIBS_library_import SQLiteCpp SQLite::SQLite3)
 
 # The per-song settings store reads and writes the library's rows.
 set(ZV_SYSLIBS_songsettings SQLiteCpp SQLite::SQLite3)

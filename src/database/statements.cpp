@@ -172,6 +172,8 @@ const char* const SongDbStatements::kDuplicates =
     "SELECT ID FROM (SELECT ID, File, count(*) OVER (PARTITION BY File) AS Copies FROM Songs "
     "WHERE File IS NOT NULL) WHERE Copies > 1 ORDER BY File, ID";
 
+const char* const SongDbStatements::kAllFiles = "SELECT File FROM Songs WHERE File IS NOT NULL";
+
 std::string SongDbStatements::UpdateCell(SongsColumn c) {
     return "UPDATE Songs SET " + std::string(SongsColumnName(c)) + " = ? WHERE ID = ?";
 }
@@ -238,6 +240,7 @@ std::vector<SongDbStatements::Entry> SongDbStatements::All() {
         {"S9 write", kSaveSongList, 3},
         {"page", kPage, 1},
         {"S13 duplicates", kDuplicates, 0},
+        {"import stored files", kAllFiles, 0},
         {"S16 mutes", kMuteSelectedMidi, 1},
         {"S17 stats", kStats, 0},
         {"S18 merged row", S::InsertRow(false), kSongsColumnCount - 1},

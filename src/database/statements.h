@@ -100,6 +100,8 @@ struct SongDbStatements {
     // S13: the rows whose File occurs more than once (paths compare without
     // regard to case), by File then ID.
     static const char* const kDuplicates;
+    // The import's duplicate test: every stored File, read once per run.
+    static const char* const kAllFiles;
     // S14, S15: one cell.
     static std::string UpdateCell(SongsColumn c);  // SET c = ?1 WHERE ID = ?2
     // S16: the muted channels of the selected MIDI rows.

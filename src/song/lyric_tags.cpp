@@ -559,20 +559,95 @@ void ParseTimedLyricLines(App& app) {
     l.TimedLyricEnd.clear();
 }
 
-uint8_t DetectAudioLyricsKind(App& app, const std::string& path) {
+namespace {
+
+std::filesystem::path StoreSide(const std::filesystem::path& programFolder, const std::string& audioPath,
+                                const std::string& ext) {
+    return programFolder / "STORE" / (std::filesystem::path(audioPath).filename().string() + ext);
+}
+
+// The bytes [from, from + n) of an open stream; fewer at its end.
+std::string ReadRange(std::ifstream& in, std::uint64_t from, std::uint64_t n) {
+    std::string out(static_cast<std::size_t>(n), '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(from));
+    in.read(out.data(), static_cast<std::streamsize>(n));
+    out.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return out;
+}
+
+// The own block found in a piece of the file as BlockContent finds it in the
+// whole file: the first opening mark, a closing mark after it, and between
+// them 1 to 32,000 bytes (the last byte before the closing mark excluded).
+bool BlockInBytes(std::string_view b, std::string_view open, std::string_view close) {
+    const std::size_t p = b.find(open);
+    if (p == std::string_view::npos) return false;
+    const std::size_t c = p + open.size();
+    const std::size_t q = b.find(close, c + 1);
+    if (q == std::string_view::npos) return false;
+    const std::size_t d = q - c - 1;
+    return d >= 1 && d <= 32000;
+}
+
+uint8_t DetectTagAndTail(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return 0;
-    if (std::filesystem::exists(StorePath(app, path, ".ztl"), ec)) return 3;
-    std::string content;
-    if (BlockContent(path, "<ZV5SYNCT>", "/<ZV5SYNCT>", content)) return 4;
-    std::string bytes = ReadAll(path);
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    // The tail: where the program's writer puts its blocks and where
+    // Lyrics3 ends the file.
+    const std::uint64_t tailFrom = size > kLyricsTailBytes ? size - kLyricsTailBytes : 0;
+    const std::string tail = ReadRange(in, tailFrom, size - tailFrom);
+    // The whole-file search looks at files up to the search limit only.
+    if (size <= kMaxSearchedFileBytes && BlockInBytes(tail, "<ZV5SYNCT>", "/<ZV5SYNCT>")) return 4;
+    // Tags are read from files up to the tag reader's limit only.
+    if (size > kMaxTagFileBytes) return 0;
+    // The ID3v2 tag: its ten-byte header gives the size of the rest.
+    std::string head;
+    if (size >= 10) {
+        head = tailFrom == 0 ? tail.substr(0, 10) : ReadRange(in, 0, 10);
+        if (head.size() == 10 && head.compare(0, 3, "ID3") == 0) {
+            const auto b = [&](int i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(head[i]) & 0x7F); };
+            std::uint64_t tag = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
+            if (head[5] & 0x10) tag += 10;  // footer
+            tag = std::min<std::uint64_t>(tag, size);
+            head = tailFrom == 0 ? tail.substr(0, static_cast<std::size_t>(tag)) : ReadRange(in, 0, tag);
+        }
+    }
     SyncSyllables syl;
-    if (!bytes.empty() && ParseSyltSyllables(bytes, syl)) {
+    if (!head.empty() && ParseSyltSyllables(head, syl)) {
         for (std::size_t i = 1; i < syl.text.size(); ++i)
             if (!syl.text[i].empty()) return 1;
     }
-    if (!bytes.empty() && ParseLyrics3Syllables(bytes, syl)) return 2;
-    std::string ztx = StorePath(app, path, ".ztx");
+    if (!tail.empty() && ParseLyrics3Syllables(tail, syl)) return 2;
+    return 0;
+}
+
+}  // namespace
+
+uint8_t DetectAudioLyricsKind(App& app, const std::string& path) {
+    return DetectAudioLyricsKind(app.core.paths.ProgramFolder, path, LyricsScan::WholeFile);
+}
+
+uint8_t DetectAudioLyricsKind(const std::filesystem::path& programFolder, const std::string& path, LyricsScan scan) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return 0;
+    if (std::filesystem::exists(StoreSide(programFolder, path, ".ztl"), ec)) return 3;
+    std::string content;
+    if (scan == LyricsScan::TagAndTail) {
+        if (const uint8_t k = DetectTagAndTail(path)) return k;
+    } else {
+        if (BlockContent(path, "<ZV5SYNCT>", "/<ZV5SYNCT>", content)) return 4;
+        std::string bytes = ReadAll(path);
+        SyncSyllables syl;
+        if (!bytes.empty() && ParseSyltSyllables(bytes, syl)) {
+            for (std::size_t i = 1; i < syl.text.size(); ++i)
+                if (!syl.text[i].empty()) return 1;
+        }
+        if (!bytes.empty() && ParseLyrics3Syllables(bytes, syl)) return 2;
+    }
+    const std::string ztx = StoreSide(programFolder, path, ".ztx").string();
     if (std::filesystem::is_regular_file(ztx, ec) && BlockContent(ztx, "<ZV5SYNCT>", "/<ZV5SYNCT>", content)) return 4;
     return 0;
 }

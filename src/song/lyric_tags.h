@@ -3,7 +3,9 @@
 // side files, and the lyric tags other programs put into MP3 files (ID3v2
 // SYLT frames, Lyrics3 v2 blocks). Any damage makes that source yield nothing.
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +43,16 @@ void ParseTimedLyricLines(App& app);
 
 // 0 none, 1 SYLT, 2 Lyrics3, 3 ".ztl" side file, 4 lyric block (in the file or a ".ztx").
 uint8_t DetectAudioLyricsKind(App& app, const std::string& path);
+
+// How much of the file the detector reads. A song load searches the whole
+// file; the import, which runs over thousands of files, reads the ID3v2 tag
+// at the start (where SYLT frames live) and the last 256 KiB (the program's
+// own blocks are written before the end, Lyrics3 sits at the end).
+enum class LyricsScan { WholeFile, TagAndTail };
+inline constexpr std::size_t kLyricsTailBytes = 256 * 1024;
+// The detector with the program folder given (STORE side files): reads no
+// state of the program, so a worker may call it.
+uint8_t DetectAudioLyricsKind(const std::filesystem::path& programFolder, const std::string& path, LyricsScan scan);
 
 // Fills the audio syllables and rebuilds lines and marks from them.
 void InstallAudioSyllables(App& app, const SyncSyllables& syl);

@@ -742,9 +742,17 @@ uint8_t DetectMidiLyricsKind(App& app, const std::string& path) {
     platform::SmfFile f;
     try {
         if (!platform::ReadSmfPath(path, f, kEvLastSlot + 1).Loaded()) return 0;
+    } catch (...) {
+        return 0;
+    }
+    return DetectMidiLyricsKind(f, ReadSongLoadOptions(app));
+}
+
+uint8_t DetectMidiLyricsKind(const platform::SmfFile& f, const SongLoadOptions& options) {
+    try {
         SongModel tmp;
         LoadReport report;
-        SongLoadOptions opt = ReadSongLoadOptions(app);
+        SongLoadOptions opt = options;
         opt.IgnoreChannelOnLoad = 0;
         ReadMidiFileEvents(tmp, f, opt, report);
         int last = tmp.EvCount;

@@ -82,6 +82,10 @@ bool CheckSongFile(App& app, const std::string& path);
 
 // 0 none, 1 lyric events, 2 text events (at least five lines).
 uint8_t DetectMidiLyricsKind(App& app, const std::string& path);
+// The same detection on a file already read (the import check reads each
+// file once), with the loader's options given: touches no state of the
+// program, so a worker may call it.
+uint8_t DetectMidiLyricsKind(const platform::SmfFile& file, const SongLoadOptions& opt);
 
 // The status text for a limit hit ("Only part of the song was loaded").
 inline constexpr const char* kPartialLoadText = "Only part of the song was loaded";

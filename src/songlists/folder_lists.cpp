@@ -1,5 +1,7 @@
 #include "songlists/folder_lists.h"
 
+#include "online/ytb.h"
+
 #include "core/helpers.h"
 #include "platform/list_folder_files.h"
 #include "platform/text_codec.h"
@@ -101,8 +103,9 @@ FolderScan ScanFolderList(const std::filesystem::path& folder) {
             if (!y.readable && scan.unreadableYtb.empty()) scan.unreadableYtb = f.path;
             if (y.title.size() > 1) e.Title = y.title;
             e.Info = y.artist;
-            // The video reference is read by the library's .ytb readers.
-            e.File.clear();
+            // The item plays its video reference; a file whose reference is
+            // not a plain video id gives none, so the item does not play.
+            e.File = online::ReadYtbVideoRef(f.path);
         }
         scan.entries.push_back(std::move(e));
     }

@@ -5,6 +5,7 @@
 #include "core/dialog_service.h"
 #include "core/language.h"
 #include "core/options.h"
+#include "online/ytb.h"
 #include "sequencer/sequencer_state.h"
 #include "songlists/song_grid.h"
 #include "songlists/songlists_state.h"
@@ -119,8 +120,9 @@ bool ListFolderEntries(const std::string& folder, std::vector<SongEntry>& out) {
         if (upper == "CDG") e.File = !mp3Of[i].empty() ? mp3Of[i] : e.File.substr(0, e.File.size() - 3) + "mp3";
         if (upper == "YTB") {
             ReadYtbLines(files[i].path, e);
-            // The video reference comes with the library import's readers.
-            e.File.clear();
+            // The item plays its video reference; a file whose reference is
+            // not a plain video id gives none, so the item does not play.
+            e.File = online::ReadYtbVideoRef(files[i].path);
         }
         out.push_back(std::move(e));
     }

@@ -1,6 +1,7 @@
 // Folder song lists: entries from a folder's files, the CD+G pairing, titles
 // and types, .ytb items, and the grid shape.
 
+#include "online/ytb.h"
 #include "songlists/folder_lists.h"
 
 #include <QDir>
@@ -75,18 +76,22 @@ TEST(FolderLists, NamesGiveTitlesAndTypesInTheirOwnCase) {
     }
 }
 
-TEST(FolderLists, YtbItemsTakeTheirTitleAndArtistLines) {
+TEST(FolderLists, YtbItemsTakeTheirTitleArtistAndReference) {
     struct Case {
         const char* name;
         std::string bytes;
         const char* title;
         const char* info;
+        std::string file;
     } cases[] = {
-        {"a.ytb", "ref\r\nReal Title\r\nThe Artist\r\n", "Real Title", "The Artist"},
-        {"b.ytb", "ref\r\nX\r\nArtist\r\n", "b", "Artist"},        // a one-character title line is not used
-        {"c.ytb", "ref\r\nOnly two", "c", ""},                     // fewer than three lines
-        {"d.ytb", "", "d", ""},                                    // empty
-        {"e.ytb", std::string("\x00\x01\xff\r\n", 5), "e", ""},    // binary
+        // The stored line 0 is the scrambled reference.
+        {"a.ytb", online::ScrambleText("dQw4w9WgXcQ") + "\r\nReal Title\r\nThe Artist\r\n", "Real Title",
+         "The Artist", "dQw4w9WgXcQ"},
+        {"b.ytb", "ref\r\nX\r\nArtist\r\n", "b", "Artist", online::ScrambleText("ref")},  // a one-character title line is not used
+        {"c.ytb", "ref\r\nOnly two", "c", "", online::ScrambleText("ref")},   // fewer than three lines
+        {"d.ytb", "", "d", "", ""},                                           // empty: no reference
+        {"e.ytb", std::string("\x00\x01\xff\r\n", 5), "e", "", ""},           // binary: no reference
+        {"f.ytb", online::ScrambleText("../../etc/passwd") + "\r\nT\r\nA\r\n", "f", "A", ""},  // never a path
     };
     for (const Case& c : cases) {
         Folder f;
@@ -95,7 +100,7 @@ TEST(FolderLists, YtbItemsTakeTheirTitleAndArtistLines) {
         ASSERT_EQ(s.entries.size(), 1u) << c.name;
         EXPECT_EQ(s.entries[0].Title, c.title) << c.name;
         EXPECT_EQ(s.entries[0].Info, c.info) << c.name;
-        EXPECT_EQ(s.entries[0].File, "") << c.name;  // the video reference is the library's to read
+        EXPECT_EQ(s.entries[0].File, c.file) << c.name;
         EXPECT_TRUE(s.unreadableYtb.empty()) << c.name;
     }
 }

@@ -1306,8 +1306,21 @@ bool ScanSoundFile(const std::string& path, int64_t fromFrame,
     return true;
 }
 
-int64_t ProbeMediaLength(const std::string& path, int* result) {
+namespace {
+
+std::string MetaField(const AVFormatContext* fmt, int stream, const char* key) {
+    const AVDictionaryEntry* e = av_dict_get(fmt->metadata, key, nullptr, 0);
+    // Some containers keep their tags on the audio stream instead.
+    if ((!e || !e->value || !*e->value) && stream >= 0)
+        e = av_dict_get(fmt->streams[stream]->metadata, key, nullptr, 0);
+    return e && e->value ? std::string(e->value) : std::string();
+}
+
+}  // namespace
+
+int64_t ProbeMediaLength(const std::string& path, int* result, MediaTags* tags) {
     int code = kLoadOk;
+    if (tags) *tags = MediaTags{};
     auto fmt = OpenInput(path, false, nullptr, &code);
     if (!fmt) {
         if (result) *result = code;
@@ -1317,6 +1330,11 @@ int64_t ProbeMediaLength(const std::string& path, int* result) {
     if (audio < 0) {
         if (result) *result = kLoadUnsupported;
         return -1;
+    }
+    if (tags) {
+        tags->title = MetaField(fmt.get(), audio, "title");
+        tags->artist = MetaField(fmt.get(), audio, "artist");
+        tags->composer = MetaField(fmt.get(), audio, "composer");
     }
     int64_t ms = ContainerMs(fmt.get());
     if (ms > kMaxSoundMs) {

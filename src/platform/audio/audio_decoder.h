@@ -168,8 +168,19 @@ int DecodeToPcm(const std::string& path, const DecodeOptions& opt, DecodedPcm& o
 bool ScanSoundFile(const std::string& path, int64_t fromFrame,
                    const std::function<bool(int64_t, const int16_t*, int)>& sink, int rate = kEngineRate);
 
+// The tags a header probe reads (UTF-8; "" when the file has none): ID3v2
+// TIT2, TPE1 and TCOM of an MP3 (ID3v1 when it has no v2 tag), the INFO
+// chunk of a WAV, the container's fields elsewhere.
+struct MediaTags {
+    std::string title;
+    std::string artist;
+    std::string composer;
+};
+
 // Only the header: the length in ms, or -1 when the file cannot be opened as
-// audio (used to refuse a file before anything changes).
-int64_t ProbeMediaLength(const std::string& path, int* result = nullptr);
+// audio (used to refuse a file before anything changes). Uses no player slot,
+// decodes no audio and may run on any thread; with `tags` it also reads the
+// title, artist and composer.
+int64_t ProbeMediaLength(const std::string& path, int* result = nullptr, MediaTags* tags = nullptr);
 
 }  // namespace zv::platform
