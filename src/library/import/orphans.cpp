@@ -194,6 +194,8 @@ OrphanEdit DeleteSelectedSongs(App& app, db::DbWindowHooks& window, db::DbGridCo
                 &why);
             outcome = r == DbResult::Ok ? OrphanEdit::Done : r == DbResult::Busy ? OrphanEdit::Busy : OrphanEdit::Failed;
             if (error) *error = why;
+            // The listed songs are gone: the re-query shows the others.
+            if (outcome == OrphanEdit::Done) window.ClearSelectionList();
             grid.RefreshList();
         }
     }

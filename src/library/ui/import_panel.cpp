@@ -8,10 +8,13 @@
 #include "core/services.h"
 #include "database/database_window_state.h"
 #include "database/ui/database_window.h"
+#include "shell/command_registry.h"
+#include "shell/shell_state.h"
 #include "library/ui/import_window.h"
 #include "library/ui/import_windows.h"
 #include "platform/list_folder_files.h"
 #include "platform/paths.h"
+#include "platform/walk_folders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,28 +50,28 @@ const char* const kPatternPieces[kTypeBoxCount] = {"*.mid;", "*.kar;", "*.mp3;",
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The sub-folders of start at any depth, depth first, each folder before
-// its own, siblings by name; links to folders and hidden folders are not
-// entered, unreadable folders give nothing. Ends early when stop is set.
+// Collects the folders a walk enters, in the walk's order.
+class FolderCollector : public platform::IWalkSink {
+public:
+    std::vector<std::string> folders;
+    void Rows(std::vector<platform::WalkRow> batch) override {
+        for (platform::WalkRow& r : batch)
+            if (r.isFolder) folders.push_back(std::move(r.path));
+    }
+    void Progress(const std::string&) override {}
+    void Finished(const platform::WalkSummary&) override {}
+};
+
+// The sub-folders of start at any depth, depth first, each folder before its
+// own (the shared walk's rules: no links to folders, no dot folders,
+// unreadable folders give nothing). A stop keeps what was found.
 void ScanSubFolders(const std::string& start, const std::atomic<bool>& stop, std::vector<std::string>& out) {
-    if (stop.load()) return;
-    std::vector<std::string> subs;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(platform::LocalPath(start), ec)) {
-        std::error_code ec2;
-        const std::string name = e.path().filename().string();
-        if (name.empty() || name[0] == '.' || e.is_symlink(ec2) || !e.is_directory(ec2)) continue;
-        subs.push_back(name);
-    }
-    std::sort(subs.begin(), subs.end(), [](const std::string& a, const std::string& b) {
-        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
-    });
-    for (const std::string& n : subs) {
-        if (stop.load()) return;
-        const std::string path = start == "/" ? "/" + n : start + "/" + n;
-        out.push_back(path);
-        ScanSubFolders(path, stop, out);
-    }
+    FolderCollector sink;
+    platform::WalkOptions o;
+    o.listFiles = false;
+    o.listFolders = true;
+    platform::WalkFoldersHere(platform::LocalPath(start), platform::ParseExtensionPattern(""), sink, stop, o);
+    out.insert(out.end(), sink.folders.begin(), sink.folders.end());
 }
 
 bool ReadableFolder(const std::string& f) {
@@ -219,7 +222,9 @@ void ImportPanel::Build() {
         l->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(l, &QWidget::customContextMenuRequested, this, [this] {
             // The pop-up PopDataImport: Import to Database, Select all.
-            app_.shell.commands.Run("PopDataImport");
+            if (!window_) return;
+            const std::string chosen = window_->PopUpMenuAtCursor("PopDataImport");
+            if (!chosen.empty()) app_.shell.commands.RunItem(chosen);
         });
     }
 
@@ -289,6 +294,8 @@ void ImportPanel::Check_TipoFile_Click(int) {
     pattern_ = TypePattern(ticked);
     RefreshFile1();
 }
+
+bool ImportPanel::Groove() const { return groove_->isChecked(); }
 
 void ImportPanel::Check_Groove_Click() {
     const bool on = groove_->isChecked();

@@ -67,6 +67,8 @@ public:
     // Algorithm A: the type pattern rebuilt from the boxes.
     void Check_TipoFile_Click(int index);
     const std::string& Pattern() const { return pattern_; }
+    // Check_Groove is ticked: MIDI and audio files import as grooves.
+    bool Groove() const;
     // Algorithm B.
     void Check_Groove_Click();
     // Algorithm C: the sub-folder scan on (the button down) or off.

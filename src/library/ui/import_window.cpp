@@ -163,6 +163,8 @@ DataBaseF::DataBaseF(App& app, db::DataBaseW* dbw, QWidget* parent) : QDialog(pa
 }
 
 DataBaseF::~DataBaseF() {
+    // The run reports to this window: it ends (its rows committed) first.
+    if (running_) StopImportAndWait(app_);
     scanStop_ = true;
     if (scanThread_.joinable()) scanThread_.join();
 }
@@ -493,7 +495,7 @@ void DataBaseF::RunProgress(int value, int maximum) {
 
 void DataBaseF::closeEvent(QCloseEvent* e) {
     // Closing during a run stops it first: the rows done are committed.
-    if (running_) CMDSTOP_Click();
+    if (running_) StopImportAndWait(app_);
     scanStop_ = true;
     frameImport_->hide();
     if (dbw_ && !dbw_->isEnabled()) dbw_->setEnabled(true);
@@ -562,11 +564,10 @@ void DataBaseF::CMDChekOrph_Click() {
     if (scanThread_.joinable()) scanThread_.join();
     scanStop_ = false;
     scanDone_ = false;
-    QPointer<DataBaseF> self(this);
-    scanThread_ = std::jthread([this, self, conn, shown] {
+    scanThread_ = std::jthread([this, conn, shown] {
         OrphanScanCalls calls;
         calls.fileExists = [](const std::string& p) { return FileExists(p); };
-        calls.progress = [this, self](int done, int) {
+        calls.progress = [this](int done, int) {
             QMetaObject::invokeMethod(
                 this, [this, done] { progressOrphans_->setValue(std::min(done + 1, progressOrphans_->maximum())); },
                 Qt::QueuedConnection);

@@ -5,6 +5,8 @@
 // gone). An opener shows one of the two. The import itself runs on a worker
 // (ImportJob); this window hands it the request and shows what it reports.
 
+#include "library/import/import_job.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -73,7 +75,7 @@ ImportPaths SplitImportPaths(const std::string& totfiles);
 
 // ---- The window --------------------------------------------------------------------
 
-class DataBaseF : public QDialog {
+class DataBaseF : public QDialog, public IImportUi {
     Q_OBJECT
 public:
     // dbw: the loaded database window (none when the main window opens the
@@ -125,16 +127,13 @@ public:
     QFrame* FrameOrfani() const { return frameOrfani_; }
 
     bool RunInProgress() const { return running_; }
-    // The end of a run: the rows added, whether it ran to its end, and the
-    // logs of the invalid and of the existing files; a failed commit's text.
-    struct RunEnd {
-        int imported = 0;
-        bool completed = true;
-        std::string invalid, existing;
-        std::string failure;  // "" unless a commit failed (the box shows it)
-    };
-    void RunFinished(const RunEnd& end);
-    // Progress from the run: the bar's maximum and value.
+    // The run's reports (IImportUi), on the UI thread.
+    void ShowImportProgress(const ImportProgress& progress) override;
+    bool AskOverwrite(const std::string& target) override;
+    void ImportFinished(const ImportReport& report) override;
+    // The request the boxes make now.
+    ImportRequest BuildRequest() const;
+    // The progress bar's maximum and value.
     void RunProgress(int value, int maximum);
     // Lines refused by openCommonDialog, shown in the next run's invalid list.
     const std::vector<std::string>& RefusedPaths() const { return refused_; }
