@@ -15,6 +15,7 @@
 #include "app/songlists_wiring.h"
 #include "app/mixer_locks_wiring.h"
 #include "app/mixer_panel_wiring.h"
+#include "app/import_wiring.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
@@ -93,6 +94,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     app.core.services.passedFiles = std::make_shared<PlaybackPassedFileOpener>(app);
     shell::InstallShellHooks(app);  // the main window's calls into the running order and the mix
     RegisterDbFileCommands(app, setup.legacyReader);  // the library's file commands, before the load's database check
+    WireImportEngine(app);          // a running import stops before the library is replaced or the program ends
     WireMixerEngines(app);          // the strip's refresh on the display tick, PlaySong's device cells
 }
 

@@ -5,7 +5,7 @@
 # transitively, including the subsystem itself.
 
 # Folders below src/platform, each its own object library.
-set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video surface db legacydb)
+set(ZV_PLATFORM_FOLDERS time midifile midi clock audio video surface db legacydb fs)
 
 set(ZV_SUBSYSTEMS core song sequencer media media/cdg media/video shell playback karaoke mixer
     songsettings database songlists synth lyricsync editor chords instruments
@@ -38,7 +38,7 @@ set(ZV_SYSLIBS_library_import SQLiteCpp SQLite::SQLite3)
 # The per-song settings store reads and writes the library's rows.
 set(ZV_SYSLIBS_songsettings SQLiteCpp SQLite::SQLite3)
 
-set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface platform_db platform_legacydb)
+set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platform_clock platform_audio platform_video platform_surface platform_db platform_legacydb platform_fs)
 
 # App (src/core/app.h) holds the state of these, so every test target links them
 # (the database grid reads its cells through the per-song settings codec).

@@ -3,6 +3,7 @@
 #include "core/core_state.h"
 #include "database/database_state.h"
 #include "karaoke/karaoke_state.h"
+#include "library/import/import_state.h"
 #include "media/media_state.h"
 #include "media/video/video_state.h"
 #include "mixer/mixer_state.h"
@@ -33,6 +34,8 @@ struct App::States {
     DatabaseState db;
     SongSettingsState songset;
     MixerState mixer;
+    // Last, so a run still going is stopped before the library closes.
+    ImportState imp;
 };
 
 App::App()
@@ -50,7 +53,8 @@ App::App()
       lists(states_->lists),
       db(states_->db),
       songset(states_->songset),
-      mixer(states_->mixer) {}
+      mixer(states_->mixer),
+      imp(states_->imp) {}
 
 App::~App() = default;
 

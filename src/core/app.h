@@ -25,6 +25,7 @@ struct SongListsState;
 struct DatabaseState;
 struct SongSettingsState;
 struct MixerState;
+struct ImportState;
 
 struct App {
     App();
@@ -53,6 +54,7 @@ public:
     DatabaseState& db;                // the song library: its connections, busy state, replaced-file hooks
     SongSettingsState& songset;       // the per-song settings store: the song's row values, drum edits
     MixerState& mixer;                // equaliser bands, gain, the next song's melody button
+    ImportState& imp;                 // the library import: the run in progress, the import flags
 };
 
 }  // namespace zv

@@ -301,6 +301,10 @@ struct Settings {
     // Handed to the reader of old 4.x databases when it opens one; never
     // logged or shown.
     std::string LegacyDbPassword = "582914";
+    // The import window's "Write Singer from folder name" and its copy folder
+    // (LabelCopyPath), stored at the end of every import.
+    bool ImportSingerFromFolder = false;
+    std::string ImportCopyFolder;
 };
 
 // The lock-state file othlock.ini and the channel device map mdevices.ini:
@@ -365,7 +369,7 @@ struct DerivedState {
 // ---- The options file ------------------------------------------------------
 
 // zvopt.ini has exactly this many positional lines, each `value,"label"`.
-inline constexpr int kOptionLineCount = 309;
+inline constexpr int kOptionLineCount = 311;
 inline constexpr const char* kOptionsFileName = "zvopt.ini";
 
 enum class OptionType { Bool, Int, Double, Text };

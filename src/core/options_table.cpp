@@ -351,6 +351,8 @@ const OptionRow kRows[] = {
     OPT_BOOL(307, "ImpCopy", ImportCopyTo, false),
     OPT_BOOL(308, "ImpMove", ImportMoveFiles, false),
     OPT_TEXT(309, "OldDbPwd", LegacyDbPassword, "582914"),
+    OPT_BOOL(310, "ImpSingerFolder", ImportSingerFromFolder, false),
+    OPT_TEXT(311, "ImpCopyFolder", ImportCopyFolder, ""),
 };
 // clang-format on
 
