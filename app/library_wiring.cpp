@@ -20,6 +20,9 @@
 
 #include <QPointer>
 
+#include <cctype>
+#include <string>
+
 namespace zv {
 
 namespace {

@@ -10,11 +10,11 @@
 #include "database/ui/database_window.h"
 #include "shell/command_registry.h"
 #include "shell/shell_state.h"
+#include "library/import/import_walk.h"
 #include "library/ui/import_window.h"
 #include "library/ui/import_windows.h"
 #include "platform/list_folder_files.h"
 #include "platform/paths.h"
-#include "platform/walk_folders.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,12 +25,14 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTreeView>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
-#include <set>
 
 namespace zv::library {
 
@@ -49,30 +51,6 @@ const char* const kPatternPieces[kTypeBoxCount] = {"*.mid;", "*.kar;", "*.mp3;",
                                                    "*.jpg;", "*.bmp;", "*.gif;", "*.ytb;"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// Collects the folders a walk enters, in the walk's order.
-class FolderCollector : public platform::IWalkSink {
-public:
-    std::vector<std::string> folders;
-    void Rows(std::vector<platform::WalkRow> batch) override {
-        for (platform::WalkRow& r : batch)
-            if (r.isFolder) folders.push_back(std::move(r.path));
-    }
-    void Progress(const std::string&) override {}
-    void Finished(const platform::WalkSummary&) override {}
-};
-
-// The sub-folders of start at any depth, depth first, each folder before its
-// own (the shared walk's rules: no links to folders, no dot folders,
-// unreadable folders give nothing). A stop keeps what was found.
-void ScanSubFolders(const std::string& start, const std::atomic<bool>& stop, std::vector<std::string>& out) {
-    FolderCollector sink;
-    platform::WalkOptions o;
-    o.listFiles = false;
-    o.listFolders = true;
-    platform::WalkFoldersHere(platform::LocalPath(start), platform::ParseExtensionPattern(""), sink, stop, o);
-    out.insert(out.end(), sink.folders.begin(), sink.folders.end());
-}
 
 bool ReadableFolder(const std::string& f) {
     std::error_code ec;
@@ -469,7 +447,7 @@ void ImportPanel::Check_ScanSubDir_Click() {
     if (scan_.joinable()) scan_.join();
     scan_ = std::jthread([this, start] {
         std::vector<std::string> found{start};
-        ScanSubFolders(start, stopScan_, found);
+        ListFoldersForImport(start, stopScan_, [&found](const std::string& f) { found.push_back(f); });
         QMetaObject::invokeMethod(this, [this, found = std::move(found)]() mutable { ScanEnded(std::move(found)); },
                                   Qt::QueuedConnection);
     });

@@ -500,7 +500,7 @@ void DataBaseF::closeEvent(QCloseEvent* e) {
     frameImport_->hide();
     if (dbw_ && !dbw_->isEnabled()) dbw_->setEnabled(true);
     QDialog::closeEvent(e);
-    emit closed();
+    Q_EMIT closed();
 }
 
 // ---- Orphan frame --------------------------------------------------------------------

@@ -145,7 +145,7 @@ public:
     // Opened for a YouTube item (the main window's import).
     bool externalItem = false;
 
-signals:
+Q_SIGNALS:
     void closed();
 
 protected:

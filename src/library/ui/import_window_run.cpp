@@ -23,10 +23,6 @@
 
 namespace zv::library {
 
-namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-}  // namespace
-
 ImportRequest DataBaseF::BuildRequest() const {
     ImportRequest r;
     if (externalItem) {

@@ -126,7 +126,10 @@ TEST(ImportPanel, TheScanListsTheStartThenEverySubFolderDepthFirst) {
     r.Folder(".hidden/inner");
     fs::create_directory_symlink(fs::path(r.Root()) / "A", fs::path(r.Root()) / "link");
     r.panel->SetDir1(r.Root());
-    QTest::mouseClick(r.Button("Check_ScanSubDir"), Qt::LeftButton);
+    // The click's own handler, with no event run after it: the scan's end
+    // arrives as a queued call, so the state while it runs can be seen.
+    r.Button("Check_ScanSubDir")->setChecked(true);
+    r.panel->Check_ScanSubDir_Click();
     // While the scan runs only its stop works.
     EXPECT_TRUE(r.panel->Scanning());
     for (const char* name : {"CmdImportDb", "Drive1", "Dir1", "Check_Groove", "CmdSelAllFile", "Check_ScanSubDir"})
