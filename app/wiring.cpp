@@ -8,6 +8,7 @@
 #include "app/commands_database.h"
 #include "app/database_edit_wiring.h"
 #include "app/database_window_wiring.h"
+#include "app/library_wiring.h"
 #include "app/commands_lists.h"
 #include "app/songlists_commands.h"
 #include "app/commands_menus.h"
@@ -116,6 +117,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterDatabaseCommands(app);      // the song database's commands
     WireDatabaseWindow(app, w);         // the database window: ApriDB's load, its menu items, the exit's unload
     WireDatabaseEditing(app, w);        // its editors, mute frame and preview, built into each load
+    WireLibraryImport(app, w);          // the import panel, the import window and its openers
     RegisterSongSettingsCommands(app, w);  // the save button, Ctrl+S, Ctrl+Q, N; the settings' controls
     WireMixerWindow(app, w);               // the mixer strip and master section
     WireChannelPanel(app, w);           // the channel detail panel and the channel pop-up's openers
@@ -131,6 +133,7 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.song.hooks.playbackLock->Check(check);
     app.songset.hooks.Check(check);
     app.play.settings.Check(check);
+    app.play.import.Check(check);
     return check.Empty();
 }
 

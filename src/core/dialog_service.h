@@ -37,6 +37,8 @@ public:
     // The chosen path; "" when cancelled.
     virtual std::string OpenFile(const FileDialogRequest& request) = 0;
     virtual std::string SaveFile(const FileDialogRequest& request) = 0;
+    // Several existing files of one folder; their full paths, none when cancelled.
+    virtual std::vector<std::string> OpenFiles(const FileDialogRequest& request) = 0;
     // The text typed; nothing when cancelled.
     virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                                 const std::string& start) = 0;

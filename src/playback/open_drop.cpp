@@ -152,7 +152,9 @@ void CmdImport_Click(App& app) {
                     MsgIcon::Information);
         return;
     }
-    // The import itself waits for the song database.
+    s.ExternalImportPending = true;
+    s.import.ImportOneFile(s.CurrentSong.File);
+    s.ExternalImportPending = false;
 }
 
 }  // namespace zv

@@ -25,7 +25,8 @@ void CmdLOADFILE_Click(App& app);
 // goes to the quick list.
 void DropFiles(App& app, const std::vector<std::string>& files);
 
-// The import button: the loaded song's file to the database import.
+// The import button: the loaded song's file (or YouTube item) to the
+// library import, with ExternalImportPending set while its window is open.
 void CmdImport_Click(App& app);
 
 }  // namespace zv

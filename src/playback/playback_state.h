@@ -121,6 +121,18 @@ struct PlaybackState {
     };
     SettingsCalls settings;
 
+    // True while the import window is open for the loaded song (the main
+    // window's import button sets it and clears it when the window closes).
+    bool ExternalImportPending = false;
+    // The library import, above the running order: the loaded song's file
+    // (or YouTube item) imported through the import window, modal; returns
+    // when that window has closed.
+    struct ImportCalls {
+        std::function<void(const std::string& path)> ImportOneFile;
+        void Check(HookCheck& c) const { c("PlaybackState.import.ImportOneFile", ImportOneFile); }
+    };
+    ImportCalls import;
+
     // The random pick: a uniform number in [0, 1). Seeded once from the clock;
     // tests install a fixed sequence.
     std::function<double()> NextUniform;

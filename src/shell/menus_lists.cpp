@@ -76,7 +76,7 @@ void DatabaseGridMenu(Rows& r) {
     r.item("popDB", "", "PopCopyFile", "Copy TO", 270, kReports);
     r.item("popDB", "", "PopMoveFile", "Move to", 159, kReports);
     r.item("popDB", "", "PopDoppioni", "Search and show duplicated files", 423);
-    r.item("popDB", "", "PopCheckFile", "File analysis", 301, kImport);
+    r.item("popDB", "", "PopCheckFile", "File analysis", 301, kReports);
     r.sub("popDB", "", "PopConvertTitle", "Convert the title in..", 395);
     const int titleSlots[] = {396, 397, 399, 398, 469, 470, 531, 532, 533, 274};
     const char* titleCaptions[] = {"UPPER CASE",
@@ -106,8 +106,8 @@ void DatabaseMenus(Rows& r) {
     r.item("OpenDB", "", "ApriDB", "Database  [Ctrl + Alt + D]");
 
     r.top("PopDataImport", "Import");
-    r.item("PopDataImport", "", "popImport", "Import to Database", 161, kImport);
-    r.item("PopDataImport", "", "popSelAll", "Select all", 162, kImport);
+    r.item("PopDataImport", "", "popImport", "Import to Database", 161);
+    r.item("PopDataImport", "", "popSelAll", "Select all", 162);
 
     r.top("DBMenu", "DBMenu");
     r.item("DBMenu", "", "popDB1", "Open a database (new)", 68);
@@ -118,7 +118,7 @@ void DatabaseMenus(Rows& r) {
     r.item("DBMenu", "", "popDB5", "Restore to the previous Back Up", 325);
     r.item("DBMenu", "", "popStpDB", "Setup Database..", 0);
     r.item("DBMenu", "", "popDB6", "Import database from previous version", 285).separator = true;
-    r.item("DBMenu", "", "popDB7", "Import songs", 73, kImport);
+    r.item("DBMenu", "", "popDB7", "Import songs", 73);
     r.item("DBMenu", "", "popDB8", "Back to Performance mode", 67).separator = true;
     MenuItemDef& monitor = r.item("DBMenu", "", "KarMon2", "Karaoke Monitor [Ctrl + K]");
     monitor.separator = true;

@@ -60,7 +60,7 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Item("", "PopBloccaTasti", "Lock keyboard", 647);
     r.Item("", "panic", "Stop-Panic", 117);
     // Composed when the menu opens.
-    Disabled(r.Item("", "popImportPerf", "Import to Database", 0, kImport));
+    Disabled(r.Item("", "popImportPerf", "Import to Database", 0));
     Disabled(r.Item("", "PopStartYtb", "Set Youtube start point", 0, kReports));
 
     // The File menu.
@@ -73,7 +73,7 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Item("menuFolder", "popMenuF12", "F12", 0, kSongLists);
     r.Item("", "FileLoadF10", "Load List F10", 404);
     r.Item("", "fileSf10", "Save List F10", 403);
-    Disabled(r.Item("", "popImportPerfFile", "Import to Database", 0, kImport));
+    Disabled(r.Item("", "popImportPerfFile", "Import to Database", 0));
     Sep(r.Check("", "PopStopAll", "Stop at the end of every song", 14));
     r.Check("", "PopStopIfBook", "Stop song even if booked", 15);
     r.Check("", "PopRandom", "Next song in random-mode", 81);

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 #include <fstream>
 
 #include <unistd.h>
@@ -219,9 +222,17 @@ TEST_F(OpenDrop, ImportNeedsALoadedSong) {
     EXPECT_EQ(boxes->shown[0].text, "Select one song at least");
     EXPECT_EQ(boxes->shown[0].icon, MsgIcon::Information);
 
+    // A loaded song goes to the import with ExternalImportPending set for
+    // exactly the time its window is open.
+    std::vector<std::pair<std::string, bool>> imports;
+    app.play.import.ImportOneFile = [&](const std::string& path) {
+        imports.emplace_back(path, app.play.ExternalImportPending);
+    };
     app.play.CurrentSong.File = "/m/song.mid";
     CmdImport_Click(app);
     EXPECT_EQ(boxes->shown.size(), 1u);
+    EXPECT_EQ(imports, (std::vector<std::pair<std::string, bool>>{{"/m/song.mid", true}}));
+    EXPECT_FALSE(app.play.ExternalImportPending);
 }
 
 }  // namespace

@@ -14,11 +14,12 @@ class ScriptedDialogs : public IDialogs {
 public:
     // Answers, taken in order; an empty queue answers "cancelled".
     std::deque<std::string> openAnswers, saveAnswers, folderAnswers;
+    std::deque<std::vector<std::string>> openFilesAnswers;
     std::deque<std::optional<std::string>> inputAnswers;
     std::deque<std::optional<int>> colorAnswers;
     std::deque<std::optional<FontChoice>> fontAnswers;
 
-    // What was asked, in order: "open", "save", "input", "color", "font", "folder".
+    // What was asked, in order: "open", "open files", "save", "input", "color", "font", "folder".
     std::vector<std::string> asked;
     std::vector<FileDialogRequest> fileRequests;
     std::vector<std::string> prompts;
@@ -33,6 +34,11 @@ public:
         asked.push_back("save");
         fileRequests.push_back(r);
         return Take(saveAnswers, std::string());
+    }
+    std::vector<std::string> OpenFiles(const FileDialogRequest& r) override {
+        asked.push_back("open files");
+        fileRequests.push_back(r);
+        return Take(openFilesAnswers, std::vector<std::string>());
     }
     std::optional<std::string> InputBox(const std::string& prompt, const std::string&,
                                         const std::string&) override {

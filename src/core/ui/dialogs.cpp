@@ -155,7 +155,7 @@ QStringList QtNameFilters(const std::vector<FileFilter>& filters) {
     return out;
 }
 
-std::string QtDialogs::RunFileDialog(const FileDialogRequest& r, bool save) {
+std::vector<std::string> QtDialogs::RunFileDialog(const FileDialogRequest& r, bool save, bool several) {
     const QStringList filters = QtNameFilters(r.filters);
     const QString title = r.title.empty() ? title_ : QString::fromStdString(r.title);
     const QString folder = r.folder.empty() ? folder_ : QString::fromStdString(r.folder);
@@ -168,7 +168,7 @@ std::string QtDialogs::RunFileDialog(const FileDialogRequest& r, bool save) {
         // Where the caller asks its own question before replacing a file, Qt's stays silent.
         d.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
     } else {
-        d.setFileMode(QFileDialog::ExistingFile);
+        d.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     }
     if (!filters.isEmpty()) d.setNameFilters(filters);
     if (filterIndex_ >= 0 && filterIndex_ < filters.size()) d.selectNameFilter(filters[filterIndex_]);
@@ -177,12 +177,23 @@ std::string QtDialogs::RunFileDialog(const FileDialogRequest& r, bool save) {
     folder_ = d.directory().absolutePath();
     title_ = title;
     if (!filters.isEmpty()) filterIndex_ = static_cast<int>(filters.indexOf(d.selectedNameFilter()));
-    return chosen ? d.selectedFiles().front().toStdString() : std::string();
+    std::vector<std::string> out;
+    if (chosen)
+        for (const QString& f : d.selectedFiles()) out.push_back(f.toStdString());
+    return out;
 }
 
-std::string QtDialogs::OpenFile(const FileDialogRequest& r) { return RunFileDialog(r, false); }
+std::string QtDialogs::OpenFile(const FileDialogRequest& r) {
+    const std::vector<std::string> f = RunFileDialog(r, false);
+    return f.empty() ? std::string() : f.front();
+}
 
-std::string QtDialogs::SaveFile(const FileDialogRequest& r) { return RunFileDialog(r, true); }
+std::string QtDialogs::SaveFile(const FileDialogRequest& r) {
+    const std::vector<std::string> f = RunFileDialog(r, true);
+    return f.empty() ? std::string() : f.front();
+}
+
+std::vector<std::string> QtDialogs::OpenFiles(const FileDialogRequest& r) { return RunFileDialog(r, false, true); }
 
 std::optional<std::string> QtDialogs::InputBox(const std::string& prompt, const std::string& title,
                                                const std::string& start) {

@@ -52,6 +52,7 @@ public:
     explicit QtDialogs(std::function<QWidget*()> owner) : owner_(std::move(owner)) {}
     std::string OpenFile(const FileDialogRequest& request) override;
     std::string SaveFile(const FileDialogRequest& request) override;
+    std::vector<std::string> OpenFiles(const FileDialogRequest& request) override;
     std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                         const std::string& start) override;
     std::optional<int> ChooseColor(int start) override;
@@ -63,7 +64,7 @@ public:
 
 private:
     QWidget* Owner() const { return owner_ ? owner_() : nullptr; }
-    std::string RunFileDialog(const FileDialogRequest& request, bool save);
+    std::vector<std::string> RunFileDialog(const FileDialogRequest& request, bool save, bool several = false);
 
     std::function<QWidget*()> owner_;
     QString folder_;

@@ -424,7 +424,9 @@ void DataBaseW::Unload(bool atExit) {
             app_.core.debug.Add("DataBaseW unload", std::string(name) + ": failed");
         }
     };
-    // 1: the import dialog is not built yet.
+    step("import", [this] {                                        // 1, 5
+        if (unloadImport) unloadImport();
+    });
     step("widths", [this] {                                        // 2
         for (int c = 0; c < kDbGridColumnCount; ++c)
             app_.db.view.DbColumnWidths[static_cast<size_t>(c)] = grid_->ColWidth(c);
@@ -436,8 +438,7 @@ void DataBaseW::Unload(bool atExit) {
         HideCellEditors();
         grid_->SetGridRows({});
     });
-    // 5, 6: the explorer's scan, the import and the YouTube panel are not
-    // built yet.
+    // 6: the YouTube panel is not built yet.
     DataBaseWState& st = state();
     st.Loaded = false;
     st.Locked = false;
@@ -826,6 +827,11 @@ void DataBaseW::DataGrid_RightPress(int /*row*/, int col) {
     const QPoint p = QCursor::pos();
     const std::string chosen = host_.Menus(*this).PopUpOnScreen("popDB", p.x(), p.y());
     if (!chosen.empty()) app_.shell.commands.RunItem(chosen);
+}
+
+std::string DataBaseW::PopUpMenuAtCursor(const std::string& menu) {
+    const QPoint p = QCursor::pos();
+    return host_.Menus(*this).PopUpOnScreen(menu, p.x(), p.y());
 }
 
 void DataBaseW::MarkCurrentRow() {

@@ -132,6 +132,9 @@ public:
     void DataGrid_DragMove(int row);
     bool DataGrid_KeyDown(int key, int shift);
     void DataGrid_RightPress(int row, int col);
+    // One of BrowseW's pop-up menus at the mouse pointer; the chosen item's
+    // name ("" for none).
+    std::string PopUpMenuAtCursor(const std::string& menu);
     // Edit mode (OptionEdit) rather than selection mode (OptionSelection).
     bool EditMode() const;
 
@@ -204,6 +207,9 @@ public:
     // After every new result in the grid (re-query, sort, search): the rows'
     // songs may sit at other rows now.
     std::function<void()> rowsReplaced;
+    // Unload steps 1 and 5: the import window closed (a run stopped, its rows
+    // committed), the import panel's scan stopped and its flags cleared.
+    std::function<void()> unloadImport;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

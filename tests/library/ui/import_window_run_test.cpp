@@ -1,0 +1,197 @@
+// The import window around a run: Stop during a file import leaves the
+// window open with its frame enabled and the rows done committed, no count
+// message, and the next Import starts again from the first path; the boxes
+// follow the run's order; the options are stored at the end of the run.
+
+#include "core/app.h"
+#include "core/core_state.h"
+#include "core/language.h"
+#include "core/options.h"
+#include "core/services.h"
+#include "database/database_state.h"
+#include "database/song_db.h"
+#include "library/import/import_job.h"
+#include "library/import/import_state.h"
+#include "library/ui/import_window.h"
+#include "songlists/songlists_state.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/import_rig.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/songs_fixture.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zv::library::import_window_run_test {
+namespace {
+
+struct RunRig {
+    QTemporaryDir dir, songs;
+    App app;
+    std::shared_ptr<test::ScriptedMessageBox> boxes = std::make_shared<test::ScriptedMessageBox>();
+    std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
+    std::shared_ptr<test::ScriptedCheckLog> log = std::make_shared<test::ScriptedCheckLog>();
+    std::shared_ptr<ImportEnvOverrides> overrides = std::make_shared<ImportEnvOverrides>();
+    std::unique_ptr<DataBaseF> f;
+    std::vector<std::string> names;
+
+    explicit RunRig(int files) {
+        LoadLanguageStrings(app, "EN");
+        app.core.paths.ProgramFolder = dir.path().toStdString();
+        app.core.services.messages = boxes;
+        app.core.services.dialogs = dialogs;
+        std::string reason;
+        if (!app.db.songDb.bind(test::MakeSongsFixture(app.core.paths.ProgramFolder, {}), &reason))
+            ADD_FAILURE() << reason;
+        overrides->makeCheck = test::ScriptedCheckMaker(log);
+        app.imp.overrides = overrides;
+        std::string list = songs.path().toStdString();
+        for (int i = 0; i < files; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "song%03d.mid", i);
+            names.push_back(name);
+            std::ofstream(songs.path().toStdString() + "/" + name) << "x";
+            list += '\0';
+            list += name;
+        }
+        f = std::make_unique<DataBaseF>(app, nullptr);
+        f->Load();
+        f->ShowImportFrame();
+        const int n = f->openCommonDialog(files == 1 ? songs.path().toStdString() + "/" + names[0] : list);
+        qobject_cast<QLabel*>(f->Control("LabelTotalSongs"))->setText(QString::number(n));
+        f->show();
+    }
+    bool WaitEnd() {
+        QElapsedTimer t;
+        t.start();
+        while ((f->RunInProgress() || ImportInProgress(app)) && t.elapsed() < 20000) QTest::qWait(5);
+        QApplication::processEvents();
+        return !f->RunInProgress();
+    }
+    std::vector<std::string> Files() {
+        std::vector<std::string> out;
+        SQLite::Statement q(app.db.songDb.ui().db(), "SELECT File FROM Songs ORDER BY ID");
+        while (q.executeStep()) out.push_back(q.getColumn(0).getString());
+        return out;
+    }
+    std::string Path(int i) const { return songs.path().toStdString() + "/" + names[static_cast<std::size_t>(i)]; }
+};
+
+TEST(ImportWindowRun, StopKeepsTheWindowOpenAndImportStartsAgainFromTheFirstPath) {
+    RunRig r(40);
+    // The run waits at the eleventh file until the user has pressed Stop.
+    std::mutex m;
+    std::condition_variable cv;
+    int starts = 0;
+    bool waiting = false, released = false;
+    r.overrides->point = [&](std::string_view point) {
+        if (point != importpoints::kFileStart) return;
+        std::unique_lock lock(m);
+        if (++starts != 11) return;
+        waiting = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+    };
+    QTest::mouseClick(qobject_cast<QPushButton*>(r.f->Control("CmdImport")), Qt::LeftButton);
+    EXPECT_TRUE(r.f->RunInProgress());
+    // During the run only the stop button works.
+    EXPECT_FALSE(r.f->Control("CmdImport")->isEnabled());
+    EXPECT_FALSE(r.f->Control("CopyIn")->isEnabled());
+    EXPECT_TRUE(r.f->Control("CMDSTOP")->isEnabled());
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(20), [&] { return waiting; }));
+    }
+    QTest::mouseClick(qobject_cast<QPushButton*>(r.f->Control("CMDSTOP")), Qt::LeftButton);
+    {
+        std::lock_guard lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(r.WaitEnd());
+    std::vector<std::string> first10;
+    for (int i = 0; i < 10; ++i) first10.push_back(r.Path(i));
+    EXPECT_EQ(r.Files(), first10);
+    EXPECT_EQ(r.log->checked, first10);
+    EXPECT_TRUE(r.boxes->shown.empty());  // no count message, nothing invalid
+    EXPECT_TRUE(r.f->isVisible());
+    EXPECT_TRUE(r.f->Control("CmdImport")->isEnabled());
+    EXPECT_TRUE(r.f->Control("CopyIn")->isEnabled());
+
+    // Import again: from the first path, the ten stored before come again.
+    r.overrides->point = nullptr;
+    QTest::mouseClick(qobject_cast<QPushButton*>(r.f->Control("CmdImport")), Qt::LeftButton);
+    ASSERT_TRUE(r.WaitEnd());
+    ASSERT_EQ(r.log->checked.size(), 50u);
+    EXPECT_EQ(r.log->checked[10], r.Path(0));
+    EXPECT_EQ(r.Files().size(), 50u);
+    ASSERT_FALSE(r.boxes->shown.empty());
+    EXPECT_EQ(r.boxes->shown[0].text, "Import of 40 songs in song list 1");
+    EXPECT_FALSE(r.f->isVisible());  // a completed run closes the window
+}
+
+TEST(ImportWindowRun, TheBoxesFollowTheRunAndTheOptionsAreStoredAtItsEnd) {
+    RunRig r(3);
+    // The second file is invalid, the third exists already.
+    r.log->script = [&](const std::string& path) {
+        CheckedFile c = test::ScriptedCheckLog::ByExtension(path);
+        if (path == r.Path(1)) {
+            c.result[kFileCheckStatus] = "ko";
+            c.invalidLine = path + "*  - Invalid file\r\n";
+        }
+        if (path == r.Path(2)) {
+            c.result[kFileCheckStatus] = "db";
+            c.existingLine = path + "\r\n";
+        }
+        return c;
+    };
+    QTest::mouseClick(qobject_cast<QCheckBox*>(r.f->Control("LsSh")), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QCheckBox*>(r.f->Control("CheckNomeTitolo")), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QCheckBox*>(r.f->Control("muteCh(9)")), Qt::LeftButton);
+    QTest::mouseClick(qobject_cast<QPushButton*>(r.f->Control("CmdImport")), Qt::LeftButton);
+    ASSERT_TRUE(r.WaitEnd());
+    std::vector<std::string> texts;
+    for (const auto& b : r.boxes->shown) texts.push_back(b.title + "|" + b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"|Import of 1 songs in song list 11",
+                                               "Error!|" + r.Path(1) + "*  - Invalid file\r\n",
+                                               "Existing files not imported :|" + r.Path(2) + "\r\n"}));
+    EXPECT_EQ(r.app.core.opt.ImportTargetList, 11);
+    EXPECT_TRUE(r.app.core.opt.ImportNameAsTitle);
+    SQLite::Statement q(r.app.db.songDb.ui().db(), "SELECT ChOff, Title FROM Songs");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getString(), "10");
+    EXPECT_EQ(q.getColumn(1).getString(), "song000");
+}
+
+TEST(ImportWindowRun, RefusedNamesHeadTheInvalidList) {
+    RunRig r(1);
+    const std::string folder = r.songs.path().toStdString();
+    const int n = r.f->openCommonDialog(folder + std::string("\0..\0", 4) + r.names[0]);
+    EXPECT_EQ(n, 1);
+    qobject_cast<QLabel*>(r.f->Control("LabelTotalSongs"))->setText("1");
+    QTest::mouseClick(qobject_cast<QPushButton*>(r.f->Control("CmdImport")), Qt::LeftButton);
+    ASSERT_TRUE(r.WaitEnd());
+    std::vector<std::string> texts;
+    for (const auto& b : r.boxes->shown) texts.push_back(b.title + "|" + b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"|Song imported in song list 1",
+                                               "Error!|" + folder + "/..*  - Not a plain file name\r\n"}));
+}
+
+}  // namespace
+}  // namespace zv::library::import_window_run_test
