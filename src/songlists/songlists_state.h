@@ -72,6 +72,9 @@ struct SongListsState {
     bool SongListLocked = false;   // the lock-list button is down
     int64_t QuickEditSongId = 0;
     bool GridEdgeArmed = false;    // a grid key went down and no cell was left since
+    // The media explorer's favourite folders: slots 1 to 20, an empty one free
+    // (src/songlists/explorer_files.h).
+    std::array<std::string, 21> FavoriteFolders{};
 
     std::array<std::string, kSongListCount> SongListNames{};
     std::array<bool, kSongListCount> SongListStop{};    // the list stops after each song
