@@ -135,9 +135,10 @@ TEST(WalkFolders, RecursiveListingEqualsFindMinusTheSkippedNames) {
     EXPECT_EQ(summary.end, WalkEnd::Completed);
     EXPECT_EQ(summary.rows, expected.size());
     EXPECT_EQ(summary.unreadable, std::vector<std::string>{tree.locked.string()});
-    // The loop and the dot folder were never opened.
+    // The loop, the linked folder and the dot folder were never opened.
     for (const std::string& f : opener.opened) {
         EXPECT_EQ(f.find("/loop"), std::string::npos) << f;
+        EXPECT_EQ(f.find("/cached"), std::string::npos) << f;
         EXPECT_EQ(f.find("/.cache"), std::string::npos) << f;
     }
 }
