@@ -4,6 +4,7 @@
 // touched on the UI thread only.
 
 #include "playback/song_entry.h"
+#include "songlists/explorer_model_state.h"
 #include "songlists/move.h"
 
 #include <array>
@@ -95,6 +96,8 @@ struct SongListsState {
 
     // The main window's grid, frame and labels; unset before the window loads.
     std::shared_ptr<ISongListWindow> window;
+    // The media explorer: its stop request and its hooks.
+    ExplorerState explorer;
 };
 
 }  // namespace zv

@@ -436,8 +436,9 @@ void DataBaseW::Unload(bool atExit) {
         HideCellEditors();
         grid_->SetGridRows({});
     });
-    // 5, 6: the explorer's scan, the import and the YouTube panel are not
-    // built yet.
+    // 5: a running listing of the media explorer stops.
+    step("explorer scan", [this] { app_.lists.explorer.StopScan = true; });
+    // 5, 6: the import and the YouTube panel are not built yet.
     DataBaseWState& st = state();
     st.Loaded = false;
     st.Locked = false;
