@@ -1,4 +1,5 @@
 #include "app/wiring.h"
+#include "app/explorer_wiring.h"
 #include "app/commands_songsettings.h"
 #include "app/mixer_wiring.h"
 #include "app/commands_views.h"
@@ -95,6 +96,7 @@ void WireEngines(App& app, const ProgramSetup& setup) {
     shell::InstallShellHooks(app);  // the main window's calls into the running order and the mix
     RegisterDbFileCommands(app, setup.legacyReader);  // the library's file commands, before the load's database check
     WireImportEngine(app);          // a running import stops before the library is replaced or the program ends
+    WireExplorerEngines(app);       // the favourite folders read by the window's load
     WireMixerEngines(app);          // the strip's refresh on the display tick, PlaySong's device cells
 }
 
@@ -110,6 +112,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     shell::InstallShellWindow(app, w);  // song lists in the main window's grid
     RegisterListCommands(app, w);
     RegisterSongListCommands(app, w);  // the quick list's files, the song-list manager
+    WireExplorerWindow(app, w);        // the media explorer panel, its commands and keys
     RegisterKeyCommands(app, w);
     RegisterMenuCommands(app, w);       // the menus' commands and opening logic
     RegisterViewsCommands(app, w);      // views, window sizes, full screen

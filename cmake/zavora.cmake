@@ -403,6 +403,10 @@ function(zv_benchmarks)
                      ${PROJECT_SOURCE_DIR}/tests/support/media_fixtures.cpp
                      ${PROJECT_SOURCE_DIR}/tests/support/song_library.cpp)
     endif()
+    if(name STREQUAL "explorer")
+      # The explorer's benchmarks walk the generated folder trees of the tests.
+      target_sources(bench_explorer PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/folder_tree.cpp)
+    endif()
     if(name STREQUAL "database")
       # The song database's benchmarks write the project's generated library
       # and compare with the sqlite3 command, which loads our extension.

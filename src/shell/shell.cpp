@@ -266,7 +266,11 @@ std::vector<NamedStep> Shell::LoadSteps(const std::vector<std::string>& args) {
         each("29 synth", {[splash] { splash(75, "Init Zavora Synth Engine"); },
                           [splash] { splash(75, "Init Zavora Synth Engine/Done"); }});
     });
-    add("30 voice names", [this] { calls_.BuildVoiceNameTables(); });
+    add("30 voice names", [this] {
+        calls_.BuildVoiceNameTables();
+        // The media explorer's favourite folders, registered by the wiring.
+        st_.commands.Run("LoadFavoriteFolders");
+    });
     add("31 video", [this, each, splash] {
         each("31 video", {[splash] { splash(-1, "Init Video"); },
                           [this] { zv::SetupVideoWindows(app_); },
@@ -644,7 +648,10 @@ void Shell::TimerKey_Tick() {
             }
         } else if (v.MediaExplorerVisible && !busy) {
             const bool tab = query(keys::Tab).touched();
-            if (tab && !altTouched && st_.TabReleased) st_.TabReleased = false;
+            if (tab && !altTouched && st_.TabReleased) {
+                st_.TabReleased = false;
+                Step("explorer search", [&] { st_.commands.Run("MediaExplorerCtl.Search"); });
+            }
             if (!tab) st_.TabReleased = true;
         } else if (v.CatalogueVisible && !busy) {
             if (query(keys::Back).down) st_.TabReleased = false;

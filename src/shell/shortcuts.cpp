@@ -187,7 +187,7 @@ const std::map<std::string, std::string>& ShortcutWaitingCommands() {
             for (const char* n : names) w[n] = owner;
         };
         add(owners::kExplorer,
-            {"MediaExplorerCtl.InserisciInF10Media", "PreAscolto.Discard", "PreAscolto.FFW", "PreAscolto.FINISHED",
+            {"PreAscolto.Discard", "PreAscolto.FFW", "PreAscolto.FINISHED",
              "PreAscolto.FREW", "PreAscolto.PAUSEPLAY", "PreAscolto.PLAY", "PreAscolto.SETLOC",
              "PreAscolto.STOPPLAY", "vbkPrea"});
         add(owners::kLyricEditing, {"Edit.DEL_KAR", "Edit.TEST_KAR"});

@@ -6,6 +6,7 @@
 #include "karaoke/main_layout.h"
 #include "shell/layout.h"
 #include "shell/shell.h"
+#include "songlists/songlists_state.h"
 
 #include <memory>
 
@@ -16,6 +17,9 @@ namespace {
 void CheckView(Shell& shell, const std::string& on) {
     for (const char* item : kViewItems) shell.menuItems()[item].checked = on == item;
 }
+
+// A view change stops a running listing of the media explorer.
+void StopExplorerScan(Shell& shell) { shell.app().lists.explorer.StopScan = true; }
 
 void ShowViewMessage(Shell& shell, int slot) { shell.ShowStatusMessage(Ui(shell.app().core.lang, slot)); }
 
@@ -37,6 +41,7 @@ void PopPerformanceView(Shell& shell, IMainView& view) {
     App& app = shell.app();
     Controls& c = shell.controls();
     ShellViewFlags& v = shell.view();
+    StopExplorerScan(shell);
     CheckView(shell, "PopPerformanceView");
     ShowViewMessage(shell, kPerformanceViewSlot);
     Hide(c, {"ctrCatalogue"});
@@ -58,6 +63,7 @@ void PopEditView(Shell& shell, IMainView& view) {
     App& app = shell.app();
     Controls& c = shell.controls();
     ShellViewFlags& v = shell.view();
+    StopExplorerScan(shell);
     ShowViewMessage(shell, kEditViewSlot);
     Hide(c, {"FrameMixer"});
     CheckView(shell, "PopEditView");
@@ -77,6 +83,7 @@ void PopExplorer(Shell& shell, IMainView& view) {
     App& app = shell.app();
     Controls& c = shell.controls();
     ShellViewFlags& v = shell.view();
+    StopExplorerScan(shell);
     CheckView(shell, "PopExplorer");
     ShowViewMessage(shell, kExplorerViewSlot);
     Hide(c, {"FrameMixer"});
@@ -95,6 +102,7 @@ void PopCatalogue(Shell& shell, IMainView& view) {
     App& app = shell.app();
     Controls& c = shell.controls();
     ShellViewFlags& v = shell.view();
+    StopExplorerScan(shell);
     CheckView(shell, "popCatalogue");
     ShowViewMessage(shell, kCatalogueViewSlot);
     Hide(c, {"FrameMixer", "FrameList"});

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "shell/command_registry.h"
 #include "shell/layout.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
@@ -25,8 +26,11 @@ constexpr int kSingleColumnLines = 5;
 void MouseWheel(App& app, const Controls& controls, IGrid& grid, int /*keys*/, int rotation, int /*x*/, int /*y*/) {
     const ShellViewFlags& view = app.shell.view;
     // The explorer's and the catalogue's lists take the wheel while they
-    // show; their scrolling comes with them.
-    if (view.MediaExplorerVisible) return;
+    // show; the catalogue's scrolling comes with it.
+    if (view.MediaExplorerVisible) {
+        app.shell.commands.Run("MediaExplorerCtl.SCROLL_FLEX", {rotation});
+        return;
+    }
     if (view.CatalogueVisible) return;
     if (!controls.at("FrameList").visible || !controls.at("MSfilesGrid").visible) return;
     if (rotation == 0) return;

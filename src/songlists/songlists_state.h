@@ -4,6 +4,7 @@
 // touched on the UI thread only.
 
 #include "playback/song_entry.h"
+#include "songlists/explorer_model_state.h"
 #include "songlists/move.h"
 
 #include <array>
@@ -72,6 +73,9 @@ struct SongListsState {
     bool SongListLocked = false;   // the lock-list button is down
     int64_t QuickEditSongId = 0;
     bool GridEdgeArmed = false;    // a grid key went down and no cell was left since
+    // The media explorer's favourite folders: slots 1 to 20, an empty one free
+    // (src/songlists/explorer_files.h).
+    std::array<std::string, 21> FavoriteFolders{};
 
     std::array<std::string, kSongListCount> SongListNames{};
     std::array<bool, kSongListCount> SongListStop{};    // the list stops after each song
@@ -92,6 +96,8 @@ struct SongListsState {
 
     // The main window's grid, frame and labels; unset before the window loads.
     std::shared_ptr<ISongListWindow> window;
+    // The media explorer: its stop request and its hooks.
+    ExplorerState explorer;
 };
 
 }  // namespace zv

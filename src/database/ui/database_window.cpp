@@ -438,6 +438,8 @@ void DataBaseW::Unload(bool atExit) {
         HideCellEditors();
         grid_->SetGridRows({});
     });
+    // 5: a running listing of the media explorer stops.
+    step("explorer scan", [this] { app_.lists.explorer.StopScan = true; });
     // 6: the YouTube panel is not built yet.
     DataBaseWState& st = state();
     st.Loaded = false;
