@@ -255,27 +255,22 @@ private:
             if (Stopped()) break;
             std::string name = it->path().filename().string();
             if (!IsValidUtf8(name) || NameHasControlCharacter(name)) continue;
+            // The entry's type as the listing gave it: no stat unless the
+            // file system leaves the type out, or the entry is a link.
             std::error_code tec;
-            const fs::file_status status = it->symlink_status(tec);
-            if (tec) continue;
-            switch (status.type()) {
-                case fs::file_type::directory:
-                    if (opt_.recursive && name.front() != '.') folders.push_back(std::move(name));
-                    break;
-                case fs::file_type::regular:
-                    if (WantsFile(name)) files.push_back(std::move(name));
-                    break;
-                case fs::file_type::symlink: {
-                    // A link to a file is listed; one to anything else is not.
-                    if (!WantsFile(name)) break;
-                    struct stat target {};
-                    if (::stat(JoinPath(path, name).c_str(), &target) == 0 && S_ISREG(target.st_mode))
-                        files.push_back(std::move(name));
-                    break;
-                }
-                default:
-                    break;  // FIFOs, sockets, devices: never listed, never opened
+            if (it->is_symlink(tec)) {
+                // A link to a file is listed; one to anything else is not.
+                struct stat target {};
+                if (WantsFile(name) && ::stat(JoinPath(path, name).c_str(), &target) == 0 && S_ISREG(target.st_mode))
+                    files.push_back(std::move(name));
+            } else if (tec) {
+                continue;
+            } else if (it->is_directory(tec)) {
+                if (opt_.recursive && name.front() != '.') folders.push_back(std::move(name));
+            } else if (!tec && it->is_regular_file(tec)) {
+                if (WantsFile(name)) files.push_back(std::move(name));
             }
+            // Anything else (FIFOs, sockets, devices) is never listed or opened.
         }
         if (ec) summary_.unreadable.push_back(path);
         // What was read before a stop still counts: the caller keeps the rows

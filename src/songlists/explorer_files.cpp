@@ -143,11 +143,20 @@ std::optional<MediaIndex> ReadMediaIndex(const std::filesystem::path& file) {
     return ParseMediaIndex(*text);
 }
 
+bool WriteMediaIndex(const std::filesystem::path& file, std::string_view folder,
+                     const std::vector<std::string>& paths) {
+    return WriteLineFile(file, FormatMediaIndex(folder, paths), LineFileEncoding::Cp1252UnlessItDoesNotFit);
+}
+
+std::string MediaIndexWriteFailureText(const std::string& file) {
+    return "File access error. Cannot save index\r\nCannot save : " + file;
+}
+
 bool SaveMediaIndex(App& app, std::string_view folder, const std::vector<std::string>& paths) {
     const std::filesystem::path file = MediaIndexPath(app);
-    if (WriteLineFile(file, FormatMediaIndex(folder, paths), LineFileEncoding::Cp1252UnlessItDoesNotFit)) return true;
-    ShowMessage(app.core.services, Ui(app.core.lang, kSlotError),
-                "File access error. Cannot save index\r\nCannot save : " + file.string(), MsgIcon::Critical);
+    if (WriteMediaIndex(file, folder, paths)) return true;
+    ShowMessage(app.core.services, Ui(app.core.lang, kSlotError), MediaIndexWriteFailureText(file.string()),
+                MsgIcon::Critical);
     return false;
 }
 

@@ -72,6 +72,13 @@ std::filesystem::path MediaIndexPath(const App& app);
 // cannot be read gives an index without rows.
 std::optional<MediaIndex> ReadMediaIndex(const std::filesystem::path& file);
 
+// Writes the index to the file through a temporary file and a rename, so a
+// failed write leaves the old file as it was. False on failure, quietly.
+bool WriteMediaIndex(const std::filesystem::path& file, std::string_view folder,
+                     const std::vector<std::string>& paths);
+// The failure box's text for the file.
+std::string MediaIndexWriteFailureText(const std::string& file);
+
 // Writes the index into the program folder. On failure the old file stays as
 // it was and one box says so: "File access error. Cannot save index", CR LF,
 // "Cannot save : " and the path, critical, titled "Error!" (UiText 123).

@@ -1,7 +1,9 @@
 // The folder walk: what it lists, in what order, and how it stops.
 
 #include "platform/walk_folders.h"
+#include "platform/walk_folders_qt.h"
 
+#include "qt_app.h"
 #include "temp_dir.h"
 #include "tests/support/folder_tree.h"
 #include "tests/support/recording_walk_sink.h"
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/statfs.h>
@@ -135,9 +138,10 @@ TEST(WalkFolders, RecursiveListingEqualsFindMinusTheSkippedNames) {
     EXPECT_EQ(summary.end, WalkEnd::Completed);
     EXPECT_EQ(summary.rows, expected.size());
     EXPECT_EQ(summary.unreadable, std::vector<std::string>{tree.locked.string()});
-    // The loop and the dot folder were never opened.
+    // The loop, the linked folder and the dot folder were never opened.
     for (const std::string& f : opener.opened) {
         EXPECT_EQ(f.find("/loop"), std::string::npos) << f;
+        EXPECT_EQ(f.find("/cached"), std::string::npos) << f;
         EXPECT_EQ(f.find("/.cache"), std::string::npos) << f;
     }
 }
@@ -356,6 +360,49 @@ TEST(WalkFolders, OnItsOwnThreadAStopEndsTheWalk) {
     ASSERT_EQ(stopped.summaries.size(), 1u);
     EXPECT_EQ(stopped.summaries[0].end, WalkEnd::Stopped);
     EXPECT_TRUE(stopped.rows.empty());
+}
+
+}  // namespace
+}  // namespace zv::test::walkfolders
+
+namespace zv::test::walkfolders {
+namespace {
+
+// The walk's thread hands everything to the window's thread, in order, and
+// only through its event loop.
+TEST(PostingWalkSink, DeliversOnTheContextsThreadInOrder) {
+    platform_test::EnsureCoreApp();
+    TempDir dir;
+    const fs::path root = dir / "posted";
+    for (const char* f : {"a.mid", "b.mid", "sub/c.mid"}) WriteFile(root / f, "");
+    QObject context;
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::vector<std::string> seen;
+    bool offThread = false;
+    platform::PostingWalkSink sink(&context, platform::WalkSinkTargets{
+        [&](std::vector<platform::WalkRow> rows) {
+            offThread |= std::this_thread::get_id() != uiThread;
+            for (const auto& r : rows) seen.push_back(r.name);
+        },
+        [&](const std::string& folder) {
+            offThread |= std::this_thread::get_id() != uiThread;
+            seen.push_back("progress " + fs::path(folder).filename().string());
+        },
+        [&](const platform::WalkSummary& s) {
+            offThread |= std::this_thread::get_id() != uiThread;
+            seen.push_back("end " + std::to_string(s.rows));
+        }});
+    std::atomic<bool> stop{false};
+    WalkOptions options;
+    options.batchSize = 1;
+    options.progressInterval = std::chrono::milliseconds(0);
+
+    platform::WalkFolders(root, ParseExtensionPattern("*.mid"), sink, stop, options).join();
+    EXPECT_TRUE(seen.empty()) << "nothing may arrive outside the event loop";
+    ASSERT_TRUE(platform_test::ProcessEventsUntil([&] { return !seen.empty() && seen.back() == "end 3"; }));
+
+    EXPECT_EQ(seen, (std::vector<std::string>{"progress posted", "a.mid", "b.mid", "progress sub", "c.mid", "end 3"}));
+    EXPECT_FALSE(offThread);
 }
 
 }  // namespace

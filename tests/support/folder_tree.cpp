@@ -47,6 +47,7 @@ MixedFolderTree MakeMixedFolderTree(const fs::path& root) {
     TouchTreeFile(root / "sub" / "deeper" / "three.mid");
     fs::create_symlink(root / "sub" / "one.wav", root / "link.wav");
     fs::create_directory_symlink(root, root / "sub" / "deeper" / "loop");
+    fs::create_directory_symlink(root / ".cache", root / "cached");
     fs::create_symlink(root / "missing.mid", root / "sub" / "deeper" / "dangling.mid");
     return MixedFolderTree{root, root / "locked"};
 }

@@ -12,6 +12,7 @@ namespace zv::test {
 //   root/SONG.MP3, root/Song.Mid, root/a.b, root/notes.txt, root/readme   mixed case, non-matching
 //   root/.hidden.mid, root/.mid                                           dot files (listed)
 //   root/.cache/deep.mid                                                  inside a dot folder (not entered)
+//   root/cached -> root/.cache                                            a folder link (not followed)
 //   root/pipe.mp3                                                         a FIFO
 //   root/bad<0xFF>.mid, root/ctl<0x01>.kar                                 names that cannot be shown
 //   root/link.wav -> sub/one.wav                                          a link to a file
