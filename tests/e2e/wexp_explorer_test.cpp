@@ -89,7 +89,11 @@ TEST(ExplorerInTheProgram, TheViewMenuShowsItAlongTheBottomAndThePerformanceView
     EXPECT_EQ(p.panel().Flex_Media->width(), p.panel().width() - p.panel().Frame1->width() - 3);
     QApplication::setActiveWindow(&h.mainw());
     const bool focused = h.RunUntil([&] { return p.panel().Flex_Media->hasFocus(); }, 2000);
-    if (focused) SUCCEED() << "the grid has the focus after the delay";
+    // Offscreen, the window may never be the active one; where it is, the
+    // grid has the focus after the delay.
+    if (QApplication::activeWindow() == &h.mainw()) {
+        EXPECT_TRUE(focused);
+    }
 
     h.app().lists.explorer.StopScan = false;
     h.ChooseMenuItem("PopPerformanceView");
