@@ -5,6 +5,7 @@
 
 #include "playback/song_entry.h"
 #include "songlists/move.h"
+#include "songlists/pre_listen.h"
 
 #include <array>
 #include <cstddef>
@@ -92,6 +93,9 @@ struct SongListsState {
 
     // The main window's grid, frame and labels; unset before the window loads.
     std::shared_ptr<ISongListWindow> window;
+
+    // The pre-listen panel's state and slot 2.
+    PreListenState preListen;
 };
 
 }  // namespace zv

@@ -12,6 +12,7 @@
 #include "karaoke/ui/display_tick_ui.h"
 #include "karaoke/ui/subtitle_panel.h"
 #include "songlists/ui/search_ctl.h"
+#include "songlists/ui/pre_ascolto.h"
 #include "karaoke/ui/video_lyric_strip.h"
 #include "shell/ui/browsew.h"
 #include "shell/ui/button_pictures.h"
@@ -259,6 +260,8 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
         w = new SubtitlePanel(app_, parent);
     } else if (name == "SearchCtl") {
         w = new SearchCtl(app_, parent);
+    } else if (name == "PreAscolto1") {
+        w = new PreAscolto(app_, parent);
     } else if (name == "Picture1") {
         w = new QWidget(parent);
         w->setFocusPolicy(Qt::StrongFocus);
