@@ -33,11 +33,15 @@ void WirePreListen(App& app, shell::Mainw& w) {
     if (panel) {
         // The panel's place is a control of the main window: its table
         // says whether it shows, so the layout's pushes keep it.
-        panel->setPanelVisible = [win](bool on) {
+        panel->setPanelVisible = [win, panel](bool on) {
             win->PullControls();
             Controls& c = win->shell().controls();
             if (c.has("PreAscolto1")) c.at("PreAscolto1").visible = on;
             win->PushControls();
+            // A push already under way (the panel's own show discarding a
+            // song it cannot play) does not push again: the panel follows
+            // its table entry here.
+            panel->setVisible(on);
         };
         panel->focusPicture1 = [win] { FocusPicture1(*win); };
     }

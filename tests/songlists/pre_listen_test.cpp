@@ -12,6 +12,7 @@
 #include "playback/player_events.h"
 #include "sequencer/sequencer.h"
 #include "songlists/pre_listen.h"
+#include "platform/audio/amp3dj.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_services.h"
@@ -350,6 +351,28 @@ TEST(PreListenPanel, AFileTheEngineCannotPlayShowsItsMessageAndADash) {
     r.amp->Clear();
     PreListenFINISHED(r.app);
     EXPECT_TRUE(r.Slot2().empty());
+}
+
+// The gain is linear: 150 is +3.5 dB on what slot 2 plays, and the reset
+// brings it back to the file's own level.
+TEST(PreListenPanel, TheGainSliderScalesWhatSlot2PlaysLinearly) {
+    TempDir dir;
+    const std::string tone = WriteSine(dir / "tone.wav", 1000, 2.0, -20);
+    auto levelDb = [&](int gain) {
+        App app;
+        auto amp = std::make_shared<platform::Amp3dj>(platform::AudioEngineConfig{true, nullptr, nullptr, nullptr});
+        app.media.Amp3dj = amp;
+        amp->EnableGain(kPreListenSlot, 1);  // as the audio start-up does
+        app.play.NextSong = SongEntry{"Tone", tone, "WAV", 0};
+        PreListenGain(app, gain);
+        PreListenPLAY(app);
+        const auto out = RenderUntil(*amp, 24000);
+        return AmpToDb(ToneAmplitude(Channel(out, 0, 4800, 24000), 1000));
+    };
+    const double neutral = levelDb(100);
+    EXPECT_NEAR(levelDb(150) - neutral, 3.52, 0.1);
+    EXPECT_NEAR(levelDb(200) - neutral, 6.02, 0.1);
+    EXPECT_NEAR(levelDb(50) - neutral, -6.02, 0.1);
 }
 
 // ---- the button and the second device -----------------------------------------------------
