@@ -17,6 +17,7 @@
 #include "app/mixer_locks_wiring.h"
 #include "app/mixer_panel_wiring.h"
 #include "app/import_wiring.h"
+#include "app/prelisten_wiring.h"
 
 #include "core/app.h"
 #include "core/handoff.h"
@@ -124,6 +125,7 @@ void WireMainWindow(App& app, shell::Mainw& w) {
     RegisterSongSettingsCommands(app, w);  // the save button, Ctrl+S, Ctrl+Q, N; the settings' controls
     WireMixerWindow(app, w);               // the mixer strip and master section
     WireChannelPanel(app, w);           // the channel detail panel and the channel pop-up's openers
+    WirePreListen(app, w);              // the pre-listen panel, its button and its key commands
 }
 
 std::vector<std::string> EmptyHooks(const App& app) {

@@ -239,7 +239,7 @@ void PlayAudio(App& app) {
     const int deck = m.CurrentDeck;
 
     // 2. Start position.
-    if (int64_t cue = std::exchange(app.play.PreListenCueMs, 0); cue != 0) {
+    if (int64_t cue = app.play.TakePreListenCue(m.AudioFilePath); cue != 0) {
         m.AudioStartMs = cue;
     } else {
         if (int64_t loc = StartLocatorMs(app); loc != 0) m.AudioStartMs = loc;

@@ -12,10 +12,12 @@ namespace zv {
 
 namespace {
 
-// Device numbers the list does not know fall back to the default device.
+// Device numbers the list does not know fall back to the default device;
+// an optional device (the pre-listen output) falls back to none.
 int CheckedDevice(platform::IAudioPlayer& amp, int device, bool allowUnused) {
     if (allowUnused && device == -1) return -1;
-    return amp.DeviceKind(device) < 0 ? 0 : device;
+    if (amp.DeviceKind(device) >= 0) return device;
+    return allowUnused ? -1 : 0;
 }
 
 }  // namespace
@@ -32,6 +34,8 @@ void InitAudioPlayers(App& app) {
     // 3.
     const int main = CheckedDevice(*amp, o.AudioDevice, false);
     const int second = CheckedDevice(*amp, o.SecondAudioDevice, true);
+    // A second device the system does not offer means no pre-listen.
+    o.SecondAudioDevice = second;
     amp->Init(platform::kAudioSlotCount, 0, main, main, second, main);
     amp->InitDevices(platform::kAudioSlotCount, 0, main, main, second, main);
     // 4.

@@ -19,6 +19,8 @@
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_load.h"
+#include "shell/shell_state.h"
+#include "songlists/pre_listen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +195,13 @@ void Mix_now(App& app, bool manual) {
     if (mode == 0) return;
     if (app.seq.peers.SecondTrackIsAudio) PlayerStop(app, kSecondTrackPlayer);
     play.LoadingNextSong = true;
+    // A running pre-listen is settled: its player left paused at the cue,
+    // its panel closed, the cue kept for the incoming song's start.
+    if (app.shell.view.PreListenActive) {
+        PreListenPLAY(app);
+        PreListenPAUSEPLAY(app);
+        PreListenFINISHED(app);
+    }
     // 5. Pairing.
     app.core.opt.MixTimeMs = ValidMixTime(app.core.opt.MixTimeMs);
     play.MixMode = mode;

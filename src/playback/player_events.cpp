@@ -9,6 +9,7 @@
 #include "playback/transport.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
+#include "songlists/pre_listen.h"
 
 #include <algorithm>
 
@@ -23,11 +24,15 @@ bool IsDeck(int p) { return p == 0 || p == 1; }
 
 bool VideoBackground(App& app) { return app.play.window && app.play.window->VideoBackgroundActive(); }
 
-// Only the deck of the current song ends the song on stage. The pads, the
-// backtrack player and the pre-listen player have owners that are not built:
-// their ends change nothing here.
+// Only the deck of the current song ends the song on stage; the pre-listen
+// player's end goes to its panel alone. The pads and the backtrack player
+// have owners that are not built: their ends change nothing here.
 void EndOfSound(App& app, int p) {
     PlaybackState& s = app.play;
+    if (p == kPreListenSlot) {
+        PreListenEnded(app);
+        return;
+    }
     if (!IsDeck(p)) return;
     if (VideoBackground(app)) {
         // The audio song plays on deck 1 behind a video.

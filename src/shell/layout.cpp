@@ -243,6 +243,8 @@ Controls DesignControls() {
     // frame's first and second row.
     c.add("CheckMixer", At(13900, 60, 900, 330, true, fb, "MIXER"));
     c.add("vbkMic2", At(13900, 420, 900, 330, true, fb, "MIC 2"));
+    // Pre-listen of the reserved song, on its row after its key steps.
+    c.add("vbkPrea", At(13540, 420, 330, 330, true, fb, "PRE"));
     // The places of the master-transpose panel and of the channel detail panel.
     c.add("ExtendedIntf1", At(262, 120, 330, 120, false));
     c.add("ImageCDG", At(0, 0, 1024, 600, false));
@@ -305,7 +307,7 @@ void ApplyMainCaptions(Controls& c, const LanguageState& lang) {
         {"CmdImport", 161},        {"CheckLockList", 647},   {"closeTbl", 114},
         {"CheckComp", 344},        {"vbkMix", 383},          {"TButton(2)", 281},
         {"VbkRec", 873},           {"ChkMetromomo", 874},     {"openList", 1063},
-        {"cmdRicerca", 1064},
+        {"cmdRicerca", 1064},      {"vbkPrea", 1102},
     };
     for (const auto& [name, slot] : tips) c.at(name).toolTip = text(slot);
     for (int row = 1; row <= 2; ++row) {

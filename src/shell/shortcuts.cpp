@@ -186,10 +186,6 @@ const std::map<std::string, std::string>& ShortcutWaitingCommands() {
         auto add = [&w](const char* owner, std::initializer_list<const char*> names) {
             for (const char* n : names) w[n] = owner;
         };
-        add(owners::kExplorer,
-            {"PreAscolto.Discard", "PreAscolto.FFW", "PreAscolto.FINISHED",
-             "PreAscolto.FREW", "PreAscolto.PAUSEPLAY", "PreAscolto.PLAY", "PreAscolto.SETLOC",
-             "PreAscolto.STOPPLAY", "vbkPrea"});
         add(owners::kLyricEditing, {"Edit.DEL_KAR", "Edit.TEST_KAR"});
         add(owners::kEditor,
             {"Edit.LocDec_MouseDown", "Edit.LocInc_MouseDown", "Edit.RecLOCATOR", "Edit.Rec_AT"});

@@ -6,6 +6,7 @@
 #include "playback/song_entry.h"
 #include "songlists/explorer_model_state.h"
 #include "songlists/move.h"
+#include "songlists/pre_listen.h"
 
 #include <array>
 #include <cstddef>
@@ -98,6 +99,9 @@ struct SongListsState {
     std::shared_ptr<ISongListWindow> window;
     // The media explorer: its stop request and its hooks.
     ExplorerState explorer;
+
+    // The pre-listen panel's state and slot 2.
+    PreListenState preListen;
 };
 
 }  // namespace zv

@@ -255,8 +255,10 @@ TEST(AudioSongPlay, StartPositionRules) {
         SongFixture f;
         f.app.play.CurrentSong.Type = c.type;
         f.app.core.opt.AudioSilenceSkip = c.skipOption;
-        LoadAudio(f.app, f.Song("s.wav"));
+        const std::string song = f.Song("s.wav");
+        LoadAudio(f.app, song);
         f.app.play.PreListenCueMs = c.cue;
+        f.app.play.PreListenCueFile = song;
         setStartLocator(f.app, c.locator);
         f.amp->silenceStart = c.silence;
         PlayAudio(f.app);
@@ -268,8 +270,10 @@ TEST(AudioSongPlay, StartPositionRules) {
     // A second Play without a load starts where the first did; with the deck
     // playing it is only moved back.
     SongFixture f;
-    LoadAudio(f.app, f.Song("s.wav"));
+    const std::string song = f.Song("s.wav");
+    LoadAudio(f.app, song);
     f.app.play.PreListenCueMs = 12000;
+    f.app.play.PreListenCueFile = song;
     setStartLocator(f.app, 3000);
     PlayAudio(f.app);
     f.amp->Clear();

@@ -57,7 +57,7 @@ TEST(CommandRegistry, TheStartUpCheckTellsForgottenKeyCommandsFromWaitingOnes) {
     auto has = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) != v.end(); };
     std::vector<std::string> missing = UnregisteredShortcutCommands(app);
     EXPECT_TRUE(has(missing, "vbkPlay"));
-    EXPECT_FALSE(has(missing, "PreAscolto.Discard"));
+    EXPECT_FALSE(has(missing, "Edit.DEL_KAR"));
     app.shell.commands.RegisterPlain("vbkPlay", [] {});
     EXPECT_FALSE(has(UnregisteredShortcutCommands(app), "vbkPlay"));
     for (const auto& [name, owner] : ShortcutWaitingCommands()) {

@@ -180,7 +180,7 @@ TEST_F(Layout, SongRowControlsOnTheirRowsAndClearOfTheOthers) {
         {"LabelType(0)", 60, true}, {"LabelType(1)", 420, true}, {"TempoDown", 60, true},
         {"TempoUp", 60, true},      {"ButtonToneM", 60, true},   {"ButtonToneP", 60, true},
         {"TempoDown2", 420, true},  {"TempoUp2", 420, true},     {"ButtonToneM2", 420, true},
-        {"ButtonToneP2", 420, true}, {"CmdImport", 60, false},
+        {"ButtonToneP2", 420, true}, {"CmdImport", 60, false},  {"vbkPrea", 420, true},
     };
     auto overlap = [](const Control& a, const Control& b) {
         return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&

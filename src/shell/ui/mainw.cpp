@@ -13,6 +13,7 @@
 #include "karaoke/ui/subtitle_panel.h"
 #include "songlists/ui/media_explorer_ctl.h"
 #include "songlists/ui/search_ctl.h"
+#include "songlists/ui/pre_ascolto.h"
 #include "karaoke/ui/video_lyric_strip.h"
 #include "shell/ui/browsew.h"
 #include "shell/ui/button_pictures.h"
@@ -262,6 +263,8 @@ QWidget* Mainw::Make(const std::string& name, const Control& c) {
         w = new SearchCtl(app_, parent);
     } else if (name == "MediaExplorer") {
         w = new MediaExplorerCtl(app_, parent);
+    } else if (name == "PreAscolto1") {
+        w = new PreAscolto(app_, parent);
     } else if (name == "Picture1") {
         w = new QWidget(parent);
         w->setFocusPolicy(Qt::StrongFocus);

@@ -1,0 +1,194 @@
+// Pre-listen in the running program: the booked song heard on the second
+// output from the pre-listen button, its keys, its end, the song lists and
+// the stop closing it, and a crossfade starting the booked song at the cue
+// chosen there.
+
+#include "tests/e2e/harness.h"
+
+#include "playback/running_order.h"
+#include "shell/shell.h"
+#include "shell/ui/mainw.h"
+#include "songlists/pre_listen.h"
+#include "songlists/ui/pre_ascolto.h"
+#include "core/ui/controls.h"
+#include "core/ui/zv_fader.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace zv::e2e {
+namespace wexpprelisten {
+
+// A sine tone as a 16-bit stereo WAV file at 44.1 kHz, -6 dB.
+std::string WriteToneWav(const std::string& path, double seconds, double hz = 440) {
+    const int rate = 44100;
+    const auto frames = static_cast<uint32_t>(seconds * rate);
+    auto put = [](std::string& out, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    std::string data;
+    data.reserve(frames * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto s = static_cast<int16_t>(16384 * std::sin(2 * M_PI * hz * i / rate));
+        for (int ch = 0; ch < 2; ++ch) put(data, static_cast<uint16_t>(s), 2);
+    }
+    std::string f = "RIFF";
+    put(f, static_cast<uint32_t>(36 + data.size()), 4);
+    f += "WAVEfmt ";
+    put(f, 16, 4);
+    put(f, 1, 2);
+    put(f, 2, 2);
+    put(f, rate, 4);
+    put(f, rate * 4, 4);
+    put(f, 4, 2);
+    put(f, 16, 2);
+    f += "data";
+    put(f, static_cast<uint32_t>(data.size()), 4);
+    std::ofstream(path, std::ios::binary) << f << data;
+    return path;
+}
+
+void PressKey(Harness& h, int key, const QString& text = {}) {
+    QWidget* sink = h.Control("Picture1");
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(sink, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(sink, &up);
+    h.RunFor(20);
+}
+
+// The song booked as the explorer's Space books it.
+void Book(Harness& h, const std::string& path) {
+    h.app().play.ExplorerSong = SongEntry{"booked", path, "WAV", 0};
+    PrenotaSong(h.app(), true);
+}
+
+void HideListFrame(Harness& h) {
+    h.mainw().PullControls();
+    h.mainw().shell().controls().at("FrameList").visible = false;
+    h.mainw().PushControls();
+}
+
+PreAscolto* Panel(Harness& h) { return dynamic_cast<PreAscolto*>(h.Control("PreAscolto1")); }
+
+HarnessOptions WithSecondDevice(int device) {
+    HarnessOptions o;
+    o.options = [device](Settings& s) {
+        s.SecondAudioDevice = device;
+        s.Autostart = 1;
+        s.AudioSilenceSkip = false;
+    };
+    return o;
+}
+
+TEST(PreListenRunning, TheButtonPlaysTheBookedSongOnTheSecondOutputAndItsKeysWork) {
+    Harness h(WithSecondDevice(0));
+    const std::string booked = WriteToneWav(h.folder() + "/booked.wav", 1.5);
+    Book(h, booked);
+    HideListFrame(h);
+    PreAscolto* panel = Panel(h);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isHidden());
+
+    h.Click("vbkPrea");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(h.app().shell.view.PreListenActive);
+    EXPECT_TRUE(h.Control("Picture1")->hasFocus());
+    // Nothing else plays: what the sound card gets is the booked song.
+    EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > 0.1f; }, 2000));
+    EXPECT_TRUE(h.RunUntil([&] { return panel->LabelTime->text() != "00:00:000" && panel->LabelTime->text() != "-"; },
+                           1000));
+
+    // J sets the cue at the playing position, for the booked song.
+    PressKey(h, Qt::Key_J, "j");
+    EXPECT_GT(h.app().play.PreListenCueMs, 0);
+    EXPECT_EQ(h.app().play.PreListenCueFile, booked);
+    EXPECT_EQ(panel->labelPos->text().toStdString(), PreListenTimeText(h.app().play.PreListenCueMs));
+
+    // Player 2's end reaches the panel alone: the song on stage is not ended.
+    EXPECT_TRUE(h.RunUntil([&] { return panel->LabelTime->text() == "-"; }, 3000));
+    EXPECT_EQ(panel->SliderAv->value(), 0);
+    EXPECT_FALSE(h.app().seq.SongEnded.load());
+    EXPECT_TRUE(panel->isVisible());
+
+    // H plays it again from the cue.
+    PressKey(h, Qt::Key_H, "h");
+    EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > 0.1f; }, 2000));
+
+    // A song list opened (F10, the quick list) discards the pre-listen.
+    PressKey(h, Qt::Key_F10);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(h.app().shell.view.PreListenActive);
+    EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+    EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) < 0.001f; }, 2000));
+}
+
+TEST(PreListenRunning, WithoutASecondDeviceTheButtonDoesNothing) {
+    Harness h(WithSecondDevice(-1));
+    Book(h, WriteToneWav(h.folder() + "/booked.wav", 1.0));
+    HideListFrame(h);
+    h.Click("vbkPrea");
+    EXPECT_TRUE(Panel(h)->isHidden());
+    EXPECT_FALSE(h.app().shell.view.PreListenActive);
+    h.RunFor(200);
+    EXPECT_LT(RecentRms(h, 100), 0.001f);
+}
+
+TEST(PreListenRunning, AStopClosesThePanelAndKeepsTheCue) {
+    Harness h(WithSecondDevice(0));
+    Book(h, WriteToneWav(h.folder() + "/booked.wav", 3.0));
+    HideListFrame(h);
+    h.Click("vbkPrea");
+    PreAscolto* panel = Panel(h);
+    ASSERT_TRUE(panel->isVisible());
+    panel->FFk->click();  // the cue 50 ms on
+    h.RunFor(20);
+    EXPECT_EQ(h.app().play.PreListenCueMs, 50);
+    EXPECT_EQ(panel->labelPos->text(), "0:00:050");
+    // The transport's stop clears the playback display, the panel with it.
+    h.Click("vbkSTOP");
+    h.RunFor(20);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(h.app().shell.view.PreListenActive);
+    EXPECT_EQ(h.app().play.PreListenCueMs, 50);
+}
+
+TEST(PreListenRunning, AMixIntoTheBookedSongStartsItAtTheCue) {
+    Harness h(WithSecondDevice(0));
+    const std::string playing = WriteToneWav(h.folder() + "/playing.wav", 8.0, 330);
+    const std::string booked = WriteToneWav(h.folder() + "/booked.wav", 8.0, 880);
+    h.Drop({playing});
+    ASSERT_TRUE(h.RunUntil([&] { return h.app().media.SongKind == 2 && RecentRms(h, 100) > 0.1f; }, 3000));
+    Book(h, booked);
+    HideListFrame(h);
+    h.Click("vbkPrea");
+    PreAscolto* panel = Panel(h);
+    ASSERT_TRUE(panel->isVisible());
+    ASSERT_TRUE(h.RunUntil([&] { return h.app().media.Amp3dj->GetPosition(2) > 1200; }, 3000));
+    PressKey(h, Qt::Key_J, "j");
+    const int64_t cue = h.app().play.PreListenCueMs;
+    EXPECT_GT(cue, 1000);
+
+    // Y starts the crossfade.
+    PressKey(h, Qt::Key_Y, "y");
+    EXPECT_TRUE(h.app().seq.peers.IsMixing);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(h.app().shell.view.PreListenActive);
+    EXPECT_EQ(h.app().media.Amp3dj->GetState(2), 0);
+    EXPECT_EQ(h.app().media.AudioFilePath, booked);
+    EXPECT_EQ(h.app().media.AudioStartMs, cue);
+    EXPECT_GE(h.app().media.Amp3dj->GetPosition(h.app().media.CurrentDeck), cue);
+    EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+}
+
+}  // namespace wexpprelisten
+}  // namespace zv::e2e
