@@ -79,9 +79,21 @@ void BindCell(SQLite::Statement& q, int index, Reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace zv;
     Reader in{data, size};
-    platform::db::Connection c(":memory:", platform::db::OpenMode::WorkerWrite);
+    // One library for the run; each input's rows are rolled back after it.
+    static platform::db::Connection c(":memory:", platform::db::OpenMode::WorkerWrite);
+    static const bool made = (CreateSchema(c.db()), true);
+    (void)made;
     SQLite::Database& db = c.db();
-    CreateSchema(db);
+    db.exec("BEGIN");
+    struct Rollback {
+        SQLite::Database& db;
+        ~Rollback() {
+            try {
+                db.exec("ROLLBACK");
+            } catch (const SQLite::Exception&) {
+            }
+        }
+    } rollback{db};
 
     // Up to 8 rows; each sets a run of columns from Songlist on (ID stays the
     // table's), the rest keep their defaults.
