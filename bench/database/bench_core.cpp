@@ -8,8 +8,11 @@
 // page ≤ 5 ms; MatchIds p95 ≤ 5 ms from 3 folded characters, ≤ 60 ms below
 // and for File; S3 ≤ 20 ms; S17 ≤ 100 ms.
 //
-// Run with --benchmark_repetitions=20 (the default here) for p50, p95, max.
+// Each measure runs 20 times (3 for the 100,000 rows) and reports p50, p95
+// and max.
 
+#include "bench/bench_stats.h"
+#include "bench/database/library_setup.h"
 #include "core/app.h"
 #include "core/core_state.h"
 #include "database/add_data_row.h"
@@ -19,6 +22,7 @@
 #include "database/statements.h"
 #include "platform/db/connection.h"
 #include "platform/db/text_fold.h"
+#include "database/schema.h"
 #include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
@@ -40,22 +44,8 @@ namespace fs = std::filesystem;
 using zv::platform::db::Connection;
 using zv::platform::db::OpenMode;
 
-double Percentile(const std::vector<double>& v, double p) {
-    if (v.empty()) return 0;
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    const size_t i = std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size() - 1) + 0.5));
-    return s[i];
-}
-
-template <class B>
-B* Stats(B* b) {
-    return b->Repetitions(20)
-        ->ComputeStatistics("p50", [](const std::vector<double>& v) { return Percentile(v, 0.50); })
-        ->ComputeStatistics("p95", [](const std::vector<double>& v) { return Percentile(v, 0.95); })
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-        ->ReportAggregatesOnly(true);
-}
+// Twenty runs, reported as p50, p95 and max.
+void Runs20(benchmark::internal::Benchmark* b) { zv::bench::Percentiles(b->Repetitions(20)); }
 
 // One folder for the whole run, removed at exit.
 struct BenchFolder {
@@ -75,25 +65,25 @@ BenchFolder& Folder() {
     return f;
 }
 
-// A program folder with a library of n generated songs, made once.
+// A program folder with a copy of the library of n generated songs, made once.
 fs::path LibraryWith(int n) {
     static std::map<int, fs::path> made;
     auto it = made.find(n);
     if (it != made.end()) return it->second;
     const fs::path program = Folder().root / ("lib" + std::to_string(n));
-    const fs::path file = zv::test::CreateTestLibrary(program);
-    {
-        Connection c(file, OpenMode::WorkerWrite);
-        zv::test::WriteSongLibrary(c.db(), zv::test::make_song_library(n, 1));
-        c.checkpointTruncate();
-    }
+    zv::bench::CopyLibraryInto(program, n);
     made[n] = program;
     return program;
 }
 
 fs::path LibraryFile(int n) { return LibraryWith(n) / zv::kDatabaseFolderName / zv::kLibraryFileName; }
 
+// 100,000 rows in one transaction, as an import adds them. Argument 1: the
+// import's way, the indexes of Songs and the search index built once after
+// the rows (the library ends fully indexed, triggers back on); 0: each row
+// keeping every index and the search index as it goes.
 void BM_AddDataRow100k(benchmark::State& state) {
+    const bool bulk = state.range(0) != 0;
     const auto lib = zv::test::make_song_library(100000, 2);
     int run = 0;
     for (auto _ : state) {
@@ -103,8 +93,10 @@ void BM_AddDataRow100k(benchmark::State& state) {
         auto c = std::make_unique<Connection>(file, OpenMode::WorkerWrite);
         state.ResumeTiming();
         zv::platform::db::InTransaction(c->db(), [&] {
+            if (bulk) zv::SuspendBulkUpkeep(c->db());
             zv::DataRowInserter ins(c->db());
             for (const auto& row : lib.rows) benchmark::DoNotOptimize(ins.add(row).id);
+            if (bulk) zv::RestoreBulkUpkeep(c->db(), 0);
         });
         state.PauseTiming();
         c.reset();
@@ -112,7 +104,8 @@ void BM_AddDataRow100k(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddDataRow100k)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddDataRow100k)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_OpenAtStartup(benchmark::State& state) {
     const fs::path program = LibraryWith(static_cast<int>(state.range(0)));
@@ -126,7 +119,7 @@ void BM_OpenAtStartup(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenAtStartup)->Arg(1000)->Arg(200000)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { Stats(b); });
+BENCHMARK(BM_OpenAtStartup)->Arg(1000)->Arg(200000)->Unit(benchmark::kMillisecond)->Apply(Runs20);
 
 void BM_PageStatement(benchmark::State& state) {
     Connection c(LibraryFile(200000), OpenMode::WorkerRead);
@@ -141,7 +134,7 @@ void BM_PageStatement(benchmark::State& state) {
         benchmark::DoNotOptimize(rows);
     }
 }
-BENCHMARK(BM_PageStatement)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { Stats(b); });
+BENCHMARK(BM_PageStatement)->Unit(benchmark::kMillisecond)->Apply(Runs20);
 
 // Each keystroke of the word: the prefixes of 1, 2, ... characters.
 void KeystrokeSearch(benchmark::State& state, zv::SearchField field, const std::string& word, size_t chars) {
@@ -166,7 +159,7 @@ void RegisterSearches() {
                 auto* b = benchmark::RegisterBenchmark(
                     ("BM_MatchIds/" + std::string(name) + "/" + word + "/" + std::to_string(n)).c_str(),
                     [field = field, w = std::string(word), n](benchmark::State& s) { KeystrokeSearch(s, field, w, n); });
-                Stats(b->Unit(benchmark::kMillisecond));
+                zv::bench::Percentiles(b->Unit(benchmark::kMillisecond)->Repetitions(20));
             }
         }
 }
@@ -186,13 +179,13 @@ void BM_SaveSettingsMidi(benchmark::State& state) {
     int64_t id = 1000;
     for (auto _ : state) zv::SaveSongSettings(c.db(), zv::SettingsSaveKind::Midi, id++, values);
 }
-BENCHMARK(BM_SaveSettingsMidi)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { Stats(b); });
+BENCHMARK(BM_SaveSettingsMidi)->Unit(benchmark::kMillisecond)->Apply(Runs20);
 
 void BM_LibraryStats(benchmark::State& state) {
     Connection c(LibraryFile(200000), OpenMode::WorkerRead);
     for (auto _ : state) benchmark::DoNotOptimize(zv::ReadLibraryStats(c.db()).total);
 }
-BENCHMARK(BM_LibraryStats)->Unit(benchmark::kMillisecond)->Apply([](auto* b) { Stats(b); });
+BENCHMARK(BM_LibraryStats)->Unit(benchmark::kMillisecond)->Apply(Runs20);
 
 void BM_FileSizes(benchmark::State& state) {
     // The library's size as generated, and compacted without the search

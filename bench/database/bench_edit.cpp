@@ -3,6 +3,8 @@
 // shown song) and for a selection list of 10,000 songs, and the bounded
 // decode of a 4 MB picture.
 
+#include "bench/bench_stats.h"
+#include "bench/database/library_setup.h"
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/language.h"
@@ -10,7 +12,6 @@
 #include "database/database_state.h"
 #include "database/song_db.h"
 #include "platform/surface/picture_loader.h"
-#include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -28,39 +29,14 @@
 namespace zv::bench_edit {
 namespace {
 
-double EditQuantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-}
-double EditP50(const std::vector<double>& v) { return EditQuantile(v, 0.5); }
-double EditP95(const std::vector<double>& v) { return EditQuantile(v, 0.95); }
-double EditP99(const std::vector<double>& v) { return EditQuantile(v, 0.99); }
-double EditMax(const std::vector<double>& v) { return EditQuantile(v, 1.0); }
-
-void EditRuns(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(20)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("p50", EditP50)
-        ->ComputeStatistics("p95", EditP95)
-        ->ComputeStatistics("p99", EditP99)
-        ->ComputeStatistics("max", EditMax);
-}
+// Twenty timed runs each, reported as p50, p95, p99 and max.
+void EditRuns(benchmark::internal::Benchmark* b) { bench::TimedRuns(b, 20, bench::WithP99::Yes); }
 
 struct EditLibrary {
-    QTemporaryDir dir;
-    App app;
-    std::vector<std::int64_t> ids;
+    bench::BoundLibrary library;
+    App& app = library.app;
+    std::vector<std::int64_t>& ids = library.ids;
 
-    EditLibrary() {
-        LoadLanguageStrings(app, "EN");
-        app.core.paths.ProgramFolder = dir.path().toStdString();
-        const auto file = test::CreateTestLibrary(app.core.paths.ProgramFolder);
-        app.db.songDb.bind(file);
-        ids = test::WriteSongLibrary(app.db.songDb.ui().db(), test::make_song_library(200000, 1));
-    }
     static EditLibrary& Get() {
         static EditLibrary lib;
         return lib;

@@ -5,9 +5,10 @@
 // the merge of 200,000 songs into 200,000. Each run starts from the same
 // library, put back outside the timing.
 
+#include "bench/bench_stats.h"
+#include "bench/database/library_setup.h"
 #include "database/file_commands.h"
 #include "database/staging.h"
-#include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -36,12 +37,7 @@ Library& Shared() {
     static Library lib = [] {
         Library l;
         l.root = l.dir.path().toStdString();
-        l.main = zv::test::CreateTestLibrary(l.root);
-        {
-            SQLite::Database db(l.main.string(), SQLite::OPEN_READWRITE);
-            zv::test::WriteSongLibrary(db, zv::test::make_song_library(kSongs, 1));
-            db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        }
+        l.main = zv::bench::CopyLibraryInto(l.root, kSongs);
         l.pristine = l.root / "pristine.zv6pro";
         l.source = l.root / "source.zv6pro";
         fs::copy_file(l.main, l.pristine);
@@ -54,13 +50,6 @@ Library& Shared() {
 void PutBack(Library& l) {
     fs::copy_file(l.pristine, l.main, fs::copy_options::overwrite_existing);
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(l.main.string() + suffix);
-}
-
-double Percentile(const std::vector<double>& v, double p) {
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    if (s.empty()) return 0;
-    return s[std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size() - 1) + 0.5))];
 }
 
 void Swap(Library& l, const fs::path& staging, benchmark::State& state) {
@@ -134,15 +123,7 @@ void BM_Merge200kInto200k(benchmark::State& state) {
     PutBack(l);
 }
 
-#define ZV_FILE_BENCH(fn)                                                                                \
-    BENCHMARK(fn)                                                                                        \
-        ->Unit(benchmark::kMillisecond)                                                                  \
-        ->Iterations(1)                                                                                  \
-        ->Repetitions(kRuns)                                                                             \
-        ->ReportAggregatesOnly(true)                                                                     \
-        ->ComputeStatistics("p50", [](const std::vector<double>& v) { return Percentile(v, 0.50); })     \
-        ->ComputeStatistics("p95", [](const std::vector<double>& v) { return Percentile(v, 0.95); })     \
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return Percentile(v, 1.0); })
+#define ZV_FILE_BENCH(fn) BENCHMARK(fn)->Apply([](benchmark::internal::Benchmark* b) { zv::bench::TimedRuns(b, kRuns); })
 
 ZV_FILE_BENCH(BM_Backup);
 ZV_FILE_BENCH(BM_SaveCopy);

@@ -3,6 +3,8 @@
 // column, the search filter, find next over the whole grid, and the
 // duplicates view. Each measures the ID vector handed to the grid.
 
+#include "bench/bench_stats.h"
+#include "bench/database/library_setup.h"
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/language.h"
@@ -12,12 +14,9 @@
 #include "database/song_db.h"
 #include "database/song_filter.h"
 #include "platform/db/connection.h"
-#include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
-
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -27,25 +26,8 @@
 namespace zv::bench_grid {
 namespace {
 
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-}
-double P50(const std::vector<double>& v) { return Quantile(v, 0.5); }
-double P95(const std::vector<double>& v) { return Quantile(v, 0.95); }
-double Max(const std::vector<double>& v) { return Quantile(v, 1.0); }
-
 // Twenty timed runs each, reported as p50, p95 and max.
-void Runs(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(20)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("p50", P50)
-        ->ComputeStatistics("p95", P95)
-        ->ComputeStatistics("max", Max);
-}
+void Runs(benchmark::internal::Benchmark* b) { bench::TimedRuns(b); }
 
 // A window that only keeps the rows it is handed.
 class GridOnly : public db::DbWindowHooks {
@@ -84,18 +66,13 @@ public:
 
 // The library is made once for the whole program.
 struct Library {
-    QTemporaryDir dir;
-    App app;
+    bench::BoundLibrary library;
+    App& app = library.app;
     GridOnly window;
     db::DbSortOrder sort;
     std::unique_ptr<db::DbGridController> grid;
 
     Library() {
-        LoadLanguageStrings(app, "EN");
-        app.core.paths.ProgramFolder = dir.path().toStdString();
-        const auto file = test::CreateTestLibrary(app.core.paths.ProgramFolder);
-        app.db.songDb.bind(file);
-        test::WriteSongLibrary(app.db.songDb.ui().db(), test::make_song_library(200000, 1));
         grid = std::make_unique<db::DbGridController>(
             app, window, sort, [this]() -> SQLite::Database& { return app.db.songDb.ui().db(); });
     }

@@ -4,6 +4,7 @@
 // player's side of the mdbtools read. libmdb's own read rate needs a real Jet
 // file and is not measured here.
 
+#include "bench/bench_stats.h"
 #include "database/legacy_import.h"
 #include "platform/legacydb/fake_legacy_reader.h"
 #include "platform/legacydb/mdb_stream.h"
@@ -26,20 +27,7 @@ using platform::legacydb::LegacyValue;
 constexpr std::int64_t kRows = 200000;
 
 // p50, p95 and max over the repetitions (at least 20).
-double LegacyQuantile(const std::vector<double>& v, double q) {
-    if (v.empty()) return 0;
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[std::min(s.size() - 1, static_cast<size_t>(q * static_cast<double>(s.size() - 1) + 0.5))];
-}
-void LegacyStats(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)
-        ->Iterations(1)
-        ->Repetitions(20)
-        ->ComputeStatistics("p50", [](const std::vector<double>& v) { return LegacyQuantile(v, 0.5); })
-        ->ComputeStatistics("p95", [](const std::vector<double>& v) { return LegacyQuantile(v, 0.95); })
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return LegacyQuantile(v, 1.0); });
-}
+void LegacyStats(benchmark::internal::Benchmark* b) { zv::bench::TimedRuns(b); }
 
 class CountingSink : public database::LegacyImportSink {
 public:

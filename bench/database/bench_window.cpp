@@ -8,6 +8,8 @@
 // Runs offscreen unless QT_QPA_PLATFORM names a platform (xcb under xvfb-run
 // for the measures with a real display).
 
+#include "bench/bench_stats.h"
+#include "bench/database/library_setup.h"
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/language.h"
@@ -19,7 +21,6 @@
 #include "database/ui/data_grid.h"
 #include "database/ui/database_window.h"
 #include "shell/shell.h"
-#include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -39,19 +40,8 @@
 namespace zv::bench_window {
 namespace {
 
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5)];
-}
-
 // Per-frame times of one run, in milliseconds, as counters.
-void ReportFrames(benchmark::State& state, const std::vector<double>& ms) {
-    state.counters["p50_ms"] = Quantile(ms, 0.5);
-    state.counters["p95_ms"] = Quantile(ms, 0.95);
-    state.counters["p99_ms"] = Quantile(ms, 0.99);
-    state.counters["max_ms"] = Quantile(ms, 1.0);
-}
+void ReportFrames(benchmark::State& state, const std::vector<double>& ms) { bench::ReportSamples(state, ms, "ms"); }
 
 void Runs(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true);
@@ -76,6 +66,7 @@ private:
     public:
         std::string PopUp(const std::string&, int, int) override { return {}; }
         std::string PopUpOnScreen(const std::string&, int, int) override { return {}; }
+        std::string PopUpWithDefault(const std::string&, int, int, const std::string&) override { return {}; }
     } menus_;
 };
 
@@ -88,18 +79,11 @@ long RssKb() {
 }
 
 struct Library {
-    QTemporaryDir dir;
-    App app;
+    bench::BoundLibrary library;
+    App& app = library.app;
     NoMain host;
     std::unique_ptr<db::DataBaseW> w;
 
-    Library() {
-        LoadLanguageStrings(app, "EN");
-        app.core.paths.ProgramFolder = dir.path().toStdString();
-        const auto file = test::CreateTestLibrary(app.core.paths.ProgramFolder);
-        app.db.songDb.bind(file);
-        test::WriteSongLibrary(app.db.songDb.ui().db(), test::make_song_library(200000, 1));
-    }
     static Library& Get() {
         static Library lib;
         return lib;

@@ -12,6 +12,8 @@
 //
 // Run with --benchmark_repetitions=20 (the default here) for p50, p95, max.
 
+#include "bench/bench_stats.h"
+#include "bench/database/library_setup.h"
 #include "core/app.h"
 #include "core/core_state.h"
 #include "core/options.h"
@@ -41,21 +43,9 @@
 
 namespace bench_lists {
 
-double Percentile(const std::vector<double>& v, double p) {
-    if (v.empty()) return 0;
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    const size_t i = std::min(s.size() - 1, static_cast<size_t>(p * static_cast<double>(s.size() - 1) + 0.5));
-    return s[i];
-}
-
 template <class B>
 B* Stats(B* b) {
-    return b->Repetitions(20)
-        ->ComputeStatistics("p50", [](const std::vector<double>& v) { return Percentile(v, 0.50); })
-        ->ComputeStatistics("p95", [](const std::vector<double>& v) { return Percentile(v, 0.95); })
-        ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
-        ->ReportAggregatesOnly(true);
+    return zv::bench::Percentiles(b->Repetitions(20));
 }
 
 // One library and one program state for the whole run.
@@ -65,13 +55,8 @@ struct Library {
     int fullList = 7;
     Library() {
         app.core.paths.ProgramFolder = dir.path().toStdString();
-        const std::filesystem::path file = zv::test::CreateTestLibrary(app.core.paths.ProgramFolder);
-        {
-            auto c = zv::platform::db::OpenConnection(file, zv::platform::db::OpenMode::WorkerWrite);
-            const zv::test::SongLibrary lib = zv::test::make_song_library(200000, 1);
-            fullList = lib.fullList;
-            zv::test::WriteSongLibrary(c->db(), lib);
-        }
+        const std::filesystem::path file = zv::bench::CopyLibraryInto(app.core.paths.ProgramFolder, 200000);
+        fullList = zv::bench::Generated(200000).fullList;
         app.db.songDb.bind(file);
         app.core.opt.GridLayout = 1;
         zv::RecreateSongGrid(app.lists, 24002, 5);

@@ -131,11 +131,11 @@ LibrarySchema OurLibrarySchema() {
         return c.ok ? std::string() : c.reason;
     };
     s.registerFunctions = [](sqlite3* db) { platform::db::RegisterTextFold(db); };
-    s.suspendSearchIndex = [](SQLite::Database& db, std::string* error) {
-        return Guarded(error, [&] { DropSearchTriggers(db); });
+    s.suspendUpkeep = [](SQLite::Database& db, std::string* error) {
+        return Guarded(error, [&] { SuspendBulkUpkeep(db); });
     };
-    s.rebuildSearchIndex = [](SQLite::Database& db, long long afterId, std::string* error) {
-        return Guarded(error, [&] { FillSearchIndex(db, afterId); });
+    s.restoreUpkeep = [](SQLite::Database& db, long long afterId, std::string* error) {
+        return Guarded(error, [&] { RestoreBulkUpkeep(db, afterId); });
     };
     return s;
 }

@@ -406,9 +406,9 @@ LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, c
         }
         try {
             SQLite::Transaction tx(conn->db());
-            // The search index is filled once after the songs, not row by row.
+            // The indexes and the search index are built once after the songs, not row by row.
             std::string indexError;
-            if (schema.suspendSearchIndex && !schema.suspendSearchIndex(conn->db(), &indexError))
+            if (schema.suspendUpkeep && !schema.suspendUpkeep(conn->db(), &indexError))
                 throw std::runtime_error(indexError);
             {
                 SqliteLegacySink sink(conn->db());
@@ -416,7 +416,7 @@ LegacyStagingOutcome BuildLegacyStaging(const std::filesystem::path& liveFile, c
                 out.import = fill(counting);
             }
             if (out.import.status == LegacyImportStatus::Done) {
-                if (schema.rebuildSearchIndex && !schema.rebuildSearchIndex(conn->db(), 0, &indexError))
+                if (schema.restoreUpkeep && !schema.restoreUpkeep(conn->db(), 0, &indexError))
                     throw std::runtime_error(indexError);
                 tx.commit();
             }

@@ -3,8 +3,11 @@
 #include "platform/db/connection.h"
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <map>
+#include <string>
 #include <mutex>
 #include <tuple>
 #include <vector>
@@ -35,11 +38,17 @@ namespace {
 #define ZV_FF16 "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"
 #define ZV_FF32 ZV_FF16 ZV_FF16
 
-// The statements that make the schema, in order. Their text is what
-// sqlite_schema keeps, and so what the check compares: change one only with
-// a new user_version step.
-const char* const kCreate[] = {
-    "CREATE TABLE Songs ("
+// The statements that make the schema, in order, each with the version that
+// brought it. Their text is what sqlite_schema keeps, and so what the check
+// compares: a statement is never changed, only added with a new version, and
+// an older library gains exactly the statements above its version.
+struct SchemaStatement {
+    int since;
+    const char* sql;
+};
+
+const SchemaStatement kCreate[] = {
+    {1, "CREATE TABLE Songs ("
     "ID INTEGER PRIMARY KEY AUTOINCREMENT, "
     "Songlist INTEGER DEFAULT 0, "
     "Title TEXT DEFAULT '' COLLATE ZVFOLD, "
@@ -79,9 +88,9 @@ const char* const kCreate[] = {
     "TrackMFQ BLOB DEFAULT x'" ZV_FF16 "', "
     "TrackPCG BLOB DEFAULT x'" ZV_FF16 "', "
     "TrackBANK BLOB DEFAULT x'" ZV_FF32 "', "
-    "DrumEdit BLOB DEFAULT x'" ZV_FF32 "')",
+    "DrumEdit BLOB DEFAULT x'" ZV_FF32 "')"},
 
-    "CREATE TABLE Locatori ("
+    {1, "CREATE TABLE Locatori ("
     "ID_Song INTEGER, "
     "Loc1 INTEGER DEFAULT 0, Loc2 INTEGER DEFAULT 0, Loc3 INTEGER DEFAULT 0, Loc4 INTEGER DEFAULT 0, "
     "Loc5 INTEGER DEFAULT 0, Loc6 INTEGER DEFAULT 0, Loc7 INTEGER DEFAULT 0, Loc8 INTEGER DEFAULT 0, "
@@ -90,65 +99,71 @@ const char* const kCreate[] = {
     "Name5 TEXT DEFAULT '', Name6 TEXT DEFAULT '', Name7 TEXT DEFAULT '', Name8 TEXT DEFAULT '', "
     "Name9 TEXT DEFAULT '', Name10 TEXT DEFAULT '', "
     "StartLoc INTEGER DEFAULT 0, EndLoc INTEGER DEFAULT 0, "
-    "LocStruct TEXT)",
+    "LocStruct TEXT)"},
     // Not unique: the batch copy inserts a row and then changes its ID_Song.
-    "CREATE INDEX Locatori_ID_Song ON Locatori(ID_Song)",
+    {1, "CREATE INDEX Locatori_ID_Song ON Locatori(ID_Song)"},
 
-    "CREATE TABLE SongList (Nome TEXT COLLATE ZVFOLD, ID INTEGER PRIMARY KEY, OPZIONI BLOB DEFAULT x'FFFFFF')",
+    {1, "CREATE TABLE SongList (Nome TEXT COLLATE ZVFOLD, ID INTEGER PRIMARY KEY, OPZIONI BLOB DEFAULT x'FFFFFF')"},
 
-    "CREATE TABLE SAMPLES (Bank INTEGER, Chan INTEGER, Vol INTEGER, Perc TEXT DEFAULT '')",
-    "CREATE UNIQUE INDEX SAMPLES_Bank_Chan ON SAMPLES(Bank, Chan)",
+    {1, "CREATE TABLE SAMPLES (Bank INTEGER, Chan INTEGER, Vol INTEGER, Perc TEXT DEFAULT '')"},
+    {1, "CREATE UNIQUE INDEX SAMPLES_Bank_Chan ON SAMPLES(Bank, Chan)"},
 
     // The database window's sorts.
-    "CREATE INDEX Songs_Title ON Songs(Title)",
-    "CREATE INDEX Songs_Interpreter_Title ON Songs(Interpreter, Title)",
-    "CREATE INDEX Songs_Author_Title ON Songs(Author, Title)",
-    "CREATE INDEX Songs_File ON Songs(File)",
-    "CREATE INDEX Songs_Type_Title ON Songs(Type, Title)",
-    "CREATE INDEX Songs_Tempo_Title ON Songs(Tempo, Title)",
+    {1, "CREATE INDEX Songs_Title ON Songs(Title)"},
+    {1, "CREATE INDEX Songs_Interpreter_Title ON Songs(Interpreter, Title)"},
+    {1, "CREATE INDEX Songs_Author_Title ON Songs(Author, Title)"},
+    {1, "CREATE INDEX Songs_File ON Songs(File)"},
+    {1, "CREATE INDEX Songs_Type_Title ON Songs(Type, Title)"},
+    {1, "CREATE INDEX Songs_Tempo_Title ON Songs(Tempo, Title)"},
+    // The sorts that read every row of the table without them (each index
+    // ends in ID, as the grid's ties do), and the karaoke count of the
+    // statistics.
+    {2, "CREATE INDEX Songs_Karaoke ON Songs(Karaoke)"},
+    {2, "CREATE INDEX Songs_TempoP ON Songs(TempoP)"},
+    {2, "CREATE INDEX Songs_Volume ON Songs(Volume)"},
     // The song lists' sort kinds.
-    "CREATE INDEX Songs_List_Ordine ON Songs(Songlist, Ordine)",
-    "CREATE INDEX Songs_List ON Songs(Songlist)",
-    "CREATE INDEX Songs_List_Title ON Songs(Songlist, Title)",
-    "CREATE INDEX Songs_List_Interpreter ON Songs(Songlist, Interpreter)",
-    "CREATE INDEX Songs_List_Author ON Songs(Songlist, Author)",
-    "CREATE INDEX Songs_List_Type ON Songs(Songlist, Type)",
-    "CREATE INDEX Songs_List_Type_Title ON Songs(Songlist, Type, Title)",
-    "CREATE INDEX Songs_List_Type_Interpreter ON Songs(Songlist, Type, Interpreter)",
-    "CREATE INDEX Songs_List_Type_Author ON Songs(Songlist, Type, Author)",
-    "CREATE INDEX Songs_List_Interpreter_Title ON Songs(Songlist, Interpreter, Title)",
-    "CREATE INDEX Songs_List_Author_Title ON Songs(Songlist, Author, Title)",
-    "CREATE INDEX Songs_List_Tempo_Title ON Songs(Songlist, Tempo, Title)",
+    {1, "CREATE INDEX Songs_List_Ordine ON Songs(Songlist, Ordine)"},
+    {1, "CREATE INDEX Songs_List ON Songs(Songlist)"},
+    {1, "CREATE INDEX Songs_List_Title ON Songs(Songlist, Title)"},
+    {1, "CREATE INDEX Songs_List_Interpreter ON Songs(Songlist, Interpreter)"},
+    {1, "CREATE INDEX Songs_List_Author ON Songs(Songlist, Author)"},
+    {1, "CREATE INDEX Songs_List_Type ON Songs(Songlist, Type)"},
+    {1, "CREATE INDEX Songs_List_Type_Title ON Songs(Songlist, Type, Title)"},
+    {1, "CREATE INDEX Songs_List_Type_Interpreter ON Songs(Songlist, Type, Interpreter)"},
+    {1, "CREATE INDEX Songs_List_Type_Author ON Songs(Songlist, Type, Author)"},
+    {1, "CREATE INDEX Songs_List_Interpreter_Title ON Songs(Songlist, Interpreter, Title)"},
+    {1, "CREATE INDEX Songs_List_Author_Title ON Songs(Songlist, Author, Title)"},
+    {1, "CREATE INDEX Songs_List_Tempo_Title ON Songs(Songlist, Tempo, Title)"},
 
     // The search index: the folds of the four searched columns, and the
     // trigrams of the three human-text folds with every blank removed.
-    "CREATE TABLE SongFold (ID INTEGER PRIMARY KEY, Title, Interpreter, Author, File)",
-    "CREATE VIRTUAL TABLE SongSearch USING fts5(Title, Interpreter, Author, content='', "
-    "tokenize='trigram case_sensitive 1')",
+    {1, "CREATE TABLE SongFold (ID INTEGER PRIMARY KEY, Title, Interpreter, Author, File)"},
+    {1, "CREATE VIRTUAL TABLE SongSearch USING fts5(Title, Interpreter, Author, content='', "
+    "tokenize='trigram case_sensitive 1')"},
 
-    "CREATE TRIGGER Songs_fold_insert AFTER INSERT ON Songs BEGIN "
+    {1, "CREATE TRIGGER Songs_fold_insert AFTER INSERT ON Songs BEGIN "
     "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) VALUES "
-    "(new.ID, zvfold(new.Title), zvfold(new.Interpreter), zvfold(new.Author), zvfold(new.File)); END",
-    "CREATE TRIGGER Songs_fold_update AFTER UPDATE OF ID, Title, Interpreter, Author, File ON Songs BEGIN "
+    "(new.ID, zvfold(new.Title), zvfold(new.Interpreter), zvfold(new.Author), zvfold(new.File)); END"},
+    {1, "CREATE TRIGGER Songs_fold_update AFTER UPDATE OF ID, Title, Interpreter, Author, File ON Songs BEGIN "
     "UPDATE SongFold SET ID = new.ID, Title = zvfold(new.Title), Interpreter = zvfold(new.Interpreter), "
-    "Author = zvfold(new.Author), File = zvfold(new.File) WHERE ID = old.ID; END",
-    "CREATE TRIGGER Songs_fold_delete AFTER DELETE ON Songs BEGIN "
-    "DELETE FROM SongFold WHERE ID = old.ID; END",
+    "Author = zvfold(new.Author), File = zvfold(new.File) WHERE ID = old.ID; END"},
+    {1, "CREATE TRIGGER Songs_fold_delete AFTER DELETE ON Songs BEGIN "
+    "DELETE FROM SongFold WHERE ID = old.ID; END"},
 
     // A contentless FTS5 table forgets a row only when given its old values.
-    "CREATE TRIGGER SongFold_search_insert AFTER INSERT ON SongFold BEGIN "
+    {1, "CREATE TRIGGER SongFold_search_insert AFTER INSERT ON SongFold BEGIN "
     "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) VALUES "
-    "(new.ID, replace(new.Title, ' ', ''), replace(new.Interpreter, ' ', ''), replace(new.Author, ' ', '')); END",
-    "CREATE TRIGGER SongFold_search_delete AFTER DELETE ON SongFold BEGIN "
+    "(new.ID, replace(new.Title, ' ', ''), replace(new.Interpreter, ' ', ''), replace(new.Author, ' ', '')); END"},
+    {1, "CREATE TRIGGER SongFold_search_delete AFTER DELETE ON SongFold BEGIN "
     "INSERT INTO SongSearch(SongSearch, rowid, Title, Interpreter, Author) VALUES "
     "('delete', old.ID, replace(old.Title, ' ', ''), replace(old.Interpreter, ' ', ''), "
-    "replace(old.Author, ' ', '')); END",
-    "CREATE TRIGGER SongFold_search_update AFTER UPDATE ON SongFold BEGIN "
+    "replace(old.Author, ' ', '')); END"},
+    {1, "CREATE TRIGGER SongFold_search_update AFTER UPDATE ON SongFold BEGIN "
     "INSERT INTO SongSearch(SongSearch, rowid, Title, Interpreter, Author) VALUES "
     "('delete', old.ID, replace(old.Title, ' ', ''), replace(old.Interpreter, ' ', ''), "
     "replace(old.Author, ' ', '')); "
     "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) VALUES "
-    "(new.ID, replace(new.Title, ' ', ''), replace(new.Interpreter, ' ', ''), replace(new.Author, ' ', '')); END",
+    "(new.ID, replace(new.Title, ' ', ''), replace(new.Interpreter, ' ', ''), replace(new.Author, ' ', '')); END"},
 };
 
 #undef ZV_FF32
@@ -167,16 +182,28 @@ std::vector<SchemaRow> ReadSchemaRows(SQLite::Database& db) {
     return rows;
 }
 
-// What our code creates, read once from a schema made in memory.
-const std::vector<SchemaRow>& ExpectedSchema() {
-    static std::once_flag once;
-    static std::vector<SchemaRow> rows;
-    std::call_once(once, [] {
-        platform::db::Connection mem(":memory:", platform::db::OpenMode::WorkerWrite);
-        CreateSchema(mem.db());
-        rows = ReadSchemaRows(mem.db());
-    });
-    return rows;
+void RunCreateStatements(SQLite::Database& db, int above, int upTo) {
+    for (const SchemaStatement& s : kCreate)
+        if (s.since > above && s.since <= upTo) db.exec(s.sql);
+}
+
+void SetVersionPragmas(SQLite::Database& db, int version) {
+    db.exec("PRAGMA application_id = 1515599440");  // kApplicationId
+    // A pragma takes no bound value; the version is one of our constants.
+    db.exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+// What our code creates for each version, read once from a schema made in
+// memory.
+const std::vector<SchemaRow>& ExpectedSchema(int version) {
+    static std::mutex m;
+    static std::map<int, std::vector<SchemaRow>> made;
+    std::lock_guard lock(m);
+    auto it = made.find(version);
+    if (it != made.end()) return it->second;
+    platform::db::Connection mem(":memory:", platform::db::OpenMode::WorkerWrite);
+    CreateSchema(mem.db(), version);
+    return made.emplace(version, ReadSchemaRows(mem.db())).first->second;
 }
 
 int PragmaInt(SQLite::Database& db, const char* pragma) {
@@ -186,38 +213,46 @@ int PragmaInt(SQLite::Database& db, const char* pragma) {
 
 }  // namespace
 
-void CreateSchema(SQLite::Database& db) {
-    platform::db::InTransaction(db, [&db] {
-        for (const char* sql : kCreate) db.exec(sql);
-        db.exec("PRAGMA application_id = 1515599440");  // kApplicationId
-        db.exec("PRAGMA user_version = 1");              // kUserVersion
+void CreateSchema(SQLite::Database& db, int version) {
+    platform::db::InTransaction(db, [&db, version] {
+        RunCreateStatements(db, 0, version);
+        SetVersionPragmas(db, version);
     });
 }
 
-static_assert(kApplicationId == 1515599440 && kUserVersion == 1, "keep the pragmas above in step");
+static_assert(kApplicationId == 1515599440, "keep the pragma above in step");
 
 namespace {
 
-// The trigger statements of kCreate with their names.
-std::vector<std::pair<std::string, const char*>> SearchTriggers() {
-    static constexpr std::string_view kPrefix = "CREATE TRIGGER ";
+// The named objects of kCreate that start with `prefix` (up to the current
+// version), with their statements in creation order.
+std::vector<std::pair<std::string, const char*>> NamedStatements(std::string_view prefix, std::string_view table) {
     std::vector<std::pair<std::string, const char*>> out;
-    for (const char* sql : kCreate) {
-        const std::string_view text(sql);
-        if (!text.starts_with(kPrefix)) continue;
-        const std::string_view rest = text.substr(kPrefix.size());
-        out.emplace_back(std::string(rest.substr(0, rest.find(' '))), sql);
+    for (const SchemaStatement& s : kCreate) {
+        const std::string_view text(s.sql);
+        if (!text.starts_with(prefix)) continue;
+        const std::string_view rest = text.substr(prefix.size());
+        const std::string_view name = rest.substr(0, rest.find(' '));
+        if (!table.empty() && rest.find(" ON " + std::string(table) + "(") == std::string_view::npos) continue;
+        out.emplace_back(std::string(name), s.sql);
     }
     return out;
 }
 
+std::vector<std::pair<std::string, const char*>> SearchTriggers() { return NamedStatements("CREATE TRIGGER ", {}); }
+std::vector<std::pair<std::string, const char*>> SongsIndexes() { return NamedStatements("CREATE INDEX ", "Songs"); }
+
 }  // namespace
 
-void DropSearchTriggers(SQLite::Database& db) {
+void SuspendBulkUpkeep(SQLite::Database& db) {
     for (const auto& [name, sql] : SearchTriggers()) db.exec("DROP TRIGGER IF EXISTS " + name);
+    for (const auto& [name, sql] : SongsIndexes()) db.exec("DROP INDEX IF EXISTS " + name);
 }
 
-void FillSearchIndex(SQLite::Database& db, long long afterId) {
+void RestoreBulkUpkeep(SQLite::Database& db, long long afterId) {
+    // Each index is built once by sorting the whole table, far cheaper than
+    // one descent per row and index.
+    for (const auto& [name, sql] : SongsIndexes()) db.exec(sql);
     // What the triggers do for one row, for every song above afterId: the
     // folds first, then the trigrams of the folds without blanks.
     static const char* const kFill[] = {
@@ -254,6 +289,12 @@ void FillDefaultRows(SQLite::Database& db, const std::array<std::string, 40>& li
         }
 }
 
+namespace {
+
+bool HoldsSchemaOf(SQLite::Database& db, int version) { return ReadSchemaRows(db) == ExpectedSchema(version); }
+
+}  // namespace
+
 SchemaCheck CheckSchema(SQLite::Database& db) {
     SchemaCheck r;
     try {
@@ -266,7 +307,7 @@ SchemaCheck CheckSchema(SQLite::Database& db) {
             r.reason = kReasonNewer;
             return r;
         }
-        if (version != kUserVersion || ReadSchemaRows(db) != ExpectedSchema()) {
+        if (version != kUserVersion || !HoldsSchemaOf(db, kUserVersion)) {
             r.reason = kReasonForeign;
             return r;
         }
@@ -276,6 +317,38 @@ SchemaCheck CheckSchema(SQLite::Database& db) {
     }
     r.ok = true;
     return r;
+}
+
+SchemaCheck UpgradeSchema(SQLite::Database& db) {
+    SchemaCheck r;
+    bool strayed = false;
+    try {
+        if (PragmaInt(db, "PRAGMA application_id") != kApplicationId) return CheckSchema(db);
+        const int version = PragmaInt(db, "PRAGMA user_version");
+        if (version < kFirstUserVersion || version >= kUserVersion) return CheckSchema(db);
+        bool upgraded = false;
+        // One transaction: the older schema is proven ours first, and what
+        // the steps made is checked before it commits, so a library is
+        // either upgraded whole or left exactly as it was.
+        platform::db::InTransaction(db, [&] {
+            if (PragmaInt(db, "PRAGMA user_version") != version || !HoldsSchemaOf(db, version)) return;
+            RunCreateStatements(db, version, kUserVersion);
+            SetVersionPragmas(db, kUserVersion);
+            if (!HoldsSchemaOf(db, kUserVersion)) {
+                strayed = true;
+                throw SQLite::Exception("the upgraded schema is not ours", -1);
+            }
+            upgraded = true;
+        });
+        if (!upgraded) {
+            r.reason = kReasonForeign;
+            return r;
+        }
+    } catch (const std::exception&) {
+        r.reason = strayed ? kReasonForeign : kReasonUnreadable;
+        return r;
+    }
+    return CheckSchema(db);
 }
 
 }  // namespace zv

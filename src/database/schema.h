@@ -17,7 +17,11 @@ class Database;
 namespace zv {
 
 inline constexpr int32_t kApplicationId = 0x5A563650;  // "ZV6P"
-inline constexpr int kUserVersion = 1;
+// The schema's version: 1 as first released; 2 adds the indexes of the sorts
+// by Karaoke, TempoP and Volume. UpgradeSchema brings a library of any
+// version from kFirstUserVersion on to kUserVersion.
+inline constexpr int kFirstUserVersion = 1;
+inline constexpr int kUserVersion = 2;
 
 // The Songs columns in table order (ID is column 0).
 inline constexpr int kSongsColumnCount = 40;
@@ -36,20 +40,25 @@ struct ByteColumn {
 extern const std::array<ByteColumn, 18> kByteColumns;
 
 // Creates every table, index, trigger and the header values on an empty
-// database, in one transaction. Throws SQLite::Exception on failure.
-void CreateSchema(SQLite::Database& db);
+// database, in one transaction, as the given version of our code made them
+// (older versions serve the upgrade's tests). Throws SQLite::Exception on
+// failure.
+void CreateSchema(SQLite::Database& db, int version = kUserVersion);
 
 // The default SongList and SAMPLES rows of a new library: 40 lists named by
 // listName(n) with OPZIONI FF FF FF, and 100 pads (bank, pad, 100, "").
 // Runs inside the caller's transaction.
 void FillDefaultRows(SQLite::Database& db, const std::array<std::string, 40>& listNames);
 
-// Bulk copies fill the search index once instead of row by row: the triggers
-// that keep it go before the songs are copied, and FillSearchIndex indexes
-// every song above `afterId` in one pass and puts the triggers back exactly
-// as CreateSchema made them. Both run inside the caller's transaction.
-void DropSearchTriggers(SQLite::Database& db);
-void FillSearchIndex(SQLite::Database& db, long long afterId);
+// Bulk copies and imports keep Songs' indexes and the search index once
+// instead of row by row: SuspendBulkUpkeep drops the indexes of Songs and the
+// search index's triggers before the songs are written, and
+// RestoreBulkUpkeep builds every index of Songs again, indexes every song
+// above `afterId` for the search in one pass, and puts the triggers back,
+// each exactly as CreateSchema made it. Both run inside the caller's
+// transaction, so a failure between them leaves nothing behind.
+void SuspendBulkUpkeep(SQLite::Database& db);
+void RestoreBulkUpkeep(SQLite::Database& db, long long afterId);
 
 // The schema check every open runs. It reads only sqlite_schema and the two
 // header pragmas, so its time does not grow with the library.
@@ -58,6 +67,12 @@ struct SchemaCheck {
     std::string reason;  // fixed English, for "Not supported file -<path>" + CR LF + reason
 };
 SchemaCheck CheckSchema(SQLite::Database& db);
+
+// The open of the live library: a library of one of our older versions,
+// holding exactly what our code made for that version, is upgraded in place
+// in one transaction and then checked; anything else is judged by
+// CheckSchema and left untouched.
+SchemaCheck UpgradeSchema(SQLite::Database& db);
 
 // The refusal reasons (low-level file messages stay English).
 inline constexpr const char* kReasonForeign = "not a database of this program";

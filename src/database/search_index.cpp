@@ -62,31 +62,51 @@ std::string SearchIndex::FtsPhrase(std::string_view s) {
     return p;
 }
 
-SqlCondition SearchIndex::FoldedContains(SearchField field, std::string_view text) {
-    const std::string folded = SearchFold(text);
+namespace {
+
+// The IDs of the songs whose field holds the folded text, as one SELECT of
+// the search index, and the order that costs it nothing.
+struct MatchQuery {
+    std::string select;
+    std::string order;
+    std::vector<DbValue> params;
+};
+
+MatchQuery FoldedMatch(SearchField field, std::string_view text) {
+    const std::string folded = SearchIndex::SearchFold(text);
     const std::string col = FoldColumn(field);
     const std::string stripped = WithoutBlanks(folded);
-    SqlCondition c;
+    MatchQuery m;
     if (field != SearchField::File && IndexServes(stripped)) {
         // Driven by the trigram index's candidates, each confirmed by its
-        // row of SongFold, so the time follows the candidates, not the library.
-        c.sql = "ID IN (SELECT f.ID FROM SongSearch AS s CROSS JOIN SongFold AS f ON f.ID = s.rowid WHERE s." + col +
-                " MATCH ? AND instr(f." + col + ", ?) > 0)";
-        c.params = {FtsPhrase(stripped), folded};
+        // row of SongFold, so the time follows the candidates, not the
+        // library. The index hands its candidates over in rowid order.
+        m.select = "SELECT f.ID FROM SongSearch AS s CROSS JOIN SongFold AS f ON f.ID = s.rowid WHERE s." + col +
+                   " MATCH ? AND instr(f." + col + ", ?) > 0";
+        m.order = " ORDER BY s.rowid";
+        m.params = {SearchIndex::FtsPhrase(stripped), folded};
     } else {
-        c.sql = "ID IN (SELECT ID FROM SongFold WHERE instr(" + col + ", ?) > 0)";
-        c.params = {folded};
+        m.select = "SELECT ID FROM SongFold WHERE instr(" + col + ", ?) > 0";
+        m.order = " ORDER BY ID";
+        m.params = {folded};
     }
+    return m;
+}
+
+}  // namespace
+
+SqlCondition SearchIndex::FoldedContains(SearchField field, std::string_view text) {
+    MatchQuery m = FoldedMatch(field, text);
+    SqlCondition c;
+    c.sql = "ID IN (" + m.select + ")";
+    c.params = std::move(m.params);
     return c;
 }
 
 std::vector<int64_t> SearchIndex::MatchIds(SearchField field, std::string_view text) {
-    const SqlCondition c = FoldedContains(field, text);
-    // The condition reads SongFold alone: its IDs are the songs' IDs.
-    std::string sql = c.sql;
-    sql.replace(0, std::string("ID IN (").size(), "");
-    sql.pop_back();
-    return QueryIds(db_, sql + " ORDER BY ID", c.params);
+    // The query reads SongFold alone: its IDs are the songs' IDs.
+    const MatchQuery m = FoldedMatch(field, text);
+    return QueryIds(db_, m.select + m.order, m.params);
 }
 
 std::vector<int64_t> SearchIndex::MatchTitlesNoBlanks(std::string_view text) {

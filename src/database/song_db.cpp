@@ -42,7 +42,8 @@ bool SongDb::bind(const fs::path& file, std::string* reason) {
         return false;
     }
     if (trace_) c->setTrace(trace_);
-    const SchemaCheck check = CheckSchema(c->db());
+    // A library of one of our older versions gains what the current one adds.
+    const SchemaCheck check = UpgradeSchema(c->db());
     if (!check.ok) {
         if (reason) *reason = check.reason;
         return false;

@@ -539,14 +539,14 @@ long long LastSongId(Conn& c) {
 }
 
 // The songs of `src` into the staging file in source ID order (their own IDs,
-// or new ones after the last), with the search index filled once after them
-// while its triggers are off. Nothing when done; else the outcome to abandon
+// or new ones after the last), with Songs' indexes and the search index built
+// once after them, not kept row by row. Nothing when done; else the outcome to abandon
 // the staging file with (a failure, or the cancel).
 std::optional<DbFileResult> CopySongs(Conn& st, Conn& src, bool newIds, const LibrarySchema& schema,
                                       const DbPointFn& point, const DbCopyProgress& progress, long long* copied) {
     const long long afterId = LastSongId(st);
     std::string error;
-    if (schema.suspendSearchIndex && !schema.suspendSearchIndex(st.database(), &error))
+    if (schema.suspendUpkeep && !schema.suspendUpkeep(st.database(), &error))
         return DbFileResult::Failed(SQLITE_ERROR, error);
     CopyOptions o;
     o.skipId = newIds;
@@ -561,7 +561,7 @@ std::optional<DbFileResult> CopySongs(Conn& st, Conn& src, bool newIds, const Li
         r.cancelled = true;
         return r;
     }
-    if (schema.rebuildSearchIndex && !schema.rebuildSearchIndex(st.database(), afterId, &error))
+    if (schema.restoreUpkeep && !schema.restoreUpkeep(st.database(), afterId, &error))
         return DbFileResult::Failed(SQLITE_ERROR, error);
     return std::nullopt;
 }

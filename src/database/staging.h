@@ -110,12 +110,12 @@ struct LibrarySchema {
     std::function<bool(SQLite::Database& db, std::string* error)> create;
     std::function<std::string(SQLite::Database& db)> check;
     std::function<void(sqlite3* db)> registerFunctions;
-    // A schema with a search index kept by triggers fills it once after a
-    // bulk copy instead of row by row: its triggers go before the songs are
-    // copied, and come back with the index of every song above `afterId`.
-    // Both empty for a schema without one.
-    std::function<bool(SQLite::Database& db, std::string* error)> suspendSearchIndex;
-    std::function<bool(SQLite::Database& db, long long afterId, std::string* error)> rebuildSearchIndex;
+    // A schema whose indexes and search index are kept row by row builds
+    // them once after a bulk copy instead: they go before the songs are
+    // copied, and come back with every song above `afterId` in the search
+    // index. Both empty for a schema without such upkeep.
+    std::function<bool(SQLite::Database& db, std::string* error)> suspendUpkeep;
+    std::function<bool(SQLite::Database& db, long long afterId, std::string* error)> restoreUpkeep;
 };
 
 // The outcome of a file step. `refused` with a reason: the chosen file was

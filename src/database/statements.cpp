@@ -180,14 +180,19 @@ std::string SongDbStatements::UpdateCell(SongsColumn c) {
 
 const char* const SongDbStatements::kMuteSelectedMidi =
     "UPDATE Songs SET ChOff = ? WHERE ID IN (SELECT ID FROM temp.DbSel) AND Type IN ('MID','KAR')";
-// Type codes are trimmed and upper-cased, and "y" is as good as "Y": the
-// counts judge the kinds as the window does.
+// Type codes are folded, trimmed and upper-cased, and "y" is as good as "Y":
+// the counts judge the kinds as the window's filters do. Nothing here reads
+// the table's wide rows: the karaoke count is a range of the Karaoke index,
+// and the kinds come from one walk of the Type index, one group per folded
+// code, each group's code judged once.
 const char* const SongDbStatements::kStats =
-    "SELECT count(*), count(*) FILTER (WHERE Karaoke = 'Y' COLLATE ZVFOLD), "
-    "count(*) FILTER (WHERE upper(trim(Type)) IN ('MP3','WAV')), "
-    "count(*) FILTER (WHERE upper(trim(Type)) IN ('AVI','MPG','FLV','MP4','WMV')), "
-    "count(*) FILTER (WHERE upper(trim(Type)) IN ('MID','KAR')), "
-    "count(*) FILTER (WHERE upper(trim(Type)) IN ('TXT','RTF')) FROM Songs";
+    "SELECT (SELECT count(*) FROM Songs), "
+    "(SELECT count(*) FROM Songs WHERE Karaoke = 'Y' COLLATE ZVFOLD), "
+    "coalesce(sum(Copies) FILTER (WHERE Kind IN ('MP3','WAV')), 0), "
+    "coalesce(sum(Copies) FILTER (WHERE Kind IN ('AVI','MPG','FLV','MP4','WMV')), 0), "
+    "coalesce(sum(Copies) FILTER (WHERE Kind IN ('MID','KAR')), 0), "
+    "coalesce(sum(Copies) FILTER (WHERE Kind IN ('TXT','RTF')), 0) "
+    "FROM (SELECT upper(trim(zvfold(Type))) AS Kind, count(*) AS Copies FROM Songs GROUP BY Type)";
 
 std::string SongDbStatements::InsertRow(bool withId) {
     std::vector<std::string_view> cols(kSongsColumns.begin() + (withId ? 0 : 1), kSongsColumns.end());

@@ -233,7 +233,7 @@ TEST(LibraryFile, TheMissingLibraryBoxComesOncePerRun) {
 TEST(SchemaCheck, OnlyALibraryOurCodeMadeIsBoundAndARefusedFileIsLeftUntouched) {
     struct Case {
         const char* what;
-        const char* sql;  // run on a fresh library through a writing connection
+        std::string sql;  // run on a fresh library through a writing connection
         const char* reason;
     };
     const Case cases[] = {
@@ -243,7 +243,7 @@ TEST(SchemaCheck, OnlyALibraryOurCodeMadeIsBoundAndARefusedFileIsLeftUntouched) 
         {"a view under our name", "DROP TABLE SAMPLES; CREATE VIEW SAMPLES AS SELECT 1 AS Bank", kReasonForeign},
         {"a foreign application id", "PRAGMA application_id = 7", kReasonForeign},
         {"an unknown older version", "PRAGMA user_version = 0", kReasonForeign},
-        {"a newer version", "PRAGMA user_version = 2", kReasonNewer},
+        {"a newer version", "PRAGMA user_version = " + std::to_string(kUserVersion + 1), kReasonNewer},
     };
     for (const Case& k : cases) {
         DbRig r;

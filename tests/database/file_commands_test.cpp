@@ -6,6 +6,7 @@
 #include "core/services.h"
 #include "database/file_commands.h"
 #include "database/file_format.h"
+#include "database/schema.h"
 #include "database/staging.h"
 #include "tests/support/db_file_ops.h"
 #include "tests/support/file_commands_rig.h"
@@ -183,7 +184,9 @@ TEST_F(FileCommandsTest, RefusedSourcesLeaveTheLibraryByteIdentical) {
         std::string reason;
     } cases[] = {
         {foreign, kReasonForeign},
-        {lib("newer.zv6pro", [](SQLite::Database& db) { db.exec("PRAGMA user_version = 2"); }), kReasonNewer},
+        {lib("newer.zv6pro",
+             [](SQLite::Database& db) { db.exec("PRAGMA user_version = " + std::to_string(kUserVersion + 1)); }),
+         kReasonNewer},
         {lib("view.zv6pro",
              [](SQLite::Database& db) {
                  db.exec("ALTER TABLE Songs RENAME TO RealSongs; CREATE VIEW Songs AS SELECT * FROM RealSongs");

@@ -94,6 +94,10 @@ Connection::Connection(const std::filesystem::path& path, OpenMode mode, const c
     // The grid's counts and its sorts by a column without an index read every
     // row of the library: mapped pages spare a system call and a copy each.
     if (mode == OpenMode::Ui || mode == OpenMode::WorkerRead) db_->exec("PRAGMA mmap_size=1073741824");
+    // A write touches one page of each of Songs' twenty-odd indexes, spread
+    // over the whole file: with the default 2 MB cache a long import or copy
+    // spills and reads back pages all the time. The cache grows only as used.
+    if (mode == OpenMode::Ui || mode == OpenMode::WorkerWrite) db_->exec("PRAGMA cache_size=-65536");
     if (mode != OpenMode::Outside) db_->exec("PRAGMA synchronous=FULL");
     // The live library goes to WAL only once its schema check passed
     // (enableWal): switching journal modes writes the file's header.
