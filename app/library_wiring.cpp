@@ -73,6 +73,11 @@ void WireLibraryImport(App& app, shell::Mainw& w) {
         };
     });
 
+    // The media explorer's Import, after its own question.
+    app.lists.explorer.hooks.ShowImportDialog = [windows](const std::string& path) {
+        windows->ShowImportDialog(path);
+    };
+
     // The main window's import button: the loaded song, or its YouTube item.
     app.play.import.ImportOneFile = [a, windows](const std::string& path) {
         windows->ImportOneFile(path, IsYoutubeType(a->play.CurrentSong.Type));

@@ -20,6 +20,7 @@
 #include "app/prelisten_wiring.h"
 
 #include "core/app.h"
+#include "songlists/songlists_state.h"
 #include "core/handoff.h"
 #include "core/hook_check.h"
 #include "core/startup.h"
@@ -139,6 +140,7 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.songset.hooks.Check(check);
     app.play.settings.Check(check);
     app.play.import.Check(check);
+    app.lists.explorer.hooks.Check(check);
     return check.Empty();
 }
 

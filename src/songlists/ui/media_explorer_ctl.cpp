@@ -693,7 +693,6 @@ void MediaExplorerCtl::Import() {
     if (ShowMessage(app_.core.services, Text(app_, kSlotInfo), Text(app_, kSlotImport), MsgIcon::Question,
                     MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
-    if (!app_.lists.explorer.hooks.ShowImportDialog) return;  // waits for the library import
     app_.lists.explorer.hooks.ShowImportDialog(path);
     QWidget* w = window();
     w->setEnabled(true);
