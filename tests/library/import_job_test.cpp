@@ -70,7 +70,7 @@ struct RunRig {
     fs::path copy = dir / "copy";
     std::shared_ptr<ScriptedCheckLog> log = std::make_shared<ScriptedCheckLog>();
     RecordingImportUi ui;
-    platform::fs::PlaceFaults faults;
+    platform::fsops::PlaceFaults faults;
     bool injectFaults = false;
     std::vector<std::string> points;
 

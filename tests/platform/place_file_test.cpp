@@ -17,13 +17,13 @@
 namespace zv::place_file_test {
 
 namespace fs = std::filesystem;
-using platform::fs::DeletePlacedSource;
-using platform::fs::PlaceFaults;
-using platform::fs::PlaceFile;
-using platform::fs::PlaceMode;
-using platform::fs::PlaceRequest;
-using platform::fs::PlaceResult;
-using platform::fs::PlaceStatus;
+using platform::fsops::DeletePlacedSource;
+using platform::fsops::PlaceFaults;
+using platform::fsops::PlaceFile;
+using platform::fsops::PlaceMode;
+using platform::fsops::PlaceRequest;
+using platform::fsops::PlaceResult;
+using platform::fsops::PlaceStatus;
 using platform_test::ReadFile;
 using platform_test::TempDir;
 using platform_test::WriteFile;
@@ -210,7 +210,7 @@ TEST(PlaceFile, StopAbandonsTheCopyAfterOneChunk) {
     int chunks = 0;
     PlaceFaults f;
     f.pause = [&](std::string_view point) {
-        if (point == platform::fs::kPointChunkWritten && ++chunks == 1) stop.request_stop();
+        if (point == platform::fsops::kPointChunkWritten && ++chunks == 1) stop.request_stop();
     };
     const PlaceResult r = rig.Place(PlaceMode::Copy, false, &f, stop.get_token());
     EXPECT_EQ(r.status, PlaceStatus::Stopped);
@@ -225,7 +225,7 @@ TEST(PlaceFile, SourceChangedDuringTheCopyIsRefused) {
     PlaceFaults f;
     bool changed = false;
     f.pause = [&](std::string_view point) {
-        if (point == platform::fs::kPointChunkWritten && !changed) {
+        if (point == platform::fsops::kPointChunkWritten && !changed) {
             changed = true;
             WriteFile(rig.src, rig.data + "appended");
         }
@@ -279,7 +279,7 @@ TEST(PlaceFile, LeftoverPartsAreRemovedAndNothingElse) {
     WriteFile(dir / "song.mid", "kept");
     WriteFile(dir / "keep.zvpart", "not hidden: not ours");
     WriteFile(dir / ".hidden", "kept");
-    EXPECT_EQ(platform::fs::RemoveLeftoverParts(dir.path()), 2);
+    EXPECT_EQ(platform::fsops::RemoveLeftoverParts(dir.path()), 2);
     EXPECT_TRUE(fs::exists(dir / "song.mid"));
     EXPECT_TRUE(fs::exists(dir / "keep.zvpart"));
     EXPECT_TRUE(fs::exists(dir / ".hidden"));

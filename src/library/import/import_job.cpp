@@ -56,7 +56,7 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 // A source to delete once the chunk naming its target is committed.
 struct PendingDeletion {
     std::string source;
-    platform::fs::FileStamp stamp;
+    platform::fsops::FileStamp stamp;
 };
 
 struct PendingRow {
@@ -75,12 +75,12 @@ public:
     ImportReport Run() {
         if (req_.kind == ImportKind::YouTube) return RunYouTube();
         if (req_.copyTo) {
-            if (!platform::fs::FolderWritable(req_.copyFolder)) {
+            if (!platform::fsops::FolderWritable(req_.copyFolder)) {
                 report_.end = ImportEnd::CopyFolderUnavailable;
                 report_.failure = req_.copyFolder;
                 return report_;
             }
-            platform::fs::RemoveLeftoverParts(req_.copyFolder);
+            platform::fsops::RemoveLeftoverParts(req_.copyFolder);
         }
         if (!Open()) return report_;
         check_ = env_.makeCheck(conn_->db(), req_);
@@ -212,7 +212,7 @@ private:
             for (const PendingDeletion& d : p.deletions) {
                 Point(env_, importpoints::kDeleting);
                 std::string why;
-                if (!platform::fs::DeletePlacedSource(d.source, d.stamp, &why))
+                if (!platform::fsops::DeletePlacedSource(d.source, d.stamp, &why))
                     AddLine(report_.invalidLog, d.source, "Source not deleted: " + why);
             }
         }

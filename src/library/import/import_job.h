@@ -182,7 +182,7 @@ struct ImportEnv {
     std::function<CollectedFiles(const std::string& folder, const std::string& pattern,
                                  const std::atomic<bool>& stop)>
         collectFiles;
-    const platform::fs::PlaceFaults* faults = nullptr;
+    const platform::fsops::PlaceFaults* faults = nullptr;
     std::function<void(std::string_view point)> point;
 };
 
@@ -250,7 +250,7 @@ struct ImportEnvOverrides {
     std::function<CollectedFiles(const std::string& folder, const std::string& pattern,
                                  const std::atomic<bool>& stop)>
         collectFiles;
-    platform::fs::PlaceFaults faults;
+    platform::fsops::PlaceFaults faults;
     bool injectFaults = false;
     std::function<void(std::string_view point)> point;
     UiPoster post;  // empty: QtUiPoster()

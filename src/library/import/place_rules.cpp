@@ -13,10 +13,10 @@ namespace zv::library {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::fs::PlaceMode;
-using platform::fs::PlaceRequest;
-using platform::fs::PlaceResult;
-using platform::fs::PlaceStatus;
+using platform::fsops::PlaceMode;
+using platform::fsops::PlaceRequest;
+using platform::fsops::PlaceResult;
+using platform::fsops::PlaceStatus;
 
 void Line(std::string& log, const std::string& path, const std::string& reason) {
     log += path + "*  - " + reason + "\r\n";
@@ -70,10 +70,10 @@ std::optional<fs::path> CompanionIndex::Find(const std::string& base) {
 
 CopyImportResult COPY_IMPORT(const std::string& source, const std::string& target, bool move,
                              const std::function<bool(const std::string& target)>& askOverwrite, std::stop_token stop,
-                             const platform::fs::PlaceFaults* faults, CompanionIndex* companions) {
+                             const platform::fsops::PlaceFaults* faults, CompanionIndex* companions) {
     CopyImportResult out;
     bool overwrite = false;
-    if (platform::fs::TargetExists(target)) {
+    if (platform::fsops::TargetExists(target)) {
         const bool yes = !stop.stop_requested() && askOverwrite && askOverwrite(target);
         if (!yes) {
             out.existingLines += target + "\r\n";
@@ -88,7 +88,7 @@ CopyImportResult COPY_IMPORT(const std::string& source, const std::string& targe
     pr.overwrite = overwrite;
     pr.stop = stop;
     pr.faults = faults;
-    const PlaceResult r = platform::fs::PlaceFile(pr);
+    const PlaceResult r = platform::fsops::PlaceFile(pr);
     switch (r.status) {
     case PlaceStatus::Placed:
         if (move) out.deleteAfterCommit.push_back({source, r.source});
@@ -123,9 +123,9 @@ void copyCDG(const std::string& sourceBase, const std::string& targetBase, bool 
     const auto cdg = Companion(sourceBase, companions);
     if (!cdg) return;
     const std::string cdgTarget = targetBase + ".cdg";
-    const bool exists = platform::fs::TargetExists(cdgTarget);
+    const bool exists = platform::fsops::TargetExists(cdgTarget);
     if (move && exists) {
-        const auto src = platform::fs::StampOf(*cdg), dst = platform::fs::StampOf(cdgTarget);
+        const auto src = platform::fsops::StampOf(*cdg), dst = platform::fsops::StampOf(cdgTarget);
         const bool same = src.valid && dst.valid && src.device == dst.device && src.inode == dst.inode;
         if (!same) Line(into.invalidLines, cdg->string(), "Companion .cdg not moved: target exists");
         return;
@@ -136,7 +136,7 @@ void copyCDG(const std::string& sourceBase, const std::string& targetBase, bool 
     pr.mode = move ? PlaceMode::Move : PlaceMode::Copy;
     pr.overwrite = !move && exists;
     pr.stop = stop;
-    const PlaceResult r = platform::fs::PlaceFile(pr);
+    const PlaceResult r = platform::fsops::PlaceFile(pr);
     if (r.status == PlaceStatus::Placed) {
         if (move) into.deleteAfterCommit.push_back({cdg->string(), r.source});
     } else if (r.status == PlaceStatus::Failed) {

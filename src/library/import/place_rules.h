@@ -25,7 +25,7 @@ namespace zv::library {
 // A source to delete after the commit, as it was when placed.
 struct PlacedSource {
     std::string path;
-    platform::fs::FileStamp stamp;
+    platform::fsops::FileStamp stamp;
 };
 
 // The ".cdg" files of the folders a run reads, each folder listed once, so
@@ -53,7 +53,7 @@ struct CopyImportResult {
 // (a stop answers No).
 CopyImportResult COPY_IMPORT(const std::string& source, const std::string& target, bool move,
                              const std::function<bool(const std::string& target)>& askOverwrite,
-                             std::stop_token stop = {}, const platform::fs::PlaceFaults* faults = nullptr,
+                             std::stop_token stop = {}, const platform::fsops::PlaceFaults* faults = nullptr,
                              CompanionIndex* companions = nullptr);
 
 // copyCDG(sourceBase, targetBase, move): the ".cdg" of sourceBase (found

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-namespace zv::platform::fs {
+namespace zv::platform::fsops {
 
 namespace {
 
@@ -378,4 +378,4 @@ bool FolderWritable(const stdfs::path& folder) {
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-}  // namespace zv::platform::fs
+}  // namespace zv::platform::fsops

@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-namespace zv::platform::fs {
+namespace zv::platform::fsops {
 
 inline constexpr std::size_t kPlaceChunkBytes = 1u << 20;  // 1 MiB
 inline constexpr const char* kPartSuffix = ".zvpart";
@@ -124,4 +124,4 @@ int RemoveLeftoverParts(const std::filesystem::path& folder);
 // True when folder exists, is a folder and a file can be created in it.
 bool FolderWritable(const std::filesystem::path& folder);
 
-}  // namespace zv::platform::fs
+}  // namespace zv::platform::fsops

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         if (!killAt.empty() && p == killAt && ++seen == killCount) std::raise(SIGKILL);
         if (killAfter > 0 && all == killAfter) std::raise(SIGKILL);
     };
-    platform::fs::PlaceFaults faults;
+    platform::fsops::PlaceFaults faults;
     faults.epermOnLink = j["linksRefused"].toBool();
     faults.pause = point;
 
