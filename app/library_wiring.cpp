@@ -17,6 +17,7 @@
 #include "shell/command_registry.h"
 #include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
+#include "songlists/songlists_state.h"
 
 #include <QPointer>
 
