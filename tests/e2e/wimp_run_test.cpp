@@ -23,6 +23,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
