@@ -87,7 +87,9 @@ OrphanScan Scan(OrphanRig& r, const Ids& shown, std::function<bool(const std::st
     OrphanScan s = ScanOrphans(r.db(), shown, stop, calls);
     if (!s.stopped && !s.capped && s.error.empty()) {
         EXPECT_FALSE(progress.empty());
-        if (!progress.empty()) EXPECT_EQ(progress.back(), static_cast<int>(shown.size()));
+        if (!progress.empty()) {
+            EXPECT_EQ(progress.back(), static_cast<int>(shown.size()));
+        }
     }
     return s;
 }
