@@ -42,7 +42,7 @@ set(ZV_PLATFORM_ALL platform platform_time platform_midifile platform_midi platf
 
 # App (src/core/app.h) holds the state of these, so every test target links them
 # (the database grid reads its cells through the per-song settings codec).
-set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database library songsettings ${ZV_PLATFORM_ALL})
+set(ZV_APP_LIBS core song sequencer media media_cdg media_video playback editor karaoke database library online songsettings ${ZV_PLATFORM_ALL})
 
 set(ZV_DEPS_core      ${ZV_APP_LIBS})
 set(ZV_DEPS_song      ${ZV_APP_LIBS})
@@ -57,9 +57,11 @@ set(ZV_DEPS_songlists songlists ${ZV_APP_LIBS})
 set(ZV_DEPS_editor    ${ZV_APP_LIBS})
 set(ZV_DEPS_database database library ${ZV_APP_LIBS})
 set(ZV_DEPS_songsettings songsettings playback ${ZV_APP_LIBS})
+# The import: its run, check and walk, the .ytb readers, the mixer's key names.
+set(ZV_DEPS_library library_import online mixer shell songlists karaoke ${ZV_APP_LIBS})
 
 # Folders of tests/ that get a quick target zv_tests_<folder> (tests/video holds
 # the CD+G and video tests; tests/platform the platform layer's own).
-set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database songsettings)
+set(ZV_TEST_FOLDERS core song sequencer media video playback karaoke platform shell editor songlists database songsettings library)
 # The test support (the song-library generator) links the database code.
-set(ZV_DEPS_platform ${ZV_APP_LIBS})
+set(ZV_DEPS_platform shell mixer karaoke songlists ${ZV_APP_LIBS})

@@ -275,6 +275,18 @@ function(zv_tests)
     endif()
   endforeach()
 
+  # The import's crash driver: one folder import from a JSON request, killed
+  # at a named point; the import's kill test (tests/library) starts it.
+  add_executable(zv_import_driver ${PROJECT_SOURCE_DIR}/tests/support/zv_import_driver/main.cpp)
+  zv_common(zv_import_driver)
+  target_link_libraries(zv_import_driver PRIVATE zv_engine)
+  foreach(t zv_tests zv_tests_library)
+    if(TARGET ${t})
+      add_dependencies(${t} zv_import_driver)
+      target_compile_definitions(${t} PRIVATE ZV_IMPORT_DRIVER="$<TARGET_FILE:zv_import_driver>")
+    endif()
+  endforeach()
+
   # Clips for the frame decoder's tests, made at build time by FFmpeg's own
   # encoders in the containers video songs come in. Frame N shows N % 16 in
   # its left half and N / 16 in its right half, so a picture tells its frame
@@ -384,6 +396,12 @@ function(zv_benchmarks)
     add_dependencies(bench bench_${name})
     if(name STREQUAL "songlists")
       target_sources(bench_songlists PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/song_library.cpp)
+    endif()
+    if(name STREQUAL "library")
+      # The import's tree and libraries come from the tests' own writers.
+      target_sources(bench_library PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/import_tree.cpp
+                     ${PROJECT_SOURCE_DIR}/tests/support/media_fixtures.cpp
+                     ${PROJECT_SOURCE_DIR}/tests/support/song_library.cpp)
     endif()
     if(name STREQUAL "database")
       # The song database's benchmarks write the project's generated library

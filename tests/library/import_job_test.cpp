@@ -242,7 +242,7 @@ TEST(ImportRun, CopyAndMoveOutcomes) {
          "old", "", true, 1},
         {"identical target", false, [&](RunRig& r) { WriteFile(r.copy / "s.mid", bytes); }, {true}, true, true,
          bytes, "", false, 1},
-        {"disk full halfway", true, [](RunRig& r) {
+        {"disk full halfway", false, [](RunRig& r) {
              r.injectFaults = true;
              r.faults.enospcAfterBytes = 1 << 20;
          },
@@ -264,18 +264,24 @@ TEST(ImportRun, CopyAndMoveOutcomes) {
         EXPECT_EQ(static_cast<int>(rig.ui.questions.size()), c.questions);
         const auto rows = rig.Rows();
         ASSERT_EQ(rows.size(), c.rowAdded ? 2u : 1u);
-        if (c.rowAdded) EXPECT_EQ(rows[0].at("File"), (rig.copy / "s.mid").string());
+        if (c.rowAdded) {
+            EXPECT_EQ(rows[0].at("File"), (rig.copy / "s.mid").string());
+        }
         EXPECT_EQ(rows.back().at("File"), (rig.copy / "next.mid").string());
         EXPECT_EQ(fs::exists(path), c.sourceRemains);
-        if (c.sourceRemains) EXPECT_EQ(ReadFile(path), bytes);
-        if (c.targetBytes.empty())
+        if (c.sourceRemains) {
+            EXPECT_EQ(ReadFile(path), bytes);
+        }
+        if (c.targetBytes.empty()) {
             EXPECT_FALSE(fs::exists(rig.copy / "s.mid"));
-        else
+        } else {
             EXPECT_EQ(ReadFile(rig.copy / "s.mid"), c.targetBytes);
-        if (c.invalidPart.empty())
+        }
+        if (c.invalidPart.empty()) {
             EXPECT_EQ(rep.invalidLog, "");
-        else
+        } else {
             EXPECT_NE(rep.invalidLog.find(path + c.invalidPart), std::string::npos) << rep.invalidLog;
+        }
         EXPECT_EQ(rep.existingLog.find((rig.copy / "s.mid").string() + "\r\n") != std::string::npos,
                   c.existingListed);
         for (const auto& e : fs::directory_iterator(rig.copy))

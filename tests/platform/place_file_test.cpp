@@ -153,13 +153,18 @@ TEST(PlaceFile, FailuresLeaveSourceTargetAndFolderUnchanged) {
         if (c.targetExists) WriteFile(rig.dst, old);
         const PlaceResult r = rig.Place(c.mode, c.overwrite, &c.faults);
         EXPECT_EQ(r.status, c.status);
-        if (c.error) EXPECT_EQ(r.errorCode, c.error);
-        if (c.error) EXPECT_FALSE(r.message.empty());
+        if (c.error) {
+            EXPECT_EQ(r.errorCode, c.error);
+        }
+        if (c.error) {
+            EXPECT_FALSE(r.message.empty());
+        }
         EXPECT_EQ(ReadFile(rig.src), rig.data);
-        if (c.targetExists)
+        if (c.targetExists) {
             EXPECT_EQ(ReadFile(rig.dst), old);
-        else
+        } else {
             EXPECT_FALSE(fs::exists(rig.dst));
+        }
         EXPECT_TRUE(Parts(rig.dst.parent_path()).empty());
     }
 }
@@ -252,13 +257,17 @@ TEST(PlaceFile, DeletePlacedSourceKeepsAChangedOrReplacedSource) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        const PlaceResult r = rig.Place(PlaceMode::Move);
+        // A copy, so the target keeps its bytes whatever happens to the
+        // source (a linked move shares them).
+        const PlaceResult r = rig.Place(PlaceMode::Copy);
         ASSERT_EQ(r.status, PlaceStatus::Placed);
         c.meanwhile(rig);
         std::string why;
         EXPECT_EQ(DeletePlacedSource(rig.src, r.source, &why), c.deleted);
         EXPECT_EQ(why.empty(), c.deleted);
-        if (!c.deleted && std::string(c.name) != "gone") EXPECT_TRUE(fs::exists(rig.src));
+        if (!c.deleted && std::string(c.name) != "gone") {
+            EXPECT_TRUE(fs::exists(rig.src));
+        }
         EXPECT_EQ(ReadFile(rig.dst), rig.data);
     }
 }

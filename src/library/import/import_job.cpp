@@ -4,6 +4,7 @@
 #include "core/language.h"
 #include "library/import/import_check.h"
 #include "library/import/import_rows.h"
+#include "library/import/place_rules.h"
 #include "platform/db/connection.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -26,10 +27,6 @@ namespace zv::library {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::fs::PlaceMode;
-using platform::fs::PlaceRequest;
-using platform::fs::PlaceResult;
-using platform::fs::PlaceStatus;
 
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kReasonSep = "*  - ";
@@ -54,18 +51,6 @@ bool PlainName(const std::string& name) {
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == '/') return folder + name;
     return folder + "/" + name;
-}
-
-// The source's ".cdg" companion, found without regard to case: the path less
-// its last four characters, then ".cdg".
-std::optional<fs::path> CdgCompanion(const std::string& path) {
-    if (path.size() < 4) return std::nullopt;
-    const fs::path wanted = path.substr(0, path.size() - 4) + ".cdg";
-    auto found = platform::FindSiblingNoCase(wanted);
-    if (!found) return std::nullopt;
-    struct stat st{};
-    if (::stat(found->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return found;
 }
 
 // A source to delete once the chunk naming its target is committed.
@@ -141,21 +126,8 @@ private:
     std::vector<std::string> CollectPaths() {
         std::vector<std::string> out;
         if (req_.kind == ImportKind::Files) {
-            if (req_.paths.size() == 1) {
-                report_.singlePath = true;
-                out.push_back(req_.paths[0]);
-            } else if (req_.paths.size() > 1) {
-                const std::string& folder = req_.paths[0];
-                for (std::size_t k = 1; k < req_.paths.size(); ++k) {
-                    const std::string& name = req_.paths[k];
-                    if (!PlainName(name)) {
-                        AddLine(report_.invalidLog, JoinPath(folder, name), "File not found");
-                        continue;
-                    }
-                    out.push_back(JoinPath(folder, name));
-                }
-            }
-            return out;
+            report_.singlePath = req_.paths.size() == 1;
+            return FileImportPaths(req_.paths, report_.invalidLog);
         }
         std::atomic<bool> stopFlag{false};
         std::stop_callback onStop(stop_, [&stopFlag] { stopFlag.store(true); });
@@ -196,7 +168,11 @@ private:
         }
         std::string stored = path;
         if (req_.copyTo) {
-            const std::string target = JoinPath(req_.copyFolder, name);
+            const std::string target = CopyTarget(req_.copyFolder, path);
+            if (target.empty()) {
+                AddLine(report_.invalidLog, path, "Not a regular file");
+                return;
+            }
             if (!Place(path, target, pending.deletions)) return;
             stored = target;
         }
@@ -207,79 +183,12 @@ private:
 
     // COPY_IMPORT: true when the file is at target afterwards.
     bool Place(const std::string& source, const std::string& target, std::vector<PendingDeletion>& deletions) {
-        const bool move = req_.moveFiles;
-        bool overwrite = false;
-        if (platform::fs::TargetExists(target)) {
-            const bool yes = !Stopping() && calls_.askOverwrite && calls_.askOverwrite(target);
-            if (!yes) {
-                report_.existingLog += target + kCrLf;
-                return false;
-            }
-            overwrite = true;
-        }
-        PlaceRequest pr;
-        pr.source = source;
-        pr.target = target;
-        pr.mode = move ? PlaceMode::Move : PlaceMode::Copy;
-        pr.overwrite = overwrite;
-        pr.stop = stop_;
-        pr.faults = env_.faults;
-        const PlaceResult r = platform::fs::PlaceFile(pr);
-        switch (r.status) {
-        case PlaceStatus::Placed:
-            if (move) deletions.push_back({source, r.source});
-            break;
-        case PlaceStatus::SameFile:
-            // One entry: the file is already where the row will point.
-            // Two names of one file: the move drops the source name only.
-            if (move && !r.sameEntry) deletions.push_back({source, r.source});
-            break;
-        case PlaceStatus::TargetExists:
-            report_.existingLog += target + kCrLf;
-            return false;
-        case PlaceStatus::Stopped:
-            return false;
-        case PlaceStatus::SourceChanged:
-            AddLine(report_.invalidLog, source, "Copy failed: the file changed while it was copied");
-            return false;
-        case PlaceStatus::Failed:
-            AddLine(report_.invalidLog, source, "Copy failed: " + r.message);
-            return false;
-        }
-        PlaceCompanion(source, target, deletions);
-        return true;
-    }
-
-    // copyCDG: the ".cdg" of the same name follows the file, without a
-    // question; a copy replaces an existing ".cdg", a move never does.
-    void PlaceCompanion(const std::string& source, const std::string& target,
-                        std::vector<PendingDeletion>& deletions) {
-        const auto cdg = CdgCompanion(source);
-        if (!cdg || target.size() < 4) return;
-        const std::string cdgTarget = target.substr(0, target.size() - 4) + ".cdg";
-        const bool move = req_.moveFiles;
-        const bool exists = platform::fs::TargetExists(cdgTarget);
-        if (move && exists) {
-            const auto src = platform::fs::StampOf(*cdg), dst = platform::fs::StampOf(cdgTarget);
-            const bool same = src.valid && dst.valid && src.device == dst.device && src.inode == dst.inode;
-            if (!same) AddLine(report_.invalidLog, cdg->string(), "Companion .cdg not moved: target exists");
-            return;
-        }
-        PlaceRequest pr;
-        pr.source = *cdg;
-        pr.target = cdgTarget;
-        pr.mode = move ? PlaceMode::Move : PlaceMode::Copy;
-        pr.overwrite = !move && exists;
-        pr.stop = stop_;
-        pr.faults = nullptr;  // the injected faults act on the song file
-        const PlaceResult r = platform::fs::PlaceFile(pr);
-        if (r.status == PlaceStatus::Placed) {
-            if (move) deletions.push_back({cdg->string(), r.source});
-        } else if (r.status == PlaceStatus::Failed) {
-            AddLine(report_.invalidLog, cdg->string(), "Copy failed: " + r.message);
-        } else if (r.status == PlaceStatus::TargetExists) {
-            AddLine(report_.invalidLog, cdg->string(), "Companion .cdg not moved: target exists");
-        }
+        CopyImportResult r =
+            COPY_IMPORT(source, target, req_.moveFiles, calls_.askOverwrite, stop_, env_.faults, &companions_);
+        report_.invalidLog += r.invalidLines;
+        report_.existingLog += r.existingLines;
+        for (PlacedSource& d : r.deleteAfterCommit) deletions.push_back({std::move(d.path), d.stamp});
+        return r.placed;
     }
 
     // Writes the chunk in one transaction, then deletes the moved sources it
@@ -345,10 +254,36 @@ private:
     std::unique_ptr<platform::db::Connection> conn_;
     std::unique_ptr<IImportCheck> check_;
     std::vector<PendingRow> pending_;
+    CompanionIndex companions_;
     bool ended_ = false;
 };
 
 }  // namespace
+
+std::vector<std::string> FileImportPaths(const std::vector<std::string>& paths, std::string& invalidLog) {
+    std::vector<std::string> out;
+    if (paths.size() == 1) {
+        out.push_back(paths[0]);
+        return out;
+    }
+    if (paths.empty()) return out;
+    const std::string& folder = paths[0];
+    for (std::size_t k = 1; k < paths.size(); ++k) {
+        const std::string& name = paths[k];
+        if (!PlainName(name)) {
+            AddLine(invalidLog, JoinPath(folder, name), "File not found");
+            continue;
+        }
+        out.push_back(JoinPath(folder, name));
+    }
+    return out;
+}
+
+std::string CopyTarget(const std::string& copyFolder, const std::string& source) {
+    const std::string name = FileNameFromPath(source, true);
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
+    return JoinPath(copyFolder, name);
+}
 
 ImportReport RunImport(const ImportRequest& request, const ImportEnv& env, const ImportCalls& calls,
                        std::stop_token stop) {

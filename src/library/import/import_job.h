@@ -186,6 +186,15 @@ struct ImportEnv {
     std::function<void(std::string_view point)> point;
 };
 
+// The paths a file import handles, in order: the one path, or the folder
+// joined with each handed-over name. Names that are not plain (empty, "."
+// "..", or holding a separator) get a line in invalidLog and are dropped.
+std::vector<std::string> FileImportPaths(const std::vector<std::string>& paths, std::string& invalidLog);
+
+// Where "Copy TO" puts source: the copy folder, "/" and the source's own
+// name. "" when the name could leave the folder (empty, "." or "..").
+std::string CopyTarget(const std::string& copyFolder, const std::string& source);
+
 // Runs one import in the calling thread (the worker's body; the tests and
 // the kill driver call it directly).
 ImportReport RunImport(const ImportRequest& request, const ImportEnv& env, const ImportCalls& calls,

@@ -136,6 +136,17 @@ ImportRow BuildYouTubeRow(int targetList, const std::string& reference, const Yo
     return row;
 }
 
+std::int64_t InsertFolderFile(SQLite::Database& db, int targetList, const std::string& reference,
+                              const std::string& title, const std::string& artist, const std::string& author,
+                              const std::string& key, std::string* error) {
+    const YouTubeItem item{reference, title, artist, author, key};
+    std::vector<std::int64_t> ids;
+    if (!InsertImportRows(db, {BuildYouTubeRow(targetList, reference, item)}, ids, error) || ids.empty()) return 0;
+    return ids[0];
+}
+
+void CopysString(std::vector<std::string>& importPathList, const std::string& path) { importPathList = {path}; }
+
 std::string InsertStatementText(const ImportRow& row) { return InsertText(VariantOf(row)); }
 
 bool InsertImportRows(SQLite::Database& db, const std::vector<ImportRow>& rows, std::vector<std::int64_t>& ids,

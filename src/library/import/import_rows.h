@@ -57,6 +57,15 @@ ImportRow BuildFileRow(const ImportRequest& req, const CheckedFile& checked, con
 // InsertFolderFile: the row of a YouTube item.
 ImportRow BuildYouTubeRow(int targetList, const std::string& reference, const YouTubeItem& item);
 
+// InsertFolderFile on a write connection: the YouTube item's row in one
+// transaction; its new ID, or 0 with the database's message.
+std::int64_t InsertFolderFile(SQLite::Database& db, int targetList, const std::string& reference,
+                              const std::string& title, const std::string& artist, const std::string& author,
+                              const std::string& key, std::string* error = nullptr);
+
+// CopysString: the path list becomes the one path.
+void CopysString(std::vector<std::string>& importPathList, const std::string& path);
+
 // The INSERT text of a row's variant (for the tests of the statement trace).
 std::string InsertStatementText(const ImportRow& row);
 inline constexpr const char* kSetOrdineText = "UPDATE Songs SET Ordine = ID WHERE ID = ?";

@@ -16,8 +16,9 @@ namespace {
 // over the slot-free header probe, the duplicate table read once.
 class ProgramImportCheck final : public IImportCheck {
 public:
-    ProgramImportCheck(CheckOptions options, SQLite::Database& db)
-        : probe_(std::make_unique<PlatformMediaProbe>()), checker_(std::move(options), *probe_) {
+    ProgramImportCheck(CheckOptions options, SQLite::Database& db, std::shared_ptr<IMediaProbe> probe)
+        : probe_(probe ? std::move(probe) : std::make_shared<PlatformMediaProbe>()),
+          checker_(std::move(options), *probe_) {
         if (checker_.options().skipExisting) checker_.duplicates().Load(db);
     }
     CheckedFile Check(const std::string& path) override {
@@ -34,18 +35,23 @@ public:
     void Added(const std::string& storedFile) override { checker_.duplicates().Add(storedFile); }
 
 private:
-    std::unique_ptr<PlatformMediaProbe> probe_;
+    std::shared_ptr<IMediaProbe> probe_;
     FileChecker checker_;
 };
 
 }  // namespace
 
+std::function<std::unique_ptr<IImportCheck>(SQLite::Database& db, const ImportRequest& request)> MakeProgramCheck(
+    const CheckOptions& options, std::shared_ptr<IMediaProbe> probe) {
+    return [options, probe](SQLite::Database& db, const ImportRequest&) {
+        return std::unique_ptr<IImportCheck>(std::make_unique<ProgramImportCheck>(options, db, probe));
+    };
+}
+
 void AddProgramCheck(App& app, const ImportRequest& request, ImportEnv& env) {
     // Taken now, on the UI thread: the worker reads only this snapshot.
-    const CheckOptions options = SnapshotCheckOptions(app, request.groove, request.quickCheck, request.skipExisting);
-    env.makeCheck = [options](SQLite::Database& db, const ImportRequest&) {
-        return std::unique_ptr<IImportCheck>(std::make_unique<ProgramImportCheck>(options, db));
-    };
+    env.makeCheck =
+        MakeProgramCheck(SnapshotCheckOptions(app, request.groove, request.quickCheck, request.skipExisting));
     env.collectFiles = [](const std::string& folder, const std::string& pattern, const std::atomic<bool>& stop) {
         return CollectFilesForImport(folder, pattern, stop);
     };
