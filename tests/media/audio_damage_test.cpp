@@ -21,6 +21,8 @@ namespace zv::test {
 namespace damage_test {
 
 using namespace zv::platform;
+// The audio suites' own folder helper (another suite's may share a unity batch).
+using audio_util::TempDir;
 
 constexpr int kRate = 48000;
 constexpr double kSeconds = 17.5;

@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 using namespace zv::platform;
 using zv::platform_test::TempDir;
 using zv::platform_test::WriteFile;
@@ -26,7 +26,7 @@ public:
 std::string UniqueSocket(const TempDir& tmp) {
     static std::atomic<int> n{0};
     const std::string runtime = (tmp / "run").string();
-    fs::create_directories(runtime);
+    stdfs::create_directories(runtime);
     return HandoffSocketPath("handoff-" + std::to_string(++n),
                              [&](const char* name) { return std::string(name) == "XDG_RUNTIME_DIR" ? runtime : ""; });
 }
@@ -37,7 +37,7 @@ TEST(HandoffCheck, OnlyExistingSongFilesOfTheHandedTypes) {
     TempDir tmp;
     for (const char* name : {"My Song.kar", "a.MP3", "b.Wav", "c.mid", "d.ytb", "notes.txt", "x.karaoke"})
         WriteFile(tmp / name, "x");
-    fs::create_directories(tmp / "folder.mid");
+    stdfs::create_directories(tmp / "folder.mid");
     const std::string dir = tmp.path().string() + "/";
 
     struct {
@@ -64,11 +64,11 @@ TEST(HandoffCheck, OnlyExistingSongFilesOfTheHandedTypes) {
 TEST(HandoffCheck, SenderMakesRelativeFilesAbsolute) {
     TempDir tmp;
     WriteFile(tmp / "rel.kar", "x");
-    const fs::path before = fs::current_path();
-    fs::current_path(tmp.path());
+    const stdfs::path before = stdfs::current_path();
+    stdfs::current_path(tmp.path());
     const std::string line = BuildHandoffCommandLine({"rel.kar"});
     const std::string plain = BuildHandoffCommandLine({"/music/My", "Song.kar"});
-    fs::current_path(before);
+    stdfs::current_path(before);
     EXPECT_EQ(line, (tmp / "rel.kar").string());
     EXPECT_EQ(plain, "/music/My Song.kar");
 }
@@ -77,8 +77,8 @@ TEST(HandoffChannel, SocketIsPrivateToTheUser) {
     TempDir tmp;
     const std::string path = UniqueSocket(tmp);
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(fs::path(path).parent_path(), tmp / "run/zavora");
-    EXPECT_EQ(fs::status(fs::path(path).parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(stdfs::path(path).parent_path(), tmp / "run/zavora");
+    EXPECT_EQ(stdfs::status(stdfs::path(path).parent_path()).permissions() & stdfs::perms::all, stdfs::perms::owner_all);
 }
 
 TEST(HandoffChannel, SecondStartHandsTheFileToTheRunningCopy) {
@@ -88,11 +88,11 @@ TEST(HandoffChannel, SecondStartHandsTheFileToTheRunningCopy) {
     // A path of 400 characters arrives whole (the old 254-character cut is gone).
     // Folders of 40 characters while they leave room for a name; the sizes
     // are signed so that a long temporary folder cannot wrap them.
-    fs::path deep = tmp.path();
+    stdfs::path deep = tmp.path();
     while (static_cast<long>(deep.string().size()) + 41 < 380) deep /= std::string(40, 'd');
     const long nameLength = 400L - static_cast<long>(deep.string().size()) - 1 - 4;
     ASSERT_GT(nameLength, 0) << "temporary folder too long: " << deep;
-    const fs::path longFile = deep / (std::string(static_cast<size_t>(nameLength), 'n') + ".mid");
+    const stdfs::path longFile = deep / (std::string(static_cast<size_t>(nameLength), 'n') + ".mid");
     WriteFile(longFile, "x");
     ASSERT_EQ(longFile.string().size(), 400u);
 

@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStringListModel>
+#include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
@@ -234,6 +235,7 @@ void ImportPanel::Build() {
     all->setToolTip(Q(Ui(lang, kUiAll)));
     connect(all, &QPushButton::clicked, this, [this] { CmdSelAllFile_Click(); });
     auto* desk = new QPushButton(f);
+    desk->setIcon(desk->style()->standardIcon(QStyle::SP_DesktopIcon));
     named(desk, "CmdDesktop")->setGeometry(4, 538, 24, 24);
     connect(desk, &QPushButton::clicked, this, [this] { CmdDesktop_Click(); });
     auto* l8 = new QPushButton("Desktop", f);
@@ -241,6 +243,7 @@ void ImportPanel::Build() {
     named(l8, "Label8")->setGeometry(30, 538, 60, 24);
     connect(l8, &QPushButton::clicked, this, [this] { CmdDesktop_Click(); });
     auto* docs = new QPushButton(f);
+    docs->setIcon(docs->style()->standardIcon(QStyle::SP_DirHomeIcon));
     named(docs, "CmdDocuments")->setGeometry(96, 538, 24, 24);
     connect(docs, &QPushButton::clicked, this, [this] { CmdDocuments_Click(); });
     auto* l12 = new QPushButton("Docs", f);

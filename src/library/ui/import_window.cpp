@@ -328,6 +328,9 @@ void DataBaseF::ApplyCaptions() {
     text("cmdShow", kUiShow);
     tip("cmdShow", kUiDeleteTip);
     text("CmdexpRid", kUiMaximize);
+    // A box takes clicks on its indicator and caption only: fit each to its
+    // caption, in this language.
+    for (QCheckBox* c : frameImport_->findChildren<QCheckBox*>()) c->adjustSize();
 }
 
 void DataBaseF::Load() {
