@@ -7,6 +7,8 @@
 #include "mixer/mixer_state.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
+#include "shell/command_registry.h"
+#include "shell/shell_state.h"
 #include "songlists/songlists_state.h"
 #include "tests/shell/shell_fakes.h"
 
@@ -215,6 +217,38 @@ TEST_F(KeyTimer, TabHeldWhileTheWindowOpensDoesNothingUntilReleased) {
     r.keys->Press(keys::Tab);
     Ticks(5);
     EXPECT_TRUE(r.log.empty());
+}
+
+// While the media explorer shows, each press of Tab runs its find-next
+// once; held, it runs no more; with Alt, or while a text box has the keys,
+// not at all.
+TEST_F(KeyTimer, TabFindsTheNextFileInTheExplorerOncePerPress) {
+    int searches = 0;
+    r.app.shell.commands.RegisterPlain("MediaExplorerCtl.Search", [&searches] { ++searches; });
+    r.app.shell.view.MediaExplorerVisible = true;
+    Ticks(1);
+    r.keys->Press(keys::Tab);
+    Ticks(5);
+    EXPECT_EQ(searches, 1) << "held";
+    r.keys->Release(keys::Tab);
+    Ticks(1);
+    r.keys->Press(keys::Tab);
+    Ticks(1);
+    EXPECT_EQ(searches, 2);
+    r.keys->Release(keys::Tab);
+    Ticks(1);
+    r.keys->Press(keys::Alt);
+    r.keys->Press(keys::Tab);
+    Ticks(2);
+    EXPECT_EQ(searches, 2) << "Alt+Tab";
+    r.keys->Release(keys::Alt);
+    r.keys->Release(keys::Tab);
+    Ticks(2);
+    r.app.shell.view.SyncTypingActive = true;
+    r.keys->Press(keys::Tab);
+    Ticks(2);
+    EXPECT_EQ(searches, 2) << "the lyric typing has the keys";
+    EXPECT_TRUE(r.log.empty()) << "the song list's search is not run";
 }
 
 TEST(KeyDown, ModifiersAloneAndShiftAltStatesAreNotForwarded) {

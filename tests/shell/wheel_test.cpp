@@ -2,6 +2,8 @@
 // and the summing of small wheel deltas into whole notches.
 
 #include "core/core_state.h"
+#include "shell/command_registry.h"
+#include "shell/shell_state.h"
 #include "shell/wheel.h"
 #include "tests/shell/shell_fakes.h"
 
@@ -91,6 +93,37 @@ TEST(MouseWheel, DeltasAddUpToWholeNotches) {
         for (int d : c.deltas) got.push_back(w.Add(d));
         EXPECT_EQ(got, c.notches) << c.what;
         EXPECT_EQ(w.Pending(), c.pending) << c.what;
+    }
+}
+
+// While the media explorer shows, its own grid takes the turn (its
+// SCROLL_FLEX command) with the rotation as given; the catalogue's does not.
+TEST(MouseWheel, TheExplorerScrollsItsOwnGrid) {
+    struct Case {
+        const char* what;
+        bool explorer, catalogue;
+        int rotation;
+        std::vector<std::vector<int>> calls;
+    };
+    const Case cases[] = {
+        {"explorer, back", true, false, -120, {{-120}}},
+        {"explorer, forward", true, false, 240, {{240}}},
+        {"explorer before the catalogue", true, true, 120, {{120}}},
+        {"catalogue only", false, true, 120, {}},
+        {"neither", false, false, 120, {}},
+    };
+    for (const Case& c : cases) {
+        ShellRig r;
+        std::vector<std::vector<int>> calls;
+        r.app.shell.commands.Register("MediaExplorerCtl.SCROLL_FLEX",
+                                      [&calls](const CommandArgs& a) { calls.push_back(a.ints); });
+        r.app.shell.view.MediaExplorerVisible = c.explorer;
+        r.app.shell.view.CatalogueVisible = c.catalogue;
+        MouseWheel(r.app, r.s().controls(), r.grid, 0, c.rotation, 300, 200);
+        EXPECT_EQ(calls, c.calls) << c.what;
+        if (c.explorer) {
+            EXPECT_EQ(r.grid.linesUp + r.grid.linesDown, 0) << c.what;
+        }
     }
 }
 

@@ -179,7 +179,7 @@ void ExplorerGridModel::Sort() {
 // --- the panel ------------------------------------------------------------------------------
 
 MediaExplorerCtl::MediaExplorerCtl(App& app, QWidget* parent) : QWidget(parent), app_(app) {
-    listing_ = std::make_unique<ExplorerListing>(app_.lists.explorer.StopScan, this);
+    listing_ = std::make_unique<ExplorerListing>(app_.lists.explorer.StopScan);
     listing_->onRows = [this](std::vector<ExplorerRow> rows) {
         pending_.insert(pending_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     };
@@ -432,6 +432,8 @@ void MediaExplorerCtl::RefreshExplorerList(int mode) {
         case 1:
             recursiveRunning_ = mode == 1;
             listing_->Start({fs::path(folder_), scanPattern_, mode == 1});
+            // A scan gives the stop button the focus once, as it starts.
+            if (recursiveRunning_) ANALIZED_PERC(Text(app_, kSlotPleaseWait));
             return;  // FinishRefresh follows when the walk ends
         case 3:
             app_.lists.explorer.StopScan = false;
