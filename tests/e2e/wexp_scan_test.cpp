@@ -59,6 +59,7 @@ struct ScanProgram {
 TEST(ExplorerScanInTheProgram, AScanWithSubFoldersListsTheTreeSavesItAndComesBackAtTheNextStart) {
     QTemporaryDir songs;
     const test::MixedFolderTree tree = test::MakeMixedFolderTree(fs::path(songs.path().toStdString()) / "tree");
+    const test::RemoveTreeOnExit cleanup{tree.root};
     const std::string r = tree.root.string();
     std::string savedIndex;
     std::vector<std::string> scanned;
