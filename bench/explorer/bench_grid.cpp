@@ -143,7 +143,7 @@ void BM_ScanUiThread(benchmark::State& state) {
         clock.start();
         tick.start();
         panel.ScanSubFoldersReleased();
-        while (panel.listing().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        while (panel.listing().Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents();
         const double elapsed = clock.nsecsElapsed() / 1e6;
         tick.stop();

@@ -111,8 +111,11 @@ TEST(ExplorerInTheProgram, EnterPlaysByTypeSpaceBooksAndInsertAddsToTheQuickList
     const std::string wav = CopyTestFile("audio/tone440.mp3", p.folder.string(), "Next Song.mp3");
     p.ShowExplorer();
     p.List(p.folder);
-    ASSERT_EQ(p.panel().model().rows().size(), 3u);
-    EXPECT_EQ(p.panel().LabelTotal->text().toStdString(), "Total : 3");
+    ASSERT_EQ(p.panel().model().rows().size(), 2u);
+    EXPECT_EQ(p.panel().LabelTotal->text().toStdString(), "Total : 2");
+    // No type box lists CD+G files; a saved scan (or the import's walk
+    // through ADD_ROW) can hold one.
+    p.panel().ADD_ROW("X.cdg", (p.folder / "X.cdg").string());
 
     // Enter on the CD+G file plays its MP3; nothing follows it.
     p.Select("X.cdg");

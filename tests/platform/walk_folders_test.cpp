@@ -113,6 +113,7 @@ TEST(ExtensionPattern, MatchesTheExtensionWithoutRegardToCase) {
 TEST(WalkFolders, RecursiveListingEqualsFindMinusTheSkippedNames) {
     TempDir dir;
     const MixedFolderTree tree = MakeMixedFolderTree(dir / "tree");
+    const RemoveTreeOnExit cleanup{tree.root};
     GatedOpener opener;
     opener.denied.insert(tree.locked.string());
     WalkOptions options;
@@ -149,6 +150,7 @@ TEST(WalkFolders, RecursiveListingEqualsFindMinusTheSkippedNames) {
 TEST(WalkFolders, OneLevelListingOfTheMixedFolder) {
     TempDir dir;
     const MixedFolderTree tree = MakeMixedFolderTree(dir / "tree");
+    const RemoveTreeOnExit cleanup{tree.root};
     WalkOptions options;
     options.recursive = false;
     options.minNameChars = 4;  // the explorer's rule: "a.b" is too short
@@ -343,6 +345,7 @@ TEST(WalkFolders, PseudoFileSystemsBelowTheRootAreNotEntered) {
 TEST(WalkFolders, OnItsOwnThreadAStopEndsTheWalk) {
     TempDir dir;
     const MixedFolderTree tree = MakeMixedFolderTree(dir / "tree");
+    const RemoveTreeOnExit cleanup{tree.root};
     const ExtensionSet songs = ParseExtensionPattern(kSongPattern);
     RecordingWalkSink here;
     std::atomic<bool> noStop{false};

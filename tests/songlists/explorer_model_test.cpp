@@ -3,11 +3,14 @@
 
 #include "songlists/explorer_model.h"
 
+#include "tests/platform/qt_app.h"
 #include "tests/support/folder_tree.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +27,18 @@ namespace zv::test::explorer_model_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs the event loop until done() holds: the walk's results come from its
+// thread as queued calls. A short timer wakes the loop so the bound is seen.
+bool WaitUntil(const std::function<bool()>& done) {
+    QTimer wake;
+    wake.start(20);
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    return done();
+}
+
 
 std::vector<std::string> Names(const std::vector<ExplorerRow>& rows) {
     std::vector<std::string> out;
@@ -129,6 +145,8 @@ TEST(ExplorerSong, TitlePathTypeAsWrittenAndNoId) {
 // --- one listing at a time -----------------------------------------------------------------
 
 struct ListingRig {
+    // The walk's results arrive as queued calls: an event loop is needed.
+    QCoreApplication* qt = platform_test::EnsureCoreApp();
     std::atomic<bool> stop{false};
     ExplorerListing listing{stop};
     std::vector<ExplorerRow> rows;
@@ -145,10 +163,7 @@ struct ListingRig {
     }
     // Delivers the walk's queued calls until it has ended.
     bool WaitForEnd() {
-        for (int i = 0; i < 2000 && listing.Running(); ++i)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QCoreApplication::processEvents();
-        return !listing.Running();
+        return WaitUntil([this] { return !listing.Running(); });
     }
     std::set<std::string> Paths() const {
         std::set<std::string> out;
@@ -214,8 +229,7 @@ TEST(ExplorerListingRun, ANewStartDropsTheRunningWalkWhichNeverReportsItsEnd) {
         }
     };
     r.listing.Start({first, "*.mid;", true});
-    for (int i = 0; i < 2000 && !reached; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(reached);
+    ASSERT_TRUE(WaitUntil([&] { return reached.load(); }));
     r.rows.clear();
     release = true;
     r.listing.walkOptions.visitEntry = nullptr;

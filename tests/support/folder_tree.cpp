@@ -22,7 +22,7 @@ void TouchTreeFile(const fs::path& p) {
 
 }  // namespace
 
-MixedFolderTree::~MixedFolderTree() {
+RemoveTreeOnExit::~RemoveTreeOnExit() {
     std::error_code ec;
     fs::remove_all(root, ec);
 }

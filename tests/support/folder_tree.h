@@ -23,14 +23,18 @@ namespace zv::test {
 //   root/sub/deeper/three.mid
 //   root/sub/deeper/loop -> root                                          a folder link into a loop
 //   root/sub/deeper/dangling.mid -> root/missing.mid                      a dangling link
-// The tree removes itself when it goes: QTemporaryDir cannot remove a name
-// that is not valid UTF-8.
 struct MixedFolderTree {
     std::filesystem::path root;
     std::filesystem::path locked;  // root/locked
-    ~MixedFolderTree();
 };
 MixedFolderTree MakeMixedFolderTree(const std::filesystem::path& root);
+
+// Removes a folder tree when it goes out of scope: QTemporaryDir cannot
+// remove a name that is not valid UTF-8.
+struct RemoveTreeOnExit {
+    std::filesystem::path root;
+    ~RemoveTreeOnExit();
+};
 
 // The benchmark's tree: `matching` files with the extensions mid, kar, mp3 and
 // wav in mixed case, spread over `folders` folders at most 5 levels deep, plus

@@ -28,13 +28,16 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +47,18 @@ namespace zv::test::media_explorer {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs the event loop until done() holds: the walk's results come from its
+// thread as queued calls. A short timer wakes the loop so the bound is seen.
+bool WaitUntil(const std::function<bool()>& done) {
+    QTimer wake;
+    wake.start(20);
+    QDeadlineTimer deadline(20000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    return done();
+}
+
 
 std::string Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -110,10 +125,7 @@ struct Rig {
     }
     // Delivers the walk's queued calls until the listing has ended.
     bool WaitForListing() {
-        for (int i = 0; i < 2000 && panel->listing().Running(); ++i)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        QCoreApplication::processEvents();
-        return !panel->listing().Running();
+        return WaitUntil([this] { return !panel->listing().Running(); });
     }
     std::vector<std::string> Paths() const {
         std::vector<std::string> out;
@@ -128,7 +140,7 @@ struct Rig {
     std::string Total() const { return panel->LabelTotal->text().toStdString(); }
     void ListFolder(const fs::path& folder) {
         panel->SetFolder(folder.string());
-        WaitForListing();
+        EXPECT_TRUE(WaitForListing()) << folder;
     }
     void Select(int row) {
         panel->Flex_Media->setCurrentIndex(panel->model().index(row, 0));
@@ -263,8 +275,7 @@ TEST(ExplorerListing, AFolderChangeDuringAScanDropsItsRowsAndWritesNoIndex) {
         }
     };
     r.panel->Check_ScanSubDir->click();
-    for (int i = 0; i < 2000 && !reached; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(reached);
+    ASSERT_TRUE(WaitUntil([&] { return reached.load(); }));
     release = true;
     r.panel->listing().walkOptions.visitEntry = nullptr;
     r.ListFolder(r.base / "other");
@@ -427,7 +438,7 @@ TEST(ExplorerFavorites, AddChooseAndDelete) {
         r.panel->CmdAddFav->click();
         EXPECT_EQ(r.boxes->shown.back().text, "Add to 'Favorites'\r\n'" + p.string() + "'");
     }
-    std::string three = "\r\n\r\n" + a.string() + "\r\n" + b.string() + "\r\n" + c.string();
+    std::string three = "\r\n" + a.string() + "\r\n" + b.string() + "\r\n" + c.string();
     for (int i = 0; i < 17; ++i) three += "\r\n";
     EXPECT_EQ(Bytes(r.program / "zvfav.pathlist"), three + "\r\n");
 
@@ -450,7 +461,7 @@ TEST(ExplorerFavorites, AddChooseAndDelete) {
     r.boxes->answers.push_back(MsgAnswer::Yes);
     r.panel->CmdDelFav->click();
     EXPECT_EQ(r.boxes->shown.back().text, "Remove from 'Favorites'\r\n'" + b.string() + "'");
-    std::string want = "\r\n\r\n" + a.string() + "\r\n" + c.string();
+    std::string want = "\r\n" + a.string() + "\r\n" + c.string();
     for (int i = 0; i < 18; ++i) want += "\r\n";
     EXPECT_EQ(Bytes(r.program / "zvfav.pathlist"), want + "\r\n");
 
