@@ -4,7 +4,6 @@
 #include "songlists/explorer_model.h"
 
 #include "tests/platform/qt_app.h"
-#include "tests/support/folder_tree.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -175,20 +174,17 @@ struct ListingRig {
 TEST(ExplorerListingRun, OneLevelListsTheFolderAloneAndSkipsShortNames) {
     QTemporaryDir dir;
     const fs::path root = fs::path(dir.path().toStdString()) / "tree";
-    MakeMixedFolderTree(root);
-    std::ofstream(root / "a.b");  // 3 characters: never listed
-    std::ofstream(root / "a.mp3");
+    fs::create_directories(root / "sub");
+    for (const char* name : {"SONG.MP3", "Song.Mid", "a.b", "a.mp3", "notes.txt", "sub/deep.mid"})
+        std::ofstream(root / name) << "x";
     ListingRig r;
     r.listing.Start({root, "*.mid;*.mp3;*.b;", false});
     ASSERT_TRUE(r.WaitForEnd());
     EXPECT_EQ(r.finished, 1);
-    const std::set<std::string> paths = r.Paths();
-    EXPECT_EQ(paths.count((root / "a.b").string()), 0u);
-    EXPECT_EQ(paths.count((root / "a.mp3").string()), 1u);
-    EXPECT_EQ(paths.count((root / "SONG.MP3").string()), 1u);
-    EXPECT_EQ(paths.count((root / "Song.Mid").string()), 1u);
-    for (const std::string& p : paths) EXPECT_EQ(fs::path(p).parent_path(), root) << p;
-    EXPECT_EQ(paths.size(), r.rows.size()) << "each file once";
+    EXPECT_EQ(r.Paths(), (std::set<std::string>{(root / "SONG.MP3").string(), (root / "Song.Mid").string(),
+                                                (root / "a.mp3").string()}))
+        << "a.b has 3 characters; sub/ is below";
+    EXPECT_EQ(r.rows.size(), 3u) << "each file once";
 }
 
 TEST(ExplorerListingRun, NoTypeListsNothingAndStartsNoWalk) {
