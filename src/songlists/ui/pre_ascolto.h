@@ -23,7 +23,7 @@ class vbkFlat;
 class ZvFader;
 
 class PreAscolto : public QWidget {
-    Q_OBJECT
+    // No signals or slots of its own: its buttons are connected to lambdas.
 public:
     explicit PreAscolto(App& app, QWidget* parent = nullptr);
     ~PreAscolto() override;
