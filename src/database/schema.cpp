@@ -120,6 +120,7 @@ const SchemaStatement kCreate[] = {
     // statistics.
     {2, "CREATE INDEX Songs_Karaoke ON Songs(Karaoke)"},
     {2, "CREATE INDEX Songs_TempoP ON Songs(TempoP)"},
+    {2, "CREATE INDEX Songs_Transpose ON Songs(Transpose)"},
     {2, "CREATE INDEX Songs_Volume ON Songs(Volume)"},
     // The song lists' sort kinds.
     {1, "CREATE INDEX Songs_List_Ordine ON Songs(Songlist, Ordine)"},

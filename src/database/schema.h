@@ -17,9 +17,9 @@ class Database;
 namespace zv {
 
 inline constexpr int32_t kApplicationId = 0x5A563650;  // "ZV6P"
-// The schema's version: 1 as first released; 2 adds the indexes of the sorts
-// by Karaoke, TempoP and Volume. UpgradeSchema brings a library of any
-// version from kFirstUserVersion on to kUserVersion.
+// The schema's version: 1 as first released; 2 adds the indexes of the
+// sorts by Karaoke, TempoP, Transpose and Volume. UpgradeSchema brings a
+// library of any version from kFirstUserVersion on to kUserVersion.
 inline constexpr int kFirstUserVersion = 1;
 inline constexpr int kUserVersion = 2;
 

@@ -55,6 +55,25 @@ TEST(DbStats, CountsEveryKindWithTypeCodesAndYesJudgedAsTheWindowDoes) {
     EXPECT_EQ(t.kinds, "KARAOKE:8 - Midi Songs:5 - Audio Songs:3 - Video Songs:5 - TEXT Songs:2");
 }
 
+// Spellings of one code that the window's type filter takes as one: the
+// counts judge each row by its folded, trimmed, upper-cased code, whichever
+// spelling of a group comes first or last.
+TEST(DbStats, EverySpellingOfACodeCountsAsThatKind) {
+    std::vector<SongsFixtureRow> rows;
+    std::int64_t id = 1;
+    auto add = [&](const char* type, const char* kar) { rows.push_back(TitledSong(id++, "Song", type, kar)); };
+    for (const char* t : {"mid", " MID", "Mid", "M\u00cdD", "Mp3", "mp3 ", "WAV", "w\u00e1v", "TXT", "XYZ", ""})
+        add(t, "N");
+    add("KAR", "\u00fd");
+    QTemporaryDir dir;
+    App app;
+    const auto file = test::MakeSongsFixture(dir.path().toStdString(), rows);
+    ASSERT_TRUE(app.db.songDb.bind(file));
+    const DbStatsTexts t = CountLibrary(&app.db.songDb.ui().db());
+    EXPECT_EQ(t.total, "Total : 12");
+    EXPECT_EQ(t.kinds, "KARAOKE:1 - Midi Songs:5 - Audio Songs:4 - Video Songs:0 - TEXT Songs:1");
+}
+
 TEST(DbStats, AnEmptyOrMissingLibraryShowsZeros) {
     QTemporaryDir dir;
     App app;

@@ -121,7 +121,7 @@ TEST(SchemaUpgrade, AFirstVersionLibraryOpensGainsTheNewIndexesAndKeepsEveryRow)
     EXPECT_EQ(db.execAndGet("PRAGMA quick_check").getString(), "ok");
     EXPECT_TRUE(CheckSchema(db).ok);
     // The sorts the new indexes serve read no table row.
-    for (const char* column : {"Karaoke", "TempoP", "Volume"}) {
+    for (const char* column : {"Karaoke", "TempoP", "Transpose", "Volume"}) {
         SQLite::Statement plan(db, std::string("EXPLAIN QUERY PLAN SELECT ID FROM Songs ORDER BY ") + column +
                                        " DESC, ID DESC");
         std::string steps;
