@@ -187,7 +187,9 @@ int main(int argc, char** argv) {
     std::ofstream(fs::path(folder) / "lang.def", std::ios::binary) << "EN\r\n";
 
     const std::string dense = dir.path().toStdString() + "/dense.mid";
-    std::ofstream(dense, std::ios::binary) << zv::tools::DenseSongSmf(args.seed);
+    // Half a minute, so the songs change often and the run can end at the
+    // end of one.
+    std::ofstream(dense, std::ios::binary) << zv::tools::DenseSongSmf(args.seed, {30'000, 300});
     const std::vector<std::string> songs = {dense, std::string(ZV_TESTDATA_DIR) + "/midi/lindaamiga.mid"};
 
     zv::App app;
@@ -254,7 +256,21 @@ int main(int argc, char** argv) {
         RunEvents(performer.Between(20, 200));
         performer.Act();
     }
-    Press(w->control("vbkSTOP"), true);
+    // The run ends where a song ends by itself, the generated one (which
+    // closes with a controller after its last release): a stop in the
+    // middle of a song would release what sounds in the recording's final
+    // silencing block, which the balance does not count.
+    auto playToItsEnd = [&](qint64 capMs) {
+        QElapsedTimer wait;
+        wait.start();
+        while (app.seq.ClockRunning.load() && wait.elapsed() < capMs) RunEvents(50);
+    };
+    playToItsEnd(10 * 60'000);
+    if (next != 1) {  // the song that ended was not the generated one
+        zv::DropFiles(app, {dense});
+        RunEvents(2000);
+        playToItsEnd(60'000);
+    }
     RunEvents(300);
     const double seconds = clock.elapsed() / 1000.0;
     w->close();
