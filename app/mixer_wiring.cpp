@@ -3,6 +3,8 @@
 #include "core/app.h"
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
+#include "core/core_state.h"
+#include "mixer/locks.h"
 #include "mixer/master.h"
 #include "mixer/strip.h"
 #include "mixer/ui/master_ui.h"
@@ -42,6 +44,9 @@ void WireMixerWindow(App& app, shell::Mainw& w) {
     mixer::ConnectMixerStrip(app, w);     // channel cells, drum groups, metronome, melody and mixer buttons
     mixer::ConnectMasterSection(app, w);  // master faders, equaliser, effects, reverb and chorus, limiter
     mixer::ShowChannelDevices(app);       // the device cells as the start-up left the ports
+    // The port lock's devices were read during the load, before the strip
+    // existed to show them, and ShowChannelDevices leaves locked cells alone.
+    if (app.core.opt.AllowMultiMidiOut && app.core.derived.LockChannelPorts) ShowLockedChannelDevices(app);
 }
 
 }  // namespace zv

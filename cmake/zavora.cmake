@@ -110,6 +110,9 @@ endfunction()
 # tools/<name>/: every .cpp but main.cpp is the library zv_tool_<name> (the UI
 # tests link it and call it directly); main.cpp makes the program <name>.
 # Pictures the UI tests have a tool write go under the build's artifacts/.
+set(ZV_TOOLS_RUNNING_THE_PROGRAM mixer_soak)
+# Tool libraries a tool's library calls (named before it in the folder order).
+set(ZV_TOOL_USES_mixer_soak midi_balance)
 function(zv_tools)
   file(GLOB dirs LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tools/*)
   foreach(d IN LISTS dirs)
@@ -123,10 +126,19 @@ function(zv_tools)
     add_library(zv_tool_${name} STATIC ${lib} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     zv_common(zv_tool_${name})
     target_link_libraries(zv_tool_${name} PUBLIC zv_ui)
+    foreach(used IN LISTS ZV_TOOL_USES_${name})
+      target_link_libraries(zv_tool_${name} PUBLIC zv_tool_${used})
+    endforeach()
     if(EXISTS ${d}/main.cpp)
       add_executable(${name} ${d}/main.cpp)
       zv_common(${name})
       target_link_libraries(${name} PRIVATE zv_tool_${name})
+      # A tool that runs the whole program (its windows and wiring) links
+      # the wiring library; its own library stays free of it, since the UI
+      # tests link every tool library.
+      if(name IN_LIST ZV_TOOLS_RUNNING_THE_PROGRAM)
+        target_link_libraries(${name} PRIVATE zv_app)
+      endif()
     endif()
     if(TARGET zv_ui_tests)
       target_link_libraries(zv_ui_tests PRIVATE zv_tool_${name})

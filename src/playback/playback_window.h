@@ -64,7 +64,8 @@ public:
     // the chosen path, "" when cancelled. Filter index, folder and title carry
     // over between uses.
     virtual std::string ShowOpenDialog(const std::string& filter) = 0;
-    // Adds a file to the quick list (list 10); false when it is full.
+    // Adds a file to the quick list (list 10); false when it is full. A shown
+    // quick list follows with the grid's view kept.
     virtual bool AddToQuickList(const std::string& path) = 0;
     virtual int CurrentSongList() = 0;
     // The list shown stops the running order after each of its songs.

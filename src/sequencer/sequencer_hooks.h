@@ -93,6 +93,9 @@ public:
     virtual void ShowBackgroundPicture() = 0;
     // The melody mute buttons vbkMic and vbkMic2: 1 pressed, 0 released.
     virtual void SetMicFlag(const std::string& name, int value) = 0;
+    // The MIDI master fader SliderMidiVol put at a value in per cent, without
+    // running its handler (the volume in force is the caller's to set).
+    virtual void ShowMasterVolume(int percent) = 0;
 };
 
 // The device menu's items (DeviceNo(item), 1 to 32) of the menu form: an item

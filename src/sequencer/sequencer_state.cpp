@@ -165,6 +165,8 @@ void ResetChannelParameters(App& app) {
     s.TickFactor = 1.0;
     ApplyChannelPorts(app);
     if (s.window) s.window->SetMicFlag("vbkMic", 0);
+    // The master fader shows the 100 per cent the defaults gave the volume.
+    if (s.window) s.window->ShowMasterVolume(100);
     // The key label follows the key the reset brought back, or it would go
     // on showing the last song's shift.
     if (s.window) s.window->ShowKeyShift(s.SongTranspose.load());

@@ -51,11 +51,11 @@ void MoveChannelPort(App& app, int port, int byUser) {
 void PopSolo(App& app) {
     SequencerState& s = app.seq;
     const int sel = Channel(app);
+    // One hold: a tick between the mutes and the silence would skip the
+    // muted channels' note-offs and leave their notes sounding until it.
+    PlaybackLock g(s);
     ChannelNotesOff(s, sel);
-    {
-        PlaybackLock g(s);
-        for (int ch = 1; ch <= 16; ++ch) s.ChMute[ch] = static_cast<std::int16_t>(ch == sel ? 0 : -1);
-    }
+    for (int ch = 1; ch <= 16; ++ch) s.ChMute[ch] = static_cast<std::int16_t>(ch == sel ? 0 : -1);
     SilenceAll(s);
 }
 

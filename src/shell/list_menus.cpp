@@ -50,13 +50,8 @@ void OpenGridEntryMenu(App& app, const GridEntryMenuInput& in) {
     }
 }
 
-int QuickListPickIndex(int gridLayout, int col, int row, int rowsPerColumn) {
-    if (gridLayout == 0 || gridLayout == 2) return row;
-    return col * rowsPerColumn + row;
-}
-
 std::optional<int> QuickListPickPosition(int gridLayout, int col, int row, int rowsPerColumn, int quickListCount) {
-    const int index = QuickListPickIndex(gridLayout, col, row, rowsPerColumn);
+    const int index = gridLayout == 0 || gridLayout == 2 ? row : col * rowsPerColumn + row;
     if (index < 0 || index >= quickListCount) return std::nullopt;
     return index;
 }

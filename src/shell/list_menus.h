@@ -27,11 +27,9 @@ struct GridEntryMenuInput {
 // only in a list shown in its manual order.
 void OpenGridEntryMenu(App& app, const GridEntryMenuInput& in);
 
-// The quick-list index of a grid cell: column-major when the grid has several
-// columns (layout 1), else the row.
-int QuickListPickIndex(int gridLayout, int col, int row, int rowsPerColumn);
-// The pick position in the quick list; nothing for a cell below its last entry
-// (the pick is then cleared).
+// The pick position in the quick list of a grid cell: column-major when the
+// grid has several columns (layout 1), else the row; nothing for a cell
+// below the list's last entry (the pick is then cleared).
 std::optional<int> QuickListPickPosition(int gridLayout, int col, int row, int rowsPerColumn, int quickListCount);
 
 // The list a song-list menu item opens ("PopOpSonglistS", 10 → 20); 0 for an

@@ -6,6 +6,7 @@
 #include "core/options.h"
 #include "database/database_state.h"
 #include "database/song_db.h"
+#include "shell/list_menus.h"
 #include "songlists/quick_list.h"
 #include "songlists/quick_list_ops.h"
 #include "songlists/song_grid.h"
@@ -162,12 +163,23 @@ void SelectionInTypeColour(App& app) {
 void PickEntry(App& app) {
     SongListsState& s = app.lists;
     if (!s.window) return;
-    const SongEntry* cur = GridEntryAt(s, s.window->GridCol(), s.window->GridRow());
+    const int col = s.window->GridCol(), row = s.window->GridRow();
+    const SongEntry* cur = GridEntryAt(s, col, row);
     SongListPick p;
     p.PickedList = s.CurrentSongList;
     p.PickedTitle = cur ? cur->Title : std::string();
-    p.PickedPos = s.CurrentSongList == kQuickList ? static_cast<std::int32_t>(QuickListPickPosition(app))
-                                                  : static_cast<std::int32_t>(cur ? cur->ID : 0);
+    if (s.CurrentSongList == kQuickList) {
+        // A cell below the quick list's last entry holds nothing to pick:
+        // what was in hand is let go.
+        const auto at = QuickListPickPosition(app.core.opt.GridLayout, col, row, s.RowsPerColumn, s.F10Count());
+        if (!at) {
+            s.Pick.clear();
+            return;
+        }
+        p.PickedPos = *at;
+    } else {
+        p.PickedPos = static_cast<std::int32_t>(cur ? cur->ID : 0);
+    }
     s.Pick = p;
 }
 

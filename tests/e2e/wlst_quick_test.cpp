@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <filesystem>
@@ -132,6 +133,44 @@ TEST(WlstQuick, AddRemovePickAndReleaseChangeTheGridsCells) {
     h.ChooseMenuItem("PopSvuotaF10");
     EXPECT_EQ(h.app().lists.F10Count(), 0);
     EXPECT_EQ(CellText(h, 0, 0), "");
+}
+
+// Files dropped on the window while the grid shows the quick list join its
+// end, and the performer's place in the grid stays where it was instead of
+// going back to the list's top.
+TEST(WlstQuick, FilesDroppedOnTheShownQuickListKeepTheGridsView) {
+    Harness h;
+    QTemporaryDir songs;
+    const std::string folder = songs.path().toStdString();
+    auto copies = [&](std::initializer_list<const char*> names) {
+        std::vector<std::string> files;
+        for (const char* name : names) files.push_back(CopyTestFile("audio/tone440.mp3", folder, name));
+        return files;
+    };
+    h.Drop(copies({"One.mp3", "Two.mp3", "Three.mp3", "Four.mp3", "Five.mp3"}));
+    h.RunFor(50);
+    ASSERT_EQ(h.app().lists.CurrentSongList, kQuickList);
+    shell::SongGridWidget& g = h.mainw().grid();
+    // The cell showing "Four", wherever the layout puts it.
+    int col = -1, row = -1;
+    for (int c = 0; c < g.model()->columnCount() && col < 0; ++c)
+        for (int r = 0; r < g.model()->rowCount(); ++r)
+            if (CellText(h, c, r) == "Four") {
+                col = c;
+                row = r;
+                break;
+            }
+    ASSERT_GE(col, 0);
+    Select(g, col, row);
+
+    h.Drop(copies({"Six.mp3", "Seven.mp3"}));
+    h.RunFor(50);
+    EXPECT_EQ(h.StatusText(), "2 Files inserted in F10");
+    EXPECT_EQ(h.app().lists.F10Count(), 7);
+    EXPECT_EQ(g.Col(), col);
+    EXPECT_EQ(g.Row(), row);
+    EXPECT_EQ(CellText(h, g.Col(), g.Row()), "Four");
+    EXPECT_EQ(h.app().lists.QuickList.back().Title, "Seven");
 }
 
 TEST(WlstQuick, TheSearchPanelFiltersAListAndFindsInTheGrid) {

@@ -106,6 +106,33 @@ TEST(MixerLocks, TheLockFilesComeBackOnTheMixerAtStart) {
     EXPECT_EQ(app.core.derived.lockFiles.CoverSet, 3);
 }
 
+// The device file read at start puts each channel's device in its strip
+// cell, though the strip is made after the file is read.
+TEST(MixerLocks, TheLockedDevicesShowInTheStripCellsAtStart) {
+    HarnessOptions o;
+    o.options = [](Settings& s) { s.AllowMultiMidiOut = true; };
+    o.prepareFolder = [](const std::string& folder) {
+        std::string ports;
+        for (int ch = 1; ch <= 16; ++ch) ports += (ch == 2 ? "20" : "0") + std::string("\r\n");
+        WriteText(fs::path(folder) / kChannelDevicesFileName, ports);
+    };
+    Harness h(o);
+    App& app = h.app();
+    NoWiringGaps(h);
+    ASSERT_TRUE(app.core.derived.LockChannelPorts);
+    ASSERT_GE(app.seq.MidiOutCount, 1);
+    ASSERT_LT(app.seq.MidiOutCount, 21);
+    auto cell = [&](int ch) {
+        auto* l = qobject_cast<QLabel*>(h.Control("DevOut(" + std::to_string(ch) + ")"));
+        return l ? l->text().toStdString() : std::string("<no cell>");
+    };
+    std::string first = app.seq.MidiOutDevices[1].Name;
+    first = first.substr(first.find_first_not_of(' '));
+    for (int ch : {1, 3, 16}) EXPECT_EQ(cell(ch), first.substr(0, 7)) << ch;
+    // A device missing now keeps its number.
+    EXPECT_EQ(cell(2), "21: ?");
+}
+
 TEST(MixerLocks, TheButtonsWriteTheirFilesAndTheListReorchestratesTheSong) {
     HarnessOptions o;
     o.options = [](Settings& s) { s.AllowMultiMidiOut = true; };

@@ -123,6 +123,23 @@ TEST_F(Setup, MuteLists) {
     EXPECT_EQ(hooks->calls().back().arg, "1");
 }
 
+// The reset puts the window's mix controls where the defaults left the
+// values: the master fader back at 100 with the volume in force, the melody
+// button up and the key label on the reset key.
+TEST_F(Setup, ChannelResetPutsTheMasterFaderAndLabelsBack) {
+    s.MidiMasterVolume = 40;
+    s.SongTranspose = 3;
+    hooks->clearCalls();
+    ResetChannelParameters(app);
+    EXPECT_EQ(s.MidiMasterVolume, 100);
+    std::vector<std::string> shown;
+    for (auto& c : hooks->calls())
+        if (c.name == "vbkMic" || c.name == "SliderMidiVol" || c.name == "labelTonalita")
+            shown.push_back(c.name + "=" + c.arg);
+    EXPECT_EQ(shown, (std::vector<std::string>{"vbkMic=0", "SliderMidiVol=100",
+                                               "labelTonalita=" + std::to_string(s.SongTranspose.load())}));
+}
+
 TEST_F(Setup, SoloPresets) {
     SoloChannel4Preset(s);
     for (int ch = 1; ch <= 16; ++ch) EXPECT_EQ(s.ChMute[ch] != 0, ch != 4) << ch;

@@ -63,6 +63,7 @@ public:
     void FocusAfterStop() override { note("FocusAfterStop"); }
     void ShowBackgroundPicture() override { note("ShowBackgroundPicture"); }
     void SetMicFlag(const std::string& name, int value) override { note(name, std::to_string(value)); }
+    void ShowMasterVolume(int percent) override { note("SliderMidiVol", std::to_string(percent)); }
     void ShowDeviceMenuCaption(int item, const std::string& caption) override {
         note("DeviceNo", std::to_string(item) + ":" + caption);
     }

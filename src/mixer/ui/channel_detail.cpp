@@ -103,44 +103,6 @@ std::string SliderCaptionName(ChannelSlider s) { return std::string("Label") + S
 
 const PanelGeometry& ChannelPanelGeometry() { return kGeometry; }
 
-PanelFader::PanelFader(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-    setFocusPolicy(Qt::ClickFocus);
-    // Program positions go through SetPosition with the signals blocked, so
-    // every change seen here is the performer's.
-    connect(this, &QSlider::valueChanged, this, [this](int v) {
-        if (onValue) onValue(v);
-    });
-}
-
-void PanelFader::SetPosition(int value) {
-    const QSignalBlocker quiet(this);
-    setValue(value);
-}
-
-void PanelFader::keyPressEvent(QKeyEvent* e) { e->ignore(); }
-void PanelFader::keyReleaseEvent(QKeyEvent* e) { e->ignore(); }
-
-void PanelFader::mouseDoubleClickEvent(QMouseEvent* e) {
-    e->accept();
-    if (onReset) onReset();
-}
-
-PanelCheck::PanelCheck(const QString& caption, QWidget* parent) : vbkFlat(parent) {
-    setCheckable(true);
-    SetCaption(caption);
-}
-
-void PanelCheck::SetValue(int value) {
-    const QSignalBlocker quiet(this);
-    setChecked(value != 0);
-    update();
-}
-
-void PanelCheck::mousePressEvent(QMouseEvent* e) {
-    vbkFlat::mousePressEvent(e);
-    if (onMouseDown) onMouseDown();
-}
-
 template <class W>
 W* ChannelDetailInterface::Add(QWidget* parent, const std::string& name, W* w, int x, int y, int width, int height) {
     w->setParent(parent);
@@ -212,20 +174,24 @@ void ChannelDetailInterface::BuildManagerPage() {
         const ChannelSliderSpec& spec = SliderSpec(sl);
         const int y = 70 + k * 24;
         Add(p, SliderCaptionName(sl), new QLabel(kChannelSliderLabels[k]), 4, y, 66, 20);
-        auto* f = Add(p, spec.name, new PanelFader, 72, y, 150, 20);
+        auto* f = Add(p, spec.name, new ZvFader, 72, y, 150, 20);
         f->setRange(spec.min, spec.max);
         f->SetPosition(kChannelSliderDesign[k]);
         f->setFocusPolicy(Qt::ClickFocus);
-        f->onValue = [this, sl](int v) { Slider_Value(sl, v); };
-        f->onReset = [this, sl] { Slider_Reset(sl); };
+        connect(f, &ZvFader::ValueEvent, this, [this, sl](int v) { Slider_Value(sl, v); });
+        connect(f, &ZvFader::ResetEvent, this, [this, sl] { Slider_Reset(sl); });
         if (*kChannelSliderValueLabels[k]) Add(p, kChannelSliderValueLabels[k], new QLabel, 226, y, 44, 20);
     }
 
-    auto* on = Add(p, "Activer", new PanelCheck("ON"), 280, 70, 60, 22);
-    on->onMouseDown = [this] { Activer_MouseDown(); };
-    auto* lock = Add(p, "CheckNoTranspose", new PanelCheck("Lock"), 344, 70, 152, 22);
+    // Both mirror a channel flag: only their handlers change the value, on
+    // the mouse-down.
+    auto* on = Add(p, "Activer", new ZvCheckButton(nullptr, "ON"), 280, 70, 60, 22);
+    on->SetAutoToggle(false);
+    connect(on, &ZvCheckButton::MouseDown, this, [this] { Activer_MouseDown(); });
+    auto* lock = Add(p, "CheckNoTranspose", new ZvCheckButton(nullptr, "Lock"), 344, 70, 152, 22);
+    lock->SetAutoToggle(false);
     lock->SetCaption(QString::fromStdString(Ui(app_.core.lang, 392)));
-    lock->onMouseDown = [this] { CheckNoTranspose_MouseDown(); };
+    connect(lock, &ZvCheckButton::MouseDown, this, [this] { CheckNoTranspose_MouseDown(); });
     auto* solo = Add(p, "CmdSolo", new vbkFlat, 280, 96, 60, 22);
     solo->SetCaption("Solo");
     connect(solo, &QAbstractButton::clicked, this, [this] { CmdSolo_Click(); });
@@ -304,12 +270,12 @@ void ChannelDetailInterface::BuildDrumPage() {
         auto* nw = Add(p, Arr("PrWNew", i), new vbkFlat(nullptr, i), 372, y, 20, 20);
         nw->SetCaption("\u25B6");
         connect(nw, &QAbstractButton::clicked, this, [this, i] { PrWNew_Click(i); });
-        auto* dyn = Add(p, Arr("DMdyn", i), new PanelFader, 396, y, 100, 20);
+        auto* dyn = Add(p, Arr("DMdyn", i), new ZvFader, 396, y, 100, 20);
         dyn->setRange(1, 200);
         dyn->SetPosition(100);
         dyn->setFocusPolicy(Qt::ClickFocus);
-        dyn->onValue = [this, i](int v) { DMdyn_Value(i, v); };
-        dyn->onReset = [this, i] { DMdyn_Reset(i); };
+        connect(dyn, &ZvFader::ValueEvent, this, [this, i](int v) { DMdyn_Value(i, v); });
+        connect(dyn, &ZvFader::ResetEvent, this, [this, i] { DMdyn_Reset(i); });
     }
     // The selector and the target lists name the 128 notes.
     std::vector<QComboBox*> lists{sel};
@@ -364,10 +330,10 @@ void ChannelDetailInterface::BuildEditorPage() {
         const std::string n = "Slider" + std::to_string(6 + k);
         const int y = 150 + row * 22;
         auto* label = Add(p, "Label" + n, new QLabel(kSoundSliderLabels[k]), 200, y, 70, 20);
-        auto* f = Add(p, n, new PanelFader, 272, y, 150, 20);
+        auto* f = Add(p, n, new ZvFader, 272, y, 150, 20);
         f->setRange(0, 127);
         f->SetPosition(64);
-        f->onReset = [this, k] { SoundSlider_Reset(k); };
+        connect(f, &ZvFader::ResetEvent, this, [this, k] { SoundSlider_Reset(k); });
         if (k == 6) {
             // Sound byte 7 is kept with the record but has no control of its own.
             label->hide();
@@ -400,8 +366,8 @@ QWidget* ChannelDetailInterface::Control(const std::string& name) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
-PanelFader* ChannelDetailInterface::Fader(const std::string& name) const {
-    return dynamic_cast<PanelFader*>(Control(name));
+ZvFader* ChannelDetailInterface::Fader(const std::string& name) const {
+    return dynamic_cast<ZvFader*>(Control(name));
 }
 
 int ChannelDetailInterface::Channel() const { return std::clamp(app_.mixer.SelectedChannel, 1, 16); }
@@ -585,7 +551,7 @@ void ChannelDetailInterface::RefreshSliders() {
     const int c = Channel();
     for (int k = 0; k < kChannelSliderCount; ++k) {
         const auto sl = static_cast<ChannelSlider>(k);
-        PanelFader* f = Fader(SliderSpec(sl).name);
+        ZvFader* f = Fader(SliderSpec(sl).name);
         const int v = ChannelSliderPosition(app_, c, sl);
         // A value the slider cannot show leaves it where it is.
         if (v >= f->minimum() && v <= f->maximum()) f->SetPosition(v);
@@ -602,11 +568,11 @@ void ChannelDetailInterface::CheckTimer_Tick() {
     const int c = Channel();
     if (Visible()) {
         if (!peer_.MixerShown()) SetVisible(false);
-        auto* on = dynamic_cast<PanelCheck*>(Control("Activer"));
+        auto* on = dynamic_cast<ZvCheckButton*>(Control("Activer"));
         on->SetValue(s.ChMute[c] == -1 ? 0 : 1);
         on->SetCaption(QString::fromStdString(Ui(app_.core.lang, on->Value() == 1 ? 150 : 151)));
         RefreshSliders();
-        dynamic_cast<PanelCheck*>(Control("CheckNoTranspose"))->SetValue(s.ChNoTranspose[c] == -1 ? 1 : 0);
+        dynamic_cast<ZvCheckButton*>(Control("CheckNoTranspose"))->SetValue(s.ChNoTranspose[c] == -1 ? 1 : 0);
     }
     SetLabel("LabelChan", "");
     const int lit = HighlightedFamily(s.ChProgram[c]);
@@ -866,7 +832,7 @@ void ChannelDetailInterface::CmdSaveSound_Click() {
 }
 
 void ChannelDetailInterface::SoundSlider_Reset(int k) {
-    if (PanelFader* f = Fader("Slider" + std::to_string(6 + k))) f->SetPosition(64);
+    if (ZvFader* f = Fader("Slider" + std::to_string(6 + k))) f->SetPosition(64);
 }
 
 void ChannelDetailInterface::PictureTest_MouseDown(int x, int y) {

@@ -17,6 +17,8 @@
 #include "platform/time/timer_service.h"
 
 #include "core/ui/controls.h"
+#include "core/ui/zv_check_button.h"
+#include "core/ui/zv_fader.h"
 
 #include <QObject>
 #include <QSlider>
@@ -40,38 +42,6 @@ namespace zv {
 struct App;
 
 namespace mixer {
-
-// The panel's fader: it reports a value only when the performer moves it (a
-// position set by the program is quiet, so the refresh never resends a
-// controller), a double-click asks for its reset, and it lets every key
-// through to the window's shortcut keys.
-class PanelFader : public QSlider {
-public:
-    explicit PanelFader(QWidget* parent = nullptr);
-    void SetPosition(int value);
-    std::function<void(int)> onValue;
-    std::function<void()> onReset;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void keyReleaseEvent(QKeyEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-};
-
-// The panel's check button: its value (1 pressed, 0 released) mirrors a
-// channel flag and changes only when the program sets it; it acts on the
-// mouse-down.
-class PanelCheck : public vbkFlat {
-public:
-    explicit PanelCheck(const QString& caption, QWidget* parent = nullptr);
-    int Value() const { return isChecked() ? 1 : 0; }
-    void SetValue(int value);
-    std::function<void()> onMouseDown;
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void nextCheckState() override {}
-};
 
 // What the panel needs of the main window and the mixer strip.
 class IChannelPanelHost {
@@ -138,7 +108,7 @@ public:
 
     // Every named control of the pages.
     QWidget* Control(const std::string& name) const;
-    PanelFader* Fader(const std::string& name) const;
+    ZvFader* Fader(const std::string& name) const;
     const std::map<std::string, QWidget*>& Controls() const { return controls_; }
 
     // Channel Manager page.

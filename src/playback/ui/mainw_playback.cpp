@@ -16,6 +16,7 @@
 #include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"
+#include "songlists/quick_list_ops.h"
 #include "songlists/songlists_state.h"
 
 #include <QAbstractButton>
@@ -193,15 +194,9 @@ void MainwPlaybackPeers::SetGridRedraw(bool on) { w_.grid().SetRedraw(on); }
 
 int MainwPlaybackPeers::CountGridSongs() { return zv::CountGridSongs(app_.lists); }
 
-bool MainwPlaybackPeers::AddToQuickList(const std::string& path) {
-    const bool added = zv::AddToQuickList(app_.lists, path);
-    if (added && CurrentSongList() == kQuickList) {
-        // The shown quick list is filled again with the new entry.
-        app_.lists.CurrentSongList = kNoList;
-        zv::OpenSongList(app_, kQuickList);
-    }
-    return added;
-}
+// The one quick-list add: a shown quick list follows with the performer's
+// view kept, rather than opened afresh from its top.
+bool MainwPlaybackPeers::AddToQuickList(const std::string& path) { return zv::AddToQuickList(app_, path); }
 
 int MainwPlaybackPeers::CurrentSongList() { return app_.lists.CurrentSongList; }
 

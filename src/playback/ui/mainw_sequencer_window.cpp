@@ -155,6 +155,17 @@ void MainwSequencerWindow::SetMicFlag(const std::string& name, int value) {
     });
 }
 
+// The control table's value reaches the fader quietly (PushControls), so
+// the handler does not run and resend the channel volumes.
+void MainwSequencerWindow::ShowMasterVolume(int percent) {
+    shell::Mainw& w = w_;
+    OnWindowThread(w, [&w, percent] {
+        EditControls(w, [percent](Controls& c) {
+            if (c.has("SliderMidiVol")) c.at("SliderMidiVol").value = percent;
+        });
+    });
+}
+
 void InstallSequencerWindow(App& app, shell::Mainw& w) {
     app.seq.window = std::make_shared<MainwSequencerWindow>(app, w);
     app.seq.deviceMenu = std::make_shared<shell::BrowseDeviceMenu>(w.browse(), app.shell.menuItems);

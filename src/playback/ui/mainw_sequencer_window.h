@@ -34,6 +34,7 @@ public:
     void FocusAfterStop() override;
     void ShowBackgroundPicture() override;
     void SetMicFlag(const std::string& name, int value) override;
+    void ShowMasterVolume(int percent) override;
 
 private:
     App& app_;

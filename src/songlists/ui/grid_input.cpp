@@ -10,6 +10,7 @@
 #include "songlists/grid_find.h"
 #include "sequencer/sequencer_state.h"
 #include "core/language.h"
+#include "shell/list_menus.h"
 #include "shell/menu_table.h"
 #include "shell/shell.h"
 #include "shell/shell_state.h"
@@ -20,6 +21,7 @@
 #include "songlists/ui/monitor_grid.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QObject>
@@ -177,7 +179,24 @@ void GridMouseDown(App& app, shell::Mainw& w, int button) {
     quickEdit.caption = EscapeMenuCaption(editable ? Ui(app.core.lang, 189) + CutChars(e.Title, 32) : "Quick Edit");
     items["PopSaveF10"].enabled = s.F10Count() > 0;
     items["Prenota"].caption = EscapeMenuCaption(Ui(app.core.lang, 56) + CutChars(e.Title, 32));
-    if (button == 2) w.shell().SetTimerGesturesEnabled(false);
+    // Pick and Release follow what is in hand and where it was picked.
+    GridEntryMenuInput in;
+    in.currentList = list;
+    in.preloadLists = app.core.opt.PreloadSongLists;
+    in.listOrder = app.core.opt.ListOrder;
+    in.orderKind = list >= 0 && list < kSongListCount ? s.SongListOrder[static_cast<std::size_t>(list)] : 0;
+    in.pickedPos = s.Pick.PickedPos;
+    in.pickedTitle = s.Pick.PickedTitle;
+    in.pickedList = s.Pick.PickedList;
+    in.clickedTitle = e.Title;
+    OpenGridEntryMenu(app, in);
+    if (button != 2) return;
+    w.shell().SetTimerGesturesEnabled(false);
+    // The entry menu at the mouse, "Quick Edit" its default; the captions
+    // just set reach its items first.
+    w.PushControls();
+    const QPoint at = w.mapFromGlobal(QCursor::pos());
+    w.shell().MenuItemChosen(w.shell().menuPresenter().PopUpWithDefault("popOnList", at.x(), at.y(), "QuickEdit"));
 }
 
 void CheckLockList_Click(App& app, shell::Mainw& w) {

@@ -38,8 +38,9 @@ private:
 // character from '0' to 'z' searches by TypeSearchMode; every other key
 // empties the type-ahead text.
 void GridKeyPress(App& app, shell::Mainw& w, int ch, GridTypeAhead& typing);
-// MouseDown: the entry menu's captions (QuickEdit, Prenota) and PopSaveF10;
-// the right button stops the drag gestures.
+// MouseDown: the entry menu's captions and states (QuickEdit, Prenota,
+// PopSaveF10, and Pick and Release by the pick in hand); the right button
+// stops the drag gestures and shows the entry menu at the mouse.
 void GridMouseDown(App& app, shell::Mainw& w, int button);
 // CheckLockList: the list shown again, and the lock follows the button.
 void CheckLockList_Click(App& app, shell::Mainw& w);

@@ -1,6 +1,7 @@
 // The channel detail panel on its own: a stacked place in a shown window, a
 // recording host, manual timers and recording MIDI outputs.
 
+#include "core/ui/zv_check_button.h"
 #include "mixer/ui/channel_detail.h"
 #include "mixer/mixer_state.h"
 #include "tests/mixer/mixer_panel_fixture.h"
@@ -163,7 +164,7 @@ TEST_F(ChannelDetailTest, TheTickMovesTheSlidersWithTheTablesAndSendsNothing) {
         EXPECT_EQ(panel->Fader("SliderKeyCH")->value(), i - 5);
         EXPECT_EQ(Text("LabelPAN"), std::to_string(10 + i - 64));
         EXPECT_EQ(Text("LabelVOLUME"), std::to_string(50 + i) + "%");
-        EXPECT_EQ(dynamic_cast<mixer::PanelCheck*>(panel->Control("Activer"))->Value(), i % 2 ? 0 : 1);
+        EXPECT_EQ(dynamic_cast<ZvCheckButton*>(panel->Control("Activer"))->Value(), i % 2 ? 0 : 1);
     }
     // A value the slider cannot show leaves it where it was.
     s.ChTranspose[4] = 30;
@@ -196,7 +197,7 @@ TEST_F(ChannelDetailTest, HidingTheMixerHidesThePanelWithinOneTick) {
 
 TEST_F(ChannelDetailTest, ChannelOnOffActsOnTheMouseDownAndTheRefreshOnlyShowsIt) {
     Open(3);
-    auto* on = dynamic_cast<mixer::PanelCheck*>(panel->Control("Activer"));
+    auto* on = dynamic_cast<ZvCheckButton*>(panel->Control("Activer"));
     QTest::mousePress(on, Qt::LeftButton);
     QTest::mouseRelease(on, Qt::LeftButton);
     EXPECT_EQ(s.ChMute[3], -1) << "one press, one toggle";

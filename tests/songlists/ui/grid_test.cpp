@@ -3,6 +3,7 @@
 // Enter during a crossfade, the selection change, the type-ahead's pause on
 // the manual clock, and the monitor's page of the grid.
 
+#include "songlists/move.h"
 #include "songlists/song_grid.h"
 #include "songlists/songlists_state.h"
 #include "songlists/ui/grid_input.h"
@@ -191,6 +192,90 @@ TEST(GridInput, TheEntryMenuOffersQuickEditOnlyForDatabaseSongsOfDatabaseLists) 
     GridMouseDown(r.app, *r.w, 2);
     EXPECT_TRUE(items["PopSaveF10"].enabled);
     EXPECT_FALSE(r.w->shell().TimerGesturesEnabled());
+}
+
+// The entry menu's Pick and Release follow the pick in hand: what it is,
+// which kind of list it came from, and whether the shown list is in its
+// manual order.
+TEST(GridInput, TheEntryMenuOffersPickAndReleaseByThePickInHand) {
+    GridRig r;
+    r.app.core.lang.UiText.resize(1100);
+    r.app.core.lang.UiText[664] = "Pick :";
+    r.app.core.lang.UiText[665] = "Release :";
+    r.Show(3);
+    r.app.lists.CurrentSongList = 7;
+    r.grid().SetCell(0, 1);
+    auto& items = r.app.shell.menuItems;
+    struct Case {
+        const char* what;
+        SongListPick pick;
+        int orderKind;
+        bool preload;
+        bool pickEnabled, releaseEnabled;
+        std::string releaseCaption;
+    } cases[] = {
+        {"nothing in hand", {}, 11, false, true, false, "Release :"},
+        {"a song of another database list", {101, "Song 1", 5}, 11, false, true, true, "Release :Song 1 (list 5)"},
+        {"the first quick-list entry", {0, "Quick & One", 10}, 11, false, true, false, "Release :Quick && One (list 10)"},
+        {"a list not in its manual order", {101, "Song 1", 5}, 0, false, false, false, "Release :Song 1 (list 5)"},
+        {"preloaded lists", {101, "Song 1", 5}, 11, true, false, false, "Release :Song 1 (list 5)"},
+    };
+    for (const Case& c : cases) {
+        r.app.lists.Pick = c.pick;
+        r.app.lists.SongListOrder[7] = static_cast<std::uint8_t>(c.orderKind);
+        r.app.core.opt.PreloadSongLists = c.preload;
+        items["PopRelease"].caption = "old";
+        GridMouseDown(r.app, *r.w, 1);
+        EXPECT_EQ(items["PopPick"].enabled, c.pickEnabled) << c.what;
+        EXPECT_EQ(items["PopRelease"].enabled, c.releaseEnabled) << c.what;
+        if (!c.preload) {
+            EXPECT_EQ(*items["PopPick"].caption, "Pick :Song 1") << c.what;
+            EXPECT_EQ(*items["PopRelease"].caption, c.releaseCaption) << c.what;
+        }
+    }
+}
+
+// The right button shows the entry menu at the mouse with "Quick Edit" as its
+// default, and the item chosen there runs; the left button shows nothing.
+TEST(GridInput, TheRightButtonShowsTheEntryMenuAndRunsItsChoice) {
+    GridRig r;
+    r.app.lists.SongListOrder[7] = 11;
+    r.Show(3);
+    r.app.lists.CurrentSongList = 7;
+    std::vector<std::string> ran;
+    r.app.shell.commands.RegisterPlain("PopPick", [&] {
+        ran.push_back("PopPick");
+        PickEntry(r.app);
+    });
+    r.grid().SetCell(0, 2);
+    GridMouseDown(r.app, *r.w, 1);
+    EXPECT_TRUE(r.fakes.menus.popped.empty());
+    r.fakes.menus.choose = "PopPick";
+    GridMouseDown(r.app, *r.w, 2);
+    ASSERT_EQ(r.fakes.menus.popped.size(), 1u);
+    EXPECT_EQ(r.fakes.menus.popped[0].menu, "popOnList");
+    EXPECT_EQ(r.fakes.menus.popped[0].defaultItem, "QuickEdit");
+    EXPECT_EQ(ran, std::vector<std::string>{"PopPick"});
+    EXPECT_EQ(r.app.lists.Pick.PickedTitle, "Song 2");
+    EXPECT_EQ(r.app.lists.Pick.PickedPos, 102);
+    EXPECT_EQ(r.app.lists.Pick.PickedList, 7);
+}
+
+// A pick in the quick list remembers the entry's index, column-major in the
+// multi-column grid; a cell below the last entry lets go of what was in hand.
+TEST(GridInput, AQuickListPickBelowTheLastEntryLetsGoOfThePick) {
+    GridRig r;
+    r.Show(5);
+    r.app.lists.CurrentSongList = 10;
+    for (const char* f : {"/m/a.mid", "/m/b.mid", "/m/c.mid"}) ASSERT_TRUE(AddToQuickList(r.app.lists, f));
+    r.grid().SetCell(0, 2);
+    PickEntry(r.app);
+    EXPECT_EQ(r.app.lists.Pick.PickedList, 10);
+    EXPECT_EQ(r.app.lists.Pick.PickedPos, 2);
+    r.grid().SetCell(0, 3);
+    PickEntry(r.app);
+    EXPECT_FALSE(r.app.lists.Pick.picked());
+    EXPECT_EQ(r.app.lists.Pick.PickedTitle, "");
 }
 
 TEST(TypeAhead, CharactersWithinASecondBuildOneTextAndThePauseEmptiesIt) {
