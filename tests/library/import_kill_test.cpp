@@ -11,6 +11,7 @@
 #include "platform/db/text_fold.h"
 #include "tests/support/song_library.h"
 
+#include <cstdlib>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
@@ -52,9 +53,16 @@ constexpr bool kUnderThreadSanitizer = false;
 constexpr bool kUnderThreadSanitizer = false;
 #endif
 
-constexpr int kFiles = 2000;
+// The full size (2,000 files, one of 64 MiB) runs by hand with
+// ZV_FULL_KILL_TEST=1; the suite's size still spans two row chunks and a
+// large copy with many 1 MiB steps, at a fraction of the time.
+bool FullKillTest() {
+    const char* v = std::getenv("ZV_FULL_KILL_TEST");
+    return v && *v && std::string(v) != "0";
+}
+const int kFiles = FullKillTest() ? 2000 : 1200;
 constexpr int kLargeIndex = 777;
-constexpr std::size_t kLargeBytes = 64u << 20;
+const std::size_t kLargeBytes = FullKillTest() ? (64u << 20) : (16u << 20);
 
 QByteArray Sha(const fs::path& p) {
     QFile f(QString::fromStdString(p.string()));

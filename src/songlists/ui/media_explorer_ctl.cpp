@@ -17,6 +17,8 @@
 #include "songlists/quick_list_ops.h"
 #include "songlists/songlists_state.h"
 
+#include <QColor>
+#include <QPalette>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -200,6 +202,13 @@ MediaExplorerCtl::~MediaExplorerCtl() {
 }
 
 void MediaExplorerCtl::BuildControls() {
+    // The panel lies over the window's dark stage: a surface of its own keeps
+    // its captions, type boxes and counts readable there.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(34, 34, 34));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
     auto button = [this](QWidget* parent, const char* name, const QString& text, const QString& tip) {
         auto* b = new QPushButton(text, parent);
         b->setObjectName(name);
