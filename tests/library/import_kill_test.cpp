@@ -214,7 +214,8 @@ void CheckAfterKill(Rig& rig) {
     }
     EXPECT_EQ(rig.Integrity(), "ok");
     const std::vector<std::string> rows = rig.RowFiles();
-    EXPECT_EQ(rows.size() % 1000, 0u) << "rows " << rows.size();
+    // Whole chunks only; a run that got to its end has its last, shorter one.
+    EXPECT_TRUE(rows.size() % 1000 == 0 || rows.size() == static_cast<std::size_t>(kFiles)) << "rows " << rows.size();
     for (const std::string& f : rows) {
         const std::string name = fs::path(f).filename().string();
         EXPECT_EQ(fs::path(f).parent_path(), rig.copy);
