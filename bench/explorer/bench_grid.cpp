@@ -81,7 +81,9 @@ QApplication& Gui() {
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication app(argc, argv);
+        // Left to the end of the process on purpose: a static one is torn
+        // down after Qt's platform plugin is gone and crashes the exit.
+        new QApplication(argc, argv);
     }
     return *qobject_cast<QApplication*>(QCoreApplication::instance());
 }
