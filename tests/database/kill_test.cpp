@@ -7,6 +7,7 @@
 // Skipped under ThreadSanitizer: it cannot follow a child
 // process started from a threaded test binary.
 
+#include "tests/support/sanitizers.h"
 #include "database/song_db.h"
 #include "database/staging.h"
 #include "platform/db/text_fold.h"
@@ -29,17 +30,7 @@ namespace kill_test {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
+using zv::test::kUnderThreadSanitizer;
 
 constexpr int kSongs = 5000;
 

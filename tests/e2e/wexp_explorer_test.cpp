@@ -176,6 +176,11 @@ TEST(ExplorerInTheProgram, CtrlAltPOnTheGridGoesToTheShortcutKeysWhichLeaveTheEx
     p.Press(p.panel().Flex_Media, Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(h.app().shell.view.MediaExplorerVisible) << "Ctrl+P stays in the grid";
     p.Press(p.panel().Flex_Media, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    // The grid hid under the keys, so their releases never reached it: they
+    // go to the window, or Ctrl and Alt would stay down for the tests after.
+    QTest::keyRelease(h.Control("Picture1"), Qt::Key_Alt, Qt::ControlModifier);
+    QTest::keyRelease(h.Control("Picture1"), Qt::Key_Control);
+    h.RunFor(30);
     EXPECT_FALSE(h.app().shell.view.MediaExplorerVisible);
     EXPECT_FALSE(p.panel().isVisible());
 }

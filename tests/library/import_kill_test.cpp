@@ -8,6 +8,7 @@
 // Skipped under ThreadSanitizer: it cannot follow a child process started
 // from a threaded test binary.
 
+#include "tests/support/sanitizers.h"
 #include "platform/db/text_fold.h"
 #include "tests/support/song_library.h"
 
@@ -41,17 +42,7 @@ namespace zv::import_kill_test {
 
 namespace fs = std::filesystem;
 
-#if defined(__SANITIZE_THREAD__)
-constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr bool kUnderThreadSanitizer = true;
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
-#else
-constexpr bool kUnderThreadSanitizer = false;
-#endif
+using zv::test::kUnderThreadSanitizer;
 
 // The full size (2,000 files, one of 64 MiB) runs by hand with
 // ZV_FULL_KILL_TEST=1; the suite's size still spans two row chunks and a
