@@ -288,6 +288,9 @@ TEST(ImportKill, MoveSurvivesAKillAtEveryPoint) {
 
 TEST(ImportKill, MoveAcrossDevicesSurvivesAKillAtEveryPoint) {
     if (kUnderThreadSanitizer) GTEST_SKIP() << "the thread checker cannot follow a child process";
+    // Long (every kill re-copies across devices); the cross-device copy and
+    // its check are also in the placement tests, with EXDEV injected.
+    if (!FullKillTest()) GTEST_SKIP() << "runs with ZV_FULL_KILL_TEST=1";
     if (!OtherDeviceAvailable()) GTEST_SKIP() << "no writable tmpfs on another device";
     RunCases(true);
 }
