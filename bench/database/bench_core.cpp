@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -71,7 +72,10 @@ fs::path LibraryWith(int n) {
     auto it = made.find(n);
     if (it != made.end()) return it->second;
     const fs::path program = Folder().root / ("lib" + std::to_string(n));
-    zv::bench::CopyLibraryInto(program, n);
+    const fs::path file = zv::bench::CopyLibraryInto(program, n);
+    // run.sh times the same queries in the sqlite3 command on this library.
+    if (const char* keep = std::getenv("ZV_BENCH_SAVE_LIBRARY"); keep && *keep && n == 200000)
+        fs::copy_file(file, keep, fs::copy_options::overwrite_existing);
     made[n] = program;
     return program;
 }
@@ -189,7 +193,7 @@ BENCHMARK(BM_LibraryStats)->Unit(benchmark::kMillisecond)->Apply(Runs20);
 
 void BM_FileSizes(benchmark::State& state) {
     // The library's size as generated, and compacted without the search
-    // objects (SongFold, SongSearch and their triggers).
+    // objects (SongFold, SongSearch, SongContains and their triggers).
     const fs::path file = LibraryFile(200000);
     const fs::path without = Folder().root / "without.zv6pro";
     for (auto _ : state) {
@@ -208,8 +212,10 @@ void BM_FileSizes(benchmark::State& state) {
         Connection dc(without, OpenMode::WorkerWrite);
         SQLite::Database& d = dc.db();
         for (const char* t : {"Songs_fold_insert", "Songs_fold_update", "Songs_fold_delete", "SongFold_search_insert",
-                              "SongFold_search_delete", "SongFold_search_update"})
+                              "SongFold_search_delete", "SongFold_search_update", "SongFold_contains_insert",
+                              "SongFold_contains_delete", "SongFold_contains_update"})
             d.exec(std::string("DROP TRIGGER ") + t);
+        d.exec("DROP TABLE SongContains");
         d.exec("DROP TABLE SongSearch");
         d.exec("DROP TABLE SongFold");
         d.exec("VACUUM");

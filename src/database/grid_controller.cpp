@@ -204,7 +204,7 @@ std::vector<std::int64_t> DbGridController::SearchIds(SearchField field, const s
 }
 
 std::vector<std::int64_t> DbGridController::DuplicateIds() {
-    return QueryIds(connection_(), SongDbStatements::kDuplicates);
+    return DuplicateFileIds(connection_());
 }
 
 void DbGridController::CmdSearchFilter_Click() {

@@ -41,7 +41,9 @@ namespace {
 // The statements that make the schema, in order, each with the version that
 // brought it. Their text is what sqlite_schema keeps, and so what the check
 // compares: a statement is never changed, only added with a new version, and
-// an older library gains exactly the statements above its version.
+// an older library gains exactly the statements above its version. A fill
+// (an INSERT ... SELECT) makes no object: it brings an older library's rows
+// into what its version adds, and finds nothing on a new library.
 struct SchemaStatement {
     int since;
     const char* sql;
@@ -165,6 +167,26 @@ const SchemaStatement kCreate[] = {
     "replace(old.Author, ' ', '')); "
     "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) VALUES "
     "(new.ID, replace(new.Title, ' ', ''), replace(new.Interpreter, ' ', ''), replace(new.Author, ' ', '')); END"},
+
+    // The trigrams of the three human-text folds as they stand, blanks kept:
+    // a phrase of the trigrams of a folded text matches exactly the rows
+    // whose fold contains it, so the search needs no row-by-row check. The
+    // fill brings an older library's songs in; on a new one it finds none.
+    {3, "CREATE VIRTUAL TABLE SongContains USING fts5(Title, Interpreter, Author, content='', "
+    "tokenize='trigram case_sensitive 1')"},
+    {3, "INSERT INTO SongContains(rowid, Title, Interpreter, Author) "
+    "SELECT ID, Title, Interpreter, Author FROM SongFold ORDER BY ID"},
+    {3, "CREATE TRIGGER SongFold_contains_insert AFTER INSERT ON SongFold BEGIN "
+    "INSERT INTO SongContains(rowid, Title, Interpreter, Author) VALUES "
+    "(new.ID, new.Title, new.Interpreter, new.Author); END"},
+    {3, "CREATE TRIGGER SongFold_contains_delete AFTER DELETE ON SongFold BEGIN "
+    "INSERT INTO SongContains(SongContains, rowid, Title, Interpreter, Author) VALUES "
+    "('delete', old.ID, old.Title, old.Interpreter, old.Author); END"},
+    {3, "CREATE TRIGGER SongFold_contains_update AFTER UPDATE ON SongFold BEGIN "
+    "INSERT INTO SongContains(SongContains, rowid, Title, Interpreter, Author) VALUES "
+    "('delete', old.ID, old.Title, old.Interpreter, old.Author); "
+    "INSERT INTO SongContains(rowid, Title, Interpreter, Author) VALUES "
+    "(new.ID, new.Title, new.Interpreter, new.Author); END"},
 };
 
 #undef ZV_FF32
@@ -255,7 +277,7 @@ void RestoreBulkUpkeep(SQLite::Database& db, long long afterId) {
     // one descent per row and index.
     for (const auto& [name, sql] : SongsIndexes()) db.exec(sql);
     // What the triggers do for one row, for every song above afterId: the
-    // folds first, then the trigrams of the folds without blanks.
+    // folds first, then the trigrams of the folds without and with blanks.
     static const char* const kFill[] = {
         "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) "
         "SELECT ID, zvfold(Title), zvfold(Interpreter), zvfold(Author), zvfold(File) "
@@ -263,6 +285,8 @@ void RestoreBulkUpkeep(SQLite::Database& db, long long afterId) {
         "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) "
         "SELECT ID, replace(Title, ' ', ''), replace(Interpreter, ' ', ''), "
         "replace(Author, ' ', '') FROM SongFold WHERE ID > ? ORDER BY ID",
+        "INSERT INTO SongContains(rowid, Title, Interpreter, Author) "
+        "SELECT ID, Title, Interpreter, Author FROM SongFold WHERE ID > ? ORDER BY ID",
     };
     for (const char* sql : kFill) {
         SQLite::Statement fill(db, sql);

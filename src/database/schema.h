@@ -1,8 +1,8 @@
 #pragma once
 // The song library's schema: its four tables in their documented column
-// order, our indexes, the search index (SongFold and the FTS5 table
-// SongSearch, kept current by triggers) and the two header values that say a
-// file is ours. Every file the program opens as its library is checked
+// order, our indexes, the search index (SongFold and the FTS5 tables
+// SongSearch and SongContains, kept current by triggers) and the two header
+// values that say a file is ours. Every file the program opens as its library is checked
 // against exactly what this code creates.
 
 #include <array>
@@ -18,10 +18,11 @@ namespace zv {
 
 inline constexpr int32_t kApplicationId = 0x5A563650;  // "ZV6P"
 // The schema's version: 1 as first released; 2 adds the indexes of the
-// sorts by Karaoke, TempoP, Transpose and Volume. UpgradeSchema brings a
-// library of any version from kFirstUserVersion on to kUserVersion.
+// sorts by Karaoke, TempoP, Transpose and Volume; 3 adds SongContains, the
+// trigrams of the folds with their blanks. UpgradeSchema brings a library of
+// any version from kFirstUserVersion on to kUserVersion.
 inline constexpr int kFirstUserVersion = 1;
-inline constexpr int kUserVersion = 2;
+inline constexpr int kUserVersion = 3;
 
 // The Songs columns in table order (ID is column 0).
 inline constexpr int kSongsColumnCount = 40;

@@ -38,10 +38,10 @@ std::string WithoutBlanks(std::string s) {
     return s;
 }
 
-// The trigram index serves a text it can phrase: three or more characters,
+// A trigram index serves a text it can phrase: three or more characters,
 // and no NUL, which would end the phrase early.
-bool IndexServes(std::string_view stripped) {
-    return CodePoints(stripped) >= kTrigram && stripped.find('\0') == std::string_view::npos;
+bool IndexServes(std::string_view folded) {
+    return CodePoints(folded) >= kTrigram && folded.find('\0') == std::string_view::npos;
 }
 
 }  // namespace
@@ -75,16 +75,14 @@ struct MatchQuery {
 MatchQuery FoldedMatch(SearchField field, std::string_view text) {
     const std::string folded = SearchIndex::SearchFold(text);
     const std::string col = FoldColumn(field);
-    const std::string stripped = WithoutBlanks(folded);
     MatchQuery m;
-    if (field != SearchField::File && IndexServes(stripped)) {
-        // Driven by the trigram index's candidates, each confirmed by its
-        // row of SongFold, so the time follows the candidates, not the
-        // library. The index hands its candidates over in rowid order.
-        m.select = "SELECT f.ID FROM SongSearch AS s CROSS JOIN SongFold AS f ON f.ID = s.rowid WHERE s." + col +
-                   " MATCH ? AND instr(f." + col + ", ?) > 0";
-        m.order = " ORDER BY s.rowid";
-        m.params = {SearchIndex::FtsPhrase(stripped), folded};
+    if (field != SearchField::File && IndexServes(folded)) {
+        // The phrase of the text's trigrams matches exactly the folds that
+        // contain it, blanks included, so the index alone answers, in rowid
+        // order (SongContains' rowids are the songs' IDs).
+        m.select = "SELECT rowid FROM SongContains WHERE " + col + " MATCH ?";
+        m.order = " ORDER BY rowid";
+        m.params = {SearchIndex::FtsPhrase(folded)};
     } else {
         m.select = "SELECT ID FROM SongFold WHERE instr(" + col + ", ?) > 0";
         m.order = " ORDER BY ID";

@@ -3,10 +3,11 @@
 //
 // A row matches when the fold of its field contains the fold of the text
 // (instr on the folds SongFold keeps). For titles, artists and authors a
-// text whose fold has 3 or more characters once its blanks are removed
-// first asks the FTS5 trigram index (SongSearch, which holds the folds
-// without blanks) for candidates, and SongFold confirms them; shorter texts,
-// and every search on File, scan SongFold. The text is cut at 255
+// text whose fold has 3 or more characters is answered by the FTS5 trigram
+// index of the folds (SongContains): the phrase of its trigrams matches
+// exactly the folds that contain it. Shorter texts, and every search on
+// File, scan SongFold. Finding a title without regard to blanks asks
+// SongSearch, the trigrams of the folds with every blank removed. The text is cut at 255
 // characters, every character is literal (quotes, '%', '_', '*', '[' and the
 // FTS5 operators included), and it is only ever bound: the FTS5 phrase is a
 // quoted string passed as a parameter.

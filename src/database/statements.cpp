@@ -166,11 +166,9 @@ std::string_view SongDbStatements::TypeClause(int entry) {
 const char* const SongDbStatements::kPage =
     "SELECT ID, Songlist, Title, Interpreter, Author, File, Type, Karaoke, Tempo, ChOff, TempoP, Transpose, "
     "Volume, Media, TextFile, Ordine, Extra1 FROM Songs WHERE ID IN (SELECT value FROM json_each(?))";
-// One walk of the File index (File, then ID): each song with the size of its
-// group of equal paths, kept when the group has more than one.
-const char* const SongDbStatements::kDuplicates =
-    "SELECT ID FROM (SELECT ID, File, count(*) OVER (PARTITION BY File) AS Copies FROM Songs "
-    "WHERE File IS NOT NULL) WHERE Copies > 1 ORDER BY File, ID";
+// One walk of the File index, which holds File then ID: no row is read.
+const char* const SongDbStatements::kFilesInOrder =
+    "SELECT ID, File FROM Songs WHERE File IS NOT NULL ORDER BY File, ID";
 
 const char* const SongDbStatements::kAllFiles = "SELECT File FROM Songs WHERE File IS NOT NULL";
 
@@ -244,7 +242,7 @@ std::vector<SongDbStatements::Entry> SongDbStatements::All() {
         {"S9 read", kSongLists, 0},
         {"S9 write", kSaveSongList, 3},
         {"page", kPage, 1},
-        {"S13 duplicates", kDuplicates, 0},
+        {"S13 duplicates", kFilesInOrder, 0},
         {"import stored files", kAllFiles, 0},
         {"S16 mutes", kMuteSelectedMidi, 1},
         {"S17 stats", kStats, 0},
@@ -309,6 +307,39 @@ std::vector<int64_t> QueryIds(SQLite::Database& db, const std::string& sql, cons
     SQLite::Statement q(db, sql);
     BindValues(q, params);
     while (q.executeStep()) ids.push_back(q.getColumn(0).getInt64());
+    return ids;
+}
+
+std::vector<int64_t> DuplicateFileIds(SQLite::Database& db) {
+    // Equal paths lie side by side in the index's order, so each run of
+    // paths equal to their neighbour is one group of copies. Comparing
+    // neighbours here costs one fold per row; SQL's grouping of the same
+    // walk compared every row again for its window and its sort.
+    std::vector<int64_t> ids;
+    SQLite::Statement q(db, SongDbStatements::kFilesInOrder);
+    std::string previous;
+    int64_t previousId = 0;
+    int previousType = 0;  // none yet
+    bool inRun = false;
+    while (q.executeStep()) {
+        const int64_t id = q.getColumn(0).getInt64();
+        const SQLite::Column file = q.getColumn(1);
+        const int type = file.getType();
+        const char* bytes = static_cast<const char*>(file.getBlob());
+        const std::string_view path(bytes ? bytes : "", static_cast<size_t>(file.getBytes()));
+        // The collation orders text only; values of other types are equal
+        // when their bytes are, as SQL compares them.
+        const bool same = type == previousType &&
+                          (type == SQLite::TEXT ? platform::db::CompareCaseFolded(previous, path) == 0 : previous == path);
+        if (same) {
+            if (!inRun) ids.push_back(previousId);
+            ids.push_back(id);
+        }
+        inRun = same;
+        previous.assign(path);
+        previousId = id;
+        previousType = type;
+    }
     return ids;
 }
 

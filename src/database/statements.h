@@ -97,9 +97,10 @@ struct SongDbStatements {
     // The page statement: the 17 grid columns of the rows whose IDs are in
     // the bound JSON array (?1, e.g. "[4,9,12]").
     static const char* const kPage;
-    // S13: the rows whose File occurs more than once (paths compare without
-    // regard to case), by File then ID.
-    static const char* const kDuplicates;
+    // S13's walk: every stored File with its ID, in the File index's order
+    // (paths compare without regard to case), then by ID. DuplicateFileIds
+    // keeps the runs of equal paths.
+    static const char* const kFilesInOrder;
     // The import's duplicate test: every stored File, read once per run.
     static const char* const kAllFiles;
     // S14, S15: one cell.
@@ -149,6 +150,9 @@ void SaveSongSettings(SQLite::Database& db, SettingsSaveKind kind, int64_t id, c
 
 // Runs an ID query (S10, S11, S13, a search) and returns the IDs in order.
 std::vector<int64_t> QueryIds(SQLite::Database& db, const std::string& sql, const std::vector<DbValue>& params = {});
+// S13: the IDs of the rows whose File occurs more than once (paths compare
+// without regard to case, never accents), by File then ID.
+std::vector<int64_t> DuplicateFileIds(SQLite::Database& db);
 
 // S17's counts.
 struct LibraryStats {

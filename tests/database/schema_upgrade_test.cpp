@@ -52,12 +52,12 @@ struct UpgradeRig {
     fs::path library() const { return folder() / "Database" / "ZV6.zv6pro"; }
 };
 
-// A library as the first version of our code made and filled it: fixture A,
+// A library as an older version of our code made and filled it: fixture A,
 // generated songs with their locators, then `extra` run on it.
-fs::path MakeFirstVersionLibrary(const fs::path& file, const std::string& extra = {}) {
+fs::path MakeLibraryOfVersion(const fs::path& file, int version, const std::string& extra = {}) {
     fs::create_directories(file.parent_path());
     Connection c(file, OpenMode::WorkerWrite);
-    CreateSchema(c.db(), kFirstUserVersion);
+    CreateSchema(c.db(), version);
     std::array<std::string, 40> names;
     for (int n = 1; n <= 40; ++n) names[static_cast<size_t>(n - 1)] = "List " + std::to_string(n);
     platform::db::InTransaction(c.db(), [&] { FillDefaultRows(c.db(), names); });
@@ -66,6 +66,10 @@ fs::path MakeFirstVersionLibrary(const fs::path& file, const std::string& extra 
     if (!extra.empty()) c.db().exec(extra);
     c.checkpointTruncate();
     return file;
+}
+
+fs::path MakeFirstVersionLibrary(const fs::path& file, const std::string& extra = {}) {
+    return MakeLibraryOfVersion(file, kFirstUserVersion, extra);
 }
 
 QByteArray FileHashOf(const fs::path& p) {
@@ -109,42 +113,53 @@ int UserVersion(const fs::path& file) {
     return c.db().execAndGet("PRAGMA user_version").getInt();
 }
 
-TEST(SchemaUpgrade, AFirstVersionLibraryOpensGainsTheNewIndexesAndKeepsEveryRow) {
-    UpgradeRig r;
-    const fs::path file = MakeFirstVersionLibrary(r.library());
-    const std::string before = DumpRows(file);
+TEST(SchemaUpgrade, AnOlderLibraryOpensGainsWhatItsVersionLacksAndKeepsEveryRow) {
+    for (int version = kFirstUserVersion; version < kUserVersion; ++version) {
+        SCOPED_TRACE("from version " + std::to_string(version));
+        UpgradeRig r;
+        const fs::path file = MakeLibraryOfVersion(r.library(), version);
+        const std::string before = DumpRows(file);
 
-    ASSERT_TRUE(BindDatabase(r.app, file));
-    EXPECT_TRUE(r.boxes->shown.empty());
-    SQLite::Database& db = r.app.db.songDb.ui().db();
-    EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), kUserVersion);
-    EXPECT_EQ(db.execAndGet("PRAGMA quick_check").getString(), "ok");
-    EXPECT_TRUE(CheckSchema(db).ok);
-    // The sorts the new indexes serve read no table row.
-    for (const char* column : {"Karaoke", "TempoP", "Transpose", "Volume"}) {
-        SQLite::Statement plan(db, std::string("EXPLAIN QUERY PLAN SELECT ID FROM Songs ORDER BY ") + column +
-                                       " DESC, ID DESC");
-        std::string steps;
-        while (plan.executeStep()) steps += plan.getColumn(3).getString() + "; ";
-        EXPECT_NE(steps.find(std::string("COVERING INDEX Songs_") + column), std::string::npos) << steps;
-        EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
-    }
-    // The search index still answers as a fold-contains over every title.
-    std::vector<int64_t> perche;
-    {
-        SQLite::Statement titles(db, "SELECT ID, Title FROM Songs ORDER BY ID");
-        while (titles.executeStep())
-            if (platform::db::TextFold::fold(titles.getColumn(1).getString()).find("perche") != std::string::npos)
-                perche.push_back(titles.getColumn(0).getInt64());
-    }
-    ASSERT_GE(perche.size(), 2u);
-    EXPECT_EQ(SearchIndex(db).MatchIds(SearchField::Title, "Perché"), perche);
-    r.app.db.songDb.close();
+        ASSERT_TRUE(BindDatabase(r.app, file));
+        EXPECT_TRUE(r.boxes->shown.empty());
+        SQLite::Database& db = r.app.db.songDb.ui().db();
+        EXPECT_EQ(db.execAndGet("PRAGMA user_version").getInt(), kUserVersion);
+        EXPECT_EQ(db.execAndGet("PRAGMA quick_check").getString(), "ok");
+        EXPECT_TRUE(CheckSchema(db).ok);
+        // The sorts the version 2 indexes serve read no table row.
+        for (const char* column : {"Karaoke", "TempoP", "Transpose", "Volume"}) {
+            SQLite::Statement plan(db, std::string("EXPLAIN QUERY PLAN SELECT ID FROM Songs ORDER BY ") + column +
+                                           " DESC, ID DESC");
+            std::string steps;
+            while (plan.executeStep()) steps += plan.getColumn(3).getString() + "; ";
+            EXPECT_NE(steps.find(std::string("COVERING INDEX Songs_") + column), std::string::npos) << steps;
+            EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+        }
+        // The search index answers for the songs the library held before, as a
+        // fold-contains over every title and artist, blanks included.
+        struct Probe {
+            SearchField field;
+            const char* column;
+            const char* text;
+        };
+        for (const Probe& p : {Probe{SearchField::Title, "Title", "Perché"}, Probe{SearchField::Title, "Title", "perche no"},
+                               Probe{SearchField::Interpreter, "Interpreter", "lucio d"}}) {
+            std::vector<int64_t> expected;
+            SQLite::Statement rows(db, std::string("SELECT ID, ") + p.column + " FROM Songs ORDER BY ID");
+            const std::string needle = platform::db::TextFold::fold(p.text);
+            while (rows.executeStep())
+                if (platform::db::TextFold::fold(rows.getColumn(1).getString()).find(needle) != std::string::npos)
+                    expected.push_back(rows.getColumn(0).getInt64());
+            ASSERT_GE(expected.size(), 2u) << p.text;
+            EXPECT_EQ(SearchIndex(db).MatchIds(p.field, p.text), expected) << p.text;
+        }
+        r.app.db.songDb.close();
 
-    EXPECT_EQ(DumpRows(file), before);
-    // And it is now exactly a library of the current version.
-    UpgradeRig fresh;
-    EXPECT_EQ(SchemaSql(file), SchemaSql(CreateTestLibrary(fresh.folder())));
+        EXPECT_EQ(DumpRows(file), before);
+        // And it is now exactly a library of the current version.
+        UpgradeRig fresh;
+        EXPECT_EQ(SchemaSql(file), SchemaSql(CreateTestLibrary(fresh.folder())));
+    }
 }
 
 TEST(SchemaUpgrade, ALibraryThatIsNotExactlyOursForItsVersionIsRefusedAndLeftUntouched) {

@@ -7,6 +7,7 @@
 #include "database/statements.h"
 #include "platform/db/connection.h"
 #include "platform/db/fault_vfs.h"
+#include "platform/db/text_fold.h"
 #include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
@@ -258,7 +259,7 @@ TEST(StatementCatalogue, TheSortOrdersFoldedAndDescendingIsTheExactReverse) {
 
 TEST(StatementCatalogue, DuplicatesIgnoreCaseButNotAccentsAndStatsCountTheKinds) {
     FixtureALibrary lib;
-    EXPECT_EQ(QueryIds(lib.db, S::kDuplicates), (Ids{1, 2}));
+    EXPECT_EQ(DuplicateFileIds(lib.db), (Ids{1, 2}));
     const LibraryStats s = ReadLibraryStats(lib.db);
     EXPECT_EQ(s.total, 12);
     EXPECT_EQ(s.karaoke, 4);
@@ -266,6 +267,41 @@ TEST(StatementCatalogue, DuplicatesIgnoreCaseButNotAccentsAndStatsCountTheKinds)
     EXPECT_EQ(s.audio, 2);
     EXPECT_EQ(s.video, 1);
     EXPECT_EQ(s.text, 0);
+}
+
+// The duplicates view against a reference that groups every path by its
+// case fold: runs of three, neighbouring groups, a group whose copies differ
+// only in case, accent variants that stay apart, empty and missing paths.
+TEST(StatementCatalogue, DuplicatesAreEveryGroupOfPathsEqualButForCase) {
+    FixtureALibrary lib;
+    WriteSongLibrary(lib.db, make_song_library(2000, 5));
+    SQLite::Statement add(lib.db, "INSERT INTO Songs(Title, File) VALUES ('x', ?)");
+    for (const char* file : {"/k/a.mid", "/k/A.MID", "/k/a.Mid", "/k/b.mid", "/k/B.mid", "/k/c.mid", "/k/č.mid",
+                             "/k/C.mid", "", ""}) {
+        add.bind(1, file);
+        add.exec();
+        add.reset();
+    }
+    lib.db.exec("INSERT INTO Songs(Title, File) VALUES ('null', NULL), ('null', NULL)");
+
+    std::map<std::string, std::vector<int64_t>> groups;
+    SQLite::Statement all(lib.db, "SELECT ID, File FROM Songs WHERE File IS NOT NULL ORDER BY ID");
+    while (all.executeStep())
+        groups[platform::db::TextFold::foldCase(all.getColumn(1).getString())].push_back(all.getColumn(0).getInt64());
+    std::set<int64_t> expected;
+    for (const auto& [key, ids] : groups)
+        if (ids.size() > 1) expected.insert(ids.begin(), ids.end());
+
+    const Ids got = DuplicateFileIds(lib.db);
+    EXPECT_EQ(std::set<int64_t>(got.begin(), got.end()), expected);
+    EXPECT_EQ(got.size(), expected.size()) << "each copy once";
+    EXPECT_GT(expected.size(), 50u) << "the generated library holds case variants";
+    // In the File index's order, then by ID: the same order SQL gives them.
+    Ids ordered;
+    SQLite::Statement q(lib.db, "SELECT ID FROM Songs WHERE File IS NOT NULL ORDER BY File, ID");
+    while (q.executeStep())
+        if (expected.count(q.getColumn(0).getInt64())) ordered.push_back(q.getColumn(0).getInt64());
+    EXPECT_EQ(got, ordered);
 }
 
 TEST(StatementCatalogue, TheSelectedRowsToolsTouchOnlyTheSelection) {
