@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QRadioButton>
 
 namespace zv::db {
@@ -29,11 +30,24 @@ FrameSearch::FrameSearch(DbGridController& grid, const LanguageState& lang, QWid
     : QFrame(parent), grid_(grid) {
     setObjectName("FrameSearch");
     setVisible(false);
-    auto* row = new QHBoxLayout(this);
+    // It opens over the preview: its own surface keeps the preview's
+    // fields from showing through.
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::StyledPanel);
+    // Two rows, so every caption shows whole in the frame's narrow place:
+    // the text with find next and OK, then the field buttons and the filter.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(2, 1, 2, 1);
+    rows->setSpacing(1);
+    auto* first = new QHBoxLayout;
+    auto* second = new QHBoxLayout;
+    first->setSpacing(3);
+    second->setSpacing(2);
+    rows->addLayout(first);
+    rows->addLayout(second);
     text_ = new QLineEdit(this);
     text_->setObjectName("titoloRic");
     text_->installEventFilter(this);
-    row->addWidget(text_);
     static constexpr std::array<const char*, 4> captions{"Title", "Artist.", "Auth.", "File"};
     for (size_t i = 0; i < options_.size(); ++i) {
         auto* o = new QRadioButton(QString::fromLatin1(captions[i]), this);
@@ -42,14 +56,20 @@ FrameSearch::FrameSearch(DbGridController& grid, const LanguageState& lang, QWid
             if (on) grid_.OptionSearch = static_cast<SearchField>(i);
         });
         options_[i] = o;
-        row->addWidget(o);
+        o->setFixedHeight(20);
+        second->addWidget(o);
     }
     options_[0]->setChecked(true);
     findNext_ = MakeButton("CmdFindNext", Q(Ui(lang, 985)), this);
     filter_ = MakeButton("CmdSearchFilter", Q(Ui(lang, 422)), this);
     filter_->setToolTip(Q(Ui(lang, 422) + " (CTRL + F3)"));
     ok_ = MakeButton("CMDokSrch", Q(Ui(lang, 103)), this);
-    for (QPushButton* b : {findNext_, filter_, ok_}) row->addWidget(b);
+    for (QWidget* w : std::initializer_list<QWidget*>{text_, findNext_, filter_, ok_}) w->setFixedHeight(20);
+    first->addWidget(text_, 1);
+    first->addWidget(findNext_);
+    first->addWidget(ok_);
+    second->addStretch(1);
+    second->addWidget(filter_);
     connect(text_, &QLineEdit::textChanged, this, [this](const QString& t) { grid_.titoloRic = t.toStdString(); });
     connect(findNext_, &QPushButton::clicked, this, [this] { grid_.CmdFindNext_Click(); });
     connect(filter_, &QPushButton::clicked, this, [this] { grid_.CmdSearchFilter_Click(); });
