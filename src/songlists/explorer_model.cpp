@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <numeric>
 
 namespace zv {
@@ -146,12 +147,14 @@ void ExplorerHooks::Check(HookCheck& check) const { check("ExplorerHooks::ShowIm
 
 class ExplorerListing::Sink : public platform::IWalkSink {
 public:
-    Sink(ExplorerListing& owner, std::uint64_t generation) : owner_(owner), generation_(generation) {}
+    Sink(ExplorerListing& owner, std::uint64_t generation, bool keepAll)
+        : owner_(owner), generation_(generation), keepAll_(keepAll) {}
     void Rows(std::vector<platform::WalkRow> batch) override {
         std::vector<ExplorerRow> rows;
         rows.reserve(batch.size());
         for (platform::WalkRow& r : batch)
             if (!r.isFolder) rows.push_back({std::move(r.name), std::move(r.path)});
+        if (keepAll_) all_.insert(all_.end(), rows.begin(), rows.end());
         owner_.Deliver(generation_, [o = &owner_, rows = std::move(rows)]() mutable {
             if (o->onRows) o->onRows(std::move(rows));
         });
@@ -162,8 +165,12 @@ public:
         });
     }
     void Finished(const platform::WalkSummary& summary) override {
-        owner_.Deliver(generation_, [o = &owner_, summary] {
+        // The walk's thread sorts; the UI thread only takes the result.
+        auto sorted = std::make_shared<std::vector<ExplorerRow>>(std::move(all_));
+        if (keepAll_) SortExplorerRows(*sorted);
+        owner_.Deliver(generation_, [o = &owner_, summary, sorted, keep = keepAll_] {
             o->running_ = false;
+            if (keep && o->onSorted) o->onSorted(std::move(*sorted));
             if (o->onFinished) o->onFinished(summary);
         });
     }
@@ -171,6 +178,8 @@ public:
 private:
     ExplorerListing& owner_;
     const std::uint64_t generation_;
+    const bool keepAll_;
+    std::vector<ExplorerRow> all_;
 };
 
 ExplorerListing::ExplorerListing(std::atomic<bool>& stopScan, QObject* parent) : QObject(parent), stop_(stopScan) {}
@@ -202,7 +211,7 @@ void ExplorerListing::Start(const ExplorerListingRequest& request) {
     Cancel();
     stop_ = false;
     running_ = true;
-    sink_ = std::make_unique<Sink>(*this, generation_);
+    sink_ = std::make_unique<Sink>(*this, generation_, static_cast<bool>(onSorted));
     const platform::ExtensionSet types =
         request.pattern.empty() ? platform::ExtensionSet{} : platform::ParseExtensionPattern(request.pattern);
     if (types.Empty()) {

@@ -69,6 +69,10 @@ public:
     std::function<void(std::vector<ExplorerRow>)> onRows;
     std::function<void(const std::string& folder)> onProgress;
     std::function<void(const platform::WalkSummary&)> onFinished;
+    // When set at Start: every row of the listing, sorted on the walk's
+    // thread, just before onFinished (a stopped walk's too), so the UI
+    // thread never sorts a large listing itself.
+    std::function<void(std::vector<ExplorerRow>)> onSorted;
     // For the tests: the walk's directory opener and entry visitor.
     platform::WalkOptions walkOptions;
 

@@ -256,5 +256,40 @@ TEST(ExplorerListingRun, AStopKeepsWhatWasFoundAndEndsNormally) {
     EXPECT_EQ(r.Paths(), (std::set<std::string>{(root / "a" / "song.mid").string()}));
 }
 
+// The listing sorts on its own thread: the rows handed over at the end are
+// exactly the rows it delivered, in the grid's order, and they come before
+// the end, for a finished walk and for a stopped one alike.
+TEST(ExplorerListingRun, TheEndHandsOverEveryRowSortedBeforeItReportsTheEnd) {
+    QTemporaryDir dir;
+    const fs::path root(dir.path().toStdString());
+    for (const char* f : {"b", "a", "c"}) {
+        fs::create_directories(root / f);
+        for (const char* n : {"zeta.mid", "10 Alpha.mid", "9 beta.mid", "Alpha.mid", "alpha.mid"})
+            std::ofstream(root / f / n) << "x";
+    }
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "finished");
+        ListingRig r;
+        std::vector<ExplorerRow> sorted;
+        int sortedAt = -1;
+        r.listing.onSorted = [&](std::vector<ExplorerRow> rows) {
+            sorted = std::move(rows);
+            sortedAt = r.finished;
+        };
+        if (stopped)
+            r.listing.walkOptions.visitEntry = [&](const fs::path& p) {
+                if (p.parent_path() == root / "c") r.stop = true;
+            };
+        r.listing.Start({root, "*.mid;", true});
+        ASSERT_TRUE(r.WaitForEnd());
+        EXPECT_EQ(sortedAt, 0) << "before the end";
+        std::vector<ExplorerRow> expected = r.rows;
+        SortExplorerRows(expected);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (size_t i = 0; i < sorted.size(); ++i) EXPECT_EQ(sorted[i].path, expected[i].path) << i;
+        EXPECT_EQ(sorted.size(), stopped ? 10u : 15u);
+    }
+}
+
 }  // namespace
 }  // namespace zv::test::explorer_model_test

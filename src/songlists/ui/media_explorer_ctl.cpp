@@ -190,6 +190,14 @@ MediaExplorerCtl::MediaExplorerCtl(App& app, QWidget* parent) : QWidget(parent),
         model_->Append(std::exchange(pending_, {}));
         if (recursiveRunning_) ANALIZED_PERC(Text(app_, kSlotPleaseWait) + " - " + folder);
     };
+    listing_->onSorted = [this](std::vector<ExplorerRow> rows) {
+        // The listing's own rows, sorted off this thread; anything else the
+        // grid took meanwhile keeps the sort here.
+        if (model_->rows().size() + pending_.size() != rows.size()) return;
+        pending_.clear();
+        model_->Reset(std::move(rows));
+        sortedByListing_ = true;
+    };
     listing_->onFinished = [this](const platform::WalkSummary& s) { OnListingFinished(s); };
     folder_ = StartFolder();
     BuildControls();
@@ -432,6 +440,7 @@ void MediaExplorerCtl::RefreshExplorerList(int mode) {
     // A new request ends the running listing first; what it found goes.
     listing_->Cancel();
     pending_.clear();
+    sortedByListing_ = false;
     model_->Reset({});
     recursiveRunning_ = false;
     stopFocusGiven_ = false;
@@ -466,7 +475,7 @@ void MediaExplorerCtl::OnListingFinished(const platform::WalkSummary& summary) {
 void MediaExplorerCtl::FinishRefresh(bool /*listed*/) {
     model_->Append(std::exchange(pending_, {}));
     Flex_Media->setUpdatesEnabled(true);
-    model_->Sort();
+    if (!std::exchange(sortedByListing_, false)) model_->Sort();
     SelectRow(0);
     LabelAnalize->setText(Q(Text(app_, kSlotReady)));
     LabelTotal->setText(Q("Total : " + std::to_string(model_->rows().size())));

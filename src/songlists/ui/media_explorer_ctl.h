@@ -205,6 +205,7 @@ private:
     bool recursiveRunning_ = false;
     bool stopFocusGiven_ = false;
     std::vector<ExplorerRow> pending_;
+    bool sortedByListing_ = false;  // the listing handed its rows over sorted
     std::uint64_t focusTimer_ = 0;
 };
 
