@@ -140,22 +140,10 @@ private:
         side->ShowDbName = [w](const std::string& name) { w->SetDbNameLabel(name); };
         side->SetCurrentDbName = [w](const std::string& name) { w->SetDbNameLabel(name); };
     }
+    // The window's side carries nothing but what the install above puts
+    // there, so a fresh one clears every effect it set.
     void ClearFileCommandEffects() {
-        if (FileCommandHooks* side = app_.db.fileCommandsWindow.get()) {
-            side->MousePause = nullptr;
-            side->MouseReady = nullptr;
-            side->LabelInfoWait = nullptr;
-            side->LockDatabaseWindow = nullptr;
-            side->SetGridVisible = nullptr;
-            side->SuspendGridDrawing = nullptr;
-            side->RefreshList = nullptr;
-            side->AddSongListName = nullptr;
-            side->ShowDatabaseStats = nullptr;
-            side->ClearGridSelection = nullptr;
-            side->SetSelectionViewMode = nullptr;
-            side->ShowDbName = nullptr;
-            side->SetCurrentDbName = nullptr;
-        }
+        if (FileCommandHooks* side = app_.db.fileCommandsWindow.get()) *side = FileCommandHooks{};
     }
 
     App& app_;

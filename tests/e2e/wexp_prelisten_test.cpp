@@ -12,6 +12,7 @@
 #include "songlists/ui/pre_ascolto.h"
 #include "core/ui/controls.h"
 #include "core/ui/zv_fader.h"
+#include "tests/support/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace zv::e2e {
@@ -30,31 +29,7 @@ namespace wexpprelisten {
 
 // A sine tone as a 16-bit stereo WAV file at 44.1 kHz, -6 dB.
 std::string WriteToneWav(const std::string& path, double seconds, double hz = 440) {
-    const int rate = 44100;
-    const auto frames = static_cast<uint32_t>(seconds * rate);
-    auto put = [](std::string& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    std::string data;
-    data.reserve(frames * 4);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const auto s = static_cast<int16_t>(16384 * std::sin(2 * M_PI * hz * i / rate));
-        for (int ch = 0; ch < 2; ++ch) put(data, static_cast<uint16_t>(s), 2);
-    }
-    std::string f = "RIFF";
-    put(f, static_cast<uint32_t>(36 + data.size()), 4);
-    f += "WAVEfmt ";
-    put(f, 16, 4);
-    put(f, 1, 2);
-    put(f, 2, 2);
-    put(f, rate, 4);
-    put(f, rate * 4, 4);
-    put(f, 4, 2);
-    put(f, 16, 2);
-    f += "data";
-    put(f, static_cast<uint32_t>(data.size()), 4);
-    std::ofstream(path, std::ios::binary) << f << data;
-    return path;
+    return test::WriteFileBytes(path, test::ToneWavBytes(static_cast<uint32_t>(seconds * 44100), hz));
 }
 
 void PressKey(Harness& h, int key, const QString& text = {}) {

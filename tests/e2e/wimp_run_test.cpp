@@ -3,27 +3,18 @@
 // the library, the options kept for the next opening, and the main window's
 // import of a YouTube item. The rows are read back from the library file.
 
-#include "tests/e2e/harness.h"
+#include "tests/e2e/library_import_rig.h"
 
-#include "app/database_window_wiring.h"
-#include "app/library_wiring.h"
 #include "database/database_state.h"
-#include "database/ui/database_window.h"
 #include "library/import/import_state.h"
 #include "library/ui/import_panel.h"
-#include "library/ui/import_window.h"
-#include "library/ui/import_windows.h"
-#include "shell/ui/mainw.h"
 #include "songlists/songlists_state.h"
 #include "songsettings/songsettings_state.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/songs_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
-#include <QComboBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -47,34 +38,17 @@ struct Row {
     bool tempoNull;
 };
 
-struct Rig {
-    QTemporaryDir songs;
-    std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
-    std::unique_ptr<Harness> h;
-    explicit Rig(std::vector<test::SongsFixtureRow> rows = {}) {
-        HarnessOptions o;
-        o.dialogs = dialogs;
-        o.prepareFolder = [rows](const std::string& folder) { test::MakeSongsFixture(folder, rows); };
-        h = std::make_unique<Harness>(o);
-    }
-    std::string Folder() const { return songs.path().toStdString(); }
+struct Rig : LibraryImportRig {
+    using LibraryImportRig::LibraryImportRig;
     std::vector<Row> Rows() {
         std::vector<Row> out;
-        SQLite::Database db(h->folder() + "/Database/ZV6.zv6pro", SQLite::OPEN_READONLY);
+        SQLite::Database db(LibraryFile(), SQLite::OPEN_READONLY);
         SQLite::Statement q(db, "SELECT ID, Songlist, Ordine, Title, File, Type, Karaoke, TempoP IS NULL FROM Songs ORDER BY ID");
         while (q.executeStep())
             out.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), q.getColumn(2).getInt64(),
                            q.getColumn(3).getString(), q.getColumn(4).getString(), q.getColumn(5).getString(),
                            q.getColumn(6).getString(), q.getColumn(7).getInt() != 0});
         return out;
-    }
-    db::DataBaseW* OpenDatabase() {
-        h->Click("quickIco(7)");
-        return LoadedDatabaseWindow(h->mainw());
-    }
-    library::DataBaseF* ImportWindow() {
-        library::ImportWindows* w = LibraryImportWindows(h->mainw());
-        return w ? w->Window() : nullptr;
     }
     // Ticks list group Ctrl and picks entry 3: list 23.
     void ChooseList23(library::DataBaseF& f) {

@@ -3,21 +3,13 @@
 // menu items, the main window's import button), the orphan check acting on
 // the library file, and the unload closing the import window.
 
-#include "tests/e2e/harness.h"
+#include "tests/e2e/library_import_rig.h"
 
-#include "app/database_window_wiring.h"
-#include "app/library_wiring.h"
 #include "database/database_state.h"
 #include "database/database_window_state.h"
 #include "database/song_db.h"
-#include "database/ui/database_window.h"
 #include "library/ui/import_panel.h"
-#include "library/ui/import_window.h"
-#include "library/ui/import_windows.h"
 #include "shell/command_registry.h"
-#include "shell/ui/mainw.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/songs_fixture.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -47,31 +39,16 @@ test::SongsFixtureRow SongAt(std::int64_t id, const std::string& file, const std
     return r;
 }
 
-struct Rig {
-    QTemporaryDir files;
-    std::shared_ptr<test::ScriptedDialogs> dialogs = std::make_shared<test::ScriptedDialogs>();
-    std::unique_ptr<Harness> h;
-    explicit Rig(std::vector<test::SongsFixtureRow> rows = {}) {
-        HarnessOptions o;
-        o.dialogs = dialogs;
-        o.prepareFolder = [rows](const std::string& folder) { test::MakeSongsFixture(folder, rows); };
-        h = std::make_unique<Harness>(o);
-    }
-    std::string Path(const std::string& name) { return files.path().toStdString() + "/" + name; }
+struct Rig : LibraryImportRig {
+    using LibraryImportRig::LibraryImportRig;
     std::string Touch(const std::string& name) {
         const std::string p = Path(name);
         std::ofstream(p) << "x";
         return p;
     }
-    db::DataBaseW* OpenDatabase() {
-        h->Click("quickIco(7)");
-        return LoadedDatabaseWindow(h->mainw());
-    }
-    library::ImportWindows* Windows() { return LibraryImportWindows(h->mainw()); }
-    library::DataBaseF* ImportWindow() { return Windows() ? Windows()->Window() : nullptr; }
     Ids SongIds() {
         Ids ids;
-        SQLite::Database db(h->folder() + "/Database/ZV6.zv6pro", SQLite::OPEN_READONLY);
+        SQLite::Database db(LibraryFile(), SQLite::OPEN_READONLY);
         SQLite::Statement q(db, "SELECT ID FROM Songs ORDER BY ID");
         while (q.executeStep()) ids.push_back(q.getColumn(0).getInt64());
         return ids;

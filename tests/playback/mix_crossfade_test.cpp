@@ -13,6 +13,7 @@
 #include "tests/media/fake_audio_player.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_time.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/recording_mix_window.h"
 #include "tests/support/recording_playback_window.h"
 #include "zv_paths.h"
@@ -28,7 +29,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -39,28 +39,6 @@ namespace zv::test {
 namespace mixcrossfade {
 
 using Log = std::vector<std::string>;
-
-// A short tone as a WAV file: a song the audio loader accepts.
-void WriteTone(const std::filesystem::path& path) {
-    auto put = [](std::string& out, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    const uint32_t frames = 4410, rate = 44100;
-    std::string data(frames * 4, '\0');
-    std::string f = "RIFF";
-    put(f, static_cast<uint32_t>(36 + data.size()), 4);
-    f += "WAVEfmt ";
-    put(f, 16, 4);
-    put(f, 1, 2);
-    put(f, 2, 2);
-    put(f, rate, 4);
-    put(f, rate * 4, 4);
-    put(f, 4, 2);
-    put(f, 16, 2);
-    f += "data";
-    put(f, static_cast<uint32_t>(data.size()), 4);
-    std::ofstream(path, std::ios::binary) << f << data;
-}
 
 class MixTest : public ::testing::Test {
 public:
@@ -79,7 +57,7 @@ public:
         SelectMixPreset(app, 0);
         SetAllVelocityScales(app, 1.0);
         std::filesystem::create_directories(dir);
-        WriteTone(bAudio);
+        WriteFileBytes(bAudio, WavBytes());  // a short silence: a song the audio loader accepts
         std::filesystem::copy_file(std::string(ZV_TESTDATA_DIR) + "/midi/test.mid", bMidi,
                                    std::filesystem::copy_options::overwrite_existing);
         app.media.AudioFilePath = bAudio;

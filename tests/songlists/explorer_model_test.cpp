@@ -4,12 +4,10 @@
 #include "songlists/explorer_model.h"
 
 #include "tests/platform/qt_app.h"
+#include "tests/support/event_loop_wait.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,7 +15,6 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,18 +23,6 @@ namespace zv::test::explorer_model_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the event loop until done() holds: the walk's results come from its
-// thread as queued calls. A short timer wakes the loop so the bound is seen.
-bool WaitUntil(const std::function<bool()>& done) {
-    QTimer wake;
-    wake.start(20);
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
-    return done();
-}
-
 
 std::vector<std::string> Names(const std::vector<ExplorerRow>& rows) {
     std::vector<std::string> out;
@@ -162,7 +147,7 @@ struct ListingRig {
     }
     // Delivers the walk's queued calls until it has ended.
     bool WaitForEnd() {
-        return WaitUntil([this] { return !listing.Running(); });
+        return RunEventsUntil([this] { return !listing.Running(); });
     }
     std::set<std::string> Paths() const {
         std::set<std::string> out;
@@ -225,7 +210,7 @@ TEST(ExplorerListingRun, ANewStartDropsTheRunningWalkWhichNeverReportsItsEnd) {
         }
     };
     r.listing.Start({first, "*.mid;", true});
-    ASSERT_TRUE(WaitUntil([&] { return reached.load(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return reached.load(); }));
     r.rows.clear();
     release = true;
     r.listing.walkOptions.visitEntry = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/midifile/midi_file.h"
 #include "platform/text_codec.h"
 
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 
@@ -20,6 +21,25 @@ void Le32(std::string& s, uint32_t v) {
 }
 void Be32(std::string& s, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// The RIFF header of 16-bit PCM stereo at 44.1 kHz, for `frames` frames of
+// data that follow it.
+std::string WavHeader(uint32_t frames) {
+    const uint32_t data = frames * 4;
+    std::string s = "RIFF";
+    Le32(s, 36 + data);
+    s += "WAVEfmt ";
+    Le32(s, 16);
+    Le16(s, 1);          // PCM
+    Le16(s, 2);          // stereo
+    Le32(s, 44100);
+    Le32(s, 44100 * 4);  // bytes a second
+    Le16(s, 4);          // block
+    Le16(s, 16);         // bits
+    s += "data";
+    Le32(s, data);
+    return s;
 }
 
 SmfEv Meta(uint8_t type, std::string data, uint32_t delta) {
@@ -116,20 +136,19 @@ std::vector<SmfEv> NotesTrack(int n) {
 }
 
 std::string WavBytes(uint32_t frames) {
-    const uint32_t data = frames * 4;
-    std::string s = "RIFF";
-    Le32(s, 36 + data);
-    s += "WAVEfmt ";
-    Le32(s, 16);
-    Le16(s, 1);          // PCM
-    Le16(s, 2);          // stereo
-    Le32(s, 44100);
-    Le32(s, 44100 * 4);  // bytes a second
-    Le16(s, 4);          // block
-    Le16(s, 16);         // bits
-    s += "data";
-    Le32(s, data);
-    s.append(data, '\0');
+    std::string s = WavHeader(frames);
+    s.append(static_cast<std::size_t>(frames) * 4, '\0');
+    return s;
+}
+
+std::string ToneWavBytes(uint32_t frames, double hz) {
+    const int rate = 44100;
+    std::string s = WavHeader(frames);
+    s.reserve(s.size() + static_cast<std::size_t>(frames) * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto sample = static_cast<int16_t>(16384 * std::sin(2 * M_PI * hz * i / rate));
+        for (int ch = 0; ch < 2; ++ch) Le16(s, static_cast<uint16_t>(sample));
+    }
     return s;
 }
 

@@ -2,7 +2,8 @@
 // Small media files written by the tests themselves: Standard MIDI Files
 // from a list of events, WAV files with a real RIFF header, and MP3 files of
 // silent MPEG-1 layer III frames stamped with an ID3v2.3 tag. The import's
-// check tests, its run tests and the import benchmark's tree all use them.
+// check tests, its run tests and the import benchmark's tree all use them,
+// and so do the playback tests that want a song on disk.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +40,9 @@ std::vector<SmfEv> NotesTrack(int n);
 
 // 16-bit PCM stereo at 44.1 kHz, `frames` of silence.
 std::string WavBytes(uint32_t frames = 4410);
+// The same format, `frames` of a sine at `hz` on both channels at half
+// scale (-6 dB): a song that is heard.
+std::string ToneWavBytes(uint32_t frames, double hz);
 
 struct Id3Tags {
     std::string title, artist, composer;  // UTF-8; empty fields are left out

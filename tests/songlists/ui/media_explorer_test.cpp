@@ -14,6 +14,7 @@
 #include "shell/shell_state.h"
 #include "songlists/explorer_files.h"
 #include "songlists/songlists_state.h"
+#include "tests/support/event_loop_wait.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_time.h"
 #include "tests/support/folder_tree.h"
@@ -21,23 +22,19 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,18 +44,6 @@ namespace zv::test::media_explorer {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs the event loop until done() holds: the walk's results come from its
-// thread as queued calls. A short timer wakes the loop so the bound is seen.
-bool WaitUntil(const std::function<bool()>& done) {
-    QTimer wake;
-    wake.start(20);
-    QDeadlineTimer deadline(20000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
-    return done();
-}
-
 
 std::string Bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -125,7 +110,7 @@ struct Rig {
     }
     // Delivers the walk's queued calls until the listing has ended.
     bool WaitForListing() {
-        return WaitUntil([this] { return !panel->listing().Running(); });
+        return RunEventsUntil([this] { return !panel->listing().Running(); });
     }
     std::vector<std::string> Paths() const {
         std::vector<std::string> out;
@@ -275,7 +260,7 @@ TEST(ExplorerListing, AFolderChangeDuringAScanDropsItsRowsAndWritesNoIndex) {
         }
     };
     r.panel->Check_ScanSubDir->click();
-    ASSERT_TRUE(WaitUntil([&] { return reached.load(); }));
+    ASSERT_TRUE(RunEventsUntil([&] { return reached.load(); }));
     release = true;
     r.panel->listing().walkOptions.visitEntry = nullptr;
     r.ListFolder(r.base / "other");
