@@ -213,6 +213,8 @@ FileChecker::FileChecker(CheckOptions options, IMediaProbe& probe) : opt_(std::m
     midi_.SetEventLimitPerTrack(static_cast<std::size_t>(kEvLastSlot) + 1);
 }
 
+FileChecker::~FileChecker() = default;
+
 std::optional<std::filesystem::path> FileChecker::FindSibling(const std::string& path) {
     namespace fs = std::filesystem;
     struct stat st {};
@@ -370,7 +372,8 @@ void FileChecker::CheckMidiFile(const std::string& path) {
     }
     artist.erase(std::remove_if(artist.begin(), artist.end(), [](char c) { return c == '(' || c == ')'; }),
                  artist.end());
-    result_[kFileCheckKaraoke] = DetectMidiLyricsKind(file, opt_.midiLoad) != 0 ? "Y" : "N";
+    if (!lyricModel_) lyricModel_ = std::make_unique<SongModel>();
+    result_[kFileCheckKaraoke] = DetectMidiLyricsKind(file, opt_.midiLoad, *lyricModel_) != 0 ? "Y" : "N";
     midi_.Clear();
     if (total > 2 && total < 99999) result_[kFileCheckStatus] = "ok";
     result_[kFileCheckTitle] = title;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,6 +122,7 @@ std::string PathProblem(const std::string& path);
 class FileChecker {
 public:
     FileChecker(CheckOptions options, IMediaProbe& probe);
+    ~FileChecker();
 
     // The duplicate table the test reads (filled once per run by the caller).
     DuplicateTable& duplicates() { return duplicates_; }
@@ -155,6 +157,10 @@ private:
     CheckOptions opt_;
     IMediaProbe& probe_;
     platform::MIDIFile midi_;
+    // The model the lyric detection reads each MIDI file into: built on the
+    // first MIDI file and kept for the run (building one per file cost more
+    // than reading the file).
+    std::unique_ptr<SongModel> lyricModel_;
     DuplicateTable duplicates_;
     FileCheckResult result_{};
     std::string key_ = kNoKey;
