@@ -106,6 +106,11 @@ bool HasPrefixIn(const std::vector<std::string>& sorted, const std::string& pref
     return it != sorted.end() && it->compare(0, prefix.size(), prefix) == 0;
 }
 
+bool HasPrefixIn(const std::set<std::string>& sorted, const std::string& prefix) {
+    auto it = sorted.lower_bound(prefix);
+    return it != sorted.end() && it->compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ probe
@@ -154,8 +159,7 @@ void DuplicateTable::Load(SQLite::Database& db) {
 }
 
 void DuplicateTable::Add(std::string_view storedFile) {
-    std::string k = Reversed(platform::db::TextFold::foldCase(storedFile));
-    added_.insert(std::upper_bound(added_.begin(), added_.end(), k), std::move(k));
+    added_.insert(Reversed(platform::db::TextFold::foldCase(storedFile)));
 }
 
 bool DuplicateTable::Contains(std::string_view path) const {

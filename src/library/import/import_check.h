@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -106,7 +107,9 @@ public:
 
 private:
     std::vector<std::string> keys_;  // sorted
-    std::vector<std::string> added_; // sorted, rows of this run
+    // The rows of this run: a tree, since a run adds one per file and
+    // inserting into a sorted vector grew with the square of the files.
+    std::set<std::string> added_;
 };
 
 // Leading and trailing characters that are not letters or digits removed;
