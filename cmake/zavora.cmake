@@ -410,8 +410,10 @@ function(zv_benchmarks)
       target_sources(bench_songlists PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/song_library.cpp)
     endif()
     if(name STREQUAL "library")
-      # The import's tree and libraries come from the tests' own writers.
+      # The import's tree, the scan's folder tree and the libraries come from
+      # the tests' own writers.
       target_sources(bench_library PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/import_tree.cpp
+                     ${PROJECT_SOURCE_DIR}/tests/support/folder_tree.cpp
                      ${PROJECT_SOURCE_DIR}/tests/support/media_fixtures.cpp
                      ${PROJECT_SOURCE_DIR}/tests/support/song_library.cpp)
     endif()

@@ -11,16 +11,32 @@
 //       heartbeat on the main thread, peak RSS growth and bytes read per MP3.
 //       MODE: a (the extension rules, no file opened), b (the default run,
 //       quick check), c (the full check), d (c with the duplicate test).
+//   bench_library make_mp3_tree COUNT MIB DIR
+//       writes COUNT tagged MP3s of MIB MiB each into DIR, for the bytes
+//       read per MP3 when the files are large (import DIR c reads them).
+//   bench_library folder_scan [FOLDERS] [RUNS]
+//       the import panel's sub-folder scan (ListFoldersForImport) of the
+//       explorer benchmark's tree with FOLDERS folders (default 10,000),
+//       beside `find -type d`; prints the best and worst of RUNS runs.
+//   bench_library orphan_scan [ROWS] [MISSING_PERCENT]
+//       the orphan scan (ScanOrphans) of ROWS library rows (default
+//       100,000) whose files exist but for MISSING_PERCENT of them (default
+//       3): half of the missing ones alone, half under one missing folder.
 //
 // Each tree is walked once before anything is timed (warm cache).
 
 #include "library/import/import_check.h"
 #include "library/import/import_job.h"
+#include "core/helpers.h"
 #include "library/import/import_walk.h"
+#include "library/import/orphans.h"
 #include "library/import/program_check.h"
 #include "online/ytb.h"
+#include "platform/db/connection.h"
 #include "platform/time/monotonic_clock.h"
+#include "tests/support/folder_tree.h"
 #include "tests/support/import_tree.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/song_library.h"
 
 #include <SQLiteCpp/Database.h>
@@ -29,11 +45,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,12 +117,23 @@ library::ImportEnv EnvFor(const fs::path& libraryFile, char mode) {
     return env;
 }
 
+// The library's schema needs the program's text folds: the rows go in on a
+// connection of the program's own.
 fs::path NewLibrary(const fs::path& folder, int rows) {
     const fs::path file = test::CreateTestLibrary(folder);
     if (rows > 0) {
-        SQLite::Database db(file.string(), SQLite::OPEN_READWRITE);
-        test::WriteSongLibrary(db, test::make_song_library(rows, 1));
+        platform::db::Connection c(file, platform::db::OpenMode::WorkerWrite);
+        test::WriteSongLibrary(c.db(), test::make_song_library(rows, 1));
     }
+    return file;
+}
+
+// A second library like the first, copied rather than written again (the
+// first one's connection is closed, its log folded in).
+fs::path CopyLibrary(const fs::path& from, const fs::path& folder) {
+    const fs::path file = folder / from.filename();
+    fs::create_directories(folder);
+    fs::copy_file(from, file);
     return file;
 }
 
@@ -138,14 +167,6 @@ int MakeTree(int n, unsigned long long seed, const fs::path& dir) {
 int Import(int argc, char** argv, const fs::path& tree, char mode, int libraryRows) {
     QCoreApplication app(argc, argv);
     const std::vector<std::string> folders = LeafFolders(tree.string());
-    std::size_t files = 0, mp3 = 0;
-    for (const std::string& f : folders) {  // the warm-up walk
-        std::atomic<bool> stop{false};
-        for (const std::string& p : library::CollectFilesForImport(f, "", stop).files) {
-            ++files;
-            if (p.ends_with(".mp3")) ++mp3;
-        }
-    }
     QTemporaryDir work;
     library::ImportRequest req;
     req.kind = library::ImportKind::Folders;
@@ -154,9 +175,20 @@ int Import(int argc, char** argv, const fs::path& tree, char mode, int libraryRo
     req.targetList = 23;
     req.quickCheck = mode == 'b';
     req.skipExisting = mode == 'd';
+    // The warm-up walk counts what the run will handle (companions and the
+    // manifest are not among them).
+    std::size_t files = 0, mp3 = 0;
+    for (const std::string& f : folders) {
+        std::atomic<bool> stop{false};
+        for (const std::string& p : library::CollectFilesForImport(f, req.pattern, stop).files) {
+            ++files;
+            if (p.ends_with(".mp3")) ++mp3;
+        }
+    }
 
     // The timed run, on a worker as in the program, with the heartbeat.
-    const fs::path libraryFile = NewLibrary(fs::path(work.path().toStdString()) / "run", libraryRows);
+    const fs::path base = NewLibrary(fs::path(work.path().toStdString()) / "base", libraryRows);
+    const fs::path libraryFile = CopyLibrary(base, fs::path(work.path().toStdString()) / "run");
     library::ImportEnv env = EnvFor(libraryFile, mode);
     double commit = 0;
     Clock::time_point commitStart;
@@ -190,7 +222,7 @@ int Import(int argc, char** argv, const fs::path& tree, char mode, int libraryRo
 
     // The stop latency: a second run, stopped when half the files were
     // started; the last file touched after the stop.
-    const fs::path library2 = NewLibrary(fs::path(work.path().toStdString()) / "stop", libraryRows);
+    const fs::path library2 = CopyLibrary(base, fs::path(work.path().toStdString()) / "stop");
     library::ImportEnv env2 = EnvFor(library2, mode);
     std::atomic<long long> started{0};
     std::atomic<long long> lastTouchNs{0};
@@ -216,6 +248,119 @@ int Import(int argc, char** argv, const fs::path& tree, char mode, int libraryRo
     return 0;
 }
 
+
+int MakeMp3Tree(int count, int mib, const fs::path& dir) {
+    // 417-byte frames after the tag: as many as make the size asked for.
+    const int frames = static_cast<int>((static_cast<long long>(mib) << 20) / 417);
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        test::WriteFileBytes(dir / ("big_" + n + ".mp3"),
+                             test::Mp3Bytes({"Big title " + n, "Big artist " + n, "Composer " + n}, frames));
+    }
+    std::printf("%d files of %d MiB\n", count, mib);
+    return 0;
+}
+
+double TimedShell(const std::string& command) {
+    const auto t0 = Clock::now();
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return Seconds(Clock::now() - t0);
+}
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+int RunFolderScan(std::size_t folders, int runs) {
+    QTemporaryDir work;
+    const fs::path root = fs::path(work.path().toStdString()) / "tree";
+    test::BenchTreeShape shape;
+    shape.folders = folders;
+    const test::BenchTreeCounts counts = test::MakeBenchFolderTree(root, shape);
+    const std::string find = "find " + Quoted(root) + " -type d > /dev/null";
+    TimedShell(find);  // warm cache
+    double best = 1e9, worst = 0, findBest = 1e9;
+    std::size_t listed = 0;
+    for (int r = 0; r < runs; ++r) {
+        // As the panel's scan thread does it: the start first, then each
+        // folder the walk hands over.
+        std::atomic<bool> stop{false};
+        const auto t0 = Clock::now();
+        std::vector<std::string> found{root.string()};
+        library::ListFoldersForImport(root.string(), stop, [&found](const std::string& f) { found.push_back(f); });
+        const double s = Seconds(Clock::now() - t0);
+        best = std::min(best, s);
+        worst = std::max(worst, s);
+        listed = found.size();
+        findBest = std::min(findBest, TimedShell(find));
+    }
+    std::printf("folder_scan: folders %zu listed %zu seconds %.3f worst %.3f find-type-d %.3f ratio %.1f\n",
+                counts.folders, listed, best, worst, findBest, findBest > 0 ? best / findBest : 0.0);
+    return 0;
+}
+
+int RunOrphanScan(int rows, double missingPercent) {
+    QTemporaryDir work;
+    const fs::path base(work.path().toStdString());
+    test::SongLibrary lib = test::make_song_library(rows, 1);
+    // Every row gets a file of its own: most are written, some are missing
+    // alone, and some sit in folders that are gone as a whole (an unplugged
+    // disk); YouTube items keep their reference and are never orphans.
+    std::mt19937_64 gen(1);
+    std::uniform_real_distribution<double> pick(0, 100);
+    const int perFolder = 100;
+    std::size_t written = 0, expected = 0;
+    const std::size_t folderCount = (lib.rows.size() + perFolder - 1) / perFolder;
+    // Whole folders missing: about half of the missing rows.
+    std::vector<bool> folderGone(folderCount, false);
+    for (std::size_t f = 0; f < folderCount; ++f) folderGone[f] = pick(gen) < missingPercent / 2;
+    for (std::size_t i = 0; i < lib.rows.size(); ++i) {
+        DataRow& row = lib.rows[i];
+        const bool ytb = row.type == "YTB" || row.type == "ytb";
+        if (ytb) continue;
+        const std::size_t folder = i / perFolder;
+        const fs::path path = base / "disk" / ("f" + std::to_string(folder)) / ("song_" + std::to_string(i) + ".mp3");
+        row.file = path.string();
+        const bool gone = folderGone[folder] || pick(gen) < missingPercent / 2;
+        if (gone) {
+            ++expected;
+        } else {
+            fs::create_directories(path.parent_path());
+            std::ofstream(path) << 'x';
+            ++written;
+        }
+    }
+    const fs::path file = test::CreateTestLibrary(base / "program");
+    std::vector<std::int64_t> ids;
+    {
+        platform::db::Connection c(file, platform::db::OpenMode::WorkerWrite);
+        ids = test::WriteSongLibrary(c.db(), lib);
+    }
+    TimedShell("find " + Quoted(base / "disk") + " -type f > /dev/null");  // warm cache
+
+    // As the database window's scan: a read connection of its own on a
+    // worker, the window's file test, progress every page.
+    std::string error;
+    std::unique_ptr<platform::db::Connection> conn =
+        platform::db::OpenConnection(file, platform::db::OpenMode::WorkerRead, &error);
+    if (!conn) {
+        std::fprintf(stderr, "orphan_scan: %s\n", error.c_str());
+        return 1;
+    }
+    std::atomic<bool> stop{false};
+    library::OrphanScanCalls calls;
+    calls.fileExists = [](const std::string& p) { return FileExists(p); };
+    std::atomic<int> progressCalls{0};
+    calls.progress = [&progressCalls](int, int) { ++progressCalls; };
+    library::OrphanScan scan;
+    const auto t0 = Clock::now();
+    std::thread worker([&] { scan = library::ScanOrphans(conn->db(), ids, stop, calls); });
+    worker.join();
+    const double s = Seconds(Clock::now() - t0);
+    std::printf("orphan_scan: rows %zu files %zu orphans %zu expected %zu capped %d seconds %.3f rows/s %.0f%s%s\n",
+                ids.size(), written, scan.orphans.size(), expected, scan.capped ? 1 : 0, s,
+                static_cast<double>(ids.size()) / s, scan.error.empty() ? "" : " error ", scan.error.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,8 +368,17 @@ int main(int argc, char** argv) {
         return MakeTree(std::stoi(argv[2]), std::stoull(argv[3]), argv[4]);
     if (argc >= 4 && std::string(argv[1]) == "import")
         return Import(argc, argv, argv[2], argv[3][0], argc >= 5 ? std::stoi(argv[4]) : 0);
+    if (argc >= 5 && std::string(argv[1]) == "make_mp3_tree")
+        return MakeMp3Tree(std::stoi(argv[2]), std::stoi(argv[3]), argv[4]);
+    if (argc >= 2 && std::string(argv[1]) == "folder_scan")
+        return RunFolderScan(argc >= 3 ? std::stoul(argv[2]) : 10'000, argc >= 4 ? std::stoi(argv[3]) : 5);
+    if (argc >= 2 && std::string(argv[1]) == "orphan_scan")
+        return RunOrphanScan(argc >= 3 ? std::stoi(argv[2]) : 100'000, argc >= 4 ? std::stod(argv[3]) : 3.0);
     std::fprintf(stderr,
                  "usage: bench_library make_import_tree N seed DIR\n"
-                 "       bench_library import DIR a|b|c|d [LIBRARY_ROWS]\n");
+                 "       bench_library import DIR a|b|c|d [LIBRARY_ROWS]\n"
+                 "       bench_library make_mp3_tree COUNT MIB DIR\n"
+                 "       bench_library folder_scan [FOLDERS] [RUNS]\n"
+                 "       bench_library orphan_scan [ROWS] [MISSING_PERCENT]\n");
     return 2;
 }

@@ -751,9 +751,18 @@ uint8_t DetectMidiLyricsKind(App& app, const std::string& path) {
 uint8_t DetectMidiLyricsKind(const platform::SmfFile& f, const SongLoadOptions& options) {
     try {
         SongModel tmp;
+        return DetectMidiLyricsKind(f, options, tmp);
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint8_t DetectMidiLyricsKind(const platform::SmfFile& f, const SongLoadOptions& options, SongModel& tmp) {
+    try {
         LoadReport report;
         SongLoadOptions opt = options;
         opt.IgnoreChannelOnLoad = 0;
+        // Clears the model's events before it fills them.
         ReadMidiFileEvents(tmp, f, opt, report);
         int last = tmp.EvCount;
         int lyricLines = CountCarrierLines(tmp, 5, last);

@@ -86,6 +86,9 @@ uint8_t DetectMidiLyricsKind(App& app, const std::string& path);
 // file once), with the loader's options given: touches no state of the
 // program, so a worker may call it.
 uint8_t DetectMidiLyricsKind(const platform::SmfFile& file, const SongLoadOptions& opt);
+// The same, reading the events into `scratch` (whose events are replaced):
+// a model is large to build, so a caller that checks many files keeps one.
+uint8_t DetectMidiLyricsKind(const platform::SmfFile& file, const SongLoadOptions& opt, SongModel& scratch);
 
 // The status text for a limit hit ("Only part of the song was loaded").
 inline constexpr const char* kPartialLoadText = "Only part of the song was loaded";

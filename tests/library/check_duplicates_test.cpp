@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace zv::test::importdups {
 namespace {
@@ -25,9 +27,16 @@ namespace fs = std::filesystem;
 using library::DuplicateTable;
 
 TEST(ImportDuplicates, SuffixMatchWithoutCaseOrPatternCharacters) {
+    const std::vector<std::string> stored = {"/a/mysong.mp3", "/other/SONG.MP3", "C:\\Karaoke\\legacy.mp3",
+                                             "/m/s\xC3\xB3ng.mp3", "/x/It's #1 [live]*?.mp3",
+                                             "/k/\xC3\x89T\xC3\x89.kar"};
     DuplicateTable t;
-    t.Assign({"/a/mysong.mp3", "/other/SONG.MP3", "C:\\Karaoke\\legacy.mp3", "/m/s\xC3\xB3ng.mp3",
-              "/x/It's #1 [live]*?.mp3", "/k/\xC3\x89T\xC3\x89.kar"});
+    t.Assign(stored);
+    // The same files added one by one by a run, in another order, answer
+    // as the stored ones do.
+    DuplicateTable run;
+    run.Assign({});
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) run.Add(*it);
     const struct {
         const char* path;
         bool found;
@@ -48,7 +57,10 @@ TEST(ImportDuplicates, SuffixMatchWithoutCaseOrPatternCharacters) {
         {"/new/other.mp3", false},
         {"/new/", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(t.Contains(c.path), c.found) << c.path;
+    for (const auto& c : cases) {
+        EXPECT_EQ(t.Contains(c.path), c.found) << c.path;
+        EXPECT_EQ(run.Contains(c.path), c.found) << "added: " << c.path;
+    }
     // "/m/sóng.mp3" is not "song.mp3": paths never fold accents.
     DuplicateTable accents;
     accents.Assign({"/m/s\xC3\xB3ng.mp3"});

@@ -174,10 +174,14 @@ TEST(ImportCheckMidi, GrooveAndKaraoke) {
     EXPECT_EQ(plain.result()[3], "Y");
     // The key of a MIDI file stays until the next MIDI file.
     plain.Check(rig.write("d.mid", Midi({KeySig(2, 0)})));
+    // One checker reads file after file into the same model: the lyrics of
+    // the karaoke file before are not this file's.
+    EXPECT_EQ(plain.result()[3], "N");
     plain.Check(rig.write("t.txt", "x"));
     EXPECT_EQ(plain.FileCheckKey(), "D   ");
     plain.Check(kar);
     EXPECT_EQ(plain.FileCheckKey(), "-   ");
+    EXPECT_EQ(plain.result()[3], "Y");
 }
 
 TEST(ImportCheckMidi, RealFiles) {

@@ -106,6 +106,11 @@ bool HasPrefixIn(const std::vector<std::string>& sorted, const std::string& pref
     return it != sorted.end() && it->compare(0, prefix.size(), prefix) == 0;
 }
 
+bool HasPrefixIn(const std::set<std::string>& sorted, const std::string& prefix) {
+    auto it = sorted.lower_bound(prefix);
+    return it != sorted.end() && it->compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ probe
@@ -154,8 +159,7 @@ void DuplicateTable::Load(SQLite::Database& db) {
 }
 
 void DuplicateTable::Add(std::string_view storedFile) {
-    std::string k = Reversed(platform::db::TextFold::foldCase(storedFile));
-    added_.insert(std::upper_bound(added_.begin(), added_.end(), k), std::move(k));
+    added_.insert(Reversed(platform::db::TextFold::foldCase(storedFile)));
 }
 
 bool DuplicateTable::Contains(std::string_view path) const {
@@ -212,6 +216,8 @@ std::string PathProblem(const std::string& path) {
 FileChecker::FileChecker(CheckOptions options, IMediaProbe& probe) : opt_(std::move(options)), probe_(probe) {
     midi_.SetEventLimitPerTrack(static_cast<std::size_t>(kEvLastSlot) + 1);
 }
+
+FileChecker::~FileChecker() = default;
 
 std::optional<std::filesystem::path> FileChecker::FindSibling(const std::string& path) {
     namespace fs = std::filesystem;
@@ -370,7 +376,8 @@ void FileChecker::CheckMidiFile(const std::string& path) {
     }
     artist.erase(std::remove_if(artist.begin(), artist.end(), [](char c) { return c == '(' || c == ')'; }),
                  artist.end());
-    result_[kFileCheckKaraoke] = DetectMidiLyricsKind(file, opt_.midiLoad) != 0 ? "Y" : "N";
+    if (!lyricModel_) lyricModel_ = std::make_unique<SongModel>();
+    result_[kFileCheckKaraoke] = DetectMidiLyricsKind(file, opt_.midiLoad, *lyricModel_) != 0 ? "Y" : "N";
     midi_.Clear();
     if (total > 2 && total < 99999) result_[kFileCheckStatus] = "ok";
     result_[kFileCheckTitle] = title;

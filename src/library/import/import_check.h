@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,7 +107,9 @@ public:
 
 private:
     std::vector<std::string> keys_;  // sorted
-    std::vector<std::string> added_; // sorted, rows of this run
+    // The rows of this run: a tree, since a run adds one per file and
+    // inserting into a sorted vector grew with the square of the files.
+    std::set<std::string> added_;
 };
 
 // Leading and trailing characters that are not letters or digits removed;
@@ -121,6 +125,7 @@ std::string PathProblem(const std::string& path);
 class FileChecker {
 public:
     FileChecker(CheckOptions options, IMediaProbe& probe);
+    ~FileChecker();
 
     // The duplicate table the test reads (filled once per run by the caller).
     DuplicateTable& duplicates() { return duplicates_; }
@@ -155,6 +160,10 @@ private:
     CheckOptions opt_;
     IMediaProbe& probe_;
     platform::MIDIFile midi_;
+    // The model the lyric detection reads each MIDI file into: built on the
+    // first MIDI file and kept for the run (building one per file cost more
+    // than reading the file).
+    std::unique_ptr<SongModel> lyricModel_;
     DuplicateTable duplicates_;
     FileCheckResult result_{};
     std::string key_ = kNoKey;
