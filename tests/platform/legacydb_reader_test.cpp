@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,58 @@ TEST(ZvMdbDump, RefusesFilesThatAreNotJetDatabases) {
             }
         }
     }
+}
+
+// A column whose type code has no name (0, 0x0D, 0x0E, or beyond the
+// known ones, as a damaged file holds) is listed and read under its code;
+// the dump used to crash on the first three.
+TEST(ZvMdbDump, AColumnOfAnUnknownTypeIsListedByItsCode) {
+    std::ifstream in(fs::path(ZV_TESTDATA_DIR) / "jet" / "songs.zv5pro", std::ios::binary);
+    const std::string songs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(songs.size(), 6u * 2048);
+    // The type code of Songs' second column (Title): page 4, after the page
+    // header, the table block and the first column.
+    const std::size_t titleType = 4 * 2048 + 8 + 35 + 18;
+    ASSERT_EQ(songs[titleType], 10);  // Text
+    TempDir dir;
+    const struct Case {
+        int code;
+        const char* name;
+    } cases[] = {{0, "Unknown_0000"}, {13, "Unknown_000d"}, {14, "Unknown_000e"}, {31, "Unknown_001f"},
+                 {10, "Text"}, {12, "Memo/Hyperlink"}};
+    for (const auto& c : cases) {
+        std::string bytes = songs;
+        bytes[titleType] = static_cast<char>(c.code);
+        SteppingClock clock(1);
+        MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+        std::string error;
+        ASSERT_TRUE(reader.open(dir.write("songs.zv5pro", bytes), "", &error)) << c.code << ": " << error;
+        const auto tables = reader.tables();
+        ASSERT_EQ(tables.size(), 1u) << c.code;
+        ASSERT_EQ(tables[0].columns.size(), 5u) << c.code;
+        EXPECT_EQ(tables[0].columns[1].type, c.name) << c.code;
+        std::int64_t rows = 0;
+        EXPECT_TRUE(reader.readRows("Songs", [&](const LegacyRow&) { return ++rows, true; }, &error))
+            << c.code << ": " << error;
+        EXPECT_EQ(rows, 1) << c.code;
+    }
+}
+
+// A table definition naming more index entries than the file holds: libmdb
+// reads no columns but keeps their count. The read fails with the dump's
+// reason; the dump used to crash on the missing columns.
+TEST(ZvMdbDump, ATableWhoseColumnsCannotBeReadFailsTheRead) {
+    std::ifstream in(fs::path(ZV_TESTDATA_DIR) / "jet" / "songs.zv5pro", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 6u * 2048);
+    // num_real_idx of Songs' definition (page 4): 1024, little-endian.
+    bytes.replace(4 * 2048 + 8 + 23, 4, std::string("\x00\x04\x00\x00", 4));
+    TempDir dir;
+    SteppingClock clock(1);
+    MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+    std::string error;
+    EXPECT_FALSE(reader.open(dir.write("songs.zv5pro", bytes), "", &error));
+    EXPECT_EQ(error, "cannot be read");
 }
 
 // Every Jet file the project keeps under tests/data/jet is read in full.
