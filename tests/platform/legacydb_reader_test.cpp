@@ -306,6 +306,48 @@ TEST(ZvMdbDump, ATableWhoseColumnsCannotBeReadFailsTheRead) {
     EXPECT_EQ(error, "cannot be read");
 }
 
+// A Jet file cut short anywhere (a copy that stopped) reads what it holds or
+// fails with a reason; the dump never crashes. Cut inside the table's
+// definition page, libmdb left the table without its page map and the dump
+// crashed in the row scan.
+TEST(ZvMdbDump, AJetFileCutShortIsReadOrRefusedWithoutACrash) {
+    std::ifstream in(fs::path(ZV_TESTDATA_DIR) / "jet" / "songs.zv5pro", std::ios::binary);
+    const std::string songs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(songs.size(), 6u * 2048);
+    TempDir dir;
+    std::vector<std::size_t> cuts = {4 * 2048 + 58};  // inside Songs' definition
+    for (std::size_t cut = 0; cut <= songs.size(); cut += 1024) cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        SteppingClock clock(1);
+        MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+        std::string error;
+        if (!reader.open(dir.write("cut.zv5pro", songs.substr(0, cut)), "", &error)) {
+            EXPECT_EQ(error.find("crashed"), std::string::npos) << cut << ": " << error;
+            continue;
+        }
+        for (const auto& t : reader.tables()) {
+            error.clear();
+            reader.readRows(t.name, [](const LegacyRow&) { return true; }, &error);
+            EXPECT_EQ(error.find("crashed"), std::string::npos) << cut << ": " << error;
+        }
+    }
+}
+
+// A file on which libmdb 1.0 itself crashes (its catalog scan follows a null
+// page map, before any code of ours runs on the file): the crash stays in
+// the dump's child process and only the read fails. A libmdb that refuses
+// the file instead is as good.
+TEST(ZvMdbDump, ACrashInsideLibmdbFailsOnlyTheRead) {
+    const fs::path file = fs::path(ZV_TESTDATA_DIR) / "jet_damaged" / "catalog_scan.zv5pro";
+    ASSERT_TRUE(fs::exists(file));
+    SteppingClock clock(1);
+    MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+    std::string error;
+    EXPECT_FALSE(reader.open(file.string(), "", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(reader.tables().empty());
+}
+
 // Every Jet file the project keeps under tests/data/jet is read in full.
 TEST(ZvMdbDump, ReadsTheProjectsJetFiles) {
     const fs::path dir = fs::path(ZV_TESTDATA_DIR) / "jet";

@@ -84,7 +84,8 @@ LegacyValue Convert(const MdbColumn* col, const char* bound, int len) {
 
 // A table with its columns, or null after a failure frame. libmdb leaves
 // the column list empty when a damaged definition names columns it cannot
-// read, while the count still says how many there were.
+// read, while the count still says how many there were, and leaves the page
+// map empty when the definition points it at nothing.
 MdbTableDef* ReadTable(MdbCatalogEntry* entry, const MdbDumpWrite& write) {
     MdbTableDef* table = mdb_read_table(entry);
     if (!table) {
@@ -93,6 +94,9 @@ MdbTableDef* ReadTable(MdbCatalogEntry* entry, const MdbDumpWrite& write) {
     }
     const char* failure = nullptr;
     if (!mdb_read_columns(table) || !table->columns || table->columns->len != table->num_cols)
+        failure = "cannot be read";
+    // Without its page map libmdb's row scan follows a null map.
+    else if (!table->usage_map)
         failure = "cannot be read";
     else if (table->num_cols > kMaxMdbColumns)
         failure = "too many columns";
