@@ -4,6 +4,7 @@
 pkg_check_modules(LIBMDB IMPORTED_TARGET libmdb)
 
 set(zv_mdb_dump_src ${PROJECT_SOURCE_DIR}/src/platform/legacydb/dump/zv_mdb_dump.cpp)
+set(zv_mdb_dump_walk_src ${PROJECT_SOURCE_DIR}/src/platform/legacydb/dump/mdb_dump_walk.cpp)
 if(TARGET zv_obj_platform_legacydb)
   get_target_property(zv_legacydb_srcs zv_obj_platform_legacydb SOURCES)
   list(FILTER zv_legacydb_srcs EXCLUDE REGEX "/legacydb/dump/")
@@ -11,7 +12,7 @@ if(TARGET zv_obj_platform_legacydb)
 endif()
 
 if(LIBMDB_FOUND)
-  add_executable(zv-mdb-dump ${zv_mdb_dump_src}
+  add_executable(zv-mdb-dump ${zv_mdb_dump_src} ${zv_mdb_dump_walk_src}
     ${PROJECT_SOURCE_DIR}/src/platform/legacydb/mdb_stream.cpp
     ${PROJECT_SOURCE_DIR}/src/platform/legacydb/legacy_value.cpp)
   target_include_directories(zv-mdb-dump PRIVATE ${PROJECT_SOURCE_DIR}/src)
@@ -31,4 +32,15 @@ if(LIBMDB_FOUND)
       target_compile_definitions(${t} PRIVATE ZV_MDB_DUMP="$<TARGET_FILE:zv-mdb-dump>")
     endif()
   endforeach()
+endif()
+
+# The dump walk's fuzzer runs the walk in its own process over a file opened
+# from memory: it links libmdb and the walk, as the dump program does.
+if(TARGET fuzz_mdb_dump)
+  if(LIBMDB_FOUND)
+    target_sources(fuzz_mdb_dump PRIVATE ${zv_mdb_dump_walk_src})
+    target_link_libraries(fuzz_mdb_dump PRIVATE PkgConfig::LIBMDB)
+  else()
+    target_compile_definitions(fuzz_mdb_dump PRIVATE ZV_NO_LIBMDB)
+  endif()
 endif()

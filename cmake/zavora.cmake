@@ -182,7 +182,8 @@ endfunction()
 # what that subsystem needs, for quick work on it.
 function(zv_tests)
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/*.cpp)
-  list(FILTER all EXCLUDE REGEX "/fuzz/")
+  # Relative to tests/: a checkout whose own path holds "/fuzz/" keeps its suites.
+  list(FILTER all EXCLUDE REGEX "/tests/fuzz/")
   list(FILTER all EXCLUDE REGEX "/tests/e2e/")
   set(engine ${all})
   list(FILTER engine EXCLUDE REGEX "/ui/")

@@ -207,14 +207,15 @@ std::optional<LegacySong> Map4xRow(const LegacyRow& row, const Map4xOptions& opt
     s.interpreter = TextOf(At(row, 5));
     s.author = TextOf(At(row, 6));
 
-    const auto flags = static_cast<std::int64_t>(num[7]);
+    // Whole parts that saturate: a damaged file may hold any finite double.
+    const std::int64_t flags = integerPart(num[7]);
     library::FileCheckResult check;
     library::checkfromZv47(s.file, (flags & 8) ? "Y" : "N", check, opt.probes);
     s.karaoke = check[library::kFileCheckKaraoke];
     s.type = check[library::kFileCheckType];
 
     // A 16-bit mask may come back signed (channel 16 set reads as -32768).
-    const auto mask = static_cast<std::uint32_t>(static_cast<std::int64_t>(num[8]));
+    const auto mask = static_cast<std::uint32_t>(integerPart(num[8]));
     s.chOff = library::ChannelMaskToList(mask & 0xFFFFu);
     s.transpose = ToInt(num[9]);
     s.tempo = ToInt(num[12]);

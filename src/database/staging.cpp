@@ -327,8 +327,18 @@ Stamp OurStamp(const LibrarySchema& schema) {
 }
 
 // An outside file: read-only, its schema untrusted, its triggers and views off.
+// Without a journal beside it the file alone is its content, and it is read
+// as immutable: a read-only connection to a file whose header says WAL would
+// otherwise create the -wal and -shm files beside the chosen file and leave
+// them there. A journal beside it holds content (or a transaction to roll
+// back), so such a file is read as SQLite reads any other.
 bool OpenOutside(Conn& c, const fs::path& path, const LibrarySchema& schema) {
-    if (!c.Open(SqliteUri(path, "mode=ro"), SQLITE_OPEN_READONLY)) return false;
+    bool journal = false;
+    for (const char* suffix : {"-wal", "-journal"}) {
+        std::error_code ec;
+        journal = journal || fs::exists(path.string() + suffix, ec) || ec;
+    }
+    if (!c.Open(SqliteUri(path, journal ? "mode=ro" : "mode=ro&immutable=1"), SQLITE_OPEN_READONLY)) return false;
     sqlite3_db_config(c.db(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(c.db(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(c.db(), SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);

@@ -132,7 +132,12 @@ std::string DecodeLineFileText(std::string_view bytes) {
 std::string EncodeLineFileText(std::string_view utf8) {
     bool ok = true;
     std::string cp = Utf8ToCp1252(utf8, &ok);
-    return ok ? cp : std::string(utf8);
+    if (!ok) return std::string(utf8);
+    // Windows-1252 bytes that happen to be valid UTF-8 would read back as
+    // UTF-8 ("Ã©" in 1252 is "é" in UTF-8): such a text goes out in UTF-8,
+    // which reads back as itself.
+    if (!IsAscii(cp) && IsValidUtf8(cp) && IsValidUtf8(utf8)) return std::string(utf8);
+    return cp;
 }
 
 }  // namespace zv::platform

@@ -33,8 +33,9 @@ bool IsAscii(std::string_view bytes);
 // above 127 read as UTF-8, anything else as Windows-1252.
 std::string DecodeLineFileText(std::string_view bytes);
 
-// Bytes to write for a line file: Windows-1252 when every character fits,
-// else UTF-8 unchanged.
+// Bytes to write for a line file: Windows-1252 when every character fits
+// and those bytes do not also read as UTF-8, else UTF-8 unchanged; either
+// way DecodeLineFileText gives the text back.
 std::string EncodeLineFileText(std::string_view utf8);
 
 }  // namespace zv::platform

@@ -279,6 +279,52 @@ TEST_F(FileCommandsTest, OpenTakesAnyFileNameTheDiskHolds) {
     }
 }
 
+TEST_F(FileCommandsTest, AChosenFileInWalModeLeavesNothingBesideItself) {
+    auto beside = [](const fs::path& p) {
+        std::vector<std::string> found;
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            if (fs::exists(p.string() + suffix)) found.push_back(suffix);
+        return found;
+    };
+    // A library whose header says WAL, its journal folded in when it closed.
+    const fs::path wal = root_ / "wal.zv6pro";
+    MakeStandInLibrary(wal, 6, 700);
+    {
+        SQLite::Database db(wal.string(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA journal_mode = WAL");
+    }
+    // The signature and a header whose version bytes ask for WAL, nothing more.
+    const fs::path head = root_ / "head.zv6pro";
+    std::ofstream(head, std::ios::binary) << std::string("SQLite format 3\0\0\0\xFF\x02", 20);
+    ASSERT_TRUE(beside(wal).empty());
+    struct Case {
+        fs::path path;
+        std::string box;
+    } cases[] = {
+        {wal, "Loaded: " + wal.string()},
+        {head, RefusedFileText(head.string(), kReasonForeign)},
+    };
+    for (const Case& c : cases) {
+        boxes_->shown.clear();
+        dialogs_->openAnswers = {c.path.string()};
+        Commands().cambiaDB();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box}) << c.path;
+        EXPECT_EQ(beside(c.path), std::vector<std::string>{}) << c.path;
+    }
+    EXPECT_EQ(LibraryContentHash(main_), LibraryContentHash(wal));
+
+    // A file still being written holds songs in its -wal: they come along.
+    SQLite::Database writer(wal.string(), SQLite::OPEN_READWRITE);
+    writer.exec("PRAGMA wal_autocheckpoint = 0");
+    writer.exec("DELETE FROM Songs WHERE ID > 702");
+    ASSERT_EQ(beside(wal), (std::vector<std::string>{"-wal", "-shm"}));
+    boxes_->shown.clear();
+    dialogs_->openAnswers = {wal.string()};
+    Commands().cambiaDB();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Loaded: " + wal.string()});
+    EXPECT_EQ(Scalar(main_, "SELECT count(*) FROM Songs"), 3);
+}
+
 TEST_F(FileCommandsTest, AFailureBeforeTheRenameReopensTheOldLibrary) {
     const fs::path copy = root_ / "copy.zv6pro";
     MakeStandInLibrary(copy, 3, 900);

@@ -246,6 +246,30 @@ TEST(LegacyMap4x, MasksFlagsTempoAndTextFields) {
     EXPECT_EQ(zero->tempoP, 0);
 }
 
+TEST(LegacyMap4x, MasksAndFlagsBeyondTheWholeRangeSaturateAndKeepTheRow) {
+    // A damaged file may hold any finite number where the 16-bit mask and the
+    // flags were: the whole part saturates (all bits of the largest one set).
+    struct Case {
+        LegacyValue value;
+        const char* chOff;
+        const char* karaoke;
+    } cases[] = {
+        {LegacyValue::real(1.79769e308), "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", "Y"},
+        {LegacyValue::real(-1.79769e308), "", "N"},
+        {LegacyValue::real(9.3e18), "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", "Y"},
+        {LegacyValue::text("1e300"), "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", "Y"},
+    };
+    for (const Case& c : cases) {
+        LegacyRow r = Row4x();
+        r[7] = c.value;
+        r[8] = c.value;
+        const auto s = Map4xRow(r, Opt(), nullptr);
+        ASSERT_TRUE(s) << c.value.asText();
+        EXPECT_EQ(s->chOff, c.chOff) << c.value.asText();
+        EXPECT_EQ(s->karaoke, c.karaoke) << c.value.asText();
+    }
+}
+
 TEST(LegacyFileCheck, TypesAndFlagsByExtension) {
     struct Case {
         const char* path;

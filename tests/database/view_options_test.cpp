@@ -229,6 +229,9 @@ TEST(DbViewOptions, WriteThenReadGivesEveryValueBackInTheEncodingThatFits) {
     const Case cases[] = {
         {"èlite \"live\".zv6pro", "\"\xE8lite \"\"live\"\"", "\xC3\xA8"},  // Windows-1252
         {"Жизнь è.zv6pro", "\"\xD0\x96\xD0\xB8", "\xE8"},                  // wholly UTF-8
+        // Fits Windows-1252, but those bytes (C3 A9) would read back as the
+        // UTF-8 of "é": wholly UTF-8.
+        {"\u00C3\u00A9crit.zv6pro", "\"\xC3\x83\xC2\xA9" "crit", "\"\xC3\xA9" "crit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

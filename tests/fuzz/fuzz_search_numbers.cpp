@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos &&
         id != std::atoi(text.c_str()))
         std::abort();
-    (void)zv::LeadingNumber(text);
+    (void)zv::LeadingDecimal(text);
     return 0;
 }

@@ -39,6 +39,8 @@ TEST(TextFold, HumanTextFoldsCaseAccentsLigaturesAndQuotes) {
         {"donʼt", "don't", true},
         {"“live”", "\"live\"", true},
         {"a\u00A0b", "a b", true},
+        {"\u0149", "'n", true},  // its case fold holds the typographic apostrophe
+        {"\u0149", "\u02BCn", true},
         {"e\u0301", "é", true},  // a decomposed accent folds like the composed one
         {"don't", "dont", false},
         {"a b", "ab", false},
@@ -49,6 +51,7 @@ TEST(TextFold, HumanTextFoldsCaseAccentsLigaturesAndQuotes) {
         EXPECT_EQ(CompareFolded(c.a, c.b) == 0, c.equal) << c.a << " / " << c.b;
     }
     EXPECT_EQ(TextFold::fold("Straße"), "strasse");
+    EXPECT_EQ(TextFold::fold("\u0149"), "'n");
     EXPECT_EQ(TextFold::fold("Œuvre d’Édith"), "oeuvre d'edith");
 }
 
@@ -91,6 +94,24 @@ TEST(TextFold, TheCollationIsZeroExactlyWhenTheFoldsAreEqualAndIsAntisymmetric) 
     }
     // The pairs are short enough that some fold alike: the test exercises both sides.
     EXPECT_GT(equalPairs, 100);
+}
+
+TEST(TextFold, AFoldedTextFoldsToItself) {
+    // Among them the one code point whose case fold brings out a character
+    // the quote mapping changes (U+0149 to U+02BC and "n").
+    const char* const texts[] = {"\u0149", "Don\u0149t", "\u02BC", "Straße", "İ", "ﬁ", "Œuvre", "\u1F80", "\xFF"};
+    for (const char* t : texts) {
+        const std::string f = TextFold::fold(t), c = TextFold::foldCase(t);
+        EXPECT_EQ(TextFold::fold(f), f) << t;
+        EXPECT_EQ(TextFold::foldCase(c), c) << t;
+        EXPECT_EQ(CompareFolded(t, f), 0) << t;
+    }
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string a = RandomText(rng);
+        const std::string f = TextFold::fold(a);
+        ASSERT_EQ(TextFold::fold(f), f) << a;
+    }
 }
 
 TEST(TextFold, TheConnectionRegistersTheCollationsTheFunctionAndAFoldedLike) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,100 @@ TEST(ZvMdbDump, RefusesFilesThatAreNotJetDatabases) {
             }
         }
     }
+}
+
+// A column whose type code has no name (0, 0x0D, 0x0E, or beyond the
+// known ones, as a damaged file holds) is listed and read under its code;
+// the dump used to crash on the first three.
+TEST(ZvMdbDump, AColumnOfAnUnknownTypeIsListedByItsCode) {
+    std::ifstream in(fs::path(ZV_TESTDATA_DIR) / "jet" / "songs.zv5pro", std::ios::binary);
+    const std::string songs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(songs.size(), 6u * 2048);
+    // The type code of Songs' second column (Title): page 4, after the page
+    // header, the table block and the first column.
+    const std::size_t titleType = 4 * 2048 + 8 + 35 + 18;
+    ASSERT_EQ(songs[titleType], 10);  // Text
+    TempDir dir;
+    const struct Case {
+        int code;
+        const char* name;
+    } cases[] = {{0, "Unknown_0000"}, {13, "Unknown_000d"}, {14, "Unknown_000e"}, {31, "Unknown_001f"},
+                 {10, "Text"}, {12, "Memo/Hyperlink"}};
+    for (const auto& c : cases) {
+        std::string bytes = songs;
+        bytes[titleType] = static_cast<char>(c.code);
+        SteppingClock clock(1);
+        MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+        std::string error;
+        ASSERT_TRUE(reader.open(dir.write("songs.zv5pro", bytes), "", &error)) << c.code << ": " << error;
+        const auto tables = reader.tables();
+        ASSERT_EQ(tables.size(), 1u) << c.code;
+        ASSERT_EQ(tables[0].columns.size(), 5u) << c.code;
+        EXPECT_EQ(tables[0].columns[1].type, c.name) << c.code;
+        std::int64_t rows = 0;
+        EXPECT_TRUE(reader.readRows("Songs", [&](const LegacyRow&) { return ++rows, true; }, &error))
+            << c.code << ": " << error;
+        EXPECT_EQ(rows, 1) << c.code;
+    }
+}
+
+// A table definition naming more index entries than the file holds: libmdb
+// reads no columns but keeps their count. The read fails with the dump's
+// reason; the dump used to crash on the missing columns.
+TEST(ZvMdbDump, ATableWhoseColumnsCannotBeReadFailsTheRead) {
+    std::ifstream in(fs::path(ZV_TESTDATA_DIR) / "jet" / "songs.zv5pro", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 6u * 2048);
+    // num_real_idx of Songs' definition (page 4): 1024, little-endian.
+    bytes.replace(4 * 2048 + 8 + 23, 4, std::string("\x00\x04\x00\x00", 4));
+    TempDir dir;
+    SteppingClock clock(1);
+    MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+    std::string error;
+    EXPECT_FALSE(reader.open(dir.write("songs.zv5pro", bytes), "", &error));
+    EXPECT_EQ(error, "cannot be read");
+}
+
+// A Jet file cut short anywhere (a copy that stopped) reads what it holds or
+// fails with a reason; the dump never crashes. Cut inside the table's
+// definition page, libmdb left the table without its page map and the dump
+// crashed in the row scan.
+TEST(ZvMdbDump, AJetFileCutShortIsReadOrRefusedWithoutACrash) {
+    std::ifstream in(fs::path(ZV_TESTDATA_DIR) / "jet" / "songs.zv5pro", std::ios::binary);
+    const std::string songs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(songs.size(), 6u * 2048);
+    TempDir dir;
+    std::vector<std::size_t> cuts = {4 * 2048 + 58};  // inside Songs' definition
+    for (std::size_t cut = 0; cut <= songs.size(); cut += 1024) cuts.push_back(cut);
+    for (const std::size_t cut : cuts) {
+        SteppingClock clock(1);
+        MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+        std::string error;
+        if (!reader.open(dir.write("cut.zv5pro", songs.substr(0, cut)), "", &error)) {
+            EXPECT_EQ(error.find("crashed"), std::string::npos) << cut << ": " << error;
+            continue;
+        }
+        for (const auto& t : reader.tables()) {
+            error.clear();
+            reader.readRows(t.name, [](const LegacyRow&) { return true; }, &error);
+            EXPECT_EQ(error.find("crashed"), std::string::npos) << cut << ": " << error;
+        }
+    }
+}
+
+// A file on which libmdb 1.0 itself crashes (its catalog scan follows a null
+// page map, before any code of ours runs on the file): the crash stays in
+// the dump's child process and only the read fails. A libmdb that refuses
+// the file instead is as good.
+TEST(ZvMdbDump, ACrashInsideLibmdbFailsOnlyTheRead) {
+    const fs::path file = fs::path(ZV_TESTDATA_DIR) / "jet_damaged" / "catalog_scan.zv5pro";
+    ASSERT_TRUE(fs::exists(file));
+    SteppingClock clock(1);
+    MdbLegacyReader reader({ZV_MDB_DUMP, {}}, clock);
+    std::string error;
+    EXPECT_FALSE(reader.open(file.string(), "", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(reader.tables().empty());
 }
 
 // Every Jet file the project keeps under tests/data/jet is read in full.

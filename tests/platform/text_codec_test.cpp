@@ -30,6 +30,21 @@ TEST(TextCodec, LineFilesPickTheirEncoding) {
     EXPECT_EQ(DecodeLineFileText("caff\u00E8"), "caff\u00E8");     // UTF-8
     EXPECT_EQ(EncodeLineFileText("caff\u00E8"), "caff\xE8");       // fits: Windows-1252
     EXPECT_EQ(EncodeLineFileText("/m/\u65E5.kar"), "/m/\u65E5.kar");  // does not: UTF-8
+    // Fits, but its Windows-1252 bytes are the UTF-8 of "é": UTF-8.
+    EXPECT_EQ(EncodeLineFileText("Perch\u00C3\u00A9"), "Perch\u00C3\u00A9");
+}
+
+TEST(TextCodec, ALineFileReadsBackTheTextItWasWrittenFrom) {
+    const char* const texts[] = {
+        "plain ASCII",
+        "caff\u00E8",
+        "/m/\u65E5.kar",
+        "Perch\u00C3\u00A9",            // 1252 bytes C3 A9: the UTF-8 of "é"
+        "\u00E2\u20AC\u2122 quoted",     // 1252 bytes E2 80 99: the UTF-8 of "’"
+        "\u00C3\u00A9 and \u00E8",       // 1252 bytes C3 A9 ... E8: not UTF-8, stays 1252
+    };
+    for (const char* t : texts) EXPECT_EQ(DecodeLineFileText(EncodeLineFileText(t)), t) << t;
+    EXPECT_EQ(EncodeLineFileText("\u00C3\u00A9 and \u00E8"), "\xC3\xA9 and \xE8");
 }
 
 TEST(AtomicFile, ReplacesWholeAndKeepsOldOnFailure) {

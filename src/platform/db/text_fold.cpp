@@ -46,14 +46,19 @@ int FullFold(char32_t c, char32_t* out) {
     return n;
 }
 
+// The no-break space as a blank, the typographic quotes as the plain ones.
+char32_t PlainPunctuation(char32_t c) {
+    switch (c) {
+        case 0x00A0: return U' ';
+        case 0x2018: case 0x2019: case 0x02BC: return U'\'';
+        case 0x201C: case 0x201D: return U'"';
+        default: return c;
+    }
+}
+
 // Steps 2 to 5 of the human-text fold for one decoded code point.
 int FoldUncached(char32_t c, char32_t* out) {
-    switch (c) {  // step 2
-        case 0x00A0: c = U' '; break;
-        case 0x2018: case 0x2019: case 0x02BC: c = U'\''; break;
-        case 0x201C: case 0x201D: c = U'"'; break;
-        default: break;
-    }
+    c = PlainPunctuation(c);  // step 2
     if (c < 0x80) return FullFold(c, out);
     // Step 3: canonical decomposition without the non-spacing marks.
     char32_t parts[8];
@@ -77,7 +82,10 @@ int FoldUncached(char32_t c, char32_t* out) {
         char32_t folded[4];
         const int k = FullFold(parts[p], folded);  // step 4
         for (int j = 0; j < k; ++j) {
-            const char32_t f = folded[j];
+            // A case fold can bring out a typographic quote ("ŉ" folds to
+            // U+02BC and "n"): it becomes the plain one too, so a fold folds
+            // to itself and "ŉ" compares like "'n".
+            const char32_t f = PlainPunctuation(folded[j]);
             if (f == 0x00E6) {  // step 5
                 out[n++] = U'a';
                 out[n++] = U'e';

@@ -258,6 +258,9 @@ bool MdbStreamParser::frame(char kind, std::string_view payload) {
         if (!inTable_) return fail("an end outside a table");
         const auto n = static_cast<std::int64_t>(r.u64());
         if (!r.ok() || !r.atEnd() || n != rows_) return fail("row count mismatch");
+        // The table frame promised its true count: a table whose rows stop
+        // short is half a table, not a smaller one.
+        if (rows_ != expected_) return fail("fewer rows than the table holds");
         inTable_ = false;
         return true;
     }

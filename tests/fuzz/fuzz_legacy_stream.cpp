@@ -1,4 +1,5 @@
-// Any bytes as the dump program's stream: never a crash. Whatever the parser
+// Any bytes as the dump program's stream: never a crash. An accepted table
+// holds exactly the rows its frame promised, and whatever the parser
 // accepts, written again frame by frame, parses to the same tables and rows;
 // fed in two pieces at any cut it gives the same outcome as in one.
 
@@ -69,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& t : whole.listed) again += MdbTableFrame('L', t);
     std::size_t row = 0;
     for (const auto& t : whole.tables) {
+        // An accepted table brought every row its frame promised.
+        if (t.rowCount < 0 || static_cast<std::uint64_t>(t.rowCount) > whole.rows.size() - row) std::abort();
         again += MdbTableFrame('T', t);
         for (std::int64_t k = 0; k < t.rowCount; ++k) again += MdbRowFrame(whole.rows[row++]);
         again += MdbEndFrame(t.rowCount);
