@@ -272,16 +272,23 @@ void SuspendBulkUpkeep(SQLite::Database& db) {
     for (const auto& [name, sql] : SongsIndexes()) db.exec("DROP INDEX IF EXISTS " + name);
 }
 
+void FillSongFolds(SQLite::Database& db, long long afterId) {
+    SQLite::Statement fill(db,
+                           "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) "
+                           "SELECT ID, zvfold(Title), zvfold(Interpreter), zvfold(Author), zvfold(File) "
+                           "FROM Songs WHERE ID > ? ORDER BY ID");
+    fill.bind(1, static_cast<int64_t>(afterId));
+    fill.exec();
+}
+
 void RestoreBulkUpkeep(SQLite::Database& db, long long afterId) {
     // Each index is built once by sorting the whole table, far cheaper than
     // one descent per row and index.
     for (const auto& [name, sql] : SongsIndexes()) db.exec(sql);
     // What the triggers do for one row, for every song above afterId: the
     // folds first, then the trigrams of the folds without and with blanks.
+    FillSongFolds(db, afterId);
     static const char* const kFill[] = {
-        "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) "
-        "SELECT ID, zvfold(Title), zvfold(Interpreter), zvfold(Author), zvfold(File) "
-        "FROM Songs WHERE ID > ? ORDER BY ID",
         "INSERT INTO SongSearch(rowid, Title, Interpreter, Author) "
         "SELECT ID, replace(Title, ' ', ''), replace(Interpreter, ' ', ''), "
         "replace(Author, ' ', '') FROM SongFold WHERE ID > ? ORDER BY ID",

@@ -61,6 +61,13 @@ void FillDefaultRows(SQLite::Database& db, const std::array<std::string, 40>& li
 void SuspendBulkUpkeep(SQLite::Database& db);
 void RestoreBulkUpkeep(SQLite::Database& db, long long afterId);
 
+// The folds of every song above `afterId` into SongFold, as the insert
+// trigger writes them for one song. For a writer that adds many songs with
+// the triggers of its connection turned off: the search triggers fire once
+// this one statement runs (they are on again by then), so the trigram tables
+// take the whole batch at once instead of one small segment per song.
+void FillSongFolds(SQLite::Database& db, long long afterId);
+
 // The schema check every open runs. It reads only sqlite_schema and the two
 // header pragmas, so its time does not grow with the library.
 struct SchemaCheck {

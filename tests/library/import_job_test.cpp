@@ -4,6 +4,7 @@
 // cover it), so each case shows the run's part alone.
 
 #include "core/language.h"
+#include "database/search_index.h"
 #include "library/import/import_job.h"
 #include "library/import/import_rows.h"
 #include "platform/db/connection.h"
@@ -406,6 +407,30 @@ TEST(ImportRun, PathsAreCheckedBeforeUse) {
         EXPECT_NE(rep.invalidLog.find(line + "\r\n"), std::string::npos) << line;
 }
 
+// The songs of every chunk are in the search index when their chunk
+// commits: found by title, accents and blanks aside, across the chunk
+// boundary, and the trigram tables pass their own check.
+TEST(ImportRun, EveryChunksSongsAreFoundByTheSearch) {
+    RunRig rig;
+    std::vector<std::string> names;
+    for (int i = 0; i < 1003; ++i) names.push_back("Canzone " + std::to_string(i) + ".mid");
+    names.push_back("Perché no.mid");
+    for (const std::string& n : names) rig.Add(n);
+    ImportRequest req = rig.Files(names);
+    req.nameAsTitle = true;
+    const ImportReport rep = rig.Run(req);
+    ASSERT_EQ(rep.imported, 1004);
+    platform::db::Connection c(rig.library, platform::db::OpenMode::WorkerWrite);
+    SearchIndex index(c.db());
+    EXPECT_EQ(index.MatchIds(SearchField::Title, "canzone 100").size(), 4u);  // 100, 1000-1002
+    EXPECT_EQ(index.MatchIds(SearchField::Title, "perche no").size(), 1u);
+    EXPECT_EQ(index.MatchTitlesNoBlanks("canzone1002").size(), 1u);
+    EXPECT_EQ(c.db().execAndGet("SELECT count(*) FROM SongFold").getInt(), 1004);
+    for (const char* fts : {"SongSearch", "SongContains"})
+        EXPECT_NO_THROW(c.db().exec(std::string("INSERT INTO ") + fts + "(" + fts + ", rank) VALUES ('integrity-check', 0)"))
+            << fts;
+}
+
 // A failing commit of the second chunk: the first 1,000 rows stay, none of
 // the other 500, and no source of the failed chunk is deleted.
 TEST(ImportRun, FailedCommitKeepsEarlierChunksAndTheFailedChunksSources) {
@@ -417,8 +442,10 @@ TEST(ImportRun, FailedCommitKeepsEarlierChunksAndTheFailedChunksSources) {
     }
     {
         SQLite::Database db(rig.library.string(), SQLite::OPEN_READWRITE);
-        db.exec("CREATE TRIGGER fail_second_chunk BEFORE INSERT ON Songs "
-                "WHEN (SELECT count(*) FROM Songs) >= 1000 BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+        // On the search copy: the chunk's songs go in with the connection's
+        // triggers off, then one statement folds them into SongFold.
+        db.exec("CREATE TRIGGER fail_second_chunk BEFORE INSERT ON SongFold "
+                "WHEN (SELECT count(*) FROM SongFold) >= 1000 BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     }
     ImportRequest req = rig.Files(names);
     req.copyTo = true;

@@ -1,15 +1,18 @@
 #include "library/import/import_rows.h"
 
 #include "core/helpers.h"
+#include "database/schema.h"
 #include "library/import/import_job.h"
 #include "songsettings/songs_cell_codec.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace zv::library {
 
@@ -149,6 +152,25 @@ void CopysString(std::vector<std::string>& importPathList, const std::string& pa
 
 std::string InsertStatementText(const ImportRow& row) { return InsertText(VariantOf(row)); }
 
+namespace {
+
+// The connection's own triggers off for as long as it lives (statements
+// prepared meanwhile carry none); temporary triggers still run.
+class TriggersOff {
+public:
+    explicit TriggersOff(SQLite::Database& db) : db_(db.getHandle()) {
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
+    ~TriggersOff() { sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr); }
+    TriggersOff(const TriggersOff&) = delete;
+    TriggersOff& operator=(const TriggersOff&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
+}  // namespace
+
 bool InsertImportRows(SQLite::Database& db, const std::vector<ImportRow>& rows, std::vector<std::int64_t>& ids,
                       std::string* error, const std::function<void()>& beforeCommit) {
     ids.clear();
@@ -156,6 +178,13 @@ bool InsertImportRows(SQLite::Database& db, const std::vector<ImportRow>& rows, 
     try {
         db.exec("BEGIN IMMEDIATE");
         begun = true;
+        // The songs go in without the search triggers; one statement then
+        // folds the chunk's songs, and the trigram tables take them in that
+        // one statement. Row by row, each song's insert made a segment of
+        // its own in both trigram tables, most of a chunk's write time. The
+        // write lock is ours, so every song above the first ID is this
+        // chunk's.
+        std::optional<TriggersOff> off(std::in_place, db);
         std::array<std::unique_ptr<SQLite::Statement>, 16> inserts;
         SQLite::Statement ordine(db, kSetOrdineText);
         for (const ImportRow& r : rows) {
@@ -185,6 +214,9 @@ bool InsertImportRows(SQLite::Database& db, const std::vector<ImportRow>& rows, 
             ordine.reset();
             ids.push_back(id);
         }
+        for (auto& st : inserts) st.reset();
+        off.reset();
+        if (!ids.empty()) FillSongFolds(db, ids.front() - 1);
         if (beforeCommit) beforeCommit();
         db.exec("COMMIT");
         return true;
