@@ -9,7 +9,7 @@
 # VACUUM INTO (the save copy and the backup) is timed there as well.
 set -eu
 build=${1:?build folder}
-filter=${2:-'BM_RefreshList|BM_PageStatement|BM_MatchIds|BM_SearchFilter|BM_Duplicates|BM_LibraryStats|BM_FileSizes|BM_SaveCopy'}
+filter=${2:-'BM_RefreshListSorted|BM_RefreshListFiltered|BM_PageStatement|BM_MatchIds|BM_SearchFilter|BM_Duplicates|BM_LibraryStats|BM_FileSizes|BM_SaveCopy'}
 ext="$build/zv_sqlite_ext"
 work=$(mktemp -d /tmp/zv-db-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -17,7 +17,9 @@ cmake --build "$build" --target bench_database zv_sqlite_ext > /dev/null
 
 ZV_BENCH_SAVE_LIBRARY="$work/lib.zv6pro" ZV_BENCH_PRINT_QUERIES="$work/queries.tsv" \
   "$build/bench_database" --benchmark_filter="$filter" --benchmark_out="$work/ours.json" \
-  --benchmark_out_format=json > /dev/null 2>&1
+  --benchmark_out_format=json > "$work/ours.log" 2>&1 ||
+  echo "bench_database ended with status $? (its figures are read as written)" >&2
+[ -s "$work/ours.json" ] || { tail -20 "$work/ours.log" >&2; exit 1; }
 lib="$work/lib.zv6pro"
 [ -f "$lib" ] || { echo "the benchmark wrote no library" >&2; exit 1; }
 
