@@ -17,6 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -252,15 +256,104 @@ void Harness::ChooseMenuItem(const std::string& item) {
     r.SetObserver(nullptr);
 }
 
-void Harness::Click(const std::string& name) {
-    QWidget* w = Control(name);
+void Harness::Click(const std::string& name) { ClickWidget(Control(name)); }
+
+namespace {
+
+// The submenu chain from `m` down to the action named `item`, or empty.
+bool FindMenuPath(QMenu* m, const QString& item, std::vector<QAction*>& path) {
+    for (QAction* a : m->actions()) {
+        if (a->objectName() == item && !a->menu()) {
+            path.push_back(a);
+            return true;
+        }
+        if (QMenu* sub = a->menu()) {
+            path.push_back(a);
+            if (sub->objectName() == item || FindMenuPath(sub, item, path)) return true;
+            path.pop_back();
+        }
+    }
+    return false;
+}
+
+void CloseAllPopups() {
+    while (QWidget* p = QApplication::activePopupWidget()) {
+        p->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<Harness::MenuChoice> Harness::ChooseInNextMenu(const std::string& item, int timeoutMs) {
+    auto choice = std::make_shared<MenuChoice>();
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    const QString name = QString::fromStdString(item);
+    QObject::connect(poll, &QTimer::timeout, [poll, choice, started, name, timeoutMs] {
+        auto finish = [poll] {
+            poll->stop();
+            poll->deleteLater();
+        };
+        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!m) {
+            if (started->elapsed() > timeoutMs) finish();
+            return;
+        }
+        if (!choice->shown) {
+            choice->shown = true;
+            choice->menu = m->objectName().toStdString();
+            for (QAction* a : m->actions())
+                if (!a->isSeparator() && a->isVisible()) choice->items.push_back(a->objectName().toStdString());
+        }
+        std::vector<QAction*> path;
+        if (!FindMenuPath(m, name, path)) {
+            CloseAllPopups();
+            finish();
+            return;
+        }
+        QAction* next = path.front();
+        if (!next->isVisible() || !next->isEnabled()) {
+            choice->found = path.size() == 1;
+            CloseAllPopups();
+            finish();
+            return;
+        }
+        m->setActiveAction(next);
+        QKeyEvent down(QEvent::KeyPress, next->menu() ? Qt::Key_Right : Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(m, &down);
+        if (path.size() == 1) {
+            choice->found = true;
+            choice->enabled = true;
+            finish();
+        }
+        // A submenu opened: the next tick goes on inside it.
+    });
+    poll->start();
+    return choice;
+}
+
+void Harness::ClickWidget(QWidget* w, Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers mods) {
     if (!w) return;
-    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    const QPointF local = at.x() < 0 ? QPointF(w->width() / 2.0, w->height() / 2.0) : QPointF(at);
     const QPointF global = w->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, mods);
     QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    // A modal pop-up raised by the press has run its own loop by now.
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, mods);
     QCoreApplication::sendEvent(w, &release);
+    RunFor(10);
+}
+
+void Harness::PressKey(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = &mainw();
+    QKeyEvent down(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+    QCoreApplication::sendEvent(target, &up);
     RunFor(10);
 }
 

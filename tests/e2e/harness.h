@@ -122,6 +122,26 @@ public:
     // form does not yet run an item's command on its trigger, the command of
     // the item's name is run in its place. A missing or disabled item fails.
     void ChooseMenuItem(const std::string& item);
+    // The performer's choice in the next menu that pops up (a context menu, a
+    // button's or a cell's pop-up, a menu opened from another): once the menu
+    // shows, the item of this object name is made active, through the
+    // submenus that hold it, and chosen with Return. Arm it, then do what
+    // opens the menu (a click, a key); the result says what happened.
+    struct MenuChoice {
+        bool shown = false;       // a menu popped up
+        std::string menu;         // the object name of the first menu shown
+        bool found = false;       // the item was in it or in its submenus
+        bool enabled = false;     // and could be chosen
+        std::vector<std::string> items;  // the visible items' object names, in order
+    };
+    std::shared_ptr<MenuChoice> ChooseInNextMenu(const std::string& item, int timeoutMs = 3000);
+    // A mouse click on a widget (its middle unless `at` is given), as the
+    // window system delivers it: press, release, then the loop runs.
+    void ClickWidget(QWidget* w, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1),
+                     Qt::KeyboardModifiers mods = Qt::NoModifier);
+    // A key pressed and released on the widget that has the keyboard focus
+    // (the main window when none has it).
+    void PressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});
     // A second start of the program with this command line.
     bool HandOff(const std::vector<std::string>& args);
     // Files dropped on the main window.
