@@ -42,26 +42,13 @@ namespace wmenus {
 using shell::BrowseW;
 
 // Right-clicks the window's background and, once the pop-up shows, chooses
-// the item with the keyboard as a performer would (Return on the active
-// item). Answers whether the menu showed.
+// the item as a performer would. Answers whether popMen showed and the item
+// could be chosen.
 bool ChooseFromContextMenu(Harness& h, const std::string& item) {
-    bool shown = false;
-    QTimer::singleShot(50, [&] {
-        auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!m) return;
-        shown = m->objectName() == "popMen";
-        for (QAction* a : m->actions())
-            if (a->objectName().toStdString() == item) m->setActiveAction(a);
-        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(m, &ret);
-        if (m->isVisible()) m->close();
-    });
+    auto choice = h.ChooseInNextMenu(item);
     QWidget& w = h.mainw();
-    const QPointF at(w.width() / 2.0, w.height() / 2.0);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&w, &press);
-    return shown;
+    h.ClickWidget(&w, Qt::RightButton);
+    return choice->shown && choice->menu == "popMen" && choice->enabled;
 }
 
 std::vector<std::string> MenuTexts(QMenu* m) {
@@ -117,11 +104,12 @@ TEST(MainPopUp, StyleFromTheMenuReachesTheOptionsFileAndTheMark) {
     App& app = h.app();
     QAction* noKaraoke = h.mainw().browse().item("Txt6");
     ASSERT_NE(noKaraoke, nullptr);
-    noKaraoke->trigger();
+    // Both styles are chosen in the Karaoke Mode submenu of the pop-up.
+    ASSERT_TRUE(ChooseFromContextMenu(h, "Txt6"));
     h.RunFor(50);
     EXPECT_EQ(app.core.opt.LyricDisplayStyle, 4);
     EXPECT_TRUE(noKaraoke->isChecked());
-    h.mainw().browse().item("Txt5")->trigger();
+    ASSERT_TRUE(ChooseFromContextMenu(h, "Txt5"));
     h.RunFor(50);
     EXPECT_FALSE(noKaraoke->isChecked());
     App fresh;
