@@ -252,7 +252,8 @@ function(zv_tests)
                COMMAND ${ZV_XVFB_RUN} -a -s "-screen 0 1280x800x24 -dpi 96"
                        env QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 $<TARGET_FILE:zv_e2e_tests>
                        --gtest_filter=KeysFromTheXServer.*)
-      set_tests_properties(zv_e2e_xserver_tests PROPERTIES RUN_SERIAL ON)
+      set_tests_properties(zv_e2e_xserver_tests PROPERTIES RUN_SERIAL ON
+                           ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_xserver.supp")
     endif()
 
     # Media for the end-to-end tests, made at build time (a test never starts
