@@ -93,8 +93,8 @@ TEST(MainPopUp, FolderButtonPopsTheFolderSubmenuAlone) {
     });
     h.Click("Command8");
     EXPECT_EQ(shown, "popFolder");
-    // The folder lists wait for the song lists: present and disabled.
-    EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
+    // F11 and F12, both ready.
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true}));
 }
 
 TEST(MainPopUp, PanicStopsAndResetsTheOutputs) {

@@ -207,5 +207,42 @@ TEST(BottomBar, ThePreListenButtonReadsPre) {
     }
 }
 
+TEST(SubtitlePanel, OpenedFromTheViewMenuEveryCaptionReadsWholeAndUncovered) {
+    for (const QSize s : kSizes) {
+        SCOPED_TRACE(s.width());
+        auto h = Sized(s);
+        auto choice = h->ChooseInNextMenu("popSubtitle");
+        h->Click("Label11");
+        ASSERT_TRUE(choice->enabled);
+        QWidget* panel = h->Control("ctrSottotitoli1");
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(h->RunUntil([&] { return panel->isVisible(); }, 2000)) << "the panel did not open";
+        h->RunFor(100);
+        const QRect inWindow = InWindow(*h, panel);
+        EXPECT_TRUE(h->mainw().rect().contains(inWindow)) << "the panel leaves the window";
+        const QImage grab = h->Grab();
+        SaveArtifact(grab.copy(inWindow), "subtitle-panel-" + std::to_string(s.width()));
+        std::vector<QWidget*> parts;
+        for (QWidget* w : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->objectName() != "BarPic") parts.push_back(w);
+        for (QWidget* w : parts) {
+            auto* l = qobject_cast<QLabel*>(w);
+            if (!l || l->text().isEmpty()) continue;
+            SCOPED_TRACE(l->objectName().toStdString());
+            EXPECT_TRUE(TextFits(l)) << l->text().toStdString();
+            EXPECT_TRUE(panel->rect().contains(l->geometry()));
+            for (QWidget* other : parts) {
+                if (other == w) continue;
+                EXPECT_FALSE(l->geometry().intersects(other->geometry())) << other->objectName().toStdString();
+            }
+            // The one-character marks of the title bar ("-", "x") have too few
+            // pixels of one colour for the measure.
+            if (l->text().size() > 1) {
+                EXPECT_GE(test::TextContrast(grab, InWindow(*h, l)), 4.5);
+            }
+        }
+    }
+}
+
 }  // namespace wshell_bars
 }  // namespace zv::e2e
