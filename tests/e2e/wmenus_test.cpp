@@ -64,6 +64,18 @@ bool ChooseFromContextMenu(Harness& h, const std::string& item) {
     return shown;
 }
 
+// The performer's choice of an item through the menu a click opens: the
+// right button on the window's background for the main pop-up, the left on
+// a menu-bar label for its menu.
+void Choose(Harness& h, const std::string& item, const std::string& label = {}) {
+    auto choice = h.ChooseInNextMenu(item);
+    if (label.empty()) h.ClickWidget(&h.mainw(), Qt::RightButton);
+    else h.Click(label);
+    ASSERT_TRUE(choice->shown) << "no menu opened for " << item;
+    ASSERT_TRUE(choice->enabled) << item << " in " << choice->menu;
+    h.RunFor(20);
+}
+
 std::vector<std::string> MenuTexts(QMenu* m) {
     std::vector<std::string> out;
     for (QAction* a : m->actions())
@@ -100,10 +112,7 @@ TEST(MainPopUp, FolderButtonPopsTheFolderSubmenuAlone) {
 TEST(MainPopUp, PanicStopsAndResetsTheOutputs) {
     Harness h;
     h.midi().clear();
-    QAction* panic = h.mainw().browse().item("panic");
-    ASSERT_NE(panic, nullptr);
-    ASSERT_TRUE(panic->isEnabled());
-    panic->trigger();
+    Choose(h, "panic");
     bool closed = false, reopened = false;
     for (const auto& e : h.midi().entries()) {
         if (e.kind == platform::MidiRecorder::Kind::Close) closed = true;
@@ -117,11 +126,11 @@ TEST(MainPopUp, StyleFromTheMenuReachesTheOptionsFileAndTheMark) {
     App& app = h.app();
     QAction* noKaraoke = h.mainw().browse().item("Txt6");
     ASSERT_NE(noKaraoke, nullptr);
-    noKaraoke->trigger();
+    Choose(h, "Txt6");
     h.RunFor(50);
     EXPECT_EQ(app.core.opt.LyricDisplayStyle, 4);
     EXPECT_TRUE(noKaraoke->isChecked());
-    h.mainw().browse().item("Txt5")->trigger();
+    Choose(h, "Txt5");
     h.RunFor(50);
     EXPECT_FALSE(noKaraoke->isChecked());
     App fresh;
@@ -201,7 +210,7 @@ TEST(MoreSongs, StoresFromTheProgramFolderOpenTheirLinkWithoutMinimising) {
         opened.push_back(t);
         return 0;
     });
-    b.item("popMoreSongItems(2)")->trigger();
+    Choose(h, "popMoreSongItems(2)", "LabelSongs");
     EXPECT_EQ(opened, std::vector<std::string>{"https://store2.example/songs"});
     EXPECT_FALSE(h.mainw().isMinimized());
     EXPECT_TRUE(h.boxes().shown.empty());
@@ -211,7 +220,7 @@ TEST(Documents, AMissingHelpDocumentMinimisesThenShowsTheOpenError) {
     Harness h;
     App& app = h.app();
     h.boxes().shown.clear();
-    h.mainw().browse().item("PopGuida")->trigger();
+    Choose(h, "PopGuida", "Label7");
     ASSERT_EQ(h.boxes().shown.size(), 1u);
     EXPECT_EQ(h.boxes().shown[0].title, Ui(app.core.lang, 123));
     EXPECT_EQ(h.boxes().shown[0].text, Ui(app.core.lang, 132) + "\r\nError!: 2.");
@@ -223,7 +232,7 @@ TEST(Documents, AMissingHelpDocumentMinimisesThenShowsTheOpenError) {
     });
     for (const char* code : {"IT", "EN", "DE", "FR", "ES"}) {
         app.core.lang.LanguageCode = code;
-        h.mainw().browse().item("popShortCuts")->trigger();
+        Choose(h, "popShortCuts", "LabelExtra");
     }
     ASSERT_EQ(opened.size(), 5u);
     EXPECT_NE(opened[0].find("shortcuts_it.pdf"), std::string::npos);
@@ -235,11 +244,11 @@ TEST(Monitor, KaraokeMonitorItemOpensTheMonitorAndMarksBothItems) {
     App& app = h.app();
     QAction* item = h.mainw().browse().item("KaraMon");
     ASSERT_NE(item, nullptr);
-    item->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000)) << "the monitor did not open";
     h.RunFor(50);
     EXPECT_TRUE(item->isChecked());
-    item->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return !item->isChecked(); }, 2000));
 }
 
@@ -253,11 +262,10 @@ TEST(Monitor, TheMonitorFontFollowsTheFontDialogOnlyWhileItShows) {
         f.name = family;
         f.size = 40;
         dialogs->fontAnswers.push_back(f);
-        h.mainw().browse().item("PopFont")->trigger();
+        Choose(h, "PopFont");
         h.RunFor(20);
     };
-    QAction* monitorItem = h.mainw().browse().item("KaraMon");
-    monitorItem->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000));
     auto* monitor = h.mainw().findChild<KarMonitor*>("KarMonitor");
     ASSERT_NE(monitor, nullptr);
@@ -265,7 +273,7 @@ TEST(Monitor, TheMonitorFontFollowsTheFontDialogOnlyWhileItShows) {
     EXPECT_EQ(app.core.opt.FontSizeMain, 40);
     EXPECT_EQ(h.mainw().font().family(), "DejaVu Serif");
     EXPECT_EQ(monitor->font().family(), "DejaVu Serif");
-    monitorItem->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return !monitor->isVisible(); }, 2000));
     choose("DejaVu Sans Mono");
     EXPECT_EQ(h.mainw().font().family(), "DejaVu Sans Mono");
