@@ -244,5 +244,52 @@ TEST(SubtitlePanel, OpenedFromTheViewMenuEveryCaptionReadsWholeAndUncovered) {
     }
 }
 
+TEST(Bars, EveryVisibleControlLiesInsideUncoveredWithItsCaptionWholeAndReadable) {
+    for (const QSize s : kSizes) {
+        auto h = Sized(s);
+        const QImage grab = h->Grab();
+        for (const char* bar : {"FrameStatus", "FrameBottom"}) {
+            SCOPED_TRACE(std::string(bar) + " " + std::to_string(s.width()));
+            QWidget* frame = h->Control(bar);
+            ASSERT_NE(frame, nullptr);
+            std::vector<QWidget*> parts;
+            for (QWidget* w : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                // The bar's picture and its rules lie under everything.
+                const bool under = w->objectName() == "BarPic" || w->objectName().startsWith("Line");
+                if (w->isVisible() && !under && !w->geometry().isEmpty()) parts.push_back(w);
+            }
+            ASSERT_FALSE(parts.empty());
+            for (QWidget* w : parts) {
+                const std::string name = w->objectName().toStdString();
+                const QRect r = InWindow(*h, w);
+                EXPECT_TRUE(h->mainw().rect().contains(r)) << name << " leaves the window";
+                for (QWidget* other : parts) {
+                    if (other == w) continue;
+                    EXPECT_FALSE(w->geometry().intersects(other->geometry()))
+                        << name << " and " << other->objectName().toStdString() << " overlap";
+                }
+                QString text;
+                bool whole = true;
+                if (auto* l = qobject_cast<QLabel*>(w)) {
+                    text = l->text();
+                    whole = TextFits(l);
+                } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                    text = b->text();
+                    // The flat button centres its caption and draws it past its
+                    // margins when it must; the face itself is the limit.
+                    whole = b->fontMetrics().horizontalAdvance(text) <= b->width() - 2;
+                }
+                if (text.isEmpty()) continue;
+                EXPECT_TRUE(whole) << name << ": \"" << text.toStdString() << "\" is cut";
+                // One-character marks have too few pixels of one colour for the
+                // measure; a disabled control's dimmed caption is meant to recede.
+                if (text.trimmed().size() > 1 && w->isEnabled()) {
+                    EXPECT_GE(test::TextContrast(grab, r), 4.5) << name;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace wshell_bars
 }  // namespace zv::e2e
