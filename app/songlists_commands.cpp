@@ -13,6 +13,7 @@
 #include "songlists/quick_list.h"
 #include "songlists/quick_list_ops.h"
 #include "songlists/song_grid.h"
+#include "songlists/song_grid_folders.h"
 #include "songlists/songlists_state.h"
 #include "songlists/ui/grid_input.h"
 #include "songlists/ui/quick_list_time.h"
@@ -21,6 +22,7 @@
 #include "songlists/ui/song_list_manager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -53,6 +55,11 @@ void RegisterSongListCommands(App& app, shell::Mainw& w) {
     r.RegisterPlain("PopAddToF10", [&app] { AddToQuickList(app, ""); });
     r.RegisterPlain("PopDelFromF10", [&app] { RemoveQuickListEntry(app); });
     r.RegisterPlain("PopSvuotaF10", [&app] { ClearQuickList(app); });
+    // The Folder menus (the main pop-up's and the File menu's): a folder asked
+    // for and opened as folder list 41 or 42, the lists F11 and F12 open.
+    for (const auto& [name, list] : {std::pair{"PopF11", kFolderList1}, std::pair{"PopF12", kFolderList2},
+                                     std::pair{"popMenuF11", kFolderList1}, std::pair{"popMenuF12", kFolderList2}})
+        r.RegisterPlain(name, [&app, list = list] { OpenBrws(app, list); });
     // The keys of the quick list.
     r.RegisterPlain("AddToQuickList", [&app] { AddToQuickList(app, ""); });
     r.RegisterPlain("RemoveQuickListEntry", [&app] { RemoveQuickListEntry(app); });

@@ -241,6 +241,21 @@ function(zv_tests)
     # the other suites' load on a small machine would blur.
     set_tests_properties(zv_e2e_tests PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FONT_DPI=96" RUN_SERIAL ON)
 
+    # Keys as the X server delivers them (its test extension presses them):
+    # the same binary on a virtual display of its own, only those tests.
+    pkg_check_modules(XCB_XTEST IMPORTED_TARGET xcb xcb-xtest)
+    find_program(ZV_XVFB_RUN xvfb-run)
+    if(XCB_XTEST_FOUND AND ZV_XVFB_RUN)
+      target_link_libraries(zv_e2e_tests PRIVATE PkgConfig::XCB_XTEST)
+      target_compile_definitions(zv_e2e_tests PRIVATE ZV_HAVE_XTEST=1)
+      add_test(NAME zv_e2e_xserver_tests
+               COMMAND ${ZV_XVFB_RUN} -a -s "-screen 0 1280x800x24 -dpi 96"
+                       env QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 $<TARGET_FILE:zv_e2e_tests>
+                       --gtest_filter=KeysFromTheXServer.*)
+      set_tests_properties(zv_e2e_xserver_tests PROPERTIES RUN_SERIAL ON
+                           ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_xserver.supp")
+    endif()
+
     # Media for the end-to-end tests, made at build time (a test never starts
     # a program): a tone as MP3 and a short clip with moving pictures and sound.
     find_program(ZV_FFMPEG ffmpeg)

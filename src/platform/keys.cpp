@@ -194,6 +194,7 @@ int NamedKey(int qtKey) {
         case Qt::Key_Shift: return vk::Shift;
         case Qt::Key_Control: return vk::Control;
         case Qt::Key_Alt: return vk::Alt;
+        case Qt::Key_Pause: return vk::Pause;
         case Qt::Key_Escape: return vk::Escape;
         case Qt::Key_Space: return vk::Space;
         case Qt::Key_PageUp: return vk::PageUp;

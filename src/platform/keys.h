@@ -34,7 +34,7 @@ class QCoreApplication;
 namespace zv::platform {
 
 namespace vk {
-constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Alt = 18, Escape = 27,
+constexpr int Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Alt = 18, Pause = 19, Escape = 27,
               Space = 32, PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38,
               Right = 39, Down = 40, Insert = 45, Delete = 46, Digit0 = 48, A = 65, Numpad0 = 96,
               Multiply = 106, Add = 107, Subtract = 109, Decimal = 110, Divide = 111, F1 = 112,

@@ -169,8 +169,10 @@ Controls DesignControls() {
     c.add("CmdImport", At(13540, 60, 330, 330, false, fb));
     // The song list's own controls: the list menu, the search panel, and the
     // type-ahead text, shown over the bar count while the performer types.
-    c.add("openList", At(13890, 60, 330, 330, true, fb, "L"));
-    c.add("cmdRicerca", At(14240, 60, 330, 330, true, fb, "S"));
+    // They close the bar, one on each row right of the mixer button, inside
+    // the smallest window's width (15360 twips).
+    c.add("openList", At(15010, 60, 330, 330, true, fb, "L"));
+    c.add("cmdRicerca", At(15010, 420, 330, 330, true, fb, "S"));
     c.add("TextRS", At(afterLocators, 60, 900, 300, false, fb));
 
     // --- panels anchored to the bottom or spanning the height (pixels) -------
@@ -239,12 +241,15 @@ Controls DesignControls() {
     c.add("vbkMix", At(1920, lockTop + 645, 900, 315, true, fm, "MIX"));
     c.add("LabelUseKey", At(60, lockTop + 1005, 3600, 165, false, fm, "KEYS 1..0,Q..Y for On/Off Channels"));
     c.at("LabelUseKey").fontSize = 7;
+    // The mixer's face is dark: the reminder reads in the bars' light colour.
+    c.at("LabelUseKey").foreColor = Rgb(230, 232, 238);
     // The mixer button and the next song's melody button close the bottom
     // frame's first and second row.
-    c.add("CheckMixer", At(13900, 60, 900, 330, true, fb, "MIXER"));
-    c.add("vbkMic2", At(13900, 420, 900, 330, true, fb, "MIC 2"));
-    // Pre-listen of the reserved song, on its row after its key steps.
-    c.add("vbkPrea", At(13540, 420, 330, 330, true, fb, "PRE"));
+    c.add("CheckMixer", At(14080, 60, 900, 330, true, fb, "MIXER"));
+    c.add("vbkMic2", At(14080, 420, 900, 330, true, fb, "MIC 2"));
+    // Pre-listen of the reserved song, on its row after its key steps: wide
+    // enough for its caption beside the button's margins.
+    c.add("vbkPrea", At(13540, 420, 510, 330, true, fb, "PRE"));
     // The places of the master-transpose panel and of the channel detail panel.
     c.add("ExtendedIntf1", At(262, 120, 330, 120, false));
     c.add("ImageCDG", At(0, 0, 1024, 600, false));

@@ -23,8 +23,8 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Item("", "PopSaveFile", "Save File", 0, kReports);
     r.Item("", "PopExpSongBook", "Create Songbook (chords and lyrics)", 682, kLyricEditing);
     r.Sub("", "popFolder", "Folder");
-    r.Item("popFolder", "PopF11", "F11", 0, kSongLists);
-    r.Item("popFolder", "PopF12", "F12", 0, kSongLists);
+    r.Item("popFolder", "PopF11", "F11");
+    r.Item("popFolder", "PopF12", "F12");
     r.Item("", "PopFullScreen", "FullScreen");
     r.Item("", "PopNormal", "Normal");
     r.Item("", "PopMinimize", "Minimize Screen", 113);
@@ -69,8 +69,8 @@ std::vector<MenuItemDef> MainMenuTable() {
     r.Item("", "SavingFileMenu", "Save File", 0, kReports);
     r.Item("", "popsaveChordpro", "Create Songbook (chords and lyrics)", 682, kLyricEditing);
     r.Sub("", "menuFolder", "Folder");
-    r.Item("menuFolder", "popMenuF11", "F11", 0, kSongLists);
-    r.Item("menuFolder", "popMenuF12", "F12", 0, kSongLists);
+    r.Item("menuFolder", "popMenuF11", "F11");
+    r.Item("menuFolder", "popMenuF12", "F12");
     r.Item("", "FileLoadF10", "Load List F10", 404);
     r.Item("", "fileSf10", "Save List F10", 403);
     Disabled(r.Item("", "popImportPerfFile", "Import to Database", 0));

@@ -1022,12 +1022,10 @@ void Shell::MenuLabel_Click(const std::string& label) {
     }
     Changed();
     const Control& l = c_.at(label);
+    // The label keeps the bar's light text colour after its menu: the navy of
+    // MenuLabelColors(0) was made for a light bar and vanishes on ours.
     const std::string chosen = menus_.PopUp(menu, static_cast<int>(l.left / kTwipsPerPixel),
                                             static_cast<int>(l.height / kTwipsPerPixel));
-    if (label == "LabelDatabase") {
-        c_.at("LabelDatabase").foreColor = app_.core.derived.MenuLabelColors[0];
-        Changed();
-    }
     MenuItemChosen(chosen);
 }
 
@@ -1054,6 +1052,12 @@ void Shell::Command8_Click() {
                                             static_cast<int>((b.top + b.height) / kTwipsPerPixel));
     MenuItemChosen(chosen);
     view_.Focus("Picture1");
+}
+
+void Shell::openList_Click() {
+    if (view_.WindowVisible()) view_.Focus("Picture1");
+    const Control& bottom = c_.at("FrameBottom");
+    MenuItemChosen(menus_.PopUp("PopSngList", 0, static_cast<int>(bottom.top)));
 }
 
 // Pressed down: Songs on-line; released: back to Performance.

@@ -204,6 +204,8 @@ public:
     void ContextMenuMouseDown(const std::string& control, int button, int x, int y);
     void FullScreenClick(const std::string& control);
     void Command8_Click();
+    // The list button "L": the song-list menu along the bottom frame's top edge.
+    void openList_Click();
     // The item chosen in a pop-up ("" none): its command, by the item's name.
     void MenuItemChosen(const std::string& item);
     void ButtonSongOnline_Click();

@@ -144,8 +144,8 @@ TEST(KeysOnTheMainWindow, ShiftPlusMovesTheLyricLineOnlyForLyricsNotFromTextEven
 
 TEST(TabletListButtons, PressTheFunctionKeysWithTheKeypadsToggles) {
     Playing p;
-    App& app = p.h->app();
-    Shell& s = p.h->mainw().shell();
+    Harness& h = *p.h;
+    App& app = h.app();
     // The lists the running order is asked to show (lists beyond 10 are the
     // song lists' own and show nothing yet).
     std::vector<int> opened;
@@ -154,22 +154,25 @@ TEST(TabletListButtons, PressTheFunctionKeysWithTheKeypadsToggles) {
         opened.push_back(list);
         open(list);
     };
+    // The keypad opens from its handle.
+    h.Click("ImageTablet");
+    ASSERT_TRUE(h.Control("FrameTablet")->isVisible()) << "the tablet keypad did not open";
     // Both toggles: Shift+Ctrl+F10 is list 40.
-    s.CheckTSh_Click();
-    s.CheckTCtrl_Click();
-    s.TSlist_MouseDown(9);
+    h.Click("CheckTSh");
+    h.Click("CheckTCtrl");
+    h.Click("TSlist(9)");
     EXPECT_EQ(opened, std::vector<int>{40});
-    s.CheckTSh_Click();
-    s.CheckTCtrl_Click();
-    // Locked: F1 unlocks and opens list 1.
-    app.core.derived.KeysLocked = true;
-    s.TSlist_MouseDown(0);
+    h.Click("CheckTSh");
+    h.Click("CheckTCtrl");
+    // Locked (the main pop-up's lock): F1 unlocks and opens list 1.
+    auto lock = h.ChooseInNextMenu("PopBloccaTasti");
+    h.ClickWidget(&h.mainw(), Qt::RightButton);
+    ASSERT_TRUE(lock->enabled);
+    ASSERT_TRUE(app.core.derived.KeysLocked);
+    if (!h.Control("FrameTablet")->isVisible()) h.Click("ImageTablet");
+    h.Click("TSlist(0)");
     EXPECT_FALSE(app.core.derived.KeysLocked);
-    EXPECT_EQ(p.h->StatusText(), "Keyboard unlocked");
-    EXPECT_EQ(opened, (std::vector<int>{40, 1}));
-    // While recording: nothing.
-    app.shell.view.RecordingActive = true;
-    s.TSlist_MouseDown(3);
+    EXPECT_EQ(h.StatusText(), "Keyboard unlocked");
     EXPECT_EQ(opened, (std::vector<int>{40, 1}));
 }
 

@@ -11,12 +11,17 @@
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"
 #include "tests/support/recording_commands.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QWheelEvent>
+
+#include <memory>
+#include <string>
 
 namespace zv::e2e {
 namespace wkeys {
@@ -30,11 +35,18 @@ void Turn(QWidget* w, QPoint angleDelta) {
     QApplication::sendEvent(w, &e);
 }
 
-// The song list frame shown, as the list keys show it.
-shell::SongGridWidget& ShownGrid(Harness& h) {
-    h.mainw().shell().controls().at("FrameList").visible = true;
-    h.mainw().PushControls();
-    h.RunFor(50);
+// The song grid showing a folder list of 300 songs, opened as the performer
+// does: the Folder button's F11, answered with the folder.
+shell::SongGridWidget& ShownGrid(Harness& h, const QTemporaryDir& songs) {
+    const std::string folder = songs.path().toStdString();
+    for (int i = 0; i < 300; ++i) CopyTestFile("midi/test.mid", folder, "song" + std::to_string(1000 + i) + ".mid");
+    auto dialogs = std::make_shared<test::ScriptedDialogs>();
+    dialogs->folderAnswers.push_back(folder);
+    h.app().core.services.dialogs = dialogs;
+    auto choice = h.ChooseInNextMenu("PopF11");
+    h.Click("Command8");
+    EXPECT_TRUE(choice->enabled) << "the Folder menu's F11 could not be chosen";
+    h.RunFor(100);
     return h.mainw().grid();
 }
 
@@ -42,7 +54,8 @@ TEST(WheelOverTheSongGrid, SingleColumnMovesFiveRowsPerWholeNotch) {
     HarnessOptions o;
     o.options = [](Settings& s) { s.GridLayout = 0; };
     Harness h(o);
-    shell::SongGridWidget& grid = ShownGrid(h);
+    QTemporaryDir songs;
+    shell::SongGridWidget& grid = ShownGrid(h, songs);
     ASSERT_TRUE(grid.isVisible());
     ASSERT_GT(grid.Rows(), 100);
     QWidget* vp = grid.viewport();
@@ -76,7 +89,8 @@ TEST(WheelOverTheSongGrid, SeveralColumnsMoveOneColumnPerNotch) {
         s.MainGridColumns = 2;
     };
     Harness h(o);
-    shell::SongGridWidget& grid = ShownGrid(h);
+    QTemporaryDir songs;
+    shell::SongGridWidget& grid = ShownGrid(h, songs);
     ASSERT_TRUE(grid.isVisible());
     ASSERT_GT(grid.Cols(), 4);
     QWidget* vp = grid.viewport();
@@ -96,7 +110,8 @@ TEST(WheelOverTheMainWindow, TheHookedWindowScrollsTheGridUntilTheExit) {
     HarnessOptions o;
     o.options = [](Settings& s) { s.GridLayout = 0; };
     Harness h(o);
-    shell::SongGridWidget& grid = ShownGrid(h);
+    QTemporaryDir songs;
+    shell::SongGridWidget& grid = ShownGrid(h, songs);
     ASSERT_TRUE(grid.isVisible());
 
     Turn(&h.mainw(), {0, -120});

@@ -51,6 +51,18 @@ bool ChooseFromContextMenu(Harness& h, const std::string& item) {
     return choice->shown && choice->menu == "popMen" && choice->enabled;
 }
 
+// The performer's choice of an item through the menu a click opens: the
+// right button on the window's background for the main pop-up, the left on
+// a menu-bar label for its menu.
+void Choose(Harness& h, const std::string& item, const std::string& label = {}) {
+    auto choice = h.ChooseInNextMenu(item);
+    if (label.empty()) h.ClickWidget(&h.mainw(), Qt::RightButton);
+    else h.Click(label);
+    ASSERT_TRUE(choice->shown) << "no menu opened for " << item;
+    ASSERT_TRUE(choice->enabled) << item << " in " << choice->menu;
+    h.RunFor(20);
+}
+
 std::vector<std::string> MenuTexts(QMenu* m) {
     std::vector<std::string> out;
     for (QAction* a : m->actions())
@@ -80,17 +92,14 @@ TEST(MainPopUp, FolderButtonPopsTheFolderSubmenuAlone) {
     });
     h.Click("Command8");
     EXPECT_EQ(shown, "popFolder");
-    // The folder lists wait for the song lists: present and disabled.
-    EXPECT_EQ(enabled, (std::vector<bool>{false, false}));
+    // F11 and F12, both ready.
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true}));
 }
 
 TEST(MainPopUp, PanicStopsAndResetsTheOutputs) {
     Harness h;
     h.midi().clear();
-    QAction* panic = h.mainw().browse().item("panic");
-    ASSERT_NE(panic, nullptr);
-    ASSERT_TRUE(panic->isEnabled());
-    panic->trigger();
+    Choose(h, "panic");
     bool closed = false, reopened = false;
     for (const auto& e : h.midi().entries()) {
         if (e.kind == platform::MidiRecorder::Kind::Close) closed = true;
@@ -104,12 +113,11 @@ TEST(MainPopUp, StyleFromTheMenuReachesTheOptionsFileAndTheMark) {
     App& app = h.app();
     QAction* noKaraoke = h.mainw().browse().item("Txt6");
     ASSERT_NE(noKaraoke, nullptr);
-    // Both styles are chosen in the Karaoke Mode submenu of the pop-up.
-    ASSERT_TRUE(ChooseFromContextMenu(h, "Txt6"));
+    Choose(h, "Txt6");
     h.RunFor(50);
     EXPECT_EQ(app.core.opt.LyricDisplayStyle, 4);
     EXPECT_TRUE(noKaraoke->isChecked());
-    ASSERT_TRUE(ChooseFromContextMenu(h, "Txt5"));
+    Choose(h, "Txt5");
     h.RunFor(50);
     EXPECT_FALSE(noKaraoke->isChecked());
     App fresh;
@@ -189,7 +197,7 @@ TEST(MoreSongs, StoresFromTheProgramFolderOpenTheirLinkWithoutMinimising) {
         opened.push_back(t);
         return 0;
     });
-    b.item("popMoreSongItems(2)")->trigger();
+    Choose(h, "popMoreSongItems(2)", "LabelSongs");
     EXPECT_EQ(opened, std::vector<std::string>{"https://store2.example/songs"});
     EXPECT_FALSE(h.mainw().isMinimized());
     EXPECT_TRUE(h.boxes().shown.empty());
@@ -199,7 +207,7 @@ TEST(Documents, AMissingHelpDocumentMinimisesThenShowsTheOpenError) {
     Harness h;
     App& app = h.app();
     h.boxes().shown.clear();
-    h.mainw().browse().item("PopGuida")->trigger();
+    Choose(h, "PopGuida", "Label7");
     ASSERT_EQ(h.boxes().shown.size(), 1u);
     EXPECT_EQ(h.boxes().shown[0].title, Ui(app.core.lang, 123));
     EXPECT_EQ(h.boxes().shown[0].text, Ui(app.core.lang, 132) + "\r\nError!: 2.");
@@ -211,7 +219,7 @@ TEST(Documents, AMissingHelpDocumentMinimisesThenShowsTheOpenError) {
     });
     for (const char* code : {"IT", "EN", "DE", "FR", "ES"}) {
         app.core.lang.LanguageCode = code;
-        h.mainw().browse().item("popShortCuts")->trigger();
+        Choose(h, "popShortCuts", "LabelExtra");
     }
     ASSERT_EQ(opened.size(), 5u);
     EXPECT_NE(opened[0].find("shortcuts_it.pdf"), std::string::npos);
@@ -223,11 +231,11 @@ TEST(Monitor, KaraokeMonitorItemOpensTheMonitorAndMarksBothItems) {
     App& app = h.app();
     QAction* item = h.mainw().browse().item("KaraMon");
     ASSERT_NE(item, nullptr);
-    item->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000)) << "the monitor did not open";
     h.RunFor(50);
     EXPECT_TRUE(item->isChecked());
-    item->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return !item->isChecked(); }, 2000));
 }
 
@@ -241,11 +249,10 @@ TEST(Monitor, TheMonitorFontFollowsTheFontDialogOnlyWhileItShows) {
         f.name = family;
         f.size = 40;
         dialogs->fontAnswers.push_back(f);
-        h.mainw().browse().item("PopFont")->trigger();
+        Choose(h, "PopFont");
         h.RunFor(20);
     };
-    QAction* monitorItem = h.mainw().browse().item("KaraMon");
-    monitorItem->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000));
     auto* monitor = h.mainw().findChild<KarMonitor*>("KarMonitor");
     ASSERT_NE(monitor, nullptr);
@@ -253,7 +260,7 @@ TEST(Monitor, TheMonitorFontFollowsTheFontDialogOnlyWhileItShows) {
     EXPECT_EQ(app.core.opt.FontSizeMain, 40);
     EXPECT_EQ(h.mainw().font().family(), "DejaVu Serif");
     EXPECT_EQ(monitor->font().family(), "DejaVu Serif");
-    monitorItem->trigger();
+    Choose(h, "KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return !monitor->isVisible(); }, 2000));
     choose("DejaVu Sans Mono");
     EXPECT_EQ(h.mainw().font().family(), "DejaVu Sans Mono");

@@ -48,6 +48,7 @@ TEST(KeyCodeTable, QtKeysToVirtualKeys) {
         {"Shift", Qt::Key_Shift, kNone, 0, 16},
         {"Ctrl", Qt::Key_Control, kNone, 0, 17},
         {"Alt", Qt::Key_Alt, kNone, 0, 18},
+        {"Pause", Qt::Key_Pause, kNone, 0, 19},
         {"Meta has no code", Qt::Key_Meta, kNone, 0, 0},
         {"Esc", Qt::Key_Escape, kNone, 0, 27},
         {"Space", Qt::Key_Space, kNone, 0, 32},

@@ -67,11 +67,13 @@ TEST(MenuLabels, ViewMenuCheckMarks) {
     EXPECT_FALSE(r.s().menuItem("popWdjCtrl").checked);
 }
 
-TEST(MenuLabels, DatabaseLabelColourAfterTheMenu) {
+TEST(MenuLabels, DatabaseLabelKeepsTheBarsColourAfterTheMenu) {
     ShellRig r;
+    const int before = r.c("LabelDatabase").foreColor;
     r.s().MenuLabel_Click("LabelDatabase");
     EXPECT_EQ(r.menus.popped[0].menu, "OpenDB");
-    EXPECT_EQ(r.c("LabelDatabase").foreColor, Rgb(0, 23, 40));
+    EXPECT_EQ(r.c("LabelDatabase").foreColor, before);
+    EXPECT_EQ(r.c("LabelDatabase").foreColor, r.c("Label5").foreColor);
 }
 
 TEST(ContextMenu, RightButtonOnlyAndVideoSavesOptions) {

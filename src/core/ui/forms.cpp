@@ -2,8 +2,11 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "core/language.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -11,6 +14,12 @@
 #include <QVBoxLayout>
 
 namespace zv {
+
+namespace {
+
+inline constexpr int kUiTextNoErrors = 1220;  // "No errors recorded"
+
+}  // namespace
 
 // --- FormLoading ------------------------------------------------------------------
 
@@ -67,12 +76,83 @@ FormDebug::FormDebug(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     setObjectName(QStringLiteral("FormDebug"));
     setWindowTitle(QStringLiteral("Debug"));
     setModal(false);
+    // The console carries its own caption bar and close mark: a stage machine
+    // that runs the player alone has no window manager to frame it.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QColor(45, 68, 64));
+    face.setColor(QPalette::WindowText, QColor(230, 232, 238));
+    setPalette(face);
+    setAutoFillBackground(true);
+
     auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(1, 0, 1, 1);
+    lay->setSpacing(0);
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("BarPic"));
+    QPalette barFace = face;
+    barFace.setColor(QPalette::Window, QColor(30, 46, 44));
+    bar_->setPalette(barFace);
+    bar_->setAutoFillBackground(true);
+    bar_->installEventFilter(this);
+    auto* barLay = new QHBoxLayout(bar_);
+    barLay->setContentsMargins(8, 3, 8, 3);
+    auto* caption = new QLabel(windowTitle(), bar_);
+    caption->setObjectName(QStringLiteral("LabelCaption"));
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    close_ = new QLabel(QStringLiteral("x"), bar_);
+    close_->setObjectName(QStringLiteral("LabelClose"));
+    close_->setFont(bold);
+    close_->setAlignment(Qt::AlignCenter);
+    close_->setMinimumWidth(18);
+    close_->setCursor(Qt::PointingHandCursor);
+    close_->installEventFilter(this);
+    barLay->addWidget(caption, 1);
+    barLay->addWidget(close_);
+    lay->addWidget(bar_);
+
     errors = new QPlainTextEdit(this);
     errors->setReadOnly(true);
+    QPalette text = errors->palette();
+    text.setColor(QPalette::Base, QColor(16, 20, 20));
+    text.setColor(QPalette::Text, QColor(230, 232, 238));
+    text.setColor(QPalette::PlaceholderText, QColor(190, 196, 200));
+    errors->setPalette(text);
+    // An empty list says so, rather than showing a blank box.
+    errors->setPlaceholderText(QString::fromStdString(Ui(app_.core.lang, kUiTextNoErrors)));
     lay->addWidget(errors);
     resize(560, 320);
     Refresh();
+}
+
+bool FormDebug::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == close_ && event->type() == QEvent::MouseButtonRelease) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) close();
+        return true;
+    }
+    if (watched == bar_) {
+        const auto at = [event] { return static_cast<QMouseEvent*>(event)->globalPosition().toPoint(); };
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+                dragging_ = true;
+                dragFrom_ = at() - frameGeometry().topLeft();
+                return true;
+            case QEvent::MouseMove:
+                if (!dragging_) break;
+                move(at() - dragFrom_);
+                return true;
+            case QEvent::MouseButtonRelease:
+                dragging_ = false;
+                return true;
+            default:
+                break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FormDebug::Refresh() {

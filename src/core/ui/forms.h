@@ -44,9 +44,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // The caption bar moves the console; its close mark closes it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     App& app_;
+    QWidget* bar_ = nullptr;
+    QLabel* close_ = nullptr;
+    QPoint dragFrom_;
+    bool dragging_ = false;
 };
 
 // The main window. Its load (Load) runs the registered load steps through the

@@ -126,17 +126,18 @@ SubtitlePanel::SubtitlePanel(App& app, QWidget* parent) : QWidget(parent), app_(
                                 QRect(318, 90, 164, 24));
     connect(buttonKarMon_, &QPushButton::clicked, this, [this] { ButtonKarMon_Click(); });
 
-    PanelLabel(this, "LabelClSl(0)", "Background Color", QRect(6, 122, 112, 18));
-    subColor_ = PanelLabel(this, "SubColor", QString(), QRect(120, 122, 28, 18));
-    cmdSubCol_ = PanelButton(this, "CmdSubCol", "...", QString(), QRect(150, 122, 26, 18));
+    backCaption_ = PanelLabel(this, "LabelClSl(0)", "Background Color", QRect());
+    subColor_ = PanelLabel(this, "SubColor", QString(), QRect());
+    cmdSubCol_ = PanelButton(this, "CmdSubCol", "...", QString(), QRect());
     connect(cmdSubCol_, &QPushButton::clicked, this, [this] { CmdSubCol_Click(); });
-    PanelLabel(this, "LabelClSl(2)", "Text Color", QRect(186, 122, 72, 18));
-    subFore_ = PanelLabel(this, "SubFore", QString(), QRect(260, 122, 28, 18));
-    cmbSubFore_ = PanelButton(this, "CmbSubFore", "...", QString(), QRect(290, 122, 26, 18));
+    foreCaption_ = PanelLabel(this, "LabelClSl(2)", "Text Color", QRect());
+    subFore_ = PanelLabel(this, "SubFore", QString(), QRect());
+    cmbSubFore_ = PanelButton(this, "CmbSubFore", "...", QString(), QRect());
     connect(cmbSubFore_, &QPushButton::clicked, this, [this] { CmbSubFore_Click(); });
-    PanelLabel(this, "LabelClSl(1)", "FONT ", QRect(330, 122, 44, 18));
-    cmdFont_ = PanelButton(this, "cmdFont", "...", QString(), QRect(376, 122, 26, 18));
+    fontCaption_ = PanelLabel(this, "LabelClSl(1)", "FONT ", QRect());
+    cmdFont_ = PanelButton(this, "cmdFont", "...", QString(), QRect());
     connect(cmdFont_, &QPushButton::clicked, this, [this] { cmdFont_Click(); });
+    PlaceColourRow();
 
     PanelLabel(this, "LabelClSl(3)", "Scroll Speed", QRect(6, 154, 90, 18));
     sldspd_ = new QSlider(Qt::Horizontal, this);
@@ -191,8 +192,36 @@ void SubtitlePanel::Save() {
     if (host_) host_->SaveOptions();
 }
 
+// Left to right: each caption as wide as its text at the font it has now
+// (the main window's font reaches the panel after it was made, and the lyric
+// font dialog changes it), then its swatch and its button, so a caption is
+// never cut nor lies under its swatch.
+void SubtitlePanel::PlaceColourRow() {
+    constexpr int top = 122, height = 18, swatch = 28, button = 26, gap = 4, groupGap = 12;
+    int x = 6;
+    auto place = [&x](QWidget* w, int width, int after) {
+        w->setGeometry(x, top, width, height);
+        x += width + after;
+    };
+    auto captionWidth = [](const QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 2; };
+    place(backCaption_, captionWidth(backCaption_), gap);
+    place(subColor_, swatch, 2);
+    place(cmdSubCol_, button, groupGap);
+    place(foreCaption_, captionWidth(foreCaption_), gap);
+    place(subFore_, swatch, 2);
+    place(cmbSubFore_, button, groupGap);
+    place(fontCaption_, captionWidth(fontCaption_), gap);
+    place(cmdFont_, button, 0);
+}
+
+void SubtitlePanel::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange && backCaption_) PlaceColourRow();
+}
+
 void SubtitlePanel::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    PlaceColourRow();
     const Settings& o = app_.core.opt;
     labelCaption_->setText(QString::fromStdString(Ui(app_.core.lang, 700)));
     cmdRfsh_->setText(QString::fromStdString(Ui(app_.core.lang, 701)));

@@ -78,12 +78,15 @@ protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SendText(const std::string& text, bool show);
     void ShowEnableCaption(bool on);
     void ShowSwatches();
+    // The colour and font row laid out for the captions' font.
+    void PlaceColourRow();
     void AfterAction();
     void Save();
 
@@ -97,6 +100,9 @@ private:
     QPlainTextEdit* text1_ = nullptr;
     QPushButton* cmdRfsh_ = nullptr;
     QPushButton* buttonSubEnable_ = nullptr;
+    QLabel* backCaption_ = nullptr;
+    QLabel* foreCaption_ = nullptr;
+    QLabel* fontCaption_ = nullptr;
     QLabel* subColor_ = nullptr;
     QLabel* subFore_ = nullptr;
     QPushButton* cmdSubCol_ = nullptr;

@@ -35,6 +35,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -361,6 +362,7 @@ void Mainw::Connect() {
     onCheck("ButtonSongOnline", [s] { s->ButtonSongOnline_Click(); });
     on("CmdFrameMixerMove", [s] { s->CmdFrameMixerMove_Click(); });
     on("Command8", [s] { s->Command8_Click(); });
+    on("openList", [s] { s->openList_Click(); });
     on("CmdYTBSearch", [s] { s->CmdYTBSearch_Click(); });
     on("CmdSampler", [s] { s->CmdSampler_Click(); });
     on("CmdSaveVirtually", [s] { s->CmdSaveVirtually_Click(); });
@@ -483,6 +485,37 @@ void Mainw::PushControls() {
                 t->setPalette(p);
             }
         }
+    }
+    // The open list's name reads whole: the label's font steps down from its
+    // own size until the name fits on one line, and then, for names longer
+    // than the bar's room (the "no list" texts of some languages), on two.
+    if (auto* l = qobject_cast<QLabel*>(control("LabelSongListName"))) {
+        const Controls& all = shell_->controls();
+        const double own = all.has("LabelSongListName") && all.at("LabelSongListName").fontSize > 0
+                               ? all.at("LabelSongListName").fontSize
+                               : font().pointSizeF();
+        const QRect room = l->contentsRect();
+        const QString text = l->text();
+        auto fits = [&](const QFont& f, bool wrap) {
+            const QFontMetrics m(f);
+            if (!wrap) return m.horizontalAdvance(text) <= room.width();
+            const QRect b = m.boundingRect(QRect(0, 0, room.width(), 1 << 16), Qt::TextWordWrap, text);
+            return b.width() <= room.width() && b.height() <= room.height();
+        };
+        constexpr double kFloorPt = 6.0, kOneLineFloorPt = 7.0;
+        QFont f = l->font();
+        bool wrap = false, found = false;
+        for (double pt = own; !found && pt >= kOneLineFloorPt; pt -= 0.5) {
+            f.setPointSizeF(pt);
+            found = fits(f, false);
+        }
+        for (double pt = own; !found && pt >= kFloorPt; pt -= 0.5) {
+            f.setPointSizeF(pt);
+            found = wrap = fits(f, true);
+        }
+        if (!found) f.setPointSizeF(kFloorPt);
+        if (l->wordWrap() != wrap) l->setWordWrap(wrap);
+        if (l->font() != f) l->setFont(f);
     }
     browse_->Sync(shell_->menuItems());
     pushing_ = false;

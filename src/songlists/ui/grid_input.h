@@ -2,7 +2,8 @@
 // What the performer does on the song grid MSfilesGrid: selection changes,
 // the column wrap of Up and Down, Enter and Space, typed characters (the
 // type-ahead), focus, and the controls of the bottom frame that act on the
-// list (CheckLockList, openList, cmdRicerca, the song labels).
+// list (CheckLockList, cmdRicerca, the song labels; the list button openList is
+// the shell's).
 
 #include <cstdint>
 #include <string>
