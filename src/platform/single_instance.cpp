@@ -80,12 +80,6 @@ bool FitsSocketAddress(const std::string& path) { return path.size() + 1 <= size
 
 }  // namespace
 
-std::string PrivateChannelFolder(const EnvLookup& env) {
-    for (const fs::path& dir : ChannelFolderCandidates(env))
-        if (MakePrivateFolder(dir)) return dir.string();
-    return {};
-}
-
 std::string HandoffSocketPath(std::string_view channelName, const EnvLookup& env) {
     for (const fs::path& dir : ChannelFolderCandidates(env)) {
         const std::string path = (dir / std::string(channelName)).string();

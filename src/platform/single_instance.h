@@ -41,13 +41,10 @@ namespace zv::platform {
 // one channel and the socket path stays short.
 std::string HandoffChannelName(const std::filesystem::path& programFolder);
 
-// The private folder (0700, the user's own) the channels live in, "" when
-// none can be had: $XDG_RUNTIME_DIR/zavora, else $TMPDIR/zavora-<uid> (or
-// /tmp), else $XDG_CACHE_HOME/zavora/run (or ~/.cache/zavora/run).
-std::string PrivateChannelFolder(const EnvLookup& env = SystemEnv);
-
-// The socket path for a channel name in the first private folder where it
-// fits a local socket's address ("" when there is none).
+// The socket path for a channel name in the first private folder (0700, the
+// user's own) where it fits a local socket's address: $XDG_RUNTIME_DIR/zavora,
+// else $TMPDIR/zavora-<uid> (or /tmp), else $XDG_CACHE_HOME/zavora/run (or
+// ~/.cache/zavora/run); "" when there is none.
 std::string HandoffSocketPath(std::string_view channelName, const EnvLookup& env = SystemEnv);
 
 // The command line a second start sends: its arguments joined by blanks, an
