@@ -141,6 +141,7 @@ std::vector<std::string> EmptyHooks(const App& app) {
     app.play.settings.Check(check);
     app.play.import.Check(check);
     app.lists.explorer.hooks.Check(check);
+    app.core.derived.lockFiles.Check(check);
     return check.Empty();
 }
 
@@ -200,9 +201,11 @@ Program::Program(App& app, ProgramSetup setup) : app_(app), setup_(std::move(set
         core.services.messages = setup_.messages;
     } else {
         QtStartupUi* ui = ui_.get();
+        // Before the main window shows, a box stands on its own in the middle
+        // of the screen: the splash steps aside while it is up (QtStartupUi).
         core.services.messages = std::make_shared<QtMessageBox>([ui]() -> QWidget* {
             if (ui->MainWindow() && ui->MainWindow()->isVisible()) return ui->MainWindow();
-            return ui->Splash();
+            return nullptr;
         });
     }
 

@@ -276,6 +276,15 @@ function(zv_tests)
     target_compile_definitions(zv_e2e_tests PRIVATE ZV_E2E_MEDIA="${e2e_media}")
   endif()
 
+  # The start-up's message boxes above the always-on-top splash: the real
+  # player on a virtual X display under a window manager (openbox), with
+  # damaged library files.
+  if(TARGET zavora)
+    add_test(NAME zv_startup_boxes COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/startup_boxes_above_splash.sh
+             $<TARGET_FILE:zavora> ${PROJECT_SOURCE_DIR}/tests/data/jet/songs.zv5pro)
+    set_tests_properties(zv_startup_boxes PROPERTIES RUN_SERIAL ON TIMEOUT 300)
+  endif()
+
   foreach(sub IN LISTS ZV_TEST_FOLDERS)
     set(mine ${engine})
     list(FILTER mine INCLUDE REGEX "/tests/${sub}/")

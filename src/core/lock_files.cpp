@@ -2,10 +2,14 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "core/damaged_files.h"
 #include "core/line_record.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -21,11 +25,6 @@ constexpr int kMaxDeviceIndex = 31;
 std::filesystem::path InProgramFolder(const App& app, const char* name) {
     if (app.core.paths.ProgramFolder.empty()) return {};
     return app.core.paths.ProgramFolder / name;
-}
-
-void RemoveQuietly(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
 }
 
 std::optional<int> NextInt32(RecordReader& r) {
@@ -67,7 +66,7 @@ bool LoadLockStates(App& app) {
         }
     }
     if (!ok) {
-        RemoveQuietly(path);
+        MoveDamagedFileAside(app, path, text ? "not nine lock values" : "unreadable");
         return false;
     }
     // Keep the registered steps; take only the values.
@@ -93,6 +92,42 @@ bool SaveLockStates(App& app) {
                          LineFileEncoding::Cp1252UnlessItDoesNotFit);
 }
 
+namespace {
+
+// The devices the system lists now, by position; empty when nobody lists
+// them (the positions are then taken as stored).
+std::vector<std::string> DeviceNamesNow(const App& app) {
+    const auto& names = app.core.derived.lockFiles.DeviceNames;
+    return names ? names() : std::vector<std::string>{};
+}
+
+// A stored device found by its name where the list has moved it. A name
+// that is not listed (the device unplugged) keeps its position, so the
+// channel finds the device again once it is back at its old place.
+void FollowDevicesByName(App& app, std::array<int, 17>& ports, const std::array<std::string, 17>& stored) {
+    const std::vector<std::string> now = DeviceNamesNow(app);
+    if (now.empty()) return;
+    for (int ch = 1; ch <= 16; ++ch) {
+        const auto c = static_cast<size_t>(ch);
+        const std::string& name = stored[c];
+        const int at = ports[c];
+        if (name.empty() || (at < static_cast<int>(now.size()) && now[static_cast<size_t>(at)] == name)) continue;
+        const auto found = std::find(now.begin(), now.end(), name);
+        if (found == now.end()) {
+            app.core.debug.Add("MIDI devices", "channel " + std::to_string(ch) + ": its device \"" + name +
+                                                   "\" is not connected; it keeps device " + std::to_string(at + 1));
+            continue;
+        }
+        const int moved = static_cast<int>(found - now.begin());
+        app.core.debug.Add("MIDI devices", "channel " + std::to_string(ch) + ": its device \"" + name +
+                                               "\" moved from device " + std::to_string(at + 1) + " to device " +
+                                               std::to_string(moved + 1));
+        ports[c] = moved;
+    }
+}
+
+}  // namespace
+
 bool LoadChannelDevices(App& app) {
     DerivedState& d = app.core.derived;
     if (!app.core.opt.AllowMultiMidiOut) {
@@ -105,6 +140,7 @@ bool LoadChannelDevices(App& app) {
 
     const auto text = ReadLineFile(path, kMaxLockFileBytes);
     std::array<int, 17> ports{};
+    std::array<std::string, 17> names{};
     bool ok = text.has_value();
     if (ok) {
         RecordReader r(*text);
@@ -113,21 +149,50 @@ bool LoadChannelDevices(App& app) {
             ok = n && *n >= 0 && *n <= kMaxDeviceIndex;
             if (ok) ports[static_cast<size_t>(ch)] = static_cast<int>(*n);
         }
+        // The names follow the positions; a file written before them has
+        // none, and its positions are taken as they stand.
+        for (int ch = 1; ch <= 16 && ok && !r.AtEnd(); ++ch) {
+            const auto name = r.NextText();
+            ok = name.has_value();
+            if (ok) names[static_cast<size_t>(ch)] = *name;
+        }
     }
     if (!ok) {
-        RemoveQuietly(path);
+        MoveDamagedFileAside(app, path, text ? "not 16 device numbers from 0 to 31 and their names" : "unreadable");
         return false;
     }
+    FollowDevicesByName(app, ports, names);
     d.lockFiles.ChannelPort = ports;
+    d.lockFiles.ChannelPortName = names;
+    d.lockFiles.ChannelPortNameAt = ports;
     d.LockChannelPorts = true;
     RunGuardedSteps(app, d.lockFiles.afterChannelDevicesLoaded);
     return true;
 }
 
 bool SaveChannelDevices(App& app) {
+    LockFiles& l = app.core.derived.lockFiles;
+    const std::vector<std::string> now = DeviceNamesNow(app);
     RecordWriter w;
-    const auto& ports = app.core.derived.lockFiles.ChannelPort;
-    for (int ch = 1; ch <= 16; ++ch) w.Int(ports[static_cast<size_t>(ch)]).EndRecord();
+    for (int ch = 1; ch <= 16; ++ch) w.Int(l.ChannelPort[static_cast<size_t>(ch)]).EndRecord();
+    // Each device's name beside its position, so a change of ports (a
+    // device plugged in or out) cannot send a channel to another device. A
+    // channel still on the place of a device that is not connected keeps
+    // that device's name, whatever now stands there.
+    bool anyName = false;
+    for (int ch = 1; ch <= 16; ++ch) {
+        const auto c = static_cast<size_t>(ch);
+        const int at = l.ChannelPort[c];
+        std::string& name = l.ChannelPortName[c];
+        const bool absent = std::find(now.begin(), now.end(), name) == now.end();
+        if (name.empty() || l.ChannelPortNameAt[c] != at || !absent)
+            name = at >= 0 && at < static_cast<int>(now.size()) ? now[static_cast<size_t>(at)] : std::string();
+        l.ChannelPortNameAt[c] = at;
+        anyName = anyName || !name.empty();
+    }
+    // With no device names known the file keeps its positions alone.
+    if (anyName)
+        for (int ch = 1; ch <= 16; ++ch) w.Text(l.ChannelPortName[static_cast<size_t>(ch)]).EndRecord();
     const auto path = InProgramFolder(app, kChannelDevicesFileName);
     return !path.empty() && WriteLineFile(path, w.Str(),
                          LineFileEncoding::Cp1252UnlessItDoesNotFit);

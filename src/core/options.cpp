@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "core/damaged_files.h"
 #include "core/helpers.h"
 #include "core/line_record.h"
 #include "core/lock_files.h"
@@ -229,15 +230,29 @@ bool LoadOptions(App& app, int level) {
     Settings loaded;
     SetDefaultOptions(loaded);
     bool ok = false;
+    bool rewrite = false;
     if (present) {
         if (auto bytes = platform::ReadFileBytes(path, kMaxOptionsFileBytes)) {
-            ok = !ParseOptionsFile(*bytes, loaded).Unreadable();
+            const OptionsParseResult r = ParseOptionsFile(*bytes, loaded);
+            ok = !r.Unreadable();
+            // A file cut short or partly garbled: what it held is kept for
+            // the performer before the whole set, defaults included, is
+            // written back (so the next load reads it whole and says nothing).
+            if (ok && (r.badLines > 0 || r.missingLines > 0))
+                rewrite = CopyDamagedFileAside(
+                    app, path, *bytes,
+                    std::to_string(r.linesRead) + " of " + std::to_string(kOptionLineCount) + " lines read, " +
+                        std::to_string(r.badLines) + " unreadable, " + std::to_string(r.missingLines) + " missing");
         }
     }
 
     if (ok) {
         app.core.opt = std::move(loaded);
         FillFolderDefaults(app);
+        if (rewrite) {
+            ApplyForcedOptionValues(app);
+            SaveOptions(app);
+        }
     } else {
         SetDefaultOptions(app);
         bool write = true;

@@ -9,13 +9,16 @@
 // Indexed options are std::array members indexed from 0, as the options
 // dialog and the other subsystems index them.
 
+#include "core/hook_check.h"
 #include "core/hooks.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zv {
 
@@ -319,8 +322,16 @@ struct LockFiles {
     std::array<int, 3> EqSliders{0, 0, 0};  // values of SliderEq(0..2)
     bool AutoLockKeys = false;              // lock the keyboard after idle ticks
 
-    // mdevices.ini: MIDI output device of channels 1..16 (index 0 unused).
+    // mdevices.ini: MIDI output device of channels 1..16 (index 0 unused),
+    // by position in the device list, and each device's name beside it
+    // ("" when the file had none) with the position it was last seen at.
     std::array<int, 17> ChannelPort{};
+    std::array<std::string, 17> ChannelPortName{};
+    std::array<int, 17> ChannelPortNameAt{};
+    // The MIDI output devices' names by position as the system lists them
+    // now; installed by the sequencer, which owns the list.
+    std::function<std::vector<std::string>()> DeviceNames;
+    void Check(HookCheck& c) const { c("LockFiles::DeviceNames", DeviceNames); }
 
     // Run after a successful read, so the mixer can show what was read.
     std::vector<NamedStep> afterLockStatesLoaded;
@@ -432,7 +443,9 @@ void SetDefaultOptions(App& app);
 // callers: 999 reads every entry and 700 the entries of the older layout;
 // with one layout of our own both read the same lines. A missing file gives
 // the defaults (written at once); a file that cannot be read at all is kept
-// as zvopt.ini.bad, the defaults are written and an information box says so.
+// as zvopt.ini.bad, the defaults are written and an information box says so;
+// a file with some lines missing or unreadable loads the rest, is copied to
+// zvopt.ini.bad, written back whole and named in the debug list.
 // Afterwards the forced values are set, CtrlSSavesParameters is True and the
 // afterOptionsApplied hooks run. False when the defaults had to be taken.
 bool LoadOptions(App& app, int level = 999);

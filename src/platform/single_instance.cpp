@@ -1,6 +1,7 @@
 #include "platform/single_instance.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -9,7 +10,11 @@
 #include <QtEndian>
 
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -34,17 +39,137 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 }  // namespace
 
-std::string HandoffSocketPath(std::string_view channelName, const EnvLookup& env) {
+std::string HandoffChannelName(const fs::path& programFolder) {
+    std::error_code ec;
+    fs::path canonical = fs::weakly_canonical(fs::absolute(programFolder, ec), ec);
+    if (ec) canonical = fs::absolute(programFolder, ec).lexically_normal();
+    std::string text = canonical.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray(text.data(), static_cast<qsizetype>(text.size())),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(24);
+    return "zavora-" + digest.toStdString();
+}
+
+namespace {
+
+// The candidate private folders, in order of preference.
+std::vector<fs::path> ChannelFolderCandidates(const EnvLookup& env) {
+    std::vector<fs::path> out;
     const std::string runtime = env("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime.front() == '/') {
-        const fs::path dir = fs::path(runtime) / "zavora";
-        if (MakePrivateFolder(dir)) return (dir / std::string(channelName)).string();
-    }
+    if (!runtime.empty() && runtime.front() == '/') out.push_back(fs::path(runtime) / "zavora");
     std::string tmp = env("TMPDIR");
     if (tmp.empty() || tmp.front() != '/') tmp = "/tmp";
-    const fs::path dir = fs::path(tmp) / ("zavora-" + std::to_string(::getuid()));
-    if (!MakePrivateFolder(dir)) return {};
-    return (dir / std::string(channelName)).string();
+    out.push_back(fs::path(tmp) / ("zavora-" + std::to_string(::getuid())));
+    // The temporary folder is shared: another user may have taken our name
+    // there first. The cache folder is ours alone.
+    const std::string cache = env("XDG_CACHE_HOME");
+    if (!cache.empty() && cache.front() == '/') {
+        out.push_back(fs::path(cache) / "zavora" / "run");
+    } else {
+        const std::string home = env("HOME");
+        if (!home.empty() && home.front() == '/') out.push_back(fs::path(home) / ".cache" / "zavora" / "run");
+    }
+    return out;
+}
+
+// A local socket's address holds the path and its closing zero byte.
+bool FitsSocketAddress(const std::string& path) { return path.size() + 1 <= sizeof(sockaddr_un::sun_path); }
+
+}  // namespace
+
+std::string HandoffSocketPath(std::string_view channelName, const EnvLookup& env) {
+    for (const fs::path& dir : ChannelFolderCandidates(env)) {
+        const std::string path = (dir / std::string(channelName)).string();
+        if (FitsSocketAddress(path) && MakePrivateFolder(dir)) return path;
+    }
+    return {};
+}
+
+// --- the program folder's lock -------------------------------------------------
+
+struct ProgramFolderLock::Impl {
+    explicit Impl(const QString& path) : file(path) {}
+    QLockFile file;
+};
+
+std::unique_ptr<ProgramFolderLock> ProgramFolderLock::Take(const fs::path& programFolder, State* state,
+                                                           std::string* reason) {
+    auto set = [&](State s, std::string why) {
+        if (state) *state = s;
+        if (reason) *reason = std::move(why);
+    };
+    std::error_code ec;
+    fs::create_directories(programFolder, ec);
+    const fs::path path = programFolder / kFileName;
+    std::unique_ptr<ProgramFolderLock> lock(new ProgramFolderLock);
+    lock->impl_ = std::make_unique<Impl>(QString::fromStdString(path.string()));
+    // A live copy may run for days: only a lock whose process is gone is stale.
+    lock->impl_->file.setStaleLockTime(0);
+    if (lock->impl_->file.tryLock(0)) {
+        set(State::Taken, {});
+        return lock;
+    }
+    switch (lock->impl_->file.error()) {
+        case QLockFile::LockFailedError: {
+            qint64 pid = 0;
+            QString host, appName;
+            lock->impl_->file.getLockInfo(&pid, &host, &appName);
+            set(State::HeldByAnother, "the program folder " + programFolder.string() + " is in use by process " +
+                                          std::to_string(pid));
+            break;
+        }
+        default:
+            set(State::Unavailable, "the lock file " + path.string() + " cannot be made");
+            break;
+    }
+    return nullptr;
+}
+
+ProgramFolderLock::~ProgramFolderLock() = default;
+
+StartClaim ClaimProgramFolder(const fs::path& programFolder, const std::string& commandLine, const EnvLookup& env,
+                              int waitMs) {
+    StartClaim claim;
+    std::error_code ec;
+    fs::create_directories(programFolder, ec);
+    claim.socketPath = HandoffSocketPath(HandoffChannelName(programFolder), env);
+    auto handOver = [&] {
+        return !claim.socketPath.empty() && SingleInstance(claim.socketPath).SendToRunning(commandLine, 1000);
+    };
+    if (handOver()) {
+        claim.outcome = StartClaim::Outcome::HandedOver;
+        return claim;
+    }
+    ProgramFolderLock::State state = ProgramFolderLock::State::Unavailable;
+    std::string reason;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        claim.lock = ProgramFolderLock::Take(programFolder, &state, &reason);
+        if (state != ProgramFolderLock::State::HeldByAnother) break;
+        // A copy that is still starting listens a moment later.
+        if (handOver()) {
+            claim.outcome = StartClaim::Outcome::HandedOver;
+            return claim;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            claim.outcome = StartClaim::Outcome::Refused;
+            claim.notes.push_back(reason);
+            if (claim.socketPath.empty())
+                claim.notes.push_back("no private folder for the hand-off channel");
+            return claim;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (state == ProgramFolderLock::State::Unavailable)
+        claim.notes.push_back(reason + "; a second copy on this folder cannot be told from this one");
+    if (claim.socketPath.empty())
+        claim.notes.push_back(
+            "no private folder for the hand-off channel (runtime, temporary and cache folders refused): later "
+            "starts cannot hand over their songs, and a start on this program folder is refused while it runs");
+    return claim;
 }
 
 std::string BuildHandoffCommandLine(const std::vector<std::string>& args) {

@@ -196,6 +196,13 @@ void RegisterSequencerHooks(App& app) {
     app.core.hooks.afterOptionsApplied.push_back({"channel parameters", [](App& a) { ResetChannelParameters(a); }});
     app.core.derived.lockFiles.afterChannelDevicesLoaded.push_back(
         {"sequencer channel ports", [](App& a) { ApplyChannelPorts(a); }});
+    // The channel device file names each device beside its position.
+    SequencerState* s = &app.seq;
+    app.core.derived.lockFiles.DeviceNames = [s] {
+        std::vector<std::string> names;
+        for (int d = 0; d < s->outs.count(); ++d) names.push_back(s->outs.deviceName(d));
+        return names;
+    };
     // The song model's table rewrites hold the sequencer's mutex from here on.
     InstallSequencerSongHooks(app);
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zv {
 namespace {
@@ -23,8 +24,12 @@ struct LockFilesFixture : ::testing::Test {
     int lockStepRuns = 0;
     int deviceStepRuns = 0;
 
+    // The MIDI outputs the system lists now, by position.
+    std::vector<std::string> devices = {"GM", "USB A", "USB B", "USB C"};
+
     LockFilesFixture() {
         app.core.paths.ProgramFolder = dir.path();
+        app.core.derived.lockFiles.DeviceNames = [this] { return devices; };
         app.core.derived.lockFiles.afterLockStatesLoaded.push_back({"mixer locks", [this](App&) { ++lockStepRuns; }});
         app.core.derived.lockFiles.afterChannelDevicesLoaded.push_back(
             {"mixer devices", [this](App&) { ++deviceStepRuns; }});
@@ -65,7 +70,15 @@ TEST_F(LockFilesFixture, LockStatesRoundTripInTheirNineLines) {
     EXPECT_EQ(ReadFile(lockFile), "#TRUE#\r\n#FALSE#\r\n#TRUE#\r\n7\r\n64\r\n-12\r\n0\r\n5\r\n#TRUE#\r\n");
 }
 
-TEST_F(LockFilesFixture, UnreadableLockStatesAreDeletedAndChangeNothing) {
+// What the debug list says about one file.
+std::vector<std::string> DebugLinesAbout(const App& app, const std::string& what) {
+    std::vector<std::string> lines;
+    for (const auto& e : app.core.debug.Entries())
+        if (e.message.find(what) != std::string::npos) lines.push_back(e.message);
+    return lines;
+}
+
+TEST_F(LockFilesFixture, UnreadableLockStatesAreKeptAsideAndChangeNothing) {
     const std::string good = "#TRUE#\r\n#TRUE#\r\n#TRUE#\r\n3\r\n50\r\n1\r\n2\r\n3\r\n#TRUE#\r\n";
     struct Case {
         const char* name;
@@ -83,8 +96,11 @@ TEST_F(LockFilesFixture, UnreadableLockStatesAreDeletedAndChangeNothing) {
         app.core.derived.lockFiles.CoverSet = 11;
         app.core.derived.lockFiles.LockVolume = false;
         WriteFile(lockFile, c.bytes);
+        app.core.debug.Clear();
         EXPECT_FALSE(LoadLockStates(app)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(lockFile)) << c.name;
+        EXPECT_EQ(ReadFile(dir / "othlock.ini.bad"), c.bytes) << c.name;
+        EXPECT_EQ(DebugLinesAbout(app, "othlock.ini").size(), 1u) << c.name;
         EXPECT_EQ(app.core.derived.lockFiles.CoverSet, 11) << c.name;
         EXPECT_FALSE(app.core.derived.lockFiles.LockVolume) << c.name;
     }
@@ -116,17 +132,75 @@ TEST_F(LockFilesFixture, ChannelDevicesRoundTripInSixteenLines) {
     for (int ch = 1; ch <= 16; ++ch) app.core.derived.lockFiles.ChannelPort[static_cast<size_t>(ch)] = ch % 4;
     app.core.derived.lockFiles.ChannelPort[16] = 31;
     ASSERT_TRUE(SaveChannelDevices(app));
-    EXPECT_EQ(ReadFile(deviceFile), DeviceFile(31));
+    // The positions as they always were, then each one's device name
+    // (device 31 is not connected: no name to write).
+    std::string names;
+    for (int ch = 1; ch <= 15; ++ch) names += "\"" + devices[static_cast<size_t>(ch % 4)] + "\"\r\n";
+    EXPECT_EQ(ReadFile(deviceFile), DeviceFile(31) + names + "\"\"\r\n");
 
     App other;
     other.core.paths.ProgramFolder = dir.path();
     other.core.opt.AllowMultiMidiOut = true;
+    other.core.derived.lockFiles.DeviceNames = [this] { return devices; };
     ASSERT_TRUE(LoadChannelDevices(other));
     EXPECT_EQ(other.core.derived.lockFiles.ChannelPort, app.core.derived.lockFiles.ChannelPort);
     EXPECT_TRUE(other.core.derived.LockChannelPorts);
+    EXPECT_TRUE(DebugLinesAbout(other, "channel").empty()) << "nothing moved";
 }
 
-TEST_F(LockFilesFixture, UnreadableChannelDevicesAreDeleted) {
+TEST_F(LockFilesFixture, AChannelFollowsItsDeviceByNameWhenThePortsChange) {
+    app.core.opt.AllowMultiMidiOut = true;
+    LockFiles& l = app.core.derived.lockFiles;
+    l.ChannelPort.fill(0);
+    l.ChannelPort[1] = 1;  // USB A
+    l.ChannelPort[2] = 2;  // USB B
+    l.ChannelPort[3] = 3;  // USB C
+    l.ChannelPort[4] = 2;  // USB B
+    ASSERT_TRUE(SaveChannelDevices(app));
+
+    // USB A is unplugged and comes back after USB B; USB C is gone; a new
+    // device takes the end of the list.
+    devices = {"GM", "USB B", "USB A", "Other"};
+    l.ChannelPort.fill(9);
+    app.core.debug.Clear();
+    ASSERT_TRUE(LoadChannelDevices(app));
+    struct {
+        int channel;
+        int device;
+        const char* said;  // in the debug list, "" for nothing
+    } cases[] = {
+        {1, 2, "channel 1: its device \"USB A\" moved from device 2 to device 3"},
+        {2, 1, "channel 2: its device \"USB B\" moved from device 3 to device 2"},
+        {3, 3, "channel 3: its device \"USB C\" is not connected; it keeps device 4"},
+        {4, 1, "channel 4: its device \"USB B\" moved from device 3 to device 2"},
+        {5, 0, ""},
+        {16, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(l.ChannelPort[static_cast<size_t>(c.channel)], c.device) << "channel " << c.channel;
+        const auto said = DebugLinesAbout(app, "channel " + std::to_string(c.channel) + ":");
+        if (*c.said) {
+            EXPECT_EQ(said, std::vector<std::string>{c.said});
+        } else {
+            EXPECT_TRUE(said.empty()) << said.front();
+        }
+    }
+    // Saved again, the channel on the missing device keeps its name, so it
+    // finds USB C once it is back.
+    ASSERT_TRUE(SaveChannelDevices(app));
+    devices = {"GM", "USB B", "USB A", "Other", "USB C"};
+    ASSERT_TRUE(LoadChannelDevices(app));
+    EXPECT_EQ(l.ChannelPort[3], 4);
+    EXPECT_EQ(l.ChannelPort[1], 2);
+
+    // A file written before the names: its positions stand.
+    WriteFile(deviceFile, DeviceFile(3));
+    ASSERT_TRUE(LoadChannelDevices(app));
+    EXPECT_EQ(l.ChannelPort[16], 3);
+    EXPECT_EQ(l.ChannelPort[1], 1);
+}
+
+TEST_F(LockFilesFixture, UnreadableChannelDevicesAreKeptAside) {
     app.core.opt.AllowMultiMidiOut = true;
     struct Case {
         const char* name;
@@ -143,8 +217,11 @@ TEST_F(LockFilesFixture, UnreadableChannelDevicesAreDeleted) {
         app.core.derived.lockFiles.ChannelPort.fill(9);
         app.core.derived.LockChannelPorts = false;
         WriteFile(deviceFile, c.bytes);
+        app.core.debug.Clear();
         EXPECT_FALSE(LoadChannelDevices(app)) << c.name;
         EXPECT_FALSE(std::filesystem::exists(deviceFile)) << c.name;
+        EXPECT_EQ(ReadFile(dir / "mdevices.ini.bad"), c.bytes) << c.name;
+        EXPECT_EQ(DebugLinesAbout(app, "mdevices.ini").size(), 1u) << c.name;
         EXPECT_FALSE(app.core.derived.LockChannelPorts) << c.name;
         EXPECT_EQ(app.core.derived.lockFiles.ChannelPort[16], 9) << c.name;
     }

@@ -424,7 +424,7 @@ TEST_F(OptionsFixture, KeyViewAndLyricOptionsBeyondTheirChoicesTakeTheirDefaults
     }
 }
 
-TEST_F(OptionsFixture, TruncatedFileLoadsWhatItHasAndDefaultsTheRest) {
+TEST_F(OptionsFixture, TruncatedFileLoadsWhatItHasIsKeptAsBadAndDefaultsTheRest) {
     Settings stored;
     SetNonDefaults(stored, "");
     const std::string full = FormatOptionsFile(stored);
@@ -451,7 +451,30 @@ TEST_F(OptionsFixture, TruncatedFileLoadsWhatItHasAndDefaultsTheRest) {
     }
     EXPECT_TRUE(app.core.derived.CtrlSSavesParameters);
     EXPECT_TRUE(boxes->shown.empty());
-    EXPECT_FALSE(std::filesystem::exists(dir / "zvopt.ini.bad"));
+    // What the file held is kept for the performer, the debug list names it
+    // once, and the file is written back whole with the values in use.
+    EXPECT_EQ(ReadFile(dir / "zvopt.ini.bad"), full.substr(0, cut + 3));
+    auto said = [&] {
+        int n = 0;
+        for (const auto& e : app.core.debug.Entries())
+            n += e.message.find("zvopt.ini") != std::string::npos && e.message.find("zvopt.ini.bad") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(said(), 1);
+    Settings rewritten;
+    const auto again = ParseOptionsFile(ReadFile(file), rewritten);
+    EXPECT_EQ(again.linesRead, kOptionLineCount);
+    EXPECT_TRUE(LoadOptions(app));
+    EXPECT_EQ(said(), 1) << "a file read whole says nothing";
+
+    // Lines present but unreadable count as damage too.
+    std::filesystem::remove(dir / "zvopt.ini.bad");
+    std::string garbled = full;
+    garbled.replace(garbled.find("\r\n") + 2, 3, "@@@");
+    WriteFile(file, garbled);
+    EXPECT_TRUE(LoadOptions(app));
+    EXPECT_EQ(ReadFile(dir / "zvopt.ini.bad"), garbled);
+    EXPECT_EQ(said(), 2);
 }
 
 TEST_F(OptionsFixture, GarbageFileIsKeptAsBadAndDefaultsAreWritten) {

@@ -179,7 +179,15 @@ Harness::Harness(HarnessOptions options)
     setup.messages = boxes_;
     setup.watchCloseSignals = false;
     setup.legacyReader = options.legacyReader;
-    setup.handoffSocket = dir_.path().toStdString() + "/handoff";
+    if (options.claimEnv) {
+        claim_ = platform::ClaimProgramFolder(folder_, platform::BuildHandoffCommandLine(options.args),
+                                              options.claimEnv);
+        EXPECT_EQ(claim_.outcome, platform::StartClaim::Outcome::Run) << "the start did not become a running copy";
+        setup.handoffSocket = claim_.socketPath;
+        for (const std::string& note : claim_.notes) app_->core.debug.Add("Single instance", note);
+    } else {
+        setup.handoffSocket = dir_.path().toStdString() + "/handoff";
+    }
     const bool gm = options.gmPort;
     recorderDevice_ = gm ? 1 : 0;
     platform::MidiRecorder* rec = &rec_;

@@ -23,6 +23,7 @@
 #include "core/options.h"
 #include "platform/audio/audio_sink.h"
 #include "platform/midi/midi_recorder.h"
+#include "platform/single_instance.h"
 #include "tests/support/fake_services.h"
 
 #include <QImage>
@@ -90,6 +91,10 @@ struct HarnessOptions {
     // The common dialogs from the start on (the start-up may ask for a file);
     // empty: scripted dialogs that answer every question with Cancel.
     std::shared_ptr<IDialogs> dialogs;
+    // The start claims its program folder (the folder's lock and its hand-off
+    // channel) as main() does, in this environment; empty: a channel of the
+    // test's own and no lock.
+    std::function<std::string(const char*)> claimEnv;
 };
 
 class Harness {
@@ -168,6 +173,7 @@ private:
     platform::MidiRecorder rec_;  // outlives the App: the port records its close
     std::shared_ptr<CapturedAudio> audio_;
     std::shared_ptr<test::ScriptedMessageBox> boxes_;
+    platform::StartClaim claim_;
     std::unique_ptr<App> app_;
     std::unique_ptr<Program> program_;
     int recorderDevice_ = 0;

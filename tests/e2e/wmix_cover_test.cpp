@@ -145,9 +145,13 @@ TEST(MixerLocks, TheButtonsWriteTheirFilesAndTheListReorchestratesTheSong) {
 
     h.Click("CheckLock");
     EXPECT_TRUE(app.core.derived.LockChannelPorts);
-    std::string ports;
-    for (int ch = 1; ch <= 16; ++ch) ports += std::to_string(app.seq.ChannelPort[ch].load()) + "\r\n";
-    EXPECT_EQ(ReadText(folder / kChannelDevicesFileName), ports);
+    // The positions, then each one's device name.
+    std::string ports, names;
+    for (int ch = 1; ch <= 16; ++ch) {
+        ports += std::to_string(app.seq.ChannelPort[ch].load()) + "\r\n";
+        names += "\"" + app.seq.outs.deviceName(app.seq.ChannelPort[ch].load()) + "\"\r\n";
+    }
+    EXPECT_EQ(ReadText(folder / kChannelDevicesFileName), ports + names);
     h.Click("CheckLock");
     EXPECT_FALSE(fs::exists(folder / kChannelDevicesFileName));
 

@@ -5,13 +5,63 @@
 #include "core/ui/forms.h"
 #include "core/ui/pictures_ui.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 #include <utility>
+#include <vector>
 
 namespace zv {
+
+// Watches every window of the application while the splash is up: a dialog
+// shown hides the splash, the last one gone shows it again.
+class QtStartupUi::SplashGuard : public QObject {
+public:
+    explicit SplashGuard(QWidget* splash) : splash_(splash) { qApp->installEventFilter(this); }
+    ~SplashGuard() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (t != QEvent::Show && t != QEvent::Hide && t != QEvent::Destroy) return false;
+        if (t == QEvent::Destroy) {
+            Forget(o);
+            return false;
+        }
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || !w->isWindow() || w == splash_ || !IsQuestion(w)) return false;
+        if (t == QEvent::Show) {
+            Forget(o);
+            up_.emplace_back(w);
+            if (splash_ && splash_->isVisible()) {
+                splash_->hide();
+                hidden_ = true;
+            }
+        } else {
+            Forget(o);
+        }
+        return false;
+    }
+
+private:
+    static bool IsQuestion(const QWidget* w) { return qobject_cast<const QDialog*>(w) || w->isModal(); }
+
+    void Forget(QObject* o) {
+        std::erase_if(up_, [o](const QPointer<QWidget>& p) { return !p || p.data() == o; });
+        if (up_.empty() && hidden_ && splash_) {
+            hidden_ = false;
+            splash_->show();
+        }
+    }
+
+    QPointer<QWidget> splash_;
+    std::vector<QPointer<QWidget>> up_;
+    bool hidden_ = false;
+};
 
 MainWindowRef::operator Mainw*() const { return qobject_cast<Mainw*>(w_); }
 
@@ -21,7 +71,7 @@ QtStartupUi::QtStartupUi(App& app, MainWindowFactory factory) : app_(app), facto
         factory_.load = [](QWidget& w, App&) { static_cast<Mainw&>(w).Load(); };
     }
 }
-QtStartupUi::~QtStartupUi() = default;
+QtStartupUi::~QtStartupUi() { guard_.reset(); }
 
 void QtStartupUi::ShowSplash() {
     if (!splash_) splash_ = std::make_unique<FormLoading>(app_);
@@ -29,6 +79,7 @@ void QtStartupUi::ShowSplash() {
         const QRect a = s->availableGeometry();
         splash_->move(a.center() - QPoint(splash_->width() / 2, splash_->height() / 2));
     }
+    if (!guard_) guard_ = std::make_unique<SplashGuard>(splash_.get());
     splash_->show();
     splash_->repaint();
 }
@@ -94,6 +145,7 @@ void QtStartupUi::ShowMainWindow() {
 }
 
 void QtStartupUi::CloseSplash() {
+    guard_.reset();
     if (splash_) splash_->close();
 }
 

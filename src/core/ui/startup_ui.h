@@ -43,6 +43,10 @@ public:
     explicit QtStartupUi(App& app, MainWindowFactory factory = {});
     ~QtStartupUi() override;
 
+    // Shows the splash. It stays on top of every window but the start-up's
+    // own questions: while a dialog (a message box, a file dialog) is up,
+    // the splash is hidden, so the performer never faces a frozen splash
+    // over a question they cannot see; it comes back when the last one goes.
     void ShowSplash();
     FormLoading* Splash() const { return splash_.get(); }
     MainWindowRef MainWindow() const { return MainWindowRef(mainw_.get()); }
@@ -57,9 +61,11 @@ public:
     void FitBackgroundToMainWindow(App& app) override;
 
 private:
+    class SplashGuard;
     void ApplyOuterSize();
     App& app_;
     std::unique_ptr<FormLoading> splash_;
+    std::unique_ptr<SplashGuard> guard_;
     MainWindowFactory factory_;
     std::unique_ptr<QWidget> mainw_;
     WindowGeometry pending_;  // re-applied once the window has its frame
