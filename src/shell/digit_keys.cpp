@@ -73,7 +73,7 @@ void MixerKeysToggle(KeyContext& k) {
     }
     c.at("LabelUseKey").visible = mode;
     frame.visible = !frame.visible;
-    PlaceSongListBesideMixer(c, k.app.core.opt, c.at("FrameStatus").width);
+    PlaceSongListBesideMixer(c, k.app.core.opt);
     LayoutMainPanels(k.app);
     RefreshBackground(k.app);
     k.host.ControlsChanged();
@@ -85,7 +85,7 @@ void MixerFrameToggle(KeyContext& k) {
     c.at("LabelUseKey").visible = false;
     Control& frame = c.at("FrameMixer");
     frame.visible = !frame.visible;
-    PlaceSongListBesideMixer(c, k.app.core.opt, c.at("FrameStatus").width);
+    PlaceSongListBesideMixer(c, k.app.core.opt);
     LayoutMainPanels(k.app);
     RefreshBackground(k.app);
     k.host.ControlsChanged();

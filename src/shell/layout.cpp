@@ -251,7 +251,7 @@ Controls DesignControls() {
     c.add("vbkMix", mx(129, lockTop + 41, 58, 19, true, "MIX"));
     // The button that shifts the frame up and back sits low, where it shows
     // in both places (the status bar covers the frame's top once raised).
-    c.add("CmdFrameMixerMove", mx(190, lockTop + 41, 57, 19, true, "\u2195"));
+    c.add("CmdFrameMixerMove", mx(190, lockTop + 41, 57, 19));
     // The mixer button and the next song's melody button close the bottom
     // frame's first and second row, after the list's "L" and "S" and before
     // the quick icons.
@@ -390,7 +390,10 @@ ChordGridFormat FormatChordGrid(const Settings& opt, double OW) {
     return f;
 }
 
-void PlaceSongListBesideMixer(Controls& c, const Settings& opt, double W) {
+void PlaceSongListBesideMixer(Controls& c, const Settings& opt) {
+    for (const char* n : {"FrameList", "FrameMixer", "SearchCtl", "MSfilesGrid", "FrameStatus"})
+        if (!c.has(n)) return;
+    const double W = c.at("FrameStatus").width;  // the window's inner width
     Control& list = c.at("FrameList");
     const double side = c.at("FrameMixer").visible ? c.at("FrameMixer").width : 0;
     switch (opt.GridLayout) {
@@ -402,9 +405,15 @@ void PlaceSongListBesideMixer(Controls& c, const Settings& opt, double W) {
             list.left = side;
             list.width = W - side;
             c.at("MSfilesGrid").width = (list.width + 6) * kTwipsPerPixel;
+            c.at("SearchCtl").left = side;
+            break;
+        case 2:
+            // The list on the right is clear of the frame; the search panel
+            // at the left edge is not.
+            c.at("SearchCtl").left = side;
             break;
         default:
-            break;  // on the right the list is clear of the mixer already
+            break;
     }
 }
 
@@ -451,7 +460,7 @@ void Dim_FINESTRE(Controls& c, const Settings& opt, const LayoutSize& s) {
         default:
             break;  // other stored values leave list and search panel where they are
     }
-    PlaceSongListBesideMixer(c, opt, W);
+    PlaceSongListBesideMixer(c, opt);
 
     Control& pic = c.at("PictureLogVid");
     if (opt.PosTxtVid == 1) pic.top = statusH;

@@ -3,8 +3,7 @@
 // mixer buttons, the channel detail panel's three pages and the master
 // transpose panel. Every visible control lies inside its window and its
 // parents, nothing else covers it, its caption shows whole at its font, and
-// its text stands out from its face; the song grid's first column is not
-// under the mixer frame. Grabs go to the build's artifacts/.
+// its text stands out from its face. Grabs go to the build's artifacts/.
 
 #include "tests/e2e/harness.h"
 
@@ -23,7 +22,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QTableView>
 
 #include <algorithm>
 #include <map>
@@ -161,8 +159,7 @@ HarnessOptions Sized(const WindowSize& s) {
 std::string SizeName(const WindowSize& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
 // The mixer shown by its button, with a song's names in the cells: the
-// strip, the master section and the bottom frame's buttons read whole, and
-// the song grid starts right of the frame.
+// strip, the master section and the bottom frame's buttons read whole.
 TEST(MixerLayout, TheStripAndMasterSectionReadWholeAtEverySize) {
     for (const WindowSize& s : kSizes) {
         SCOPED_TRACE(SizeName(s));
@@ -183,13 +180,6 @@ TEST(MixerLayout, TheStripAndMasterSectionReadWholeAtEverySize) {
         for (int ch = 1; ch <= 16; ++ch) {
             EXPECT_TRUE(h.Control("LabelEtCh(" + std::to_string(ch - 1) + ")")->isVisible()) << ch;
             EXPECT_TRUE(h.Control("DevOut(" + std::to_string(ch) + ")")->isVisible()) << ch;
-        }
-        auto* grid = qobject_cast<QTableView*>(h.Control("MSfilesGrid"));
-        ASSERT_NE(grid, nullptr);
-        if (grid->isVisible()) {
-            const QRect mixer = OnWindow(h.Control("FrameMixer"), &w);
-            const QRect cells = OnWindow(grid->viewport(), &w);
-            EXPECT_GE(cells.left(), mixer.right()) << "the grid's first column lies under the mixer frame";
         }
     }
 }

@@ -293,9 +293,11 @@ TEST(ChannelPanel, DigitsTypedInTheProgramBoxStayThere) {
     h.ClickWidget(Panel(h, "EditPc"));
     auto* box = qobject_cast<QLineEdit*>(Panel(h, "E_PC"));
     ASSERT_NE(box, nullptr);
+    // The closed menu may leave the offscreen window inactive, and an
+    // inactive window gives no focus to a click.
+    h.mainw().activateWindow();
     h.ClickWidget(box);
-    h.RunFor(20);
-    ASSERT_EQ(QApplication::focusWidget(), box);
+    ASSERT_TRUE(h.RunUntil([box] { return QApplication::focusWidget() == box; }, 1000));
     EXPECT_TRUE(app.mixer.ChannelTextHasFocus);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(box, "12");

@@ -141,7 +141,7 @@ public:
         App& app = app_;
         EditControls(*w_, [&app](Controls& c) {
             c.at("FrameMixer").visible = !c.at("FrameMixer").visible;
-            PlaceSongListBesideMixer(c, app.core.opt, c.at("FrameStatus").width);
+            PlaceSongListBesideMixer(c, app.core.opt);
         });
     }
     bool WindowVisible() const override { return w_ && w_->isVisible(); }
