@@ -3,6 +3,8 @@
 #include "core/app.h"
 #include "mixer/ui/channel_detail.h"
 #include "mixer/ui/channel_detail_host.h"
+#include "mixer/mixer_state.h"
+#include "mixer/strip.h"
 #include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
 
@@ -13,6 +15,29 @@
 #include <memory>
 
 namespace zv {
+
+namespace {
+
+// The panel as the strip drives it: its cells' clicks refresh it for their
+// channel and a double click opens it on its first page.
+class StripDrivenPanel : public mixer::IChannelDetailPanel {
+public:
+    explicit StripDrivenPanel(mixer::ChannelDetailInterface* p) : p_(p) {}
+    void UserControl_Show() override {
+        if (p_) p_->UserControl_Show();
+    }
+    void UserControl_FirstPage() override {
+        if (p_) p_->UserControl_FirstPage();
+    }
+    void SetVisible(bool visible) override {
+        if (p_) p_->SetVisible(visible);
+    }
+
+private:
+    QPointer<mixer::ChannelDetailInterface> p_;
+};
+
+}  // namespace
 
 void WireChannelPanel(App& app, shell::Mainw& w) {
     QWidget* slot = w.control("ChannelDetailInterface");
@@ -35,6 +60,7 @@ void WireChannelPanel(App& app, shell::Mainw& w) {
     // every options apply build.
     panel->SetNameTables(app.mixer.SoundNames.InstrumentNames, app.mixer.SoundNames.DrumKitNames);
     QPointer<mixer::ChannelDetailInterface> p(panel);
+    app.mixer.detailPanel = std::make_shared<StripDrivenPanel>(panel);
     CommandRegistry& r = app.shell.commands;
     // The openers bring their page to the front, then hide and show the
     // panel so that its refresh runs even when it was shown already.

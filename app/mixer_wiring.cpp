@@ -6,6 +6,7 @@
 #include "core/core_state.h"
 #include "mixer/locks.h"
 #include "mixer/master.h"
+#include "mixer/mixer_state.h"
 #include "mixer/strip.h"
 #include "mixer/ui/master_ui.h"
 #include "mixer/ui/strip_ui.h"
@@ -41,6 +42,9 @@ void WireMixerWindow(App& app, shell::Mainw& w) {
     app.shell.commands.Register("ChVol", [a](const CommandArgs& x) { mixer::ChVol_Click(*a, FirstInt(x)); });
     app.shell.commands.Register("PCNG", [a](const CommandArgs& x) { mixer::PCNG_Click(*a, FirstInt(x)); });
     app.shell.commands.RegisterPlain("vbkMic2", [a] { mixer::vbkMic2_Click(*a); });
+    // The channel pop-up's "On - Off": the instrument cell's click on the
+    // channel the pop-up was raised for.
+    app.shell.commands.RegisterPlain("PopOnOff", [a] { mixer::PCNG_Click(*a, a->mixer.SelectedChannel); });
     mixer::ConnectMixerStrip(app, w);     // channel cells, drum groups, metronome, melody and mixer buttons
     mixer::ConnectMasterSection(app, w);  // master faders, equaliser, effects, reverb and chorus, limiter
     mixer::ShowChannelDevices(app);       // the device cells as the start-up left the ports

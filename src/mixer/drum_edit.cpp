@@ -127,7 +127,7 @@ std::vector<DrumViewItem> DrumViewItems(App& app, const ChannelPanelState& panel
     for (std::size_t n = 0; n < 128; ++n) {
         if (y > 79) {
             y = 0;
-            x += 120;
+            x += kDrumViewColumnWidth;
         }
         std::uint32_t rgb;
         if (s.DrumNoteHit[n].load() == 255) {
@@ -143,6 +143,12 @@ std::vector<DrumViewItem> DrumViewItems(App& app, const ChannelPanelState& panel
         y += 11;
     }
     return items;
+}
+
+int DrumViewContentWidth(const std::vector<DrumViewItem>& items) {
+    int width = kDrumViewWidth;
+    for (const DrumViewItem& it : items) width = std::max(width, it.x + kDrumViewNameWidth);
+    return width;
 }
 
 }  // namespace zv

@@ -56,4 +56,17 @@ struct DrumViewItem {
 // when mapped elsewhere, red otherwise.
 std::vector<DrumViewItem> DrumViewItems(App& app, const ChannelPanelState& panel);
 
+// The view's window on the page, in pixels, and the width of one column of
+// names; eight names fill a column.
+inline constexpr int kDrumViewWidth = 476;
+inline constexpr int kDrumViewHeight = 88;
+inline constexpr int kDrumViewColumnWidth = 120;
+// A name's room in its column: the fourth column, at x = 362, ends at the
+// window's right edge.
+inline constexpr int kDrumViewNameWidth = 114;
+// The width the names need: the window's own, or more when the song uses
+// more notes than its four columns hold (a drum part can use all 128), so
+// the view scrolls to the last column instead of drawing it off the page.
+int DrumViewContentWidth(const std::vector<DrumViewItem>& items);
+
 }  // namespace zv

@@ -60,7 +60,8 @@ public:
     virtual void SetButtonValue(const std::string& name, int value) = 0;
     virtual CellBox CellRect(StripCell cell, int channel) const = 0;
     // Opens a pop-up menu of the main window at (x, y), main-window pixels,
-    // with its default item ("" none); returns when the menu closes.
+    // with its default item ("" none), and runs the command of the item the
+    // performer chose; returns when the menu has closed and that has run.
     virtual void PopUpMenu(const std::string& menu, int x, int y, const std::string& defaultItem) = 0;
     virtual void SetMenuItemCaption(const std::string& item, const std::string& caption) = 0;
     // LabelUseKey hidden, FrameMixer shown or hidden in turn.

@@ -128,6 +128,7 @@ void RefreshSequencerSettings(App& app) {
     t.DrumEffectMode = o.DrumEffectMode;
     t.UseZseSynth = o.UseZseSynth;
     t.SynthAlsoPorts = o.SynthAlsoPorts;
+    t.AllowMultiMidiOut = o.AllowMultiMidiOut;
     t.DefaultPort = (o.DefaultPort < 0 || o.DefaultPort > 31) ? 0 : o.DefaultPort;
     t.MetronomeDevice = (o.MetronomeDevice < 0 || o.MetronomeDevice > 31) ? 0 : o.MetronomeDevice;
     t.ResetMode = o.ResetMode;

@@ -6,6 +6,7 @@
 #include "editor/locators.h"
 #include "karaoke/main_layout.h"
 #include "sequencer/sequencer_state.h"
+#include "shell/layout.h"
 #include "shell/key_map.h"
 #include "shell/shell_state.h"
 #include "shell/shortcuts.h"
@@ -72,6 +73,7 @@ void MixerKeysToggle(KeyContext& k) {
     }
     c.at("LabelUseKey").visible = mode;
     frame.visible = !frame.visible;
+    PlaceSongListBesideMixer(c, k.app.core.opt);
     LayoutMainPanels(k.app);
     RefreshBackground(k.app);
     k.host.ControlsChanged();
@@ -83,6 +85,7 @@ void MixerFrameToggle(KeyContext& k) {
     c.at("LabelUseKey").visible = false;
     Control& frame = c.at("FrameMixer");
     frame.visible = !frame.visible;
+    PlaceSongListBesideMixer(c, k.app.core.opt);
     LayoutMainPanels(k.app);
     RefreshBackground(k.app);
     k.host.ControlsChanged();

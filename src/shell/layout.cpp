@@ -183,66 +183,79 @@ Controls DesignControls() {
     c.add("FrameMixer", At(0, 0, 251, 600, false));
     const std::string fm = "FrameMixer";
     c.add("Line2", Line(3750, 0, 3750, 9000, fm));
-    c.add("CmdFrameMixerMove", At(60, 60, 600, 300, true, fm));
-    // The mixer frame, one table (twips; the frame is 3765 wide). Below the
-    // status bar the sixteen channel rows, 16 pixels apart: LED, channel
-    // number, instrument, song volume, output device. Then the drum groups
-    // and the metronome, the reverb and chorus, the master section, the
-    // effect pairs, the switches and locks, and the cover-set list.
-    constexpr double rowTop = 900, rowPitch = 225, rowH = 210;
+    // The mixer frame, one table, in pixels turned to twips (the frame is
+    // 251 pixels wide, its controls end at 247). It must fit between the
+    // status bar (53) and the bottom frame (545 at the smallest window):
+    // a header with the MIDI-input light and the mixer keys' hint, the
+    // sixteen channel rows 14 pixels apart (LED, channel number,
+    // instrument, song volume, output device), the drum groups and the
+    // metronome, the reverb and chorus, the master section, the effect
+    // lists each above its level fader (a list beside its fader cut the
+    // longer preset names), the switches and locks, the cover-set list and
+    // the mix row.
+    auto px = [](double p) { return p * kTwipsPerPixel; };
+    auto mx = [&](double l, double t, double w, double h, bool visible = true, std::string caption = {}) {
+        return At(px(l), px(t), px(w), px(h), visible, fm, std::move(caption));
+    };
+    // The lyric margin's drag indicator lies over the window's first 7
+    // pixels: the frame's controls start right of it.
+    c.add("ShapeIN", mx(9, 57, 8, 8));
+    c.add("LabelUseKey", mx(20, 55, 227, 12, false, "KEYS 1..0,Q..Y for On/Off Channels"));
+    c.at("LabelUseKey").fontSize = 7;
+    // The mixer's face is dark: the reminder reads in the bars' light colour.
+    c.at("LabelUseKey").foreColor = Rgb(230, 232, 238);
+    constexpr double rowTop = 68, rowPitch = 14, rowH = 13;
     for (int ch = 1; ch <= 16; ++ch) {
         const double y = rowTop + rowPitch * (ch - 1);
-        c.add(ArrayName("ShActiv", ch), At(60, y + 45, 120, 120, true, fm));
-        c.add(ArrayName("LabelEtCh", ch - 1), At(210, y, 270, rowH, true, fm, std::to_string(ch)));
-        c.add(ArrayName("PCNG", ch), At(510, y, 1650, rowH, true, fm));
-        c.add(ArrayName("ChVol", ch), At(2190, y, 450, rowH, true, fm, "0"));
-        c.add(ArrayName("DevOut", ch), At(2670, y, 1035, rowH, true, fm, "-"));
+        c.add(ArrayName("ShActiv", ch), mx(9, y + 3, 8, 8));
+        c.add(ArrayName("LabelEtCh", ch - 1), mx(17, y, 16, rowH, true, std::to_string(ch)));
+        c.add(ArrayName("PCNG", ch), mx(34, y, 122, rowH));
+        c.add(ArrayName("ChVol", ch), mx(157, y, 27, rowH, true, "0"));
+        c.add(ArrayName("DevOut", ch), mx(185, y, 62, rowH, true, "-"));
     }
-    c.add("ShapeIN", At(3540, 660, 120, 120, true, fm));
-    constexpr double drumTop = rowTop + rowPitch * 16 + 45;  // 4545
-    for (int k = 0; k < 8; ++k) c.add(ArrayName("CheckDrum", k), At(60 + 360.0 * k, drumTop, 330, 300, true, fm));
-    c.add("ChkMetromomo", At(2940, drumTop, 765, 300, true, fm, "MET"));
-    constexpr double revTop = drumTop + 345;  // 4890
-    c.add("SoundFrev", At(60, revTop, 1800, 255, true, fm));
-    c.add("SoundFCho", At(1905, revTop, 1800, 255, true, fm));
-    c.add("SliderMidiVol", At(60, revTop + 285, 1800, 255, true, fm));
-    c.add("SliderAudioVol", At(1905, revTop + 285, 1800, 255, true, fm));
+    constexpr double drumTop = rowTop + rowPitch * 16 + 2;  // 294
+    for (int k = 0; k < 8; ++k) c.add(ArrayName("CheckDrum", k), mx(8 + 23.0 * k, drumTop, 21, 20));
+    c.add("ChkMetromomo", mx(193, drumTop, 54, 20, true, "MET"));
+    constexpr double revTop = drumTop + 22;  // 316
+    c.add("SoundFrev", mx(8, revTop, 118, 16));
+    c.add("SoundFCho", mx(129, revTop, 118, 16));
+    c.add("SliderMidiVol", mx(8, revTop + 18, 118, 16));
+    c.add("SliderAudioVol", mx(129, revTop + 18, 118, 16));
     // The masters' design value: the talk-over key restores the faders' own values.
     c.at("SliderAudioVol").value = 100;
     c.at("SliderMidiVol").value = 100;
     c.at("SoundFrev").value = c.at("SoundFCho").value = 100;
-    for (int k = 0; k < 3; ++k) c.add(ArrayName("SliderEq", k), At(60 + 1215.0 * k, revTop + 570, 1170, 255, true, fm));
-    c.add("SliderCHGain", At(60, revTop + 855, 1800, 255, false, fm));
+    for (int k = 0; k < 3; ++k) c.add(ArrayName("SliderEq", k), mx(8 + 80.0 * k, revTop + 36, 78, 16));
+    c.add("SliderCHGain", mx(8, revTop + 54, 118, 16, false));
     c.at("SliderCHGain").value = 100;
-    c.add("SliderVocalRemover", At(1905, revTop + 855, 1800, 255, true, fm));
+    c.add("SliderVocalRemover", mx(129, revTop + 54, 118, 16));
     // The effect strip: delay (a, c) and reverb (B, d) of the current deck
-    // and of the second track, each list with its level fader.
-    constexpr double efxTop = revTop + 1140;  // 6030
+    // and of the second track, each list with its level fader under it.
+    constexpr double efxTop = revTop + 72;  // 388
     const char* lists[4] = {"Comboefxa", "ComboefxB", "Comboefxc", "Comboefxd"};
     const std::string levels[4] = {ArrayName("SliderEFXMaster", 0), ArrayName("SliderEFXMaster", 1),
                                    ArrayName("SliderEFXSecond", 0), ArrayName("SliderEFXSecond", 1)};
     for (int i = 0; i < 4; ++i) {
-        const double x = i % 2 == 0 ? 60 : 1905, y = efxTop + 315.0 * (i / 2);
-        c.add(lists[i], At(x, y, 1170, 300, true, fm));
-        c.add(levels[i], At(x + 1215, y, 585, 300, true, fm));
+        const double x = i % 2 == 0 ? 8 : 129, y = efxTop + 37.0 * (i / 2);
+        c.add(lists[i], mx(x, y, 118, 20));
+        c.add(levels[i], mx(x, y + 21, 118, 15));
     }
-    constexpr double switchTop = efxTop + 630;  // 6660
-    c.add("vbkMic", At(60, switchTop, 585, 330, true, fm, "MIC"));
-    c.add("CheckComp", At(690, switchTop, 585, 330, true, fm, "COMP"));
-    c.add("VbkRec", At(1320, switchTop, 585, 330, true, fm, "REC"));
-    c.add("Slider2ndTrk", At(1950, switchTop, 1755, 330, true, fm));
+    constexpr double switchTop = efxTop + 74;  // 462
+    c.add("vbkMic", mx(8, switchTop, 36, 20, true, "MIC"));
+    c.add("CheckComp", mx(46, switchTop, 46, 20, true, "COMP"));
+    c.add("VbkRec", mx(94, switchTop, 36, 20, true, "REC"));
+    c.add("Slider2ndTrk", mx(133, switchTop, 114, 20));
     c.at("Slider2ndTrk").value = 1;
-    constexpr double lockTop = switchTop + 345;  // 7005
+    constexpr double lockTop = switchTop + 22;  // 484
     const char* locks[4] = {"CheckLock", "CheckLockVol", "CheckLockEq", "CheckLockCover"};
     const char* lockCaps[4] = {"DEV", "VOL", "EQ", "COVER"};
-    for (int i = 0; i < 4; ++i) c.add(locks[i], At(60 + 915.0 * i, lockTop, 870, 300, true, fm, lockCaps[i]));
-    c.add("ComboCover", At(60, lockTop + 315, 3645, 300, true, fm));
-    c.add("labelmixt", At(60, lockTop + 645, 1800, 300, true, fm));
-    c.add("vbkMix", At(1920, lockTop + 645, 900, 315, true, fm, "MIX"));
-    c.add("LabelUseKey", At(60, lockTop + 1005, 3600, 165, false, fm, "KEYS 1..0,Q..Y for On/Off Channels"));
-    c.at("LabelUseKey").fontSize = 7;
-    // The mixer's face is dark: the reminder reads in the bars' light colour.
-    c.at("LabelUseKey").foreColor = Rgb(230, 232, 238);
+    for (int i = 0; i < 4; ++i) c.add(locks[i], mx(8 + 60.0 * i, lockTop, 59, 19, true, lockCaps[i]));
+    c.add("ComboCover", mx(8, lockTop + 21, 239, 19));
+    c.add("labelmixt", mx(8, lockTop + 41, 118, 19));
+    c.add("vbkMix", mx(129, lockTop + 41, 58, 19, true, "MIX"));
+    // The button that shifts the frame up and back sits low, where it shows
+    // in both places (the status bar covers the frame's top once raised).
+    c.add("CmdFrameMixerMove", mx(190, lockTop + 41, 57, 19));
     // The mixer button and the next song's melody button close the bottom
     // frame's first and second row.
     c.add("CheckMixer", At(14080, 60, 900, 330, true, fb, "MIXER"));
@@ -381,6 +394,33 @@ ChordGridFormat FormatChordGrid(const Settings& opt, double OW) {
     return f;
 }
 
+void PlaceSongListBesideMixer(Controls& c, const Settings& opt) {
+    for (const char* n : {"FrameList", "FrameMixer", "SearchCtl", "MSfilesGrid", "FrameStatus"})
+        if (!c.has(n)) return;
+    const double W = c.at("FrameStatus").width;  // the window's inner width
+    Control& list = c.at("FrameList");
+    const double side = c.at("FrameMixer").visible ? c.at("FrameMixer").width : 0;
+    switch (opt.GridLayout) {
+        case 0:
+            list.left = side;
+            c.at("SearchCtl").left = list.left + list.width;
+            break;
+        case 1:
+            list.left = side;
+            list.width = W - side;
+            c.at("MSfilesGrid").width = (list.width + 6) * kTwipsPerPixel;
+            c.at("SearchCtl").left = side;
+            break;
+        case 2:
+            // The list on the right is clear of the frame; the search panel
+            // at the left edge is not.
+            c.at("SearchCtl").left = side;
+            break;
+        default:
+            break;
+    }
+}
+
 void Dim_FINESTRE(Controls& c, const Settings& opt, const LayoutSize& s) {
     const double W = s.W, H = s.H, OW = s.OW;
     Control& status = c.at("FrameStatus");
@@ -424,6 +464,7 @@ void Dim_FINESTRE(Controls& c, const Settings& opt, const LayoutSize& s) {
         default:
             break;  // other stored values leave list and search panel where they are
     }
+    PlaceSongListBesideMixer(c, opt);
 
     Control& pic = c.at("PictureLogVid");
     if (opt.PosTxtVid == 1) pic.top = statusH;
@@ -519,8 +560,8 @@ void Move_barraAccordi(Controls& c, ChordGridFormat& chord, const Settings& opt,
             if (opt.GridLayout == 1) {
                 grid.top = H - CH - list.height;
             } else if (opt.GridLayout == 0) {
-                grid.left = list.width;
-                widths(OW - list.width * kTwipsPerPixel);
+                grid.left = list.left + list.width;
+                widths(OW - grid.left * kTwipsPerPixel);
             }
         } else if (c.at("FrameMixer").visible) {
             grid.top = H - CH - bottom.height - B;

@@ -101,6 +101,11 @@ ChordGridFormat FormatChordGrid(const Settings& opt, double OW);
 // panel, text/video picture, key sink, YouTube frame. In layout 1 it leaves
 // SlistWidth alone (the resize handler writes it).
 void Dim_FINESTRE(Controls& c, const Settings& opt, const LayoutSize& s);
+// The song list clear of a shown mixer frame, so that no column of it lies
+// under the frame: at the left it starts at the frame's edge, across the bottom
+// it starts there and narrows, and the search panel beside it moves along.
+// Run by the resize and by every show or hide of the mixer frame.
+void PlaceSongListBesideMixer(Controls& c, const Settings& opt);
 
 // Bottom and full-height panels and the chord grid's format. The lyric font
 // is applied by the caller afterwards.

@@ -148,7 +148,7 @@ void EditorAndExplorerMenus(Rows& r) {
 void ChannelMenus(Rows& r) {
     r.top("PopVoiceList", "VoiceList");
     r.item("PopVoiceList", "", "PopDettagli", "DettagliCanale");
-    r.item("PopVoiceList", "", "PopOnOff", "On - Off", 0, kMixer);
+    r.item("PopVoiceList", "", "PopOnOff", "On - Off");
     r.item("PopVoiceList", "", "PopSolo", "Solo");
     r.item("PopVoiceList", "", "PopALL", "All On");
     r.item("PopVoiceList", "", "PopDrmEdit", "Drum Editing").separator = true;

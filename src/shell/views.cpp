@@ -66,6 +66,7 @@ void PopEditView(Shell& shell, IMainView& view) {
     StopExplorerScan(shell);
     ShowViewMessage(shell, kEditViewSlot);
     Hide(c, {"FrameMixer"});
+    PlaceSongListBesideMixer(c, app.core.opt);
     CheckView(shell, "PopEditView");
     DockToClientBottom(c, "EditControl", shell.size());
     Hide(c, {"MediaExplorer", "ctrCatalogue", "W_DJ"});
@@ -87,6 +88,7 @@ void PopExplorer(Shell& shell, IMainView& view) {
     CheckView(shell, "PopExplorer");
     ShowViewMessage(shell, kExplorerViewSlot);
     Hide(c, {"FrameMixer"});
+    PlaceSongListBesideMixer(c, app.core.opt);
     DockToClientBottom(c, "MediaExplorer", shell.size());
     Hide(c, {"EditControl", "ctrCatalogue", "W_DJ"});
     v.CatalogueVisible = false;

@@ -16,8 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -72,6 +75,23 @@ bool Pressed(Harness& h, const char* name) {
 }
 
 QComboBox* Cover(Harness& h) { return qobject_cast<QComboBox*>(h.Control("ComboCover")); }
+
+// The performer's choice in a drop-down list: a click opens it and a click
+// on the entry chooses it.
+void ChooseInList(Harness& h, QComboBox* combo, int index) {
+    h.ClickWidget(combo);
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(h.RunUntil([view] { return view->isVisible(); }, 2000)) << "the list did not open";
+    // The release of the click that opened the list chooses nothing; a later
+    // click does.
+    h.RunFor(QApplication::doubleClickInterval() + 50);
+    const QRect entry = view->visualRect(view->model()->index(index, 0));
+    ASSERT_TRUE(view->viewport()->rect().contains(entry.center())) << "entry " << index << " is not shown";
+    QTest::mouseMove(view->viewport(), entry.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+    h.RunFor(20);
+    EXPECT_FALSE(view->isVisible());
+}
 
 void NoWiringGaps(Harness& h) {
     for (const auto& e : h.app().core.debug.Entries()) EXPECT_NE(e.where, "Wiring") << e.message;
@@ -159,8 +179,7 @@ TEST(MixerLocks, TheButtonsWriteTheirFilesAndTheListReorchestratesTheSong) {
     h.midi().clear();
     QComboBox* cover = Cover(h);
     ASSERT_EQ(cover->count(), 11);
-    cover->setCurrentIndex(3);
-    Q_EMIT cover->activated(3);
+    ChooseInList(h, cover, 3);
     EXPECT_EQ(h.midi().messages(), kRock);
     EXPECT_EQ(app.core.derived.lockFiles.CoverSet, 3);
     EXPECT_TRUE(app.seq.ChProgramByUser[10] != 0);
@@ -183,8 +202,7 @@ TEST(MixerLocks, TheButtonsWriteTheirFilesAndTheListReorchestratesTheSong) {
 
     // A full load: the set goes out before the channels' initial settings,
     // which send a user-chosen program once more with its bank.
-    cover->setCurrentIndex(4);
-    Q_EMIT cover->activated(4);
+    ChooseInList(h, cover, 4);
     h.midi().clear();
     LoadSong(app, song, false, false);
     const std::vector<std::string> dance = {"C0 07", "C1 26", "C2 02", "C3 51", "C4 52", "C5 58", "C6 5A", "C7 33",
@@ -223,13 +241,16 @@ TEST(MixerLocks, WithoutDevicesOfTheirOwnThePortLockIsReleasedAndDisabled) {
 TEST(MasterTranspose, TheToolsMenuPanelShiftsTheNextLoadAndItsCloseRemovesIt) {
     Harness h;
     App& app = h.app();
-    ASSERT_TRUE(app.shell.commands.Run("PopMasterTone"));
+    auto tools = h.ChooseInNextMenu("PopMasterTone");
+    h.Click("Label7");
+    EXPECT_EQ(tools->menu, "PopStrumenti");
+    ASSERT_TRUE(tools->found && tools->enabled);
     QWidget* place = h.Control("ExtendedIntf1");
     ASSERT_TRUE(place && place->isVisible());
     auto* up = place->findChild<QAbstractButton*>("ButtonToneP");
     ASSERT_NE(up, nullptr);
-    up->click();
-    up->click();
+    h.ClickWidget(up);
+    h.ClickWidget(up);
     EXPECT_EQ(place->findChild<QLabel*>("labelTonalita")->text().toStdString(), "2");
     EXPECT_NE(qobject_cast<QLabel*>(h.Control("labelTonalita"))->text().toStdString(), "2")
         << "the main window's own key label is another control";
@@ -238,8 +259,7 @@ TEST(MasterTranspose, TheToolsMenuPanelShiftsTheNextLoadAndItsCloseRemovesIt) {
     LoadSong(app, WriteSong(songs.path().toStdString() + "/key.mid"), false, false);
     EXPECT_EQ(app.seq.SongTranspose.load(), 2) << "a song without stored settings loads at the master key";
 
-    place->findChild<QAbstractButton*>("CmdClose")->click();
-    h.RunFor(10);
+    h.ClickWidget(place->findChild<QAbstractButton*>("CmdClose"));
     EXPECT_EQ(app.seq.settings.MasterTranspose.load(), 0);
     EXPECT_EQ(h.StatusText(), "MasterTranspose Removed");
     EXPECT_FALSE(place->isVisible());

@@ -95,9 +95,8 @@ TEST(MixerStrip, StartUpLevelsMuteClickFaderMoveAndRefresh) {
 
     // The display tick's refresh draws the song volumes.
     s.ChVolume[5] = 101;
-    ASSERT_TRUE(app.kar.tick.hooks.DRAW_MIDI_LED_INFO);
-    app.kar.tick.hooks.DRAW_MIDI_LED_INFO(app);
-    EXPECT_EQ(qobject_cast<QLabel*>(h.Control("ChVol(5)"))->text(), "101");
+    auto* volume = qobject_cast<QLabel*>(h.Control("ChVol(5)"));
+    EXPECT_TRUE(h.RunUntil([volume] { return volume->text() == "101"; }, 1000)) << volume->text().toStdString();
 }
 
 }  // namespace wmix_strip

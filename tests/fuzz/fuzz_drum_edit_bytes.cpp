@@ -1,7 +1,8 @@
 // Fuzzes the drum page over stored drum edits: up to 64 arbitrary bytes are
 // decoded as a DrumEdit cell by the store's decoder, then applied to the
 // drum maps and drawn as the drum view. The maps must stay within notes
-// 0..127 and levels 1..200, and the view must name only notes that exist.
+// 0..127 and levels 1..200, and the view must name only notes that exist,
+// each inside the area the view scrolls over.
 
 #include "core/app.h"
 #include "mixer/channel_panel_state.h"
@@ -34,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const int level = app.seq.DrumNoteLevel[n];
         if (level < 1 || level > 200) std::abort();
     }
+    // Every name lies inside what the view scrolls over, and no row below
+    // its height.
+    const int width = zv::DrumViewContentWidth(items);
     for (const auto& it : items)
-        if (it.name.size() != 24 || it.x > 476 || it.y > 88) std::abort();
+        if (it.name.size() != 24 || it.x < 0 || it.x + zv::kDrumViewNameWidth > width || it.y < 0 ||
+            it.y + 11 > zv::kDrumViewHeight)
+            std::abort();
     return 0;
 }

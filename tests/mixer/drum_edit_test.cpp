@@ -146,6 +146,26 @@ TEST_F(DrumEditTest, TheViewStartsANewColumnEveryEightNotes) {
     EXPECT_EQ(items[16].x, 242);
 }
 
+// Four columns fill the window; a fifth (the 33rd note on) widens what the
+// view scrolls over, up to the sixteenth of a part using every note.
+TEST_F(DrumEditTest, TheViewIsAsWideAsItsLastColumnNeeds) {
+    const struct {
+        int notes, width;
+    } cases[] = {{0, 476}, {32, 476}, {33, 2 + 4 * 120 + 114}, {128, 2 + 15 * 120 + 114}};
+    for (const auto& c : cases) {
+        std::vector<test::Ev> evs;
+        for (int n = 0; n < c.notes; ++n) evs.push_back({0, 0x99, n, 100});
+        SetSong(evs);
+        ScanSongDrumNotes(app, panel);
+        const auto items = DrumViewItems(app, panel);
+        EXPECT_EQ(DrumViewContentWidth(items), c.width) << c.notes;
+        for (const auto& it : items) {
+            EXPECT_LE(it.x + kDrumViewNameWidth, c.width) << c.notes;
+            EXPECT_LE(it.y + 11, kDrumViewHeight) << c.notes;
+        }
+    }
+}
+
 TEST_F(DrumEditTest, TheTickTracksTheSoundEditorAndRescansAfterALoadItDidNotSee) {
     EXPECT_FALSE(DrumPageTick(app, panel, PanelPage::SoundEditor));
     EXPECT_TRUE(app.mixer.SoundEditorOpen);

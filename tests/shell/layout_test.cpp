@@ -68,6 +68,31 @@ TEST_F(Layout, SongListByGridLayout) {
     EXPECT_EQ(c.at("SearchCtl").left, 0);
 }
 
+// A shown mixer frame (251 pixels at the left) keeps the song list off its
+// columns in every layout, and the list goes back once the frame hides.
+TEST_F(Layout, TheSongListKeepsClearOfAShownMixer) {
+    opt.SlistWidth = 4000;
+    const struct {
+        int layout;
+        double left, width, searchLeft;
+    } cases[] = {{0, 251, kThird, 251 + kThird}, {1, 251, 1024 - 251, 251}, {2, 1024 - kThird, kThird, 251}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.layout);
+        opt.GridLayout = k.layout;
+        c.at("FrameList").height = 200;
+        c.at("FrameMixer").visible = true;
+        Run();
+        EXPECT_NEAR(c.at("FrameList").left, k.left, 0.01);
+        EXPECT_NEAR(c.at("FrameList").width, k.width, 0.01);
+        EXPECT_NEAR(c.at("SearchCtl").left, k.searchLeft, 0.01);
+        c.at("FrameMixer").visible = false;
+        PlaceSongListBesideMixer(c, opt);
+        EXPECT_NEAR(c.at("FrameList").left, k.layout == 2 ? 1024 - kThird : 0, 0.01);
+        EXPECT_NEAR(c.at("FrameList").width, k.layout == 1 ? 1024 : kThird, 0.01);
+        EXPECT_NEAR(c.at("SearchCtl").left, k.layout == 0 ? kThird : 0, 0.01);
+    }
+}
+
 TEST_F(Layout, BottomListKeepsItsHeightAndSpansTheWidth) {
     opt.GridLayout = 1;
     c.at("FrameList").height = 200;

@@ -39,7 +39,8 @@ void vbkFlat::paintEvent(QPaintEvent*) {
         r.setLeft(at.x() + s.width() + 4);
     }
     if (!text().isEmpty()) {
-        p.setPen(isEnabled() ? ForeColor : ForeColor.darker(180));
+        const QColor ink = down ? PressedForeColor : ForeColor;
+        p.setPen(isEnabled() ? ink : ink.darker(180));
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text());
     }
 }

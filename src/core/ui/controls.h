@@ -26,6 +26,9 @@ public:
     QColor HoverColor{70, 76, 96};
     QColor PressedColor{255, 150, 30};
     QColor ForeColor{230, 230, 230};
+    // The caption on the pressed face: the light caption did not read on
+    // the orange (a contrast of 1.7).
+    QColor PressedForeColor{20, 20, 24};
 
     QSize sizeHint() const override;
 

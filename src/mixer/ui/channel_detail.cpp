@@ -8,6 +8,7 @@
 #include "karaoke/main_layout.h"
 #include "mixer/family.h"
 #include "mixer/number_box.h"
+#include "mixer/ui/frame_mixer.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/shell_state.h"
 #include "songsettings/songsettings_state.h"
@@ -22,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 
@@ -54,7 +57,7 @@ protected:
         p.fillRect(rect(), Qt::black);
         for (const DrumViewItem& it : items_) {
             p.setPen(QColor::fromRgb(it.rgb));
-            p.drawText(QRect(it.x, it.y, 118, 11), Qt::AlignLeft | Qt::AlignVCenter,
+            p.drawText(QRect(it.x, it.y, kDrumViewNameWidth, 11), Qt::AlignLeft | Qt::AlignVCenter,
                        QString::fromStdString(it.name).trimmed());
         }
     }
@@ -208,6 +211,8 @@ void ChannelDetailInterface::BuildManagerPage() {
     for (int f = 0; f < kFamilyButtons; ++f) {
         auto* b = Add(p, Arr("Family", f), new vbkFlat(nullptr, f), 280 + (f % 4) * 54, 140 + (f / 4) * 22, 52, 20);
         b->SetCaption(QString::fromStdString(FamilyCaption(0, f).value_or("")));
+        // The narrower face: "Orchestra" and "Room Kit." fill the button.
+        b->setFont(MixerCellFont(9));
         connect(b, &QAbstractButton::pressed, this, [this, f] { Family_Press(f); });
     }
 
@@ -288,7 +293,19 @@ void ChannelDetailInterface::BuildDrumPage() {
     auto* reset = Add(p, "ResetNote", new vbkFlat, 4, 240, 60, 20);
     reset->SetCaption("Reset");
     connect(reset, &QAbstractButton::clicked, this, [this] { ResetNote_Click(); });
-    drumViewWidget_ = Add(p, "DrumView", new DrumViewWidget(nullptr, drumView_), 12, 268, 476, 88);
+    // The view scrolls sideways when the song's drum part needs more columns
+    // than the window shows; the bar then hangs below the names, so no row
+    // is covered.
+    drumViewScroll_ = Add(p, "DrumViewScroll", new QScrollArea, 12, 268, kDrumViewWidth, kDrumViewHeight);
+    drumViewScroll_->setFrameShape(QFrame::NoFrame);
+    drumViewScroll_->setWidgetResizable(false);
+    drumViewScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    drumViewScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    drumViewWidget_ = new DrumViewWidget(nullptr, drumView_);
+    drumViewWidget_->setObjectName("DrumView");
+    drumViewWidget_->resize(kDrumViewWidth, kDrumViewHeight);
+    drumViewScroll_->setWidget(drumViewWidget_);
+    controls_["DrumView"] = drumViewWidget_;
 }
 
 void ChannelDetailInterface::BuildEditorPage() {
@@ -329,8 +346,9 @@ void ChannelDetailInterface::BuildEditorPage() {
     for (int k = 0; k < 8; ++k) {
         const std::string n = "Slider" + std::to_string(6 + k);
         const int y = 150 + row * 22;
-        auto* label = Add(p, "Label" + n, new QLabel(kSoundSliderLabels[k]), 200, y, 70, 20);
-        auto* f = Add(p, n, new ZvFader, 272, y, 150, 20);
+        // Right of the test field, which reaches x = 218.
+        auto* label = Add(p, "Label" + n, new QLabel(kSoundSliderLabels[k]), 224, y, 62, 20);
+        auto* f = Add(p, n, new ZvFader, 288, y, 150, 20);
         f->setRange(0, 127);
         f->SetPosition(64);
         connect(f, &ZvFader::ResetEvent, this, [this, k] { SoundSlider_Reset(k); });
@@ -756,6 +774,12 @@ void ChannelDetailInterface::ResetNote_Click() {
 
 void ChannelDetailInterface::DrawDrumView() {
     drumView_ = DrumViewItems(app_, panel_);
+    const int width = DrumViewContentWidth(drumView_);
+    if (drumViewWidget_->width() != width) {
+        drumViewWidget_->resize(width, kDrumViewHeight);
+        const int bar = width > kDrumViewWidth ? drumViewScroll_->horizontalScrollBar()->sizeHint().height() : 0;
+        drumViewScroll_->resize(kDrumViewWidth, kDrumViewHeight + bar);
+    }
     drumViewWidget_->update();
 }
 

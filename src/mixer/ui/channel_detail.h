@@ -33,6 +33,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QStackedWidget;
 class QWidget;
@@ -185,6 +186,7 @@ private:
     std::map<std::string, QWidget*> controls_;
     std::array<QFrame*, 3> pages_{};
     QWidget* drumViewWidget_ = nullptr;
+    QScrollArea* drumViewScroll_ = nullptr;
     std::vector<DrumViewItem> drumView_;
     platform::TimerId checkTimer_ = 0, checkTimer2_ = 0;
     bool shown_ = false;

@@ -27,6 +27,8 @@ bool MainwChannelPanelHost::PanelShown() const { return w_.shell().controls().at
 void MainwChannelPanelHost::ShowPanel(bool shown) {
     w_.shell().controls().at(kPlace).visible = shown;
     w_.PushControls();
+    // Over the lyric stage's logo and pictures, which the window raised.
+    if (QWidget* place = w_.control(kPlace); shown && place) place->raise();
 }
 
 void MainwChannelPanelHost::SetPanelWidth(int pixels) {

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPalette>
 
 #include <string>
 
@@ -34,10 +35,20 @@ vbkFlat* PanelButton(QWidget* parent, const char* name, const QString& caption, 
 ExtendedIntf::ExtendedIntf(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     setFocusPolicy(Qt::NoFocus);
     resize(kWidth, kHeight);
+    // The panel floats over the lyric stage, which is black: it brings its
+    // own dark face with light captions, as the window's bars have, instead
+    // of the default dark text that vanished against the stage.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QColor(32, 36, 46));
+    face.setColor(QPalette::WindowText, QColor(230, 232, 238));
+    face.setColor(QPalette::Light, QColor(120, 128, 144));
+    face.setColor(QPalette::Dark, QColor(120, 128, 144));
+    setPalette(face);
 
     frame_ = new QFrame(this);
     frame_->setObjectName("Frame1");
     frame_->setFrameShape(QFrame::Box);
+    frame_->setAutoFillBackground(true);
     frame_->setGeometry(0, 0, kWidth, kHeight);
     auto* title = new QLabel("Master Transpose", frame_);
     title->setObjectName("Frame1Caption");

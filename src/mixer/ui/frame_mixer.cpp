@@ -5,6 +5,7 @@
 #include "core/ui/zv_fader.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -36,9 +37,57 @@ W* FrameMixer::Add(const std::string& name, W* w) {
     return w;
 }
 
+QFont MixerFont() {
+    // Every attribute set, so that the window's lyric font (its family, a
+    // bold or italic face) never reaches the mixer's small controls.
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(10);
+    f.setBold(false);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    f.setStretch(QFont::Unstretched);
+    return f;
+}
+
+QFont MixerCellFont(int pixelSize) {
+    QFont f = MixerFont();
+    f.setStretch(QFont::Condensed);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+namespace {
+
+// The mixer's own face: dark, with light captions, whatever background
+// colour the performer chose for the window (the labels took the window's
+// dark text on it and vanished).
+QPalette MixerPalette(const QPalette& from) {
+    QPalette p = from;
+    const QColor face(24, 26, 32), text(230, 232, 238), box(45, 48, 60);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::Window, face);
+        p.setColor(g, QPalette::WindowText, text);
+        p.setColor(g, QPalette::Button, box);
+        p.setColor(g, QPalette::ButtonText, text);
+        p.setColor(g, QPalette::Base, box);
+        p.setColor(g, QPalette::Text, text);
+        p.setColor(g, QPalette::Highlight, QColor(66, 100, 113));
+        p.setColor(g, QPalette::HighlightedText, text);
+    }
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(150, 154, 164));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(150, 154, 164));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(150, 154, 164));
+    return p;
+}
+
+}  // namespace
+
 FrameMixer::FrameMixer(QWidget* window, QWidget* bottom) : QFrame(window) {
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
+    setPalette(MixerPalette(palette()));
+    setFont(MixerFont());
     Add("FrameMixer", this);
 
     auto label = [this](const std::string& name, QWidget* parent, const QString& text = {}) {
@@ -54,9 +103,11 @@ FrameMixer::FrameMixer(QWidget* window, QWidget* bottom) : QFrame(window) {
     for (int ch = 1; ch <= 16; ++ch) {
         cell(Indexed("ShActiv", ch));
         label(Indexed("LabelEtCh", ch - 1), this, QString::number(ch))->setAlignment(Qt::AlignCenter);
-        cell(Indexed("PCNG", ch));
+        cell(Indexed("PCNG", ch))->setFont(MixerCellFont(kCellPixelSize));
         cell(Indexed("ChVol", ch))->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cell(Indexed("DevOut", ch));
+        QLabel* device = cell(Indexed("DevOut", ch));
+        device->setFont(MixerCellFont(kCellPixelSize));
+        device->setAlignment(Qt::AlignCenter);  // apart from the volume's digits
     }
     cell("ShapeIN");
     label("LabelUseKey", this);
@@ -73,6 +124,9 @@ FrameMixer::FrameMixer(QWidget* window, QWidget* bottom) : QFrame(window) {
     check("vbkMic", this, "MIC")->SetAutoToggle(false);
     check("vbkMic2", bottom, "MIC 2")->SetAutoToggle(false);
     Add("CheckMixer", new vbkFlat(bottom))->SetCaption("MIXER");
+    // The two buttons in the bottom frame read in the mixer's font too.
+    Check("vbkMic2")->setFont(MixerFont());
+    Button("CheckMixer")->setFont(MixerFont());
 
     for (const FaderSpec& f : FaderSpecs()) {
         auto* fader = Add(f.name, new ZvFader(Qt::Horizontal, this));
@@ -85,8 +139,13 @@ FrameMixer::FrameMixer(QWidget* window, QWidget* bottom) : QFrame(window) {
     }
 
     // The places of the two panels on the main window; they stay hidden
-    // until their panels show them.
-    Add("ChannelDetailInterface", new QStackedWidget(window))->hide();
+    // until their panels show them. The channel panel's pages read on the
+    // mixer's face, in its font, over whatever the lyric stage shows.
+    auto* details = Add("ChannelDetailInterface", new QStackedWidget(window));
+    details->setPalette(palette());
+    details->setFont(MixerFont());
+    details->setAutoFillBackground(true);
+    details->hide();
     Add("ExtendedIntf1", new QWidget(window))->hide();
 }
 

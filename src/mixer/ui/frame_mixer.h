@@ -18,6 +18,7 @@
 #include <vector>
 
 class QComboBox;
+class QFont;
 class QLabel;
 class QStackedWidget;
 
@@ -33,6 +34,15 @@ namespace mixer {
 // mixer draws itself (the channel cells and lights): the main window's table
 // places them but leaves their faces alone.
 inline constexpr const char* kDrawnByMixer = "zvDrawnByMixer";
+
+// The mixer's font, which its frame and the two buttons it puts in the
+// bottom frame use; the channel cells' narrower face of it, at a size.
+QFont MixerFont();
+QFont MixerCellFont(int pixelSize);
+// The cells' size; a name too long for its cell is drawn smaller, down to
+// the smallest size (the strip's view fits each caption).
+inline constexpr int kCellPixelSize = 10;
+inline constexpr int kCellSmallestPixelSize = 7;
 
 // The fader names with their range and design value.
 struct FaderSpec {

@@ -34,7 +34,10 @@ namespace {
 // same click just gave the table).
 void ShowPanelPlace(shell::Mainw& w, bool visible) {
     if (Controls& c = w.shell().controls(); c.has("ExtendedIntf1")) c.at("ExtendedIntf1").visible = visible;
-    if (QWidget* place = w.control("ExtendedIntf1")) place->setVisible(visible);
+    if (QWidget* place = w.control("ExtendedIntf1")) {
+        place->setVisible(visible);
+        if (visible) place->raise();  // over the lyric stage's logo and pictures
+    }
 }
 
 }  // namespace

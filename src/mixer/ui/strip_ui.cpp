@@ -1,6 +1,7 @@
 #include "mixer/ui/strip_ui.h"
 
 #include "core/app.h"
+#include "core/core_state.h"
 #include "core/ui/zv_check_button.h"
 #include "mixer/mixer_state.h"
 #include "mixer/strip.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -43,6 +45,17 @@ QString CellText(const std::string& s) {
     return QString::fromStdString(end == std::string::npos ? s : s.substr(0, end));
 }
 
+// A name longer than its cell (the instrument tables hold up to 24
+// characters, and the bank numbers may come before them) is drawn smaller
+// rather than cut.
+void FitCaption(QLabel& l) {
+    const int room = l.contentsRect().width();
+    int size = kCellPixelSize;
+    while (size > kCellSmallestPixelSize && QFontMetrics(MixerCellFont(size)).horizontalAdvance(l.text()) > room)
+        --size;
+    if (l.font().pixelSize() != size) l.setFont(MixerCellFont(size));
+}
+
 void SetRole(QWidget* w, QPalette::ColorRole role, const QColor& c) {
     if (!w || w->palette().color(role) == c) return;
     QPalette p = w->palette();
@@ -59,7 +72,9 @@ public:
     void SetCellText(StripCell cell, int ch, const std::string& text) override {
         QLabel* l = Cell(cell, ch);
         const QString t = CellText(text);
-        if (l && l->text() != t) l->setText(t);
+        if (!l || l->text() == t) return;
+        l->setText(t);
+        if (cell != StripCell::Volume) FitCaption(*l);
     }
     void SetCellToolTip(StripCell cell, int ch, const std::string& text) override {
         QLabel* l = Cell(cell, ch);
@@ -108,8 +123,12 @@ public:
     void PopUpMenu(const std::string& menu, int x, int y, const std::string& defaultItem) override {
         if (!w_) return;
         w_->PushControls();  // the menu shows the captions just set
-        if (defaultItem.empty()) w_->shell().menuPresenter().PopUp(menu, x, y);
-        else w_->shell().menuPresenter().PopUpWithDefault(menu, x, y, defaultItem);
+        IMenuPresenter& menus = w_->shell().menuPresenter();
+        const std::string chosen =
+            defaultItem.empty() ? menus.PopUp(menu, x, y) : menus.PopUpWithDefault(menu, x, y, defaultItem);
+        // The presenter only reports the choice of a modal pop-up: its item's
+        // command runs here, as the menus of the window's labels run theirs.
+        if (w_) w_->shell().MenuItemChosen(chosen);
     }
     void SetMenuItemCaption(const std::string& item, const std::string& caption) override {
         app_.shell.menuItems[item].caption = caption;
@@ -118,7 +137,12 @@ public:
         if (w_) EditControls(*w_, [](Controls& c) { c.at("LabelUseKey").visible = false; });
     }
     void ToggleMixerFrame() override {
-        if (w_) EditControls(*w_, [](Controls& c) { c.at("FrameMixer").visible = !c.at("FrameMixer").visible; });
+        if (!w_) return;
+        App& app = app_;
+        EditControls(*w_, [&app](Controls& c) {
+            c.at("FrameMixer").visible = !c.at("FrameMixer").visible;
+            PlaceSongListBesideMixer(c, app.core.opt);
+        });
     }
     bool WindowVisible() const override { return w_ && w_->isVisible(); }
     void FocusPicture1() override {
@@ -173,6 +197,10 @@ public:
             case QEvent::MouseButtonDblClick:
                 if (kind_ == StripCell::Name && app_.mixer.ChannelDetailVisible) PCNG_DblClick(app_, ch_);
                 return true;
+            case QEvent::Resize:
+                // The window's table places the cells after their first names.
+                if (kind_ != StripCell::Volume) FitCaption(*cell_);
+                return false;
             default:
                 return false;
         }

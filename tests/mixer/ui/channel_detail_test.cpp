@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -256,6 +258,42 @@ TEST_F(ChannelDetailTest, TheDrumPageRescansANewSongOnItsNextTickAndDrawsIt) {
     timers->Advance(100);
     EXPECT_EQ(panel->DrumViewShown()[0].name, app.songset.DrumNoteNames[38]);
     EXPECT_EQ(panel->DrumViewShown()[0].rgb, 0xFFFF00u);
+}
+
+// A drum part of more than 32 notes needs more than the window's four
+// columns: the view scrolls to its last name, and the bar sits below the
+// eighth row instead of over it.
+TEST_F(ChannelDetailTest, ADrumPartOfManyNotesScrollsToItsLastColumn) {
+    Open(10);
+    panel->CmdDrumEdit_Click();
+    QWidget* view = panel->Control("DrumView");
+    ASSERT_NE(view, nullptr);
+    std::vector<test::Ev> few;
+    for (int n = 35; n < 35 + 32; ++n) few.push_back({0, 0x99, n, 100});
+    SetSong(few);
+    song.SongLoadCount.fetch_add(1);
+    timers->Advance(100);
+    ASSERT_EQ(panel->DrumViewShown().size(), 32u);
+    EXPECT_EQ(view->width(), 476) << "four columns fit the window";
+    EXPECT_EQ(panel->Control("DrumViewScroll")->height(), 88);
+
+    std::vector<test::Ev> all;
+    for (int n = 0; n < 128; ++n) all.push_back({0, 0x99, n, 100});
+    SetSong(all);
+    song.SongLoadCount.fetch_add(1);
+    timers->Advance(100);
+    ASSERT_EQ(panel->DrumViewShown().size(), 128u);
+    const DrumViewItem& last = panel->DrumViewShown().back();
+    EXPECT_EQ(last.x, 2 + 15 * 120);
+    EXPECT_GE(view->width(), last.x + 114) << "the last name lies inside the view";
+    auto* area = qobject_cast<QScrollArea*>(panel->Control("DrumViewScroll"));
+    ASSERT_NE(area, nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(area->horizontalScrollBar()->isVisible());
+    EXPECT_GE(area->viewport()->height(), 88) << "the bar covers no row";
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    const QRect shown(view->mapTo(area->viewport(), QPoint(last.x, last.y)), QSize(114, 11));
+    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << "scrolled to the end, the last name shows whole";
 }
 
 TEST_F(ChannelDetailTest, AFromNoteClickOnAnotherNoteMakesTheRowNeutralAtOnce) {
