@@ -49,6 +49,7 @@ private:
     Mainw& w_;
     QtWindowFrame frame_;
     std::unique_ptr<WindowSizer> sizer_;
+    bool framed_ = false;  // the window manager's frame was seen once
 };
 
 // Registers the view, size and window commands of the main window.

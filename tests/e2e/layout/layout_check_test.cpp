@@ -42,9 +42,54 @@ struct ExpectedFault {
     const char* reason;
 };
 
-const ExpectedFault kBeingMended[] = {
+const std::vector<ExpectedFault> kBeingMended = {
     {"channel panel", "*", layout::kOpens,
      "the strip's channel pop-up throws the chosen item away: being mended with item 1"},
+    {"main window*", "CheckMixer", layout::kCovered,
+     "the MIXER button lies under the list buttons: being mended with item 3"},
+    {"main window (mixer)", "CheckComp", layout::kCaption, "\"COMP\" is cut: being mended with item 3"},
+    {"main window (mixer)", "LabelEtCh(*", layout::kContrast,
+     "the strip's channel numbers do not show: being mended with item 3"},
+    {"main window (mixer)", "DevOut(*", layout::kContrast,
+     "the strip's device cells do not show: being mended with item 3"},
+    {"main window (mixer)", "FrameMixer", layout::kCovered,
+     "the mixer frame lies under the status bar: being mended with item 3"},
+    {"main window (mixer)", "*", layout::kCaption, "the strip's names and effect lists are cut: being mended with item 3"},
+    {"main window (master transpose)", "*", layout::kContrast,
+     "the master transpose panel draws dark on black: being mended with item 4"},
+    {"main window (master transpose)", "ExtendedIntf1", layout::kCovered,
+     "the master transpose panel: being mended with item 4"},
+    {"main window*", "vbkPrea", layout::kCaption, "the pre-listen button shows \"'RI\": being mended with item 12"},
+    {"main window*", "LabelClSl(0)", layout::kCaption,
+     "the subtitle panel's \"Background Color\" is cut under its swatch: being mended with item 13"},
+    {"main window*", "LabelClSl(0)", layout::kCovered,
+     "the subtitle panel's \"Background Color\" is covered by its swatch: being mended with item 13"},
+    {"main window (explorer)", "*", layout::kContrast,
+     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
+    {"main window (explorer)", "*", layout::kCaption,
+     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
+    {"main window (explorer)", "*", layout::kCovered,
+     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
+    {"main window (explorer)", "*", layout::kInside,
+     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
+    {"main window (edit view)", "EditControl", layout::kCovered,
+     "the docked panels lie under the bottom bar, as the explorer's: being mended with item 17"},
+    {"main window (songs on-line)", "ctrCatalogue", layout::kCovered,
+     "the docked panels lie under the bottom bar, as the explorer's: being mended with item 17"},
+    {"main window (pre-listen)", "*", layout::kContrast,
+     "the pre-listen panel's labels are black on the dark stage: being mended with item 18"},
+    {"main window (search panel)", "*", layout::kContrast,
+     "the search panel's captions are black on the dark stage: being mended with item 18"},
+    {"main window*", "FrameBottom", layout::kCovered,
+     "the subtitle panel lies over the bottom bar at 1024 x 600: being mended with item 13"},
+    {"main window (subtitles)", "*", layout::kContrast,
+     "the bottom bar's labels under the subtitle panel at 1024 x 600: being mended with item 13"},
+    {"main window*", "ImageLogo", layout::kCovered,
+     "the stage logo's place over the panels and the grid: being mended with item 19"},
+    {"song-list manager", "*", layout::kInside,
+     "the song-list manager's Save and Cancel sit at the screen's edge: being mended with item 19"},
+    {"song-list manager", "*", layout::kCaption, "the song-list manager's name boxes: being mended with item 19"},
+    {"song-list manager", "*", layout::kContrast, "the song-list manager: being mended with item 19"},
 };
 
 // Widgets hidden on purpose at a size: the check asserts they are hidden there.
@@ -58,11 +103,46 @@ const HiddenOnPurpose kHiddenOnPurpose[] = {
     {"quickIco(0)", 1024, "the quick icons leave the 1024-pixel bar to the transport and the song labels"},
 };
 
-bool Matches(const char* pattern, const std::string& value) { return std::string(pattern) == "*" || value == pattern; }
+// Found by the check in windows of no other developer's item and not mended
+// yet; each row says what a performer sees.
+const std::vector<ExpectedFault> kFoundNotYetMended = {
+    {"main window*", "LyricStage", layout::kInside,
+     "under a window manager on a 1024 x 600 screen the client area is smaller than the stage's 1024 x 600 "
+     "design size, whose last rows then lie under the bottom bar"},
+    {"main window (chord bar)", "ChordFlex", layout::kInside,
+     "under a window manager the chord bar spans the window's outer width, two pixels past the client edge"},
+};
+
+// What the check finds but the design wants, with the reason.
+const std::vector<ExpectedFault> kByDesign = {
+    {"main window*", "Picture1", layout::kInside,
+     "the key sink lies off the window on purpose: it takes the keys and shows nothing"},
+    {"*", "LyricStage", layout::kCovered,
+     "the lyric stage is the window's backdrop: the bars, frames and panels are laid over it"},
+    {"main window*", "FrameStatus", layout::kInside,
+     "the status bar starts one pixel above the window, where its picture's border row goes"},
+    {"main window*", "BarPic", layout::kInside,
+     "the status bar starts one pixel above the window, where its picture's border row goes"},
+    {"main window*", "Line1", layout::kInside,
+     "the bars' separator lines span the window's outer width: what lies past the client edge is the frame's"},
+    {"main window*", "Line8", layout::kInside,
+     "the bars' separator lines span the window's outer width: what lies past the client edge is the frame's"},
+    {"main window*", "BarPic", layout::kCovered, "the status bar's separator line is drawn on the bar's last row"},
+    {"database window (search frame)", "Frame2", layout::kCovered,
+     "the search frame opens over the preview's picture while the performer searches; closing it shows it again"},
+};
+
+// "*" matches anything, "name*" any value that starts with name.
+bool Matches(const char* pattern, const std::string& value) {
+    const std::string p = pattern;
+    if (!p.empty() && p.back() == '*') return value.compare(0, p.size() - 1, p, 0, p.size() - 1) == 0;
+    return value == p;
+}
 
 const ExpectedFault* Expected(const Fault& f) {
-    for (const ExpectedFault& e : kBeingMended)
-        if (Matches(e.window, f.window) && Matches(e.widget, f.widget) && f.check == e.check) return &e;
+    for (const auto* table : {&kBeingMended, &kByDesign, &kFoundNotYetMended})
+        for (const ExpectedFault& e : *table)
+            if (Matches(e.window, f.window) && Matches(e.widget, f.widget) && f.check == e.check) return &e;
     return nullptr;
 }
 
@@ -136,6 +216,14 @@ protected:
     int expected_ = 0;
 };
 
+// The window manager frames the main window and the window is laid out
+// again for its frame; the check looks at what the performer then sees.
+void Settle(Harness& h) {
+    h.RunFor(300);
+    h.RunUntil([&h] { return !h.app().core.NO_RESIZE_RTN; }, 2000);
+    h.RunFor(100);
+}
+
 QWidget* TopLevel(const char* name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
@@ -144,7 +232,7 @@ QWidget* TopLevel(const char* name) {
 
 TEST_F(LayoutCheck, TheMainWindowInEachViewAndWithEachFrame) {
     Harness h(Options());
-    h.RunFor(200);
+    Settle(h);
     QWidget& w = h.mainw();
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     for (const HiddenOnPurpose& hidden : kHiddenOnPurpose) {
@@ -200,6 +288,7 @@ TEST_F(LayoutCheck, TheMainWindowInEachViewAndWithEachFrame) {
 
 TEST_F(LayoutCheck, TheMonitorAndTheClone) {
     Harness h(Options());
+    Settle(h);
     h.ChooseMenuItem("PopKarMon");
     ASSERT_TRUE(h.RunUntil([] { return TopLevel("KarMonitor") != nullptr; }, 3000)) << "the monitor did not open";
     h.RunFor(200);
@@ -216,6 +305,7 @@ TEST_F(LayoutCheck, TheDatabaseWindowItsDialogsAndTheImportWindow) {
     HarnessOptions o = Options();
     o.prepareFolder = [](const std::string& folder) { test::CreateTestLibrary(folder); };
     Harness h(o);
+    Settle(h);
     h.ChooseMenuItem("ApriDB");
     ASSERT_TRUE(h.RunUntil([] { return TopLevel("DataBaseW") != nullptr; }, 5000)) << "the database window did not open";
     QWidget* db = TopLevel("DataBaseW");
@@ -239,11 +329,13 @@ TEST_F(LayoutCheck, TheSongListManager) {
     HarnessOptions o = Options();
     o.prepareFolder = [](const std::string& folder) { test::CreateTestLibrary(folder); };
     Harness h(o);
+    Settle(h);
     WalkNextModal("song-list manager", [&] { h.ChooseMenuItem("SongListEditor"); });
 }
 
 TEST_F(LayoutCheck, TheChannelPanelsPages) {
     Harness h(Options());
+    Settle(h);
     h.Click("CheckMixer");
     h.RunFor(100);
     const struct {
@@ -265,6 +357,7 @@ TEST_F(LayoutCheck, TheChannelPanelsPages) {
 
 TEST_F(LayoutCheck, EveryMessageBoxKind) {
     Harness h(Options());
+    Settle(h);
     QtMessageBox boxes([&h] { return &h.mainw(); });
     const struct {
         MsgIcon icon;

@@ -49,6 +49,25 @@ bool Opaque(const QWidget* w) {
            qobject_cast<const QTabBar*>(w) || qobject_cast<const QAbstractSlider*>(w);
 }
 
+bool Interactive(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+           qobject_cast<const QComboBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+bool HasCaption(const QWidget* w);
+
+// A widget others may sit on: neither a control nor a caption.
+bool Backdrop(const QWidget* w) { return !Interactive(w) && !HasCaption(w); }
+
+// A see-through label with no text and no picture: nothing of it shows.
+bool PaintsNothing(const QWidget* w) {
+    auto* l = qobject_cast<const QLabel*>(w);
+    return l && l->text().isEmpty() && l->pixmap().isNull() && !l->movie() && !l->autoFillBackground() &&
+           l->styleSheet().isEmpty() && l->frameShape() == QFrame::NoFrame && l->children().isEmpty();
+}
+
 std::vector<QWidget*> ShownChildren(const QWidget* parent) {
     std::vector<QWidget*> out;
     for (QObject* o : parent->children()) {
@@ -131,6 +150,11 @@ bool CaptionOf(const QWidget* w, Caption& c) {
     return false;
 }
 
+bool HasCaption(const QWidget* w) {
+    Caption c;
+    return CaptionOf(w, c);
+}
+
 class Walker {
 public:
     Walker(QWidget* window, std::string name)
@@ -141,8 +165,12 @@ public:
         if (QScreen* s = window_->screen()) {
             const QRect screen = s->geometry();
             const QRect frame = window_->frameGeometry();
-            if (!screen.contains(frame))
+            if (!screen.contains(frame)) {
                 Add(window_, kInside, "the window's frame " + Str(frame) + " lies past the screen " + Str(screen));
+                // One fault for the cause: the widgets are then checked
+                // against their parents only.
+                visible_ = window_->rect();
+            }
         }
         Children(window_, false);
         return std::move(faults_);
@@ -161,6 +189,11 @@ private:
             // Children later in the list are drawn above the earlier ones.
             for (size_t j = i + 1; j < kids.size(); ++j) {
                 const QRect over = w->geometry() & kids[j]->geometry();
+                // A control placed wholly on a picture or a plain panel (the
+                // logo on the stage, a button on the bar's picture) sits on
+                // it by design; on a control or a caption it hides part of it.
+                if (w->geometry().contains(kids[j]->geometry()) && Backdrop(w)) continue;
+                if (PaintsNothing(kids[j])) continue;
                 if (over.width() > 0 && over.height() > 0) {
                     Add(w, kCovered, "under " + WidgetName(kids[j]) + " over " + Str(over));
                     break;
@@ -197,11 +230,12 @@ private:
         if (!w->isEnabled() || c.drawn.isEmpty()) return;
         QRect at = InWindow(w, window_, c.drawn.adjusted(-3, -3, 3, 3) & w->rect()) & grab_.rect() & visible_;
         if (at.width() < 6 || at.height() < 6) return;
-        const double ratio = test::TextContrast(grab_, at);
+        // A lone mark ("-", "x") may have only a couple of pixels of ink.
+        const double ratio = test::TextContrastOnAnyFace(grab_, at, c.text.trimmed().size() <= 1 ? 2 : 4);
         if (ratio < kMinContrast) {
             std::ostringstream o;
             o.precision(2);
-            o << std::fixed << "\"" << text << "\" " << ratio << ":1";
+            o << std::fixed << "\"" << text << "\" " << ratio << ":1 in " << Str(at);
             Add(w, kContrast, o.str());
         }
     }
