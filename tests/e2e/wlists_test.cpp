@@ -147,6 +147,12 @@ TEST(ChannelMenus, TwentyDevicesShowTwentyNamedItems) {
     EXPECT_EQ(b.item("DeviceNo(2)")->text().toStdString(), " 2: Pad&&Keys No.1");
 }
 
+// The performer's way to the library while a song plays: the menu item's key.
+void OpenDatabase(Harness& h) {
+    h.mainw().activateWindow();
+    h.PressKey(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
+}
+
 TEST(DatabaseMenu, OpeningTheDatabaseAsksOnlyWhileASongPlays) {
     Rig rig(1);
     Harness& h = *rig.h;
@@ -156,7 +162,7 @@ TEST(DatabaseMenu, OpeningTheDatabaseAsksOnlyWhileASongPlays) {
     ASSERT_TRUE(h.RunUntil([&] { return app.shell.hooks.IsAnythingPlaying(); }, 3000)) << "the song does not play";
     app.lists.CurrentSongList = kQuickList;
     h.boxes().answers.push_back(MsgAnswer::No);
-    h.ChooseMenuItem("ApriDB");
+    OpenDatabase(h);
     ASSERT_EQ(h.boxes().shown.size(), 1u);
     EXPECT_EQ(h.boxes().shown[0].buttons, MsgButtons::YesNo);
     EXPECT_TRUE(app.shell.hooks.IsAnythingPlaying());
@@ -164,14 +170,14 @@ TEST(DatabaseMenu, OpeningTheDatabaseAsksOnlyWhileASongPlays) {
 
     // Yes: the song stops and the shown list is forgotten.
     h.boxes().answers.push_back(MsgAnswer::Yes);
-    h.ChooseMenuItem("ApriDB");
+    OpenDatabase(h);
     ASSERT_EQ(h.boxes().shown.size(), 2u);
     h.RunFor(100);
     EXPECT_FALSE(app.shell.hooks.IsAnythingPlaying());
     EXPECT_EQ(app.lists.CurrentSongList, 0);
 
     // Nothing playing: no question.
-    h.ChooseMenuItem("ApriDB");
+    OpenDatabase(h);
     EXPECT_EQ(h.boxes().shown.size(), 2u);
 }
 
@@ -193,10 +199,11 @@ TEST(ListMenus, ResetExecutedSongsFillsTheQuickListAgain) {
     Rig rig(1);
     Harness& h = *rig.h;
     App& app = h.app();
-    app.shell.hooks.OpenSongList(kQuickList);
     const std::string song = rig.songs.filePath("twinkle.kar").toStdString();
     ASSERT_TRUE(AddToQuickList(app.lists, song));
-    app.lists.CurrentSongList = kQuickList;  // shown, but the grid not refilled yet
+    // F10 shows the quick list; the grid's menu resets the played marks.
+    h.PressKey(Qt::Key_F10);
+    ASSERT_EQ(app.lists.CurrentSongList, kQuickList);
     h.ChooseMenuItem("PopResetSL");
     EXPECT_EQ(app.lists.CurrentSongList, kQuickList);
     ASSERT_FALSE(app.lists.SongGrid.empty());

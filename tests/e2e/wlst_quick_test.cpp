@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -58,10 +59,10 @@ std::string CellText(Harness& h, int col, int row) {
     return m->index(row, col).data().toString().toStdString();
 }
 
-// Makes a cell current, as a click on it does.
+// A click on a cell of the grid, which makes it current.
 void Select(shell::SongGridWidget& g, int col, int row) {
-    g.SetRow(row);
-    g.SetCol(col);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(row, col)).center());
+    QCoreApplication::processEvents();
 }
 
 const char* const kShowList =
@@ -76,7 +77,8 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
     auto dialogs = std::make_shared<test::ScriptedDialogs>();
     h.app().core.services.dialogs = dialogs;
     dialogs->openAnswers.push_back(h.folder() + "/show.f10list");
-    h.ChooseMenuItem("PopLoadF10");
+    // No list shows yet: the File menu's item loads it.
+    h.ChooseMenuItem("FileLoadF10");
     const SongListsState& s = h.app().lists;
     EXPECT_EQ(s.CurrentSongList, kQuickList);
     ASSERT_EQ(s.QuickList.size(), 3u);
@@ -95,7 +97,7 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
     std::ofstream(fs::path(h.folder()) / "bad.f10list") << "0,\"\",#FALSE#,\"T\",\"/m/t.mid\"\r\n";
     dialogs->openAnswers.push_back(h.folder() + "/bad.f10list");
     const size_t boxes = h.boxes().shown.size();
-    h.ChooseMenuItem("FileLoadF10");
+    h.ChooseMenuItem("PopLoadF10");
     ASSERT_EQ(h.boxes().shown.size(), boxes + 1);
     EXPECT_EQ(h.boxes().shown.back().text, "*  - Invalid file");
     EXPECT_EQ(s.QuickList.size(), 3u);
@@ -109,7 +111,7 @@ TEST(WlstQuick, AddRemovePickAndReleaseChangeTheGridsCells) {
     auto dialogs = std::make_shared<test::ScriptedDialogs>();
     h.app().core.services.dialogs = dialogs;
     dialogs->openAnswers.push_back(h.folder() + "/show.f10list");
-    h.ChooseMenuItem("PopLoadF10");
+    h.ChooseMenuItem("FileLoadF10");
     shell::SongGridWidget& g = h.mainw().grid();
 
     // Pick "Albachiara", release it on "Finale".
@@ -225,13 +227,19 @@ TEST(WlstQuick, TheSongListEditorSavesNamesIntoTheLibraryAndTheMenus) {
     HarnessOptions o;
     o.prepareFolder = [](const std::string& folder) { test::CreateTestLibrary(folder); };
     Harness h(o);
-    QTimer::singleShot(0, [&h] {
+    // Once the editor shows, the performer types the third name and saves.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&h, &poll] {
         auto* w = dynamic_cast<SongListManager*>(QApplication::activeModalWidget());
         if (!w) return;
-        w->NameSongList[2]->setText("  Rock  ");
-        w->cmdOK_Click();
+        poll.stop();
+        h.TypeInto(w->NameSongList[2], "  Rock  ");
+        h.ClickWidget(w->cmdOK);
     });
+    poll.start();
     h.ChooseMenuItem("SongListEditor");
+    poll.stop();
     EXPECT_FALSE(h.app().core.derived.ModalDialogOpen);
     EXPECT_EQ(h.app().lists.SongListNames[3], "Rock");
     SQLite::Statement q(h.app().db.songDb.ui().db(), "SELECT Nome FROM SongList WHERE ID = 3");

@@ -103,7 +103,7 @@ TEST(MainPopUp, PanicStopsAndResetsTheOutputs) {
     QAction* panic = h.mainw().browse().item("panic");
     ASSERT_NE(panic, nullptr);
     ASSERT_TRUE(panic->isEnabled());
-    panic->trigger();
+    h.ChooseMenuItem("panic");
     bool closed = false, reopened = false;
     for (const auto& e : h.midi().entries()) {
         if (e.kind == platform::MidiRecorder::Kind::Close) closed = true;
@@ -117,11 +117,11 @@ TEST(MainPopUp, StyleFromTheMenuReachesTheOptionsFileAndTheMark) {
     App& app = h.app();
     QAction* noKaraoke = h.mainw().browse().item("Txt6");
     ASSERT_NE(noKaraoke, nullptr);
-    noKaraoke->trigger();
+    h.ChooseMenuItem("Txt6");
     h.RunFor(50);
     EXPECT_EQ(app.core.opt.LyricDisplayStyle, 4);
     EXPECT_TRUE(noKaraoke->isChecked());
-    h.mainw().browse().item("Txt5")->trigger();
+    h.ChooseMenuItem("Txt5");
     h.RunFor(50);
     EXPECT_FALSE(noKaraoke->isChecked());
     App fresh;
@@ -201,7 +201,7 @@ TEST(MoreSongs, StoresFromTheProgramFolderOpenTheirLinkWithoutMinimising) {
         opened.push_back(t);
         return 0;
     });
-    b.item("popMoreSongItems(2)")->trigger();
+    h.ChooseMenuItem("popMoreSongItems(2)");
     EXPECT_EQ(opened, std::vector<std::string>{"https://store2.example/songs"});
     EXPECT_FALSE(h.mainw().isMinimized());
     EXPECT_TRUE(h.boxes().shown.empty());
@@ -211,7 +211,7 @@ TEST(Documents, AMissingHelpDocumentMinimisesThenShowsTheOpenError) {
     Harness h;
     App& app = h.app();
     h.boxes().shown.clear();
-    h.mainw().browse().item("PopGuida")->trigger();
+    h.ChooseMenuItem("PopGuida");
     ASSERT_EQ(h.boxes().shown.size(), 1u);
     EXPECT_EQ(h.boxes().shown[0].title, Ui(app.core.lang, 123));
     EXPECT_EQ(h.boxes().shown[0].text, Ui(app.core.lang, 132) + "\r\nError!: 2.");
@@ -223,7 +223,7 @@ TEST(Documents, AMissingHelpDocumentMinimisesThenShowsTheOpenError) {
     });
     for (const char* code : {"IT", "EN", "DE", "FR", "ES"}) {
         app.core.lang.LanguageCode = code;
-        h.mainw().browse().item("popShortCuts")->trigger();
+        h.ChooseMenuItem("popShortCuts");
     }
     ASSERT_EQ(opened.size(), 5u);
     EXPECT_NE(opened[0].find("shortcuts_it.pdf"), std::string::npos);
@@ -235,11 +235,11 @@ TEST(Monitor, KaraokeMonitorItemOpensTheMonitorAndMarksBothItems) {
     App& app = h.app();
     QAction* item = h.mainw().browse().item("KaraMon");
     ASSERT_NE(item, nullptr);
-    item->trigger();
+    h.ChooseMenuItem("KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000)) << "the monitor did not open";
     h.RunFor(50);
     EXPECT_TRUE(item->isChecked());
-    item->trigger();
+    h.ChooseMenuItem("KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return !item->isChecked(); }, 2000));
 }
 
@@ -253,11 +253,10 @@ TEST(Monitor, TheMonitorFontFollowsTheFontDialogOnlyWhileItShows) {
         f.name = family;
         f.size = 40;
         dialogs->fontAnswers.push_back(f);
-        h.mainw().browse().item("PopFont")->trigger();
+        h.ChooseMenuItem("PopFont");
         h.RunFor(20);
     };
-    QAction* monitorItem = h.mainw().browse().item("KaraMon");
-    monitorItem->trigger();
+    h.ChooseMenuItem("KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return app.kar.monitor.KarMonVisible; }, 2000));
     auto* monitor = h.mainw().findChild<KarMonitor*>("KarMonitor");
     ASSERT_NE(monitor, nullptr);
@@ -265,7 +264,7 @@ TEST(Monitor, TheMonitorFontFollowsTheFontDialogOnlyWhileItShows) {
     EXPECT_EQ(app.core.opt.FontSizeMain, 40);
     EXPECT_EQ(h.mainw().font().family(), "DejaVu Serif");
     EXPECT_EQ(monitor->font().family(), "DejaVu Serif");
-    monitorItem->trigger();
+    h.ChooseMenuItem("KaraMon");
     ASSERT_TRUE(h.RunUntil([&] { return !monitor->isVisible(); }, 2000));
     choose("DejaVu Sans Mono");
     EXPECT_EQ(h.mainw().font().family(), "DejaVu Sans Mono");
