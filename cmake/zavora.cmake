@@ -274,6 +274,25 @@ function(zv_tests)
       add_dependencies(zv_e2e_tests zv_e2e_media)
     endif()
     target_compile_definitions(zv_e2e_tests PRIVATE ZV_E2E_MEDIA="${e2e_media}")
+
+    # The layout check: every window walked on X screens of three sizes,
+    # without and with a window manager. Its script starts the X servers, so
+    # the binary never starts a process itself.
+    file(GLOB layout_check CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/layout/*.cpp)
+    add_executable(zv_layout_tests ${layout_check} ${PROJECT_SOURCE_DIR}/tests/e2e/harness.cpp
+                                   ${PROJECT_SOURCE_DIR}/tests/e2e/main.cpp)
+    zv_common(zv_layout_tests)
+    target_link_libraries(zv_layout_tests PRIVATE zv_app zv_test_support GTest::gtest GTest::gmock Qt6::Test)
+    set_target_properties(zv_layout_tests PROPERTIES AUTOMOC ON)
+    target_compile_definitions(zv_layout_tests PRIVATE ZV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+    if(TARGET shortcut_docs)
+      add_dependencies(zv_layout_tests shortcut_docs)
+    endif()
+    foreach(wm IN ITEMS bare openbox)
+      add_test(NAME zv_layout_check_${wm}
+               COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/layout/run_layout_check.sh $<TARGET_FILE:zv_layout_tests> ${wm})
+      set_tests_properties(zv_layout_check_${wm} PROPERTIES RUN_SERIAL ON)
+    endforeach()
   endif()
 
   # The start-up's message boxes above the always-on-top splash: the real

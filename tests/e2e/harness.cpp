@@ -6,9 +6,11 @@
 #include "platform/single_instance.h"
 #include "shell/layout.h"
 #include "shell/command_registry.h"
+#include "shell/menu_table.h"
 #include "shell/shell.h"
 #include "shell/ui/browsew.h"
 #include "shell/ui/mainw.h"
+#include "shell/ui/song_grid.h"
 #include "core/core_state.h"
 #include "media/cdg/cdg.h"
 #include "media/video/video_state.h"
@@ -21,7 +23,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -38,6 +42,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 namespace zv::e2e {
@@ -252,18 +257,6 @@ void Harness::RunFor(int ms) {
 
 QWidget* Harness::Control(const std::string& name) { return mainw().control(name); }
 
-void Harness::ChooseMenuItem(const std::string& item) {
-    QAction* a = mainw().browse().item(item);
-    ASSERT_NE(a, nullptr) << item;
-    ASSERT_TRUE(a->isEnabled()) << item;
-    CommandRegistry& r = app().shell.commands;
-    bool ran = false;
-    r.SetObserver([&](const std::string&, const CommandArgs&) { ran = true; });
-    a->trigger();
-    if (!ran) r.RunItem(item);
-    r.SetObserver(nullptr);
-}
-
 void Harness::Click(const std::string& name) { ClickWidget(Control(name)); }
 
 namespace {
@@ -343,6 +336,77 @@ std::shared_ptr<Harness::MenuChoice> Harness::ChooseInNextMenu(const std::string
     return choice;
 }
 
+namespace {
+
+// The top-level menu that holds an item of the menu form ("" for another name).
+std::string MenuHolding(const std::string& item) {
+    for (const MenuItemDef& d : MenuTable())
+        if (d.name == item && !(d.submenu && d.parent.empty() && d.menu == d.name)) return d.menu;
+    return {};
+}
+
+}  // namespace
+
+void Harness::ChooseMenuItem(const std::string& item) {
+    const std::string menu = MenuHolding(item);
+    ASSERT_FALSE(menu.empty()) << item << " is no item of the menu form";
+    // The labels of the main window's menu bar, each opening its menu.
+    static const std::map<std::string, std::string> labels = {
+        {"PopFile", "Label5"},         {"PopStrumenti", "Label7"}, {"PopVisualizzazione", "Label11"},
+        {"OpenDB", "LabelDatabase"},   {"popExtra", "LabelExtra"}, {"popDemoSongs", "LabelSongs"}};
+    if (auto l = labels.find(menu); l != labels.end()) {
+        QWidget* label = Control(l->second);
+        ASSERT_TRUE(label && label->isVisible()) << l->second << " (which opens " << menu << ") is not shown";
+        ChooseMenuItemFrom(item, label);
+        return;
+    }
+    if (menu == "popMen") {
+        for (const char* name : {"ImageLogo", "ImageCDG", "antvideo"})
+            if (QWidget* w = Control(name); w && w->isVisible()) {
+                ChooseMenuItemFrom(item, w, Qt::RightButton);
+                return;
+            }
+        ChooseMenuItemFrom(item, &mainw(), Qt::RightButton, QPoint(2, mainw().height() - 2));
+        return;
+    }
+    if (menu == "popOnList") {
+        shell::SongGridWidget& g = mainw().grid();
+        ASSERT_TRUE(g.isVisible()) << "the song grid is not shown";
+        QModelIndex at = g.currentIndex();
+        if (!at.isValid()) at = g.model()->index(0, 0);
+        ChooseMenuItemFrom(item, g.viewport(), Qt::RightButton, g.visualRect(at).center());
+        return;
+    }
+    if (menu == "DBMenu") {
+        // The database window's own menu label.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "DataBaseW" && top->isVisible()) {
+                ChooseMenuItemFrom(item, top->findChild<QWidget*>("LabelDatabase"));
+                return;
+            }
+        FAIL() << item << " lives in the database window's menu, and that window is not shown";
+    }
+    FAIL() << item << " lives in " << menu << ", which the test opens from its widget (ChooseMenuItemFrom)";
+}
+
+void Harness::ChooseMenuItemFrom(const std::string& item, QWidget* opener, Qt::MouseButton button, QPoint at) {
+    ASSERT_NE(opener, nullptr) << item;
+    CommandRegistry& r = app().shell.commands;
+    const std::string command = SplitArrayName(item).first;
+    int ran = 0;
+    r.SetObserver([&](const std::string& name, const CommandArgs&) { ran += name == command; });
+    auto choice = ChooseInNextMenu(item);
+    // The cursor over the click: a menu raised at the mouse pops up there.
+    QCursor::setPos(opener->mapToGlobal(at.x() < 0 ? QPoint(opener->width() / 2, opener->height() / 2) : at));
+    ClickWidget(opener, button, at);
+    RunFor(20);
+    r.SetObserver(nullptr);
+    ASSERT_TRUE(choice->shown) << opener->objectName().toStdString() << " opened no menu for " << item;
+    ASSERT_TRUE(choice->found) << item << " is not in the menu " << choice->menu;
+    ASSERT_TRUE(choice->enabled) << item << " is hidden or disabled in " << choice->menu;
+    EXPECT_EQ(ran, 1) << "choosing " << item << " ran its command " << ran << " times";
+}
+
 void Harness::ClickWidget(QWidget* w, Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers mods) {
     if (!w) return;
     const QPointF local = at.x() < 0 ? QPointF(w->width() / 2.0, w->height() / 2.0) : QPointF(at);
@@ -362,6 +426,16 @@ void Harness::PressKey(int key, Qt::KeyboardModifiers mods, const QString& text)
     QCoreApplication::sendEvent(target, &down);
     QKeyEvent up(QEvent::KeyRelease, key, mods, text);
     QCoreApplication::sendEvent(target, &up);
+    RunFor(10);
+}
+
+void Harness::TypeInto(QWidget* edit, const QString& text) {
+    if (!edit) return;
+    ClickWidget(edit);
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) QTest::keyClick(edit, Qt::Key_Delete);
+    else QTest::keyClicks(edit, text);
     RunFor(10);
 }
 

@@ -122,11 +122,19 @@ public:
     QWidget* Control(const std::string& name);
     // A left click in the middle of a named control, as the mouse gives it.
     void Click(const std::string& name);
-    // Chooses an item of the menu form as the performer's click does: the
-    // action triggers and the command of its name runs, once. Where the menu
-    // form does not yet run an item's command on its trigger, the command of
-    // the item's name is run in its place. A missing or disabled item fails.
+    // Chooses an item of the menu form as the performer does: the menu that
+    // holds it is opened by its own widget (the File, Tools, View, Database,
+    // Extra and Songs labels; the main pop-up by the right button on the logo
+    // or the picture under the lyrics; the song grid's entry menu by the right
+    // button on the grid's current cell), and the item is chosen in the opened
+    // QMenu, through its submenus. A menu no widget of the main window opens
+    // by itself, a missing, hidden or disabled item, and an item whose choice
+    // runs no command of its name fail the test.
     void ChooseMenuItem(const std::string& item);
+    // The same through a widget the test names: `opener` clicked with `button`
+    // (at `at`, its middle by default) opens the menu.
+    void ChooseMenuItemFrom(const std::string& item, QWidget* opener, Qt::MouseButton button = Qt::LeftButton,
+                            QPoint at = QPoint(-1, -1));
     // The performer's choice in the next menu that pops up (a context menu, a
     // button's or a cell's pop-up, a menu opened from another): once the menu
     // shows, the item of this object name is made active, through the
@@ -147,6 +155,9 @@ public:
     // A key pressed and released on the widget that has the keyboard focus
     // (the main window when none has it).
     void PressKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {});
+    // Text typed into an edit box as the performer types it: a click into
+    // it, Ctrl+A over what it held, then one key per character.
+    void TypeInto(QWidget* edit, const QString& text);
     // A second start of the program with this command line.
     bool HandOff(const std::vector<std::string>& args);
     // Files dropped on the main window.

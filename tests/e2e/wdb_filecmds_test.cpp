@@ -55,7 +55,9 @@ TEST(DbFileCommands, TheMenuOpensAnotherLibraryOnAWorkerAndBindsIt) {
     app.core.services.dialogs = dialogs;
     h.boxes().shown.clear();
 
-    ASSERT_TRUE(app.shell.commands.RunItem("popDB1"));
+    // The database window's own menu opens another library.
+    h.ChooseMenuItem("ApriDB");
+    h.ChooseMenuItem("popDB1");
     ASSERT_TRUE(h.RunUntil([&] { return !h.boxes().shown.empty(); }, 20000));
     EXPECT_EQ(h.boxes().shown[0].text, "Loaded: " + chosen.string());
     EXPECT_EQ(SongCount(main), 8);

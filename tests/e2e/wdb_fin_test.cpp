@@ -87,10 +87,9 @@ TEST(WdbFin, TheDatabaseMenusImportReplacesTheLibraryWithAnOldOnesSongs) {
     // Import? Yes. Save a copy first? No. Skip programs and volumes? No.
     h.boxes().answers = {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::No};
 
-    QAction* item = h.mainw().browse().item("popDB6");
-    ASSERT_NE(item, nullptr);
-    ASSERT_TRUE(item->isEnabled());
-    item->trigger();
+    // The database window's own menu holds the import of an old library.
+    h.ChooseMenuItem("ApriDB");
+    h.ChooseMenuItem("popDB6");
     ASSERT_TRUE(h.RunUntil([&] { return !app.db.songDb.busy() && Songs(main).size() == 3; }, 20000));
 
     const std::vector<SongRow> rows = Songs(main);

@@ -166,9 +166,9 @@ TEST(WdbwEdit, TheWindowsEditorsReachTheLibraryFromTheRunningProgram) {
     EXPECT_EQ(h.boxes().shown.back().text, "Error during preview for :/none/a.mp3");
 
     // The pop-up's Clear item reaches the same clearing through its command.
-    g.SetCurrentCell(g.RowOfId(30), 5);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, CellCentre(g, g.RowOfId(30), 5));
     h.boxes().answers = {MsgAnswer::Yes};
-    h.app().shell.commands.Run("PopRemoveItem");
+    h.ChooseMenuItemFrom("PopRemoveItem", g.viewport(), Qt::RightButton, CellCentre(g, g.RowOfId(30), 5));
     EXPECT_EQ(Cell(h, 30, "Author"), "''");
 }
 

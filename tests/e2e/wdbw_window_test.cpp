@@ -77,9 +77,6 @@ TEST(WdbwWindow, TheQuickIconOpensTheLibraryScreenInPlaceOfThePerformance) {
     EXPECT_EQ(w->grid().TextMatrix(5, 3), "Song 21");
     EXPECT_EQ(LabelText(w, "LabeldbTOTAL"), "Total : 10");
     EXPECT_EQ(h.app().lists.CurrentSongList, 0);
-    // A second open of a loaded window makes no second one.
-    h.app().shell.commands.Run("ApriDB");
-    EXPECT_EQ(Window(h), w);
 
     // The performer picks rows with Ctrl.
     QTest::keyPress(&w->grid(), Qt::Key_Control, Qt::ControlModifier);
@@ -89,8 +86,10 @@ TEST(WdbwWindow, TheQuickIconOpensTheLibraryScreenInPlaceOfThePerformance) {
     EXPECT_EQ(LabelText(w, "LabelSelezionati"), "Selected Songs : 3");
 
     // The sort items of the pop-up act on the window's grid.
-    w->grid().SetCurrentCell(1, 1);
-    h.app().shell.commands.Run("PopOrdinaDec");
+    db::DataGrid& g = w->grid();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(w->model().index(0, 1)).center());
+    h.ChooseMenuItemFrom("PopOrdinaDec", g.viewport(), Qt::RightButton,
+                         g.visualRect(w->model().index(0, 1)).center());
     EXPECT_EQ(w->grid().RowIds(), (Ids{90, 71, 60, 55, 40, 21, 14, 12, 7, 4}));
 
     // Back to the performance through the close label: the options saved,

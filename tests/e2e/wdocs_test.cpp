@@ -80,7 +80,7 @@ TEST(ShortcutDocuments, TheShortcutsItemOpensTheProgramFoldersDocumentOfTheLangu
             return fs::is_regular_file(target) ? 0 : 2;
         });
         h.boxes().shown.clear();
-        h.mainw().browse().item("popShortCuts")->trigger();
+        h.ChooseMenuItem("popShortCuts");
         ASSERT_EQ(opened.size(), 1u) << c.language;
         EXPECT_EQ(fs::path(opened[0]), fs::path(h.folder()) / c.document) << c.language;
         EXPECT_TRUE(h.boxes().shown.empty()) << c.language << ": the document was not there to open";

@@ -163,7 +163,7 @@ TEST(WimpWindow, TheMainWindowsImportButtonOpensTheImportModallyForTheLoadedSong
     // The pop-up's import of a song from outside the library asks first.
     r.h->boxes().answers = {MsgAnswer::No};
     const std::size_t before = r.h->boxes().shown.size();
-    app.shell.commands.Run("popImportPerf");
+    r.h->ChooseMenuItem("popImportPerf");
     ASSERT_EQ(r.h->boxes().shown.size(), before + 1);
     EXPECT_EQ(r.h->boxes().shown.back().text, "Import to Database");
     EXPECT_EQ(r.ImportWindow(), nullptr);

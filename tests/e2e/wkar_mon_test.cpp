@@ -41,7 +41,7 @@ struct Song {
         h = std::make_unique<Harness>(o);
     }
     KarMonitor* OpenMonitor() {
-        h->mainw().browse().item("PopKarMon")->trigger();
+        h->ChooseMenuItem("PopKarMon");
         auto* m = h->mainw().findChild<KarMonitor*>("KarMonitor");
         if (!m) return nullptr;
         const bool open =
@@ -123,7 +123,7 @@ TEST(SubtitlePanel, TheViewItemShowsThePanelAndTheTextBoxHoldsTheKeys) {
     QAction* item = s.h->mainw().browse().item("popSubtitle");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
-    item->trigger();
+    s.h->ChooseMenuItem("popSubtitle");
     auto* panel = qobject_cast<SubtitlePanel*>(s.h->Control("ctrSottotitoli1"));
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
@@ -178,7 +178,7 @@ TEST(CloneMonitor, CtrlJOpensAMirrorOfTheMainWindowAndKeysStillWork) {
     s.h->RunFor(20);
     EXPECT_EQ(app.seq.SongTranspose.load(), key + 1);
 
-    s.h->mainw().browse().item("PopCloneMonitorScrn")->trigger();
+    s.h->ChooseMenuItem("PopCloneMonitorScrn");
     s.h->RunFor(50);
     EXPECT_EQ(s.h->mainw().findChild<CloneMonitor*>("CloneMonitor"), nullptr);
     EXPECT_FALSE(app.shell.menuItems.at("PopCloneMonitor").checked);

@@ -72,7 +72,7 @@ TEST(LyricsOverVideo, ALibrarySongWithAClipIsSungInTheStripOnBothScreens) {
     const std::int64_t id = db.getLastInsertRowid();
 
     // The audience monitor is opened from its menu item before the song.
-    h.mainw().browse().item("PopKarMon")->trigger();
+    h.ChooseMenuItem("PopKarMon");
     auto* monitor = h.mainw().findChild<KarMonitor*>("KarMonitor");
     ASSERT_NE(monitor, nullptr);
     ASSERT_TRUE(h.RunUntil([&] { return monitor->isVisible(); }, 2000));

@@ -32,8 +32,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -57,10 +59,10 @@ std::string CellText(Harness& h, int col, int row) {
     return m->index(row, col).data().toString().toStdString();
 }
 
-// Makes a cell current, as a click on it does.
+// A click on a cell of the grid, which makes it current.
 void Select(shell::SongGridWidget& g, int col, int row) {
-    g.SetRow(row);
-    g.SetCol(col);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, g.visualRect(g.model()->index(row, col)).center());
+    QCoreApplication::processEvents();
 }
 
 const char* const kShowList =
@@ -75,7 +77,8 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
     auto dialogs = std::make_shared<test::ScriptedDialogs>();
     h.app().core.services.dialogs = dialogs;
     dialogs->openAnswers.push_back(h.folder() + "/show.f10list");
-    h.ChooseMenuItem("PopLoadF10");
+    // No list shows yet: the File menu's item loads it.
+    h.ChooseMenuItem("FileLoadF10");
     const SongListsState& s = h.app().lists;
     EXPECT_EQ(s.CurrentSongList, kQuickList);
     ASSERT_EQ(s.QuickList.size(), 3u);
@@ -94,7 +97,7 @@ TEST(WlstQuick, AListFileLoadsIntoTheGridAndSavesBackByteForByte) {
     std::ofstream(fs::path(h.folder()) / "bad.f10list") << "0,\"\",#FALSE#,\"T\",\"/m/t.mid\"\r\n";
     dialogs->openAnswers.push_back(h.folder() + "/bad.f10list");
     const size_t boxes = h.boxes().shown.size();
-    h.ChooseMenuItem("FileLoadF10");
+    h.ChooseMenuItem("PopLoadF10");
     ASSERT_EQ(h.boxes().shown.size(), boxes + 1);
     EXPECT_EQ(h.boxes().shown.back().text, "*  - Invalid file");
     EXPECT_EQ(s.QuickList.size(), 3u);
@@ -108,7 +111,7 @@ TEST(WlstQuick, AddRemovePickAndReleaseChangeTheGridsCells) {
     auto dialogs = std::make_shared<test::ScriptedDialogs>();
     h.app().core.services.dialogs = dialogs;
     dialogs->openAnswers.push_back(h.folder() + "/show.f10list");
-    h.ChooseMenuItem("PopLoadF10");
+    h.ChooseMenuItem("FileLoadF10");
     shell::SongGridWidget& g = h.mainw().grid();
 
     // Pick "Albachiara", release it on "Finale".
@@ -126,7 +129,8 @@ TEST(WlstQuick, AddRemovePickAndReleaseChangeTheGridsCells) {
     h.ChooseMenuItem("PopAddToF10");
     EXPECT_EQ(CellText(h, 0, 3), "Albachiara");
     Select(g, 0, 0);
-    ASSERT_TRUE(h.app().shell.commands.Run("RemoveQuickListEntry"));
+    g.setFocus();
+    h.PressKey(Qt::Key_Delete);
     EXPECT_EQ(h.app().lists.F10Count(), 3);
     EXPECT_EQ(CellText(h, 0, 0), "Finale");
 
@@ -194,28 +198,28 @@ TEST(WlstQuick, TheSearchPanelFiltersAListAndFindsInTheGrid) {
         }
     };
     Harness h(o);
-    ASSERT_TRUE(h.app().shell.commands.RunItem("PopOpSonglist(5)"));
+    h.PressKey(Qt::Key_F5);
     ASSERT_EQ(h.app().lists.CurrentSongList, 5);
     auto* panel = dynamic_cast<SearchCtl*>(h.Control("SearchCtl"));
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(h.app().shell.commands.Run("cmdRicerca"));
+    h.Click("cmdRicerca");
     h.RunFor(50);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->LabelTot->text().toStdString(), "3 / 3");
     EXPECT_EQ(panel->labelStitle->text().toStdString(), "Search in F5");
 
     // Ctrl+T's kind: titles holding "mo".
-    panel->Text1->setText("mo");
-    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {4}));
+    h.TypeInto(panel->Text1, "mo");
+    h.ClickWidget(panel->VbkTitle);
     EXPECT_EQ(panel->LabelTot->text().toStdString(), "2 / 3");
     EXPECT_EQ(CellText(h, 0, 0), "Amore mio");
     // The tempo kind: 100-120.
-    panel->Text1->setText("100-120");
-    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {6}));
+    h.TypeInto(panel->Text1, "100-120");
+    h.ClickWidget(panel->vbkTempo);
     EXPECT_EQ(panel->LabelTot->text().toStdString(), "2 / 3");
     // Nothing by that ID: the no-result label.
-    panel->Text1->setText("abc");
-    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {5}));
+    h.TypeInto(panel->Text1, "abc");
+    h.ClickWidget(panel->vbkID);
     EXPECT_TRUE(panel->LabelNoMatch->isVisible());
 }
 
@@ -223,13 +227,19 @@ TEST(WlstQuick, TheSongListEditorSavesNamesIntoTheLibraryAndTheMenus) {
     HarnessOptions o;
     o.prepareFolder = [](const std::string& folder) { test::CreateTestLibrary(folder); };
     Harness h(o);
-    QTimer::singleShot(0, [&h] {
+    // Once the editor shows, the performer types the third name and saves.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&h, &poll] {
         auto* w = dynamic_cast<SongListManager*>(QApplication::activeModalWidget());
         if (!w) return;
-        w->NameSongList[2]->setText("  Rock  ");
-        w->cmdOK_Click();
+        poll.stop();
+        h.TypeInto(w->NameSongList[2], "  Rock  ");
+        h.ClickWidget(w->cmdOK);
     });
+    poll.start();
     h.ChooseMenuItem("SongListEditor");
+    poll.stop();
     EXPECT_FALSE(h.app().core.derived.ModalDialogOpen);
     EXPECT_EQ(h.app().lists.SongListNames[3], "Rock");
     SQLite::Statement q(h.app().db.songDb.ui().db(), "SELECT Nome FROM SongList WHERE ID = 3");

@@ -468,7 +468,7 @@ TEST(KarMonitor, OpenedFromTheViewMenuItSingsTheFirstRowOnTime) {
     ASSERT_GT(app.song.EvCount, 0) << "the song did not load";
     QAction* item = h.mainw().browse().item("PopKarMon");
     ASSERT_NE(item, nullptr);
-    item->trigger();
+    h.ChooseMenuItem("PopKarMon");
     auto* monitor = h.mainw().findChild<KarMonitor*>("KarMonitor");
     ASSERT_NE(monitor, nullptr);
     // The monitor's own timer tells the display tick that it shows.

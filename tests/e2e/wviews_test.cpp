@@ -28,8 +28,9 @@
 namespace zv::e2e {
 namespace wviews {
 
-// Chooses an item of a BrowseW menu: it must be there, shown and enabled in
-// its menu; choosing it runs the command of its name.
+// Chooses an item of a BrowseW menu as the performer does, in the menu
+// opened by its own label or click: it must be there, shown and enabled;
+// choosing it runs the command of its name.
 void Choose(Harness& h, const char* menu, const char* item) {
     shell::BrowseW& b = h.mainw().browse();
     QMenu* m = b.menu(menu);
@@ -39,9 +40,7 @@ void Choose(Harness& h, const char* menu, const char* item) {
     // The menu owns its items and its submenus, theirs.
     const bool inMenu = m->findChildren<QAction*>(QString::fromLatin1(item)).contains(a);
     EXPECT_TRUE(inMenu) << item << " is not in " << menu;
-    EXPECT_TRUE(a->isVisible()) << item;
-    EXPECT_TRUE(a->isEnabled()) << item;
-    ASSERT_TRUE(h.app().shell.commands.RunItem(item)) << item;
+    h.ChooseMenuItem(item);
     h.RunFor(20);
 }
 
@@ -112,7 +111,7 @@ TEST(ViewsInTheProgram, TheMonitorsChordBarFlipsOnlyWhileTheMonitorIsOpen) {
     const bool earlyHidden = early->chordFlex().isHidden();
     Choose(h, "PopVisualizzazione", "PopChdBarMon");
     EXPECT_EQ(early->chordFlex().isHidden(), earlyHidden);
-    h.mainw().browse().item("PopKarMon")->trigger();
+    Choose(h, "PopVisualizzazione", "PopKarMon");
     h.RunFor(50);
     auto* monitor = h.mainw().findChild<KarMonitor*>(QStringLiteral("KarMonitor"));
     ASSERT_NE(monitor, nullptr);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace zv::test {
@@ -41,6 +42,29 @@ inline double TextContrast(const QImage& grab, const QRect& line) {
     for (const auto& [rgb, n] : count)
         if (n >= 4) most = std::max(most, Contrast(QColor(face), QColor(rgb)));
     return most;
+}
+
+// The same where the face is not flat (a gradient button, a picture behind
+// the text): the face is the most common colour; the text's contrast is what
+// its `minPixels` pixels farthest from the face reach at least, whatever
+// their exact colours (antialiased text over a gradient has few pixels of any
+// one colour).
+inline double TextContrastOnAnyFace(const QImage& grab, const QRect& line, int minPixels = 4) {
+    std::map<QRgb, int> count;
+    for (int y = line.top() + 2; y < line.bottom() - 1; ++y)
+        for (int x = line.left() + 2; x < line.right() - 1; ++x) ++count[grab.pixel(x, y) & 0xffffff];
+    QRgb face = 0;
+    int best = -1;
+    for (const auto& [rgb, n] : count)
+        if (n > best) best = n, face = rgb;
+    std::map<double, int, std::greater<double>> byContrast;
+    for (const auto& [rgb, n] : count) byContrast[Contrast(QColor(face), QColor(rgb))] += n;
+    int seen = 0;
+    for (const auto& [ratio, n] : byContrast) {
+        seen += n;
+        if (seen >= minPixels) return ratio;
+    }
+    return 1.0;
 }
 
 }  // namespace zv::test

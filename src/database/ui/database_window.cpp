@@ -535,14 +535,28 @@ void DataBaseW::Form_Resize() {
     DbLayout l;
     if (!ComputeDbLayout(in, l)) return;
     setUpdatesEnabled(false);
-    Place(Control("BarPic"), l.BarPic);
-    Place(Control("Labelminimize"), l.Labelminimize);
-    Place(Control("LabelMaximize"), l.LabelMaximize);
-    Place(Control("LabelClose"), l.LabelClose);
-    Place(frame1_, l.Frame1);
-    Place(frameStatus_, l.FrameStatusDB);
-    Place(frameInfo_, l.FrameInfo);
-    Place(grid_, l.DataGrid);
+    // The regions follow the main window's frame, which may be a few pixels
+    // wider than this window's client area (and the design starts some a
+    // little above or left of it): each keeps to the window, so no edge of
+    // a caption or a control is lost.
+    const QRect inside = rect();
+    auto clipped = [&inside](QWidget* w, const TwipRect& r) { w->setGeometry(ToPixels(r) & inside); };
+    clipped(Control("BarPic"), l.BarPic);
+    // The bar's own labels stay on the bar, above the status frame.
+    const QRect bar = Control("BarPic")->geometry();
+    const std::pair<const char*, const TwipRect*> barLabels[] = {
+        {"Labelminimize", &l.Labelminimize}, {"LabelMaximize", &l.LabelMaximize}, {"LabelClose", &l.LabelClose}};
+    for (const auto& [name, r] : barLabels) Control(name)->setGeometry(ToPixels(*r) & bar);
+    clipped(frame1_, l.Frame1);
+    clipped(frameStatus_, l.FrameStatusDB);
+    // The information frame starts right of the side frame and the grid ends
+    // above it, so neither hides the other's edge (the grid's scroll bar).
+    QRect info = ToPixels(l.FrameInfo) & inside;
+    info.setLeft(std::max(info.left(), frame1_->geometry().right() + 1));
+    frameInfo_->setGeometry(info);
+    QRect grid = ToPixels(l.DataGrid);
+    if (grid.bottom() >= info.top()) grid.setBottom(info.top() - 1);
+    grid_->setGeometry(grid);
     Place(frameWait_, l.FrameWait);
     setUpdatesEnabled(true);
 }

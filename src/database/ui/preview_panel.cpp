@@ -80,7 +80,8 @@ PreviewPanel::PreviewPanel(App& app, DataBaseW& window, CellEditors& editors,
         if (p.edited) e->installEventFilter(this);
         fields_[static_cast<size_t>(p.field)] = e;
     }
-    Caption(frame, "Preview", 4, 0, 80);
+    // Each caption ends before the box beside it and shows whole.
+    Caption(frame, "Preview", 4, 0, 60);
     Caption(frame, "Title - ID", 4, 16, 60);
     Caption(frame, "INFO", 4, 38, 40);
     Caption(frame, "File", 90, 38, 26);
@@ -88,7 +89,7 @@ PreviewPanel::PreviewPanel(App& app, DataBaseW& window, CellEditors& editors,
     Caption(frame, "/", 88, 60, 8);
     Caption(frame, "Key", 142, 60, 24);
     Caption(frame, "Vol", 206, 60, 24);
-    Caption(frame, "CH - OFF", 272, 60, 52);
+    Caption(frame, "CH - OFF", 270, 60, 55);
     image_ = new QLabel(frame);
     image_->setObjectName("ImageInfo");
     image_->setGeometry(412, 4, 96, 90);

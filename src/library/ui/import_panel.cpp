@@ -159,21 +159,23 @@ void ImportPanel::Build() {
         w->setObjectName(Q(name));
         return w;
     };
+    // Every control fits the left frame of the smallest window (1024 x 600,
+    // 557 pixels below the bar), each caption whole at the panel's font.
     drive1_ = new QComboBox(f);
-    named(drive1_, "Drive1")->setGeometry(4, 4, 170, 22);
+    named(drive1_, "Drive1")->setGeometry(4, 4, 114, 22);
     const char* home = std::getenv("HOME");
     for (const std::string& p : ImportPlaces(home ? home : "")) drive1_->addItem(Q(p));
     connect(drive1_, &QComboBox::activated, this, [this](int i) { Drive1_Change(i); });
 
     auto* expRid = new QPushButton(Q(Ui(lang, kUiMaximize)), f);
-    named(expRid, "CmdexpRidExplorer")->setGeometry(Px(kListNarrowW) - 80, 4, 80, 22);
+    named(expRid, "CmdexpRidExplorer")->setGeometry(Px(kListNarrowW) - 104, 4, 104, 22);
     connect(expRid, &QPushButton::clicked, this, [this] { CmdexpRid_Click(); });
 
     dirModel_ = new QFileSystemModel(this);
     dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     dirModel_->setRootPath("/");
     dir1_ = new QTreeView(f);
-    named(dir1_, "Dir1")->setGeometry(4, 30, Px(kListNarrowW), 180);
+    named(dir1_, "Dir1")->setGeometry(4, 30, Px(kListNarrowW), 130);
     dir1_->setModel(dirModel_);
     for (int c = 1; c < dirModel_->columnCount(); ++c) dir1_->hideColumn(c);
     dir1_->header()->hide();
@@ -182,14 +184,14 @@ void ImportPanel::Build() {
 
     fileModel_ = new QStringListModel(this);
     file1_ = new QListView(f);
-    named(file1_, "File1")->setGeometry(4, 214, Px(kListNarrowW), 200);
+    named(file1_, "File1")->setGeometry(4, 164, Px(kListNarrowW), 160);
     file1_->setModel(fileModel_);
     file1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     file1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     file1_->setUniformItemSizes(true);
     folderModel_ = new QStringListModel(this);
     folderList_ = new QListView(f);
-    named(folderList_, "FolderList")->setGeometry(4, 214, Px(kListNarrowW), 200);
+    named(folderList_, "FolderList")->setGeometry(4, 164, Px(kListNarrowW), 160);
     folderList_->setModel(folderModel_);
     folderList_->setSelectionMode(QAbstractItemView::MultiSelection);
     folderList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -209,49 +211,49 @@ void ImportPanel::Build() {
 
     for (int i = 0; i < kTypeBoxCount; ++i) {
         auto* c = new QCheckBox(kTypeBoxCaptions[static_cast<std::size_t>(i)], f);
-        named(c, "Check_TipoFile(" + std::to_string(i) + ")")->setGeometry(4 + (i % 5) * 44, 418 + (i / 5) * 20, 44, 18);
+        named(c, "Check_TipoFile(" + std::to_string(i) + ")")->setGeometry(4 + (i % 4) * 56, 328 + (i / 4) * 20, 56, 18);
         c->setChecked(true);
         types_[static_cast<std::size_t>(i)] = c;
         connect(c, &QCheckBox::clicked, this, [this, i] { Check_TipoFile_Click(i); });
     }
     groove_ = new QCheckBox(" GROVE", f);
-    named(groove_, "Check_Groove")->setGeometry(4 + 4 * 44, 458, 70, 18);
+    named(groove_, "Check_Groove")->setGeometry(4 + 2 * 56, 388, 80, 18);
     groove_->setToolTip(Q(Ui(lang, kUiGrooveTip)));
     connect(groove_, &QCheckBox::clicked, this, [this] { Check_Groove_Click(); });
 
     scanSubDir_ = new QPushButton(Q(Ui(lang, kUiFoldersSub)), f);
-    named(scanSubDir_, "Check_ScanSubDir")->setGeometry(4, 480, 120, 24);
+    named(scanSubDir_, "Check_ScanSubDir")->setGeometry(4, 410, 120, 24);
     scanSubDir_->setCheckable(true);
     scanSubDir_->setToolTip(Q(Ui(lang, kUiScanTip)));
     connect(scanSubDir_, &QPushButton::clicked, this, [this] { Check_ScanSubDir_Click(); });
     auto* stop = new QPushButton("Stop", f);
-    named(stop, "CMDSTOPScan")->setGeometry(128, 480, 50, 24);
+    named(stop, "CMDSTOPScan")->setGeometry(128, 410, 50, 24);
     connect(stop, &QPushButton::clicked, this, [this] { CMDSTOPScan_Click(); });
     auto* import = new QPushButton(Q(Ui(lang, kUiImport)), f);
-    named(import, "CmdImportDb")->setGeometry(4, 508, 100, 26);
+    named(import, "CmdImportDb")->setGeometry(4, 438, 100, 26);
     connect(import, &QPushButton::clicked, this, [this] { CmdImport_Click(); });
     auto* all = new QPushButton("*", f);
-    named(all, "CmdSelAllFile")->setGeometry(108, 508, 30, 26);
+    named(all, "CmdSelAllFile")->setGeometry(108, 438, 30, 26);
     all->setToolTip(Q(Ui(lang, kUiAll)));
     connect(all, &QPushButton::clicked, this, [this] { CmdSelAllFile_Click(); });
     auto* desk = new QPushButton(f);
     desk->setIcon(desk->style()->standardIcon(QStyle::SP_DesktopIcon));
-    named(desk, "CmdDesktop")->setGeometry(4, 538, 24, 24);
+    named(desk, "CmdDesktop")->setGeometry(4, 468, 24, 24);
     connect(desk, &QPushButton::clicked, this, [this] { CmdDesktop_Click(); });
     auto* l8 = new QPushButton("Desktop", f);
     l8->setFlat(true);
-    named(l8, "Label8")->setGeometry(30, 538, 60, 24);
+    named(l8, "Label8")->setGeometry(30, 468, 60, 24);
     connect(l8, &QPushButton::clicked, this, [this] { CmdDesktop_Click(); });
     auto* docs = new QPushButton(f);
     docs->setIcon(docs->style()->standardIcon(QStyle::SP_DirHomeIcon));
-    named(docs, "CmdDocuments")->setGeometry(96, 538, 24, 24);
+    named(docs, "CmdDocuments")->setGeometry(96, 468, 24, 24);
     connect(docs, &QPushButton::clicked, this, [this] { CmdDocuments_Click(); });
     auto* l12 = new QPushButton("Docs", f);
     l12->setFlat(true);
-    named(l12, "Label12")->setGeometry(122, 538, 50, 24);
+    named(l12, "Label12")->setGeometry(122, 468, 50, 24);
     connect(l12, &QPushButton::clicked, this, [this] { CmdDocuments_Click(); });
     labelWarning_ = new QLabel(f);
-    named(labelWarning_, "LabelWarning")->setGeometry(4, 566, Px(kListNarrowW), 50);
+    named(labelWarning_, "LabelWarning")->setGeometry(4, 496, Px(kListNarrowW), 50);
     labelWarning_->setWordWrap(true);
 
     // The database window's own import buttons, beside its file commands.

@@ -203,16 +203,17 @@ void DataBaseF::BuildImportFrame() {
         return c;
     };
     connect(button("ADD", 8, 8, 90, 26), &QPushButton::clicked, this, [this] { ADD_Click(); });
-    label("Label1", "", 104, 8, 180, 20);
+    // Each caption ends where the control below or beside it starts.
+    label("Label1", "", 104, 8, 180, 18);
     labelTotalSongs_ = label("LabelTotalSongs", "0", 290, 8, 110, 20);
-    label("LabelSelected", "", 104, 26, 180, 18);
+    label("LabelSelected", "", 104, 26, 180, 16);
     label("Label3", "Song list :", 8, 44, 80, 20);
     cmbImportList_ = new QComboBox(f);
     cmbImportList_->setObjectName("cmbImportList");
     cmbImportList_->setGeometry(90, 42, 200, 24);
     controls_["cmbImportList"] = cmbImportList_;
     lsSh_ = check("LsSh", "+Shift", 296, 44, 60);
-    lsCtrl_ = check("LsCtrl", "+Ctrl", 356, 44, 60);
+    lsCtrl_ = check("LsCtrl", "+Ctrl", 360, 44, 60);
     connect(lsSh_, &QCheckBox::clicked, this, [this] { LsSh_Click(); });
     connect(lsCtrl_, &QCheckBox::clicked, this, [this] { LsCtrl_Click(); });
     checkNomeTitolo_ = check("CheckNomeTitolo", "", 8, 72, 400);

@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/core_state.h"
+#include "core/startup.h"
 #include "core/ui/pictures_ui.h"
 #include "karaoke/ui/chord_bar.h"
 #include "karaoke/ui/kar_monitor.h"
@@ -117,6 +118,38 @@ MainwViews::~MainwViews() {
 }
 
 bool MainwViews::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &w_ && !framed_ && event->type() == QEvent::Show) {
+        // A frame known at the show (the platform's own) was measured by the
+        // start-up already; only one a window manager adds later is news.
+        const FrameExtents f = frame_.Frame();
+        if (f.top || f.left || f.right || f.bottom) framed_ = true;
+        else unframedAtShow_ = true;
+    }
+    if (watched == &w_ && unframedAtShow_ && !framed_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // The start-up sizes the window before a window manager frames it, so
+        // the frame comes on top of the work area's size and the bottom bar
+        // lies past the screen. Once the frame is known, a window mode with
+        // a frame is laid out again as its menu item lays it out.
+        const FrameExtents f = frame_.Frame();
+        if (f.top || f.left || f.right || f.bottom) {
+            framed_ = true;
+            const int mode = app_.core.opt.WindowMode;
+            const WindowGeometry asked = GeometryForWindowMode(mode, frame_.WorkArea());
+            // Only a window still at the client size the start-up gave it:
+            // one sized since keeps its size.
+            const bool startupSize = asked.setSize && !asked.maximized && w_.width() == asked.outer.width &&
+                                     w_.height() == asked.outer.height;
+            if (mode != 0 && startupSize && !sizer_->Pending() && !frame_.HasGeometry(asked, f)) {
+                QPointer<MainwViews> self(this);
+                QTimer::singleShot(0, this, [self, mode] {
+                    if (!self || self->sizer_->Pending()) return;
+                    if (mode == 1) self->sizer_->PopDim600();
+                    else self->sizer_->PopDimWin();
+                });
+            }
+        }
+    }
     if (watched == &w_ && sizer_->Pending()) {
         const auto t = event->type();
         if (t == QEvent::Resize || t == QEvent::Move || t == QEvent::WindowStateChange) {

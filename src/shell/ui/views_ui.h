@@ -49,6 +49,8 @@ private:
     Mainw& w_;
     QtWindowFrame frame_;
     std::unique_ptr<WindowSizer> sizer_;
+    bool framed_ = false;          // the window's frame was seen once
+    bool unframedAtShow_ = false;  // it had none when it was first shown
 };
 
 // Registers the view, size and window commands of the main window.

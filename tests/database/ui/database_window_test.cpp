@@ -499,14 +499,19 @@ TEST(DataBaseWLayout, TheRegionsFollowTheMainWindow) {
     WindowRig rig;
     rig.host.geometry = {};  // borderless 1024 x 600
     rig.w->Form_Resize();
-    EXPECT_EQ(rig.w->Control("Frame1")->geometry(), QRect(-2, 23, 231, 557));
-    EXPECT_EQ(rig.grid().geometry(), QRect(230, 188, 794, 345));
+    // The side frame's design starts 2 px left of the window: it keeps to
+    // the window; the grid ends above the information frame (its top 526).
+    EXPECT_EQ(rig.w->Control("Frame1")->geometry(), QRect(0, 23, 229, 557));
+    EXPECT_EQ(rig.grid().geometry(), QRect(230, 188, 794, 338));
+    EXPECT_EQ(rig.w->Control("FrameInfo")->geometry().top(), 526);
+    EXPECT_EQ(rig.w->Control("FrameInfo")->geometry().left(), 229);  // right of the side frame
     EXPECT_EQ(rig.w->FrameWait()->pos(), QPoint(353, 264));
     EXPECT_EQ(rig.w->Control("LabelClose")->x(), 997);  // 14960 twips
     // A framed main window of 4 px sides.
     rig.host.geometry = {1024, 600, 1016, 568, 4, false, false, false};
     rig.w->Form_Resize();
-    EXPECT_EQ(rig.grid().size(), QSize(786, 341));  // 11790 x 5115 twips
+    EXPECT_EQ(rig.grid().size(), QSize(786, 330));  // 11790 twips wide, ending above the information frame
+    EXPECT_LT(rig.grid().geometry().bottom(), rig.w->Control("FrameInfo")->geometry().top());
     // Minimised: nothing moves.
     const QRect grid = rig.grid().geometry();
     rig.host.geometry = {2000, 1000, 2000, 1000, 0, true, false, true};
