@@ -605,6 +605,9 @@ TEST(ImportJob, StopAfterTenFilesCommitsThemAndChecksNoMore) {
     ImportRequest req = rig.Files(names);
     std::atomic<bool> stopNow{false};
     ImportEnv env = rig.Env();
+    // File by file: a pool checks ahead of the writer (its stop is
+    // ImportTree.AStopInAPooledRunKeepsTheFilesBeforeItInOrder).
+    env.checkWorkers = 1;
     env.point = [&](std::string_view p) {
         // Hold the worker at the start of file 11 until the stop was sent.
         if (p == library::importpoints::kFileStart && inTenth) {
