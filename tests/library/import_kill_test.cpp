@@ -352,6 +352,17 @@ TEST(ImportKill, ACopyKilledLeavesOnlyFilesWithRowsAfterTheNextStart) {
         for (const std::string& f : rows) EXPECT_TRUE(fs::exists(f)) << f;
         for (const auto& [name, sha] : manifest) EXPECT_EQ(Sha(rig.src / name), sha) << name;
         EXPECT_TRUE(fs::is_empty(rig.journal));
+        // The start then opens the library: the index upkeep the import had
+        // suspended comes back, with every committed song in the search.
+        {
+            SongDb songDb;
+            std::string reason;
+            ASSERT_TRUE(songDb.bind(rig.library, &reason)) << reason;
+            SQLite::Statement folds(songDb.ui().db(), "SELECT count(*) FROM SongFold");
+            ASSERT_TRUE(folds.executeStep());
+            EXPECT_EQ(folds.getColumn(0).getInt64(), static_cast<long long>(rows.size()));
+            songDb.close();
+        }
         EXPECT_EQ(rig.Integrity(), "ok");
         EXPECT_EQ(SongContainsIntegrity(rig.library), "ok");
     }

@@ -5,6 +5,7 @@
 #include "library/import/import_check.h"
 #include "library/import/import_rows.h"
 #include "library/import/place_rules.h"
+#include "database/schema.h"
 #include "platform/db/connection.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -12,6 +13,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -181,6 +183,7 @@ public:
 
         const std::vector<std::string> paths = CollectPaths();
         const int total = static_cast<int>(paths.size());
+        if (total > 0 && !BeginBulk(total)) return report_;
         std::unique_ptr<CheckPool> pool;
         const int workers = req_.skipExisting        ? 1
                             : env_.checkWorkers > 0 ? env_.checkWorkers
@@ -206,12 +209,58 @@ public:
         report_.handled = i;
         if (!ended_) CommitChunk();
         if (!ended_ && Stopping()) report_.end = ImportEnd::Stopped;
+        EndBulk();
         Progress({}, report_.handled, total);
         return report_;
     }
 
 private:
     bool Stopping() const { return stop_.stop_requested(); }
+
+    // A large import, or any into an empty library, writes its chunks with
+    // the upkeep of Songs' indexes and of the search index suspended, and
+    // builds both once at its end: kept row by row, they were most of the
+    // write time. A library found suspended (a run that did not reach its
+    // end) is taken over the same way, so its songs are indexed with this
+    // run's. A kill in between leaves the chunks committed so far, and the
+    // next open of the library restores the upkeep (UpgradeSchema). False
+    // (the run ends) when the upkeep could not be suspended.
+    bool BeginBulk(int total) {
+        try {
+            SQLite::Database& db = conn_->db();
+            const bool suspended = BulkUpkeepSuspended(db);
+            // No statement of this connection may still be running when the
+            // upkeep's objects are dropped.
+            const bool empty = db.execAndGet("SELECT NOT EXISTS (SELECT 1 FROM Songs)").getInt() != 0;
+            if (!suspended && !empty && total < kImportBulkRows) return true;
+            foldAfter_ = LastFoldedSongId(db);
+            if (!suspended) platform::db::InTransaction(db, [&db] { SuspendBulkUpkeep(db); });
+            bulk_ = true;
+            return true;
+        } catch (const std::exception& e) {
+            report_.end = ImportEnd::CommitFailed;
+            report_.failure = e.what();
+            ended_ = true;
+            return false;
+        }
+    }
+
+    // Every index built once, the songs of the run (and any left unfolded)
+    // indexed for the search, the triggers back, in one transaction. A
+    // failure leaves the upkeep suspended for the next open to restore.
+    void EndBulk() {
+        if (!bulk_) return;
+        bulk_ = false;
+        try {
+            SQLite::Database& db = conn_->db();
+            platform::db::InTransaction(db, [&] { RestoreBulkUpkeep(db, foldAfter_); });
+        } catch (const std::exception& e) {
+            if (report_.end == ImportEnd::Completed || report_.end == ImportEnd::Stopped) {
+                report_.end = ImportEnd::CommitFailed;
+                report_.failure = e.what();
+            }
+        }
+    }
 
     bool Open() {
         std::string error;
@@ -349,7 +398,7 @@ private:
         std::vector<ImportRow> plain;
         plain.reserve(rows.size());
         for (const PendingRow& p : rows) plain.push_back(p.row);
-        return InsertImportRows(db, plain, ids, error, [this] { Point(env_, importpoints::kInCommit); });
+        return InsertImportRows(db, plain, ids, error, [this] { Point(env_, importpoints::kInCommit); }, !bulk_);
     }
 
     ImportReport RunYouTube() {
@@ -381,6 +430,8 @@ private:
     CompanionIndex companions_;
     platform::fsops::WriteJournal journal_;
     std::string addedNow_;  // the stored file of the row the last file added
+    bool bulk_ = false;       // the upkeep is suspended for this run
+    long long foldAfter_ = 0;  // the songs above this ID are not yet folded
     bool ended_ = false;
 };
 

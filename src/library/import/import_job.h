@@ -53,6 +53,9 @@ inline constexpr int kImportChunkRows = 1000;
 // per core and at most kImportMaxCheckWorkers (not with the duplicate test).
 inline constexpr int kImportPoolMinFiles = 256;
 inline constexpr unsigned kImportMaxCheckWorkers = 8;
+// A run of at least this many files (or any into an empty library) writes
+// with the index upkeep suspended and builds the indexes once at its end.
+inline constexpr int kImportBulkRows = 5000;
 inline constexpr int kImportProgressPerSecond = 20;
 // Title, Interpreter and Author are cut at this many code points.
 inline constexpr int kImportTextLimit = 255;
