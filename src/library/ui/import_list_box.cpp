@@ -50,7 +50,7 @@ QStyle::StandardPixmap PixmapFor(MsgIcon icon) {
 }  // namespace
 
 ImportListBox::ImportListBox(QWidget* parent, const std::string& title, const std::string& countLine,
-                             const std::string& list, MsgIcon icon)
+                             const std::string& list, MsgIcon icon, const QRect& availArea)
     : QDialog(parent) {
     setObjectName("ImportListBox");
     setWindowTitle(QString::fromStdString(title));
@@ -93,7 +93,9 @@ ImportListBox::ImportListBox(QWidget* parent, const std::string& title, const st
     // As wide as the longest line and as tall as the lines need, but never
     // beyond most of the screen it opens on: the list scrolls instead.
     QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 600);
+    const QRect avail = !availArea.isNull() ? availArea
+                        : screen         ? screen->availableGeometry()
+                                         : QRect(0, 0, 1024, 600);
     const QFontMetrics fm(list_->font());
     int widest = 0;
     for (const QString& l : lines.split(QLatin1Char('\n'))) widest = std::max(widest, fm.horizontalAdvance(l));

@@ -8,6 +8,7 @@
 #include "core/services.h"
 
 #include <QDialog>
+#include <QRect>
 
 #include <string>
 
@@ -28,9 +29,10 @@ class ImportListBox : public QDialog {
     Q_OBJECT
 public:
     // countLine: the line above the list ("Files not imported: 49");
-    // list: the lines, CR LF each.
+    // list: the lines, CR LF each; avail: the screen area to fit (none: the
+    // available area of the screen the box opens on).
     ImportListBox(QWidget* parent, const std::string& title, const std::string& countLine, const std::string& list,
-                  MsgIcon icon);
+                  MsgIcon icon, const QRect& avail = {});
 
 private:
     QLabel* count_;

@@ -15,6 +15,7 @@
 #include "library/ui/import_list_box.h"
 #include "library/ui/import_window.h"
 #include "songlists/songlists_state.h"
+#include "tests/support/contrast.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/import_rig.h"
 #include "tests/support/scripted_dialogs.h"
@@ -239,6 +240,7 @@ TEST(ImportWindowRun, ALongListOfInvalidFilesScrollsInABoxThatFitsTheScreen) {
         std::string title, count;
         int listLines = 0;
         bool scrolls = false, boxOnScreen = false, okOnScreen = false;
+        double countContrast = 0, listContrast = 0;
     } seen;
     // The box runs its own loop: look at it from a timer, then press OK as
     // the performer does.
@@ -256,6 +258,13 @@ TEST(ImportWindowRun, ALongListOfInvalidFilesScrollsInABoxThatFitsTheScreen) {
         seen.boxOnScreen = screen.contains(box->frameGeometry());
         auto* ok = box->findChild<QPushButton*>("ListOk");
         seen.okOnScreen = screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+        // The count and the first lines of the list readable on their faces.
+        const QImage grab = box->grab().toImage();
+        auto* count = box->findChild<QLabel*>("ListCount");
+        seen.countContrast = test::TextContrast(grab, count->geometry());
+        const QRect firstLine(list->mapTo(box, list->viewport()->geometry().topLeft()),
+                              QSize(list->viewport()->width(), list->fontMetrics().lineSpacing() + 4));
+        seen.listContrast = test::TextContrast(grab, firstLine);
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     poll.start(10);
@@ -269,6 +278,8 @@ TEST(ImportWindowRun, ALongListOfInvalidFilesScrollsInABoxThatFitsTheScreen) {
     EXPECT_TRUE(seen.scrolls);
     EXPECT_TRUE(seen.boxOnScreen);
     EXPECT_TRUE(seen.okOnScreen);
+    EXPECT_GE(seen.countContrast, 4.5);
+    EXPECT_GE(seen.listContrast, 4.5);
     // The count message before it and the one existing file after it are
     // ordinary boxes.
     std::vector<std::string> texts;
@@ -276,6 +287,29 @@ TEST(ImportWindowRun, ALongListOfInvalidFilesScrollsInABoxThatFitsTheScreen) {
     EXPECT_EQ(texts, (std::vector<std::string>{"|Import of 19 songs in song list 1",
                                                "Existing files not imported :|" + r.Path(3) + "\r\n"}));
     EXPECT_FALSE(r.f->isVisible());
+}
+
+// At every screen size the box, its list and its OK button stay inside the
+// screen, however many files it lists, and a short list is not stretched.
+TEST(ImportListBox, FitsEveryScreen) {
+    std::string many, few = "/songs/a.mid*  - Invalid file\r\n";
+    for (int i = 0; i < 400; ++i)
+        many += "/music/some rather long folder name/of a collection/song " + std::to_string(i) + ".mid*  - Invalid file\r\n";
+    for (const QRect screen : {QRect(0, 0, 1024, 600), QRect(0, 0, 1280, 800), QRect(0, 0, 1920, 1080)}) {
+        for (const std::string* list : {&many, &few}) {
+            ImportListBox box(nullptr, "Error!", "Files not imported: 1", *list, MsgIcon::Information, screen);
+            box.show();
+            QApplication::processEvents();
+            const QSize size = box.size();
+            EXPECT_LE(size.width(), screen.width()) << screen.width();
+            EXPECT_LE(size.height(), screen.height()) << screen.width();
+            auto* ok = box.findChild<QPushButton*>("ListOk");
+            EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size()))) << screen.width();
+            auto* text = box.findChild<QPlainTextEdit*>("ListText");
+            EXPECT_TRUE(box.rect().contains(text->geometry())) << screen.width();
+            if (list == &few) EXPECT_LE(size.height(), screen.height() / 2) << screen.width();
+        }
+    }
 }
 
 // The performer closes the database window (which deletes the import
