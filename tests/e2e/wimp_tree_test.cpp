@@ -67,7 +67,13 @@ TEST(WimpTree, ALargeTreeThroughThePanelAndWindowGivesTheRowsOfTheFileByFileChec
     test::ImportTreeShape shape;
     shape.files = 2400;
     shape.perFolder = 100;
-    const std::vector<test::ImportTreeFile> files = test::MakeImportTree(tree, shape);
+    const std::vector<test::ImportTreeFile> all = test::MakeImportTree(tree, shape);
+    // The panel's type boxes as they open: every kind but WMV.
+    std::vector<test::ImportTreeFile> files;
+    for (const auto& f : all)
+        if (f.extension != "WMV") files.push_back(f);
+    ASSERT_GT(files.size(), 2000u);
+    ASSERT_LT(files.size(), all.size());
 
     db::DataBaseW* w = r.OpenDatabase();
     ASSERT_NE(w, nullptr);

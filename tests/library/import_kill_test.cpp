@@ -358,9 +358,8 @@ TEST(ImportKill, ACopyKilledLeavesOnlyFilesWithRowsAfterTheNextStart) {
             SongDb songDb;
             std::string reason;
             ASSERT_TRUE(songDb.bind(rig.library, &reason)) << reason;
-            SQLite::Statement folds(songDb.ui().db(), "SELECT count(*) FROM SongFold");
-            ASSERT_TRUE(folds.executeStep());
-            EXPECT_EQ(folds.getColumn(0).getInt64(), static_cast<long long>(rows.size()));
+            EXPECT_EQ(songDb.ui().db().execAndGet("SELECT count(*) FROM SongFold").getInt64(),
+                      static_cast<long long>(rows.size()));
             songDb.close();
         }
         EXPECT_EQ(rig.Integrity(), "ok");

@@ -307,7 +307,9 @@ TEST(ImportListBox, FitsEveryScreen) {
             EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size()))) << screen.width();
             auto* text = box.findChild<QPlainTextEdit*>("ListText");
             EXPECT_TRUE(box.rect().contains(text->geometry())) << screen.width();
-            if (list == &few) EXPECT_LE(size.height(), screen.height() / 2) << screen.width();
+            if (list == &few) {
+                EXPECT_LE(size.height(), screen.height() / 2) << screen.width();
+            }
         }
     }
 }
