@@ -11,6 +11,14 @@
 //       heartbeat on the main thread, peak RSS growth and bytes read per MP3.
 //       MODE: a (the extension rules, no file opened), b (the default run,
 //       quick check), c (the full check), d (c with the duplicate test).
+//   bench_library window DIR [LIBRARY_ROWS] [full]
+//       the same import as the host starts it: the import window's own
+//       request (DataBaseF::BuildRequest with the window's default boxes,
+//       the panel's default type pattern and every folder of the tree
+//       selected), StartImport on a program state with its options, its
+//       language and its library bound, the window itself as the run's
+//       window (progress bar, end messages); prints the line of `import`.
+//       "full" unticks the quick check, as the host does for a full check.
 //   bench_library make_mp3_tree COUNT MIB DIR
 //       writes COUNT tagged MP3s of MIB MiB each into DIR, for the bytes
 //       read per MP3 when the files are large (import DIR c reads them).
@@ -25,6 +33,13 @@
 //
 // Each tree is walked once before anything is timed (warm cache).
 
+#include "core/app.h"
+#include "core/core_state.h"
+#include "core/language.h"
+#include "database/database_state.h"
+#include "database/schema.h"
+#include "library/import/import_state.h"
+#include "library/ui/import_window.h"
 #include "library/import/import_check.h"
 #include "library/import/import_job.h"
 #include "core/helpers.h"
@@ -41,11 +56,14 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -249,6 +267,127 @@ int Import(int argc, char** argv, const fs::path& tree, char mode, int libraryRo
 }
 
 
+// The message boxes of the window's end, answered at once.
+class CountingBoxes final : public IMessageBox {
+public:
+    MsgAnswer Show(const std::string&, const std::string&, MsgIcon, MsgButtons buttons) override {
+        ++shown;
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::No;
+    }
+    int shown = 0;
+};
+
+int WindowImport(int argc, char** argv, const fs::path& tree, int libraryRows, bool full) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    std::vector<std::string> folders = LeafFolders(tree.string());
+    QTemporaryDir work;
+    const fs::path program = fs::path(work.path().toStdString()) / "program";
+    const fs::path libraryFile = NewLibrary(program, libraryRows);
+    App app;
+    LoadLanguageStrings(app, "EN");
+    app.core.paths.ProgramFolder = program;
+    auto boxes = std::make_shared<CountingBoxes>();
+    app.core.services.messages = boxes;
+    std::string reason;
+    if (!app.db.songDb.bind(libraryFile, &reason)) {
+        std::fprintf(stderr, "window: %s\n", reason.c_str());
+        return 1;
+    }
+    // The window as the panel's folder import opens it.
+    library::DataBaseF window(app, nullptr);
+    window.Load();
+    window.importingFolders = true;
+    window.ShowImportFrame();
+    if (full) {
+        auto* quick = qobject_cast<QCheckBox*>(window.Control("CheckCheck"));
+        if (quick && quick->isChecked()) quick->click();
+    }
+    library::ImportRequest req = window.BuildRequest();
+    // What the panel hands over: every listed folder selected, its default
+    // type boxes.
+    req.folders = folders;
+    req.pattern = "*.mid;*.kar;*.mp3;*.wav;*.mpg;*.avi;*.txt;*.flv;*.mp4;*.rtf;*.jpg;*.bmp;*.gif;*.ytb";
+    std::size_t files = 0;
+    for (const std::string& f : folders) {
+        std::atomic<bool> stop{false};
+        files += library::CollectFilesForImport(f, req.pattern, stop).files.size();
+    }
+    double commit = 0;
+    Clock::time_point commitStart;
+    auto overrides = std::make_shared<library::ImportEnvOverrides>();
+    overrides->point = [&](std::string_view p) {
+        if (p == library::importpoints::kBeforeCommit) commitStart = Clock::now();
+        if (p == library::importpoints::kAfterCommit) commit += Seconds(Clock::now() - commitStart);
+    };
+    app.imp.overrides = overrides;
+    const long long rss0 = ProcField("/proc/self/status", "VmRSS:");
+    const auto t0 = Clock::now();
+    if (!library::StartImport(app, req, window)) {
+        std::fprintf(stderr, "window: the import did not start\n");
+        return 1;
+    }
+    while (library::ImportInProgress(app) || window.RunInProgress())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double total = Seconds(Clock::now() - t0);
+    const long long peak = ProcField("/proc/self/status", "VmHWM:");
+    int imported = 0;
+    {
+        platform::db::Connection c(libraryFile, platform::db::OpenMode::WorkerRead);
+        SQLite::Statement q(c.db(), "SELECT count(*) FROM Songs");
+        q.executeStep();
+        imported = q.getColumn(0).getInt() - libraryRows;
+    }
+    // The own-schema floor: the same rows written by SQLite alone into an
+    // empty library of our schema, the upkeep suspended and rebuilt once.
+    const char* const kCols = "Songlist, Title, Interpreter, Author, File, Type, Karaoke, Tempo, ChOff, TempoP, Extra1";
+    std::vector<std::array<std::string, 11>> rows;
+    std::vector<std::array<bool, 11>> nulls;
+    {
+        platform::db::Connection c(libraryFile, platform::db::OpenMode::WorkerRead);
+        SQLite::Statement q(c.db(), std::string("SELECT ") + kCols + " FROM Songs WHERE ID > " +
+                                        std::to_string(libraryRows) + " ORDER BY ID");
+        while (q.executeStep()) {
+            std::array<std::string, 11> r;
+            std::array<bool, 11> n{};
+            for (int k = 0; k < 11; ++k) {
+                n[static_cast<std::size_t>(k)] = q.getColumn(k).isNull();
+                r[static_cast<std::size_t>(k)] = q.getColumn(k).getString();
+            }
+            rows.push_back(std::move(r));
+            nulls.push_back(n);
+        }
+    }
+    const fs::path floorLib = NewLibrary(fs::path(work.path().toStdString()) / "floor", libraryRows);
+    double floor = 0;
+    {
+        platform::db::Connection c(floorLib, platform::db::OpenMode::WorkerWrite);
+        const auto f0 = Clock::now();
+        c.db().exec("BEGIN IMMEDIATE");
+        SuspendBulkUpkeep(c.db());
+        SQLite::Statement ins(c.db(), std::string("INSERT INTO Songs (") + kCols + ") VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            for (int k = 0; k < 11; ++k) {
+                const auto kk = static_cast<std::size_t>(k);
+                if (nulls[i][kk]) ins.bind(k + 1);
+                else if (k == 10) ins.bind(k + 1, rows[i][kk].data(), static_cast<int>(rows[i][kk].size()));
+                else ins.bind(k + 1, rows[i][kk]);
+            }
+            ins.exec();
+            ins.reset();
+        }
+        c.db().exec("UPDATE Songs SET Ordine = ID WHERE ID > " + std::to_string(libraryRows));
+        RestoreBulkUpkeep(c.db(), libraryRows);
+        c.db().exec("COMMIT");
+        floor = Seconds(Clock::now() - f0);
+    }
+    std::printf("window %s rows %d: files %zu imported %d seconds %.3f files/s %.0f commit %.3f "
+                "rss-growth-MB %.1f boxes %d own-schema-floor %.3f ratio %.2f\n",
+                req.quickCheck ? "quick" : "full", libraryRows, files, imported, total, files / total, commit,
+                (peak - rss0) / 1024.0, boxes->shown, floor, floor > 0 ? total / floor : 0.0);
+    return 0;
+}
+
 int MakeMp3Tree(int count, int mib, const fs::path& dir) {
     // 417-byte frames after the tag: as many as make the size asked for.
     const int frames = static_cast<int>((static_cast<long long>(mib) << 20) / 417);
@@ -368,6 +507,9 @@ int main(int argc, char** argv) {
         return MakeTree(std::stoi(argv[2]), std::stoull(argv[3]), argv[4]);
     if (argc >= 4 && std::string(argv[1]) == "import")
         return Import(argc, argv, argv[2], argv[3][0], argc >= 5 ? std::stoi(argv[4]) : 0);
+    if (argc >= 3 && std::string(argv[1]) == "window")
+        return WindowImport(argc, argv, argv[2], argc >= 4 ? std::stoi(argv[3]) : 0,
+                            argc >= 5 && std::string(argv[4]) == "full");
     if (argc >= 5 && std::string(argv[1]) == "make_mp3_tree")
         return MakeMp3Tree(std::stoi(argv[2]), std::stoi(argv[3]), argv[4]);
     if (argc >= 2 && std::string(argv[1]) == "folder_scan")
@@ -377,6 +519,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: bench_library make_import_tree N seed DIR\n"
                  "       bench_library import DIR a|b|c|d [LIBRARY_ROWS]\n"
+                 "       bench_library window DIR [LIBRARY_ROWS] [full]\n"
                  "       bench_library make_mp3_tree COUNT MIB DIR\n"
                  "       bench_library folder_scan [FOLDERS] [RUNS]\n"
                  "       bench_library orphan_scan [ROWS] [MISSING_PERCENT]\n");

@@ -45,6 +45,19 @@ for rows in 0 200000; do
   done
 done
 
+# The host's own path: the import window's request through StartImport,
+# quick and full check, beside the own-schema floor (the same rows written
+# by SQLite alone into our schema, upkeep suspended and rebuilt once).
+for check in quick full; do
+  line=$(QT_QPA_PLATFORM=offscreen "$bin" window "$tree" 0 "$check")
+  secs=$(echo "$line" | sed -n 's/.* seconds \([0-9.]*\).*/\1/p')
+  fps=$(echo "$line" | sed -n 's/.* files\/s \([0-9.]*\).*/\1/p')
+  fl=$(echo "$line" | sed -n 's/.* own-schema-floor \([0-9.]*\).*/\1/p')
+  ratio=$(echo "$line" | sed -n 's/.* ratio \([0-9.]*\).*/\1/p')
+  printf '%-28s %8s %9s %9s %10s %7s\n' "window $check" "$files" "$fl" "$secs" "$fps" "$ratio"
+  echo "    $line"
+done
+
 # The bytes read per MP3 do not grow with the file: 20 MP3s of 10 MiB.
 "$bin" make_mp3_tree 20 10 "$work/big" > /dev/null
 find "$work/big" -type f > /dev/null

@@ -200,7 +200,7 @@ std::vector<std::int64_t> DbGridController::SearchIds(SearchField field, const s
     // Mended: quotes were stripped and * ? # [ were wildcards; now every
     // character of the text is literal, and it is only ever bound.
     const SqlCondition c = SearchIndex::FoldedContains(field, text);
-    return QueryIds(connection_(), SongDbStatements::GridIds(" WHERE " + c.sql, {SortTerm()}), c.params);
+    return QueryIds(connection_(), SongDbStatements::FoundGridIds(" WHERE " + c.sql, {SortTerm()}), c.params);
 }
 
 std::vector<std::int64_t> DbGridController::DuplicateIds() {

@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <mutex>
 #include <tuple>
@@ -272,6 +273,17 @@ void SuspendBulkUpkeep(SQLite::Database& db) {
     for (const auto& [name, sql] : SongsIndexes()) db.exec("DROP INDEX IF EXISTS " + name);
 }
 
+bool BulkUpkeepSuspended(SQLite::Database& db) {
+    SQLite::Statement q(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name = ?");
+    q.bind(1, SearchTriggers().front().first);
+    return q.executeStep() && q.getColumn(0).getInt() == 0;
+}
+
+long long LastFoldedSongId(SQLite::Database& db) {
+    SQLite::Statement q(db, "SELECT coalesce(max(ID), 0) FROM SongFold");
+    return q.executeStep() ? q.getColumn(0).getInt64() : 0;
+}
+
 void FillSongFolds(SQLite::Database& db, long long afterId) {
     SQLite::Statement fill(db,
                            "INSERT INTO SongFold(ID, Title, Interpreter, Author, File) "
@@ -325,6 +337,17 @@ namespace {
 
 bool HoldsSchemaOf(SQLite::Database& db, int version) { return ReadSchemaRows(db) == ExpectedSchema(version); }
 
+// The current schema as SuspendBulkUpkeep leaves it: without the indexes of
+// Songs and the search triggers.
+bool HoldsSuspendedSchema(SQLite::Database& db) {
+    std::vector<SchemaRow> want = ExpectedSchema(kUserVersion);
+    std::set<std::string> gone;
+    for (const auto& [name, sql] : SearchTriggers()) gone.insert(name);
+    for (const auto& [name, sql] : SongsIndexes()) gone.insert(name);
+    std::erase_if(want, [&gone](const SchemaRow& r) { return gone.count(std::get<1>(r)) > 0; });
+    return ReadSchemaRows(db) == want;
+}
+
 }  // namespace
 
 SchemaCheck CheckSchema(SQLite::Database& db) {
@@ -357,6 +380,17 @@ SchemaCheck UpgradeSchema(SQLite::Database& db) {
     try {
         if (PragmaInt(db, "PRAGMA application_id") != kApplicationId) return CheckSchema(db);
         const int version = PragmaInt(db, "PRAGMA user_version");
+        if (version == kUserVersion) {
+            // An import that did not reach its end left the upkeep suspended:
+            // it comes back before anything searches.
+            if (!HoldsSuspendedSchema(db)) return CheckSchema(db);
+            platform::db::InTransaction(db, [&] {
+                if (!HoldsSuspendedSchema(db)) return;
+                RestoreBulkUpkeep(db, LastFoldedSongId(db));
+                if (!HoldsSchemaOf(db, kUserVersion)) throw SQLite::Exception("the restored schema is not ours", -1);
+            });
+            return CheckSchema(db);
+        }
         if (version < kFirstUserVersion || version >= kUserVersion) return CheckSchema(db);
         bool upgraded = false;
         // One transaction: the older schema is proven ours first, and what

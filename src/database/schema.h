@@ -61,6 +61,13 @@ void FillDefaultRows(SQLite::Database& db, const std::array<std::string, 40>& li
 void SuspendBulkUpkeep(SQLite::Database& db);
 void RestoreBulkUpkeep(SQLite::Database& db, long long afterId);
 
+// A live library whose upkeep a bulk import suspended: its songs above the
+// last folded one (SongFold's highest ID) are not yet in the search index.
+// True when the search triggers are gone.
+bool BulkUpkeepSuspended(SQLite::Database& db);
+// The songs not yet folded start above this ID (0 with none folded).
+long long LastFoldedSongId(SQLite::Database& db);
+
 // The folds of every song above `afterId` into SongFold, as the insert
 // trigger writes them for one song. For a writer that adds many songs with
 // the triggers of its connection turned off: the search triggers fire once
@@ -76,7 +83,10 @@ struct SchemaCheck {
 };
 SchemaCheck CheckSchema(SQLite::Database& db);
 
-// The open of the live library: a library of one of our older versions,
+// The open of the live library: a library left with its upkeep suspended
+// (an import killed or failed before its end) gets it back first, in one
+// transaction, every song not yet folded indexed; a library of one of our
+// older versions,
 // holding exactly what our code made for that version, is upgraded in place
 // in one transaction and then checked; anything else is judged by
 // CheckSchema and left untouched.

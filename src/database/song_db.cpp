@@ -8,13 +8,18 @@
 #include "database/schema.h"
 #include "database/staging.h"
 #include "database/statements.h"
+#include "platform/db/connection.h"
+#include "platform/fs/write_journal.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <map>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -195,12 +200,45 @@ bool CreateEmptyLibrary(const fs::path& target, const std::array<std::string, 40
     }
 }
 
+JournalCleanupSummary CleanWriteJournals(const fs::path& programFolder) {
+    // A copy placed by an import goes unless the library it was placed for
+    // holds its row. A library that cannot be read keeps its copies.
+    std::map<std::string, std::unique_ptr<platform::db::Connection>> libraries;
+    const platform::fsops::RowLookup rowThere = [&libraries](const std::string& library,
+                                                             const std::string& rowFile) -> std::optional<bool> {
+        auto it = libraries.find(library);
+        if (it == libraries.end()) {
+            std::error_code ec;
+            std::unique_ptr<platform::db::Connection> c;
+            if (fs::is_regular_file(library, ec))
+                c = platform::db::OpenConnection(library, platform::db::OpenMode::WorkerRead);
+            it = libraries.emplace(library, std::move(c)).first;
+        }
+        if (!it->second) return std::nullopt;
+        try {
+            SQLite::Statement q(it->second->db(), "SELECT 1 FROM Songs WHERE File = ? LIMIT 1");
+            q.bind(1, rowFile);
+            return q.executeStep();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    const fs::path journals = programFolder / platform::fsops::kJournalFolderName;
+    const platform::fsops::JournalCleanup c = platform::fsops::CleanJournals(journals, rowThere);
+    std::error_code ec;
+    fs::create_directories(journals, ec);
+    platform::fsops::SetJournalFolder(ec ? fs::path() : journals);
+    return {c.removed, c.kept};
+}
+
 bool OpenLibraryAtStartup(App& app) {
     const fs::path folder = app.core.paths.ProgramFolder / kDatabaseFolderName;
     const fs::path file = folder / kLibraryFileName;
     std::error_code ec;
     fs::create_directories(folder, ec);
-    // What a crash left of a command that replaced or copied the library.
+    // What a kill left of the writes in progress (their journals), then of a
+    // command that replaced or copied the library.
+    CleanWriteJournals(app.core.paths.ProgramFolder);
     RemoveInterruptedCopies(file);
     if (fs::exists(file, ec)) return true;
     if (!fs::is_empty(folder, ec) || ec) return false;

@@ -118,6 +118,17 @@ bool CreateEmptyLibrary(const std::filesystem::path& target, const std::array<st
 // True when the main file exists afterwards.
 bool OpenLibraryAtStartup(App& app);
 
+// The start's cleaning of what killed writes left (platform/fs/write_journal.h):
+// every journal in the program folder's journal folder is read and removed
+// with the files it names (an import's copies only when their row is not in
+// the library they were placed for); then new writes journal there.
+// OpenLibraryAtStartup runs it first.
+struct JournalCleanupSummary {
+    int removed = 0;
+    int kept = 0;
+};
+JournalCleanupSummary CleanWriteJournals(const std::filesystem::path& programFolder);
+
 // Binds the UI connection to file (the start-up's step 28). A refused file
 // gives "Not supported file -<path>" + CR LF + reason (title 123) and stays
 // unbound.

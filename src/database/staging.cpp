@@ -1,5 +1,7 @@
 #include "database/staging.h"
 
+#include "platform/fs/write_journal.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -681,6 +683,12 @@ DbFileResult BuildMergeStaging(const fs::path& source, const fs::path& liveFile,
 DbFileResult WriteCompactCopy(const fs::path& liveFile, const fs::path& target, const LibrarySchema& schema,
                               IDbFileOps& ops, const DbPointFn& point) {
     const fs::path temp = NewTempPathBeside(target);
+    // The copy is made beside the chosen destination, outside the program
+    // folder, where nothing else would find what a kill leaves: its names
+    // (and the side files SQLite may give it) are in a journal first.
+    platform::fsops::WriteJournal journal;
+    for (const char* side : {"", "-journal", "-wal", "-shm"})
+        if (!journal.Temp(temp.string() + side)) return DbFileResult::Failed(SQLITE_CANTOPEN, "cannot write the journal");
     Conn live;
     if (!OpenLiveReader(live, liveFile, schema, false)) return live.Failed();
     {

@@ -135,14 +135,21 @@ const char* const SongDbStatements::kDeleteAllLocators = "DELETE FROM Locatori";
 const char* const SongDbStatements::kSongLists = "SELECT ID, Nome, OPZIONI FROM SongList ORDER BY ID";
 const char* const SongDbStatements::kSaveSongList = "UPDATE SongList SET Nome = ?, OPZIONI = ? WHERE ID = ?";
 
-std::string SongDbStatements::GridIds(const std::string& where, const std::vector<OrderTerm>& order) {
+namespace {
+
+std::string GridIdsOrdered(const std::string& where, const std::vector<SongDbStatements::OrderTerm>& order,
+                           bool sortAfter) {
+    // A unary + keeps the column's collation but no index can give its
+    // order, so the rows come from the where's own lookup.
+    const char* prefix = sortAfter ? "+" : "";
     std::string sql = "SELECT ID FROM Songs" + where + " ORDER BY ";
     bool lastDesc = false;
     bool any = false;
-    for (const OrderTerm& t : order) {
+    for (const SongDbStatements::OrderTerm& t : order) {
         const std::string_view col = GridColumnName(t.ordinal);
         if (col.empty() || col == "ID") continue;  // ID comes last in any case
         if (any) sql += ", ";
+        sql += prefix;
         sql += col;
         if (t.descending) sql += " DESC";
         lastDesc = t.descending;
@@ -152,6 +159,16 @@ std::string SongDbStatements::GridIds(const std::string& where, const std::vecto
     if (any) sql += ", ";
     sql += lastDesc ? "ID DESC" : "ID";
     return sql;
+}
+
+}  // namespace
+
+std::string SongDbStatements::GridIds(const std::string& where, const std::vector<OrderTerm>& order) {
+    return GridIdsOrdered(where, order, false);
+}
+
+std::string SongDbStatements::FoundGridIds(const std::string& where, const std::vector<OrderTerm>& order) {
+    return GridIdsOrdered(where, order, true);
 }
 
 const char* const SongDbStatements::kListIs = "Songlist = ?";

@@ -89,6 +89,11 @@ struct SongDbStatements {
         bool descending = false;
     };
     static std::string GridIds(const std::string& where, const std::vector<OrderTerm>& order);
+    // The same for a where that picks few rows through an index of its own
+    // (the search index): the order's columns are sorted after the rows are
+    // found, instead of walking the sort's index over every song and
+    // testing each one against the where.
+    static std::string FoundGridIds(const std::string& where, const std::vector<OrderTerm>& order);
     static const char* const kListIs;            // "Songlist = ?"
     static const char* const kInSelection;       // "ID IN (SELECT ID FROM temp.DbSel)"
     static const char* const kNotInSelection;    // "ID NOT IN (SELECT ID FROM temp.DbSel)"

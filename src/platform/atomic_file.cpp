@@ -1,10 +1,13 @@
 #include "platform/atomic_file.h"
 
+#include "platform/fs/write_journal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +33,7 @@ void AtomicFileWriter::Discard() {
         ::unlink(tmp_.c_str());
         tmp_.clear();
     }
+    journal_.reset();
 }
 
 bool AtomicFileWriter::Open(std::string* error) {
@@ -40,11 +44,29 @@ bool AtomicFileWriter::Open(std::string* error) {
     name += path_.filename().string();
     name += ".XXXXXX";
     std::string tmpl = (dir / name).string();
-    const int fd = ::mkstemp(tmpl.data());
+    int fd = -1;
+    auto journal = std::make_unique<fsops::WriteJournal>();
+    if (!journal->Enabled()) {
+        fd = ::mkstemp(tmpl.data());
+    } else {
+        // mkstemp names the file only by making it: the name is drawn here,
+        // recorded, and then made exclusively, as mkstemp would.
+        static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device rd;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            std::string tried = tmpl;
+            for (std::size_t i = tried.size() - 6; i < tried.size(); ++i) tried[i] = kChars[rd() % 62];
+            if (!journal->Temp(tried)) break;
+            fd = ::open(tried.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) tmpl = tried;
+            else if (errno != EEXIST) break;
+        }
+    }
     if (fd < 0) {
         SetError(error, "cannot create a temporary file in " + dir.string());
         return false;
     }
+    journal_ = std::move(journal);
     fd_ = fd;
     tmp_ = tmpl;
     // Keep the old file's permissions; a new file gets the usual 0644.
@@ -99,6 +121,7 @@ bool AtomicFileWriter::Commit(std::string* error) {
         return false;
     }
     tmp_.clear();
+    journal_.reset();
     // Make the rename itself durable.
     const std::filesystem::path dir = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);

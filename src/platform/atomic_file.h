@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zv::platform {
+
+namespace fsops {
+class WriteJournal;
+}
 
 // False (with a reason in *error when given) when the file could not be
 // written; the old file is then untouched.
@@ -21,7 +26,9 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes,
 // go to a temporary file beside the target; Commit() flushes it and renames
 // it over the target. Until then (and when anything fails, or the writer is
 // dropped without Commit) the target is untouched and the temporary file is
-// removed. A new file gets mode 0644, a replaced one keeps its mode.
+// removed. A new file gets mode 0644, a replaced one keeps its mode. Once
+// the start has set the journal folder, the temporary file's name is in a
+// journal before the file is made, so a kill never leaves it for good.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::filesystem::path path);
@@ -44,6 +51,7 @@ private:
     std::filesystem::path path_;
     std::string tmp_;
     int fd_ = -1;
+    std::unique_ptr<fsops::WriteJournal> journal_;
 };
 
 // The whole file, or nothing when it cannot be read. maxBytes guards against

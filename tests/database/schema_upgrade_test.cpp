@@ -213,5 +213,50 @@ TEST(SchemaUpgrade, AnUpgradeThatFailsHalfwayLeavesTheOlderLibraryAsItWas) {
     EXPECT_EQ(r.app.db.songDb.ui().db().execAndGet("PRAGMA user_version").getInt(), kUserVersion);
 }
 
+// A library left by an import that did not reach its end: songs written
+// with the upkeep suspended, some folded before it was suspended and some
+// not. Its next open restores the upkeep, and the search then finds every
+// song, old and new, exactly as on a library kept row by row.
+TEST(SchemaUpgrade, ALibraryLeftWithItsUpkeepSuspendedOpensWithEverySongSearchable) {
+    UpgradeRig r;
+    const fs::path file = CreateTestLibrary(r.folder());
+    const SongLibrary lib = make_song_library(300, 4);
+    SongLibrary first = lib, second = lib;
+    first.rows.resize(100);
+    first.locators.clear();
+    second.rows.erase(second.rows.begin(), second.rows.begin() + 100);
+    second.locators.clear();
+    {
+        Connection c(file, OpenMode::WorkerWrite);
+        WriteSongLibrary(c.db(), first);
+        platform::db::InTransaction(c.db(), [&c] { SuspendBulkUpkeep(c.db()); });
+        WriteSongLibrary(c.db(), second);
+        EXPECT_TRUE(BulkUpkeepSuspended(c.db()));
+        EXPECT_EQ(LastFoldedSongId(c.db()), 100);
+    }
+    std::string reason;
+    ASSERT_TRUE(r.app.db.songDb.bind(file, &reason)) << reason;
+    SQLite::Database& db = r.app.db.songDb.ui().db();
+    EXPECT_FALSE(BulkUpkeepSuspended(db));
+    EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM SongFold").getInt(), 300);
+    // The same searches on a library written with its triggers all along.
+    QTemporaryDir other(QDir::tempPath() + "/zv-upgrade-XXXXXX");
+    const fs::path plain = CreateTestLibrary(other.path().toStdString());
+    Connection p(plain, OpenMode::WorkerWrite);
+    SongLibrary both = lib;
+    both.locators.clear();
+    WriteSongLibrary(p.db(), both);
+    SearchIndex got(db), want(p.db());
+    for (const char* text : {"amore", "città", "straße", "l'amour", "50%", "so", "Piaf"}) {
+        EXPECT_EQ(got.MatchIds(SearchField::Title, text), want.MatchIds(SearchField::Title, text)) << text;
+        EXPECT_EQ(got.MatchIds(SearchField::Interpreter, text), want.MatchIds(SearchField::Interpreter, text)) << text;
+    }
+    EXPECT_FALSE(got.MatchIds(SearchField::Title, "amore").empty());
+    // A second open finds nothing to restore.
+    r.app.db.songDb.close();
+    ASSERT_TRUE(r.app.db.songDb.bind(file, &reason)) << reason;
+}
+
 }  // namespace schema_upgrade_test
 }  // namespace zv::test

@@ -441,11 +441,14 @@ TEST(ImportRun, FailedCommitKeepsEarlierChunksAndTheFailedChunksSources) {
         rig.Add(names.back(), "b" + std::to_string(i));
     }
     {
-        SQLite::Database db(rig.library.string(), SQLite::OPEN_READWRITE);
+        // A library in use (one song already): a run of this size writes each
+        // chunk with its folds, not in bulk.
+        platform::db::Connection c(rig.library, platform::db::OpenMode::WorkerWrite);
+        c.db().exec("INSERT INTO Songs (Title, File) VALUES ('kept', '/elsewhere/kept.mid')");
         // On the search copy: the chunk's songs go in with the connection's
         // triggers off, then one statement folds them into SongFold.
-        db.exec("CREATE TRIGGER fail_second_chunk BEFORE INSERT ON SongFold "
-                "WHEN (SELECT count(*) FROM SongFold) >= 1000 BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
+        c.db().exec("CREATE TRIGGER fail_second_chunk BEFORE INSERT ON SongFold "
+                    "WHEN (SELECT count(*) FROM SongFold) >= 1001 BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     }
     ImportRequest req = rig.Files(names);
     req.copyTo = true;
@@ -455,7 +458,7 @@ TEST(ImportRun, FailedCommitKeepsEarlierChunksAndTheFailedChunksSources) {
     EXPECT_EQ(rep.end, ImportEnd::CommitFailed);
     EXPECT_EQ(rep.imported, 1000);
     EXPECT_NE(rep.failure.find("disk says no"), std::string::npos);
-    EXPECT_EQ(rig.Rows().size(), 1000u);
+    EXPECT_EQ(rig.Rows().size(), 1001u);
     for (int i = 0; i < 1500; ++i) {
         const bool firstChunk = i < 1000;
         EXPECT_EQ(fs::exists(rig.src / names[i]), !firstChunk) << names[i];
@@ -605,6 +608,9 @@ TEST(ImportJob, StopAfterTenFilesCommitsThemAndChecksNoMore) {
     ImportRequest req = rig.Files(names);
     std::atomic<bool> stopNow{false};
     ImportEnv env = rig.Env();
+    // File by file: a pool checks ahead of the writer (its stop is
+    // ImportTree.AStopInAPooledRunKeepsTheFilesBeforeItInOrder).
+    env.checkWorkers = 1;
     env.point = [&](std::string_view p) {
         // Hold the worker at the start of file 11 until the stop was sent.
         if (p == library::importpoints::kFileStart && inTenth) {

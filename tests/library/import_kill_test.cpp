@@ -9,7 +9,9 @@
 // from a threaded test binary.
 
 #include "tests/support/sanitizers.h"
+#include "database/song_db.h"
 #include "platform/db/text_fold.h"
+#include "platform/fs/write_journal.h"
 #include "tests/support/song_library.h"
 
 #include <cstdlib>
@@ -117,9 +119,12 @@ struct Rig {
     fs::path library;
     fs::path src = root / "src";
     fs::path copy;
+    // The journal folder of the program folder `root`, as the start sets it.
+    fs::path journal = root / platform::fsops::kJournalFolderName;
     std::unique_ptr<QTemporaryDir> otherDevice;
 
     explicit Rig(bool crossDevice) {
+        fs::create_directories(journal);
         library = test::CreateTestLibrary(root);
         fs::copy(SharedTree().folder, src, fs::copy_options::recursive);
         if (crossDevice) {
@@ -132,12 +137,13 @@ struct Rig {
     }
 
     // The driver's wait status and, when it ended, its report.
-    int Run(const Case& c, bool skipExisting, QJsonObject* report) {
+    int Run(const Case& c, bool skipExisting, QJsonObject* report, bool move = true) {
         QJsonObject j;
         j["library"] = QString::fromStdString(library.string());
         j["folder"] = QString::fromStdString(src.string());
         j["copyFolder"] = QString::fromStdString(copy.string());
-        j["move"] = true;
+        j["move"] = move;
+        j["journal"] = QString::fromStdString(journal.string());
         j["skipExisting"] = skipExisting;
         j["overwrite"] = true;
         j["linksRefused"] = c.linksRefused;
@@ -293,6 +299,72 @@ TEST(ImportKill, MoveAcrossDevicesSurvivesAKillAtEveryPoint) {
     if (!FullKillTest()) GTEST_SKIP() << "runs with ZV_FULL_KILL_TEST=1";
     if (!OtherDeviceAvailable()) GTEST_SKIP() << "no writable tmpfs on another device";
     RunCases(true);
+}
+
+}  // namespace zv::import_kill_test
+
+namespace zv::import_kill_test {
+
+std::string SongContainsIntegrity(const fs::path& library) {
+    SQLite::Database db(library.string(), SQLite::OPEN_READWRITE);
+    platform::db::RegisterTextFold(db.getHandle());
+    try {
+        db.exec("INSERT INTO SongContains(SongContains, rank) VALUES ('integrity-check', 0)");
+        db.exec("INSERT INTO SongSearch(SongSearch, rank) VALUES ('integrity-check', 0)");
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "ok";
+}
+
+// A copy import killed before its rows are all committed: the next start
+// reads the run's journal and removes every copy without a row and every
+// part; the sources are never touched.
+TEST(ImportKill, ACopyKilledLeavesOnlyFilesWithRowsAfterTheNextStart) {
+    if (kUnderThreadSanitizer) GTEST_SKIP() << "the thread checker cannot follow a child process";
+    const Case cases[] = {
+        {"inside the large copy", "place.chunk-written", kLargeIndex + 5, 0, false, false},
+        {"after a rename, before the first commit", "place.renamed", 500, 0, false, false},
+        {"inside the second commit", "import.in-commit", 2, 0, false, false},
+    };
+    const auto& manifest = SharedTree().manifest;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(false);
+        const int status = rig.Run(c, false, nullptr, false);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // What the kill left: copies beyond the rows (and maybe a part).
+        const std::vector<std::string> before = rig.RowFiles();
+        std::size_t copiesBefore = 0;
+        for (const auto& e : fs::directory_iterator(rig.copy)) copiesBefore += e.is_regular_file() ? 1 : 0;
+        EXPECT_GT(copiesBefore, before.size());
+
+        const JournalCleanupSummary cleaned = CleanWriteJournals(rig.root);
+        EXPECT_GT(cleaned.removed, 0);
+        const std::vector<std::string> rows = rig.RowFiles();
+        EXPECT_EQ(rows, before);
+        std::set<std::string> registered(rows.begin(), rows.end());
+        for (const auto& e : fs::directory_iterator(rig.copy)) {
+            const std::string n = e.path().filename().string();
+            EXPECT_FALSE(n.ends_with(platform::fsops::kPartSuffix)) << n;
+            EXPECT_TRUE(registered.count(e.path().string())) << n << " has no row";
+        }
+        for (const std::string& f : rows) EXPECT_TRUE(fs::exists(f)) << f;
+        for (const auto& [name, sha] : manifest) EXPECT_EQ(Sha(rig.src / name), sha) << name;
+        EXPECT_TRUE(fs::is_empty(rig.journal));
+        // The start then opens the library: the index upkeep the import had
+        // suspended comes back, with every committed song in the search.
+        {
+            SongDb songDb;
+            std::string reason;
+            ASSERT_TRUE(songDb.bind(rig.library, &reason)) << reason;
+            EXPECT_EQ(songDb.ui().db().execAndGet("SELECT count(*) FROM SongFold").getInt64(),
+                      static_cast<long long>(rows.size()));
+            songDb.close();
+        }
+        EXPECT_EQ(rig.Integrity(), "ok");
+        EXPECT_EQ(SongContainsIntegrity(rig.library), "ok");
+    }
 }
 
 }  // namespace zv::import_kill_test

@@ -202,3 +202,123 @@ TEST(ImportTree, EveryKindGivesExactlyTheManifestsRows) {
 }
 
 }  // namespace zv::import_tree_test
+
+namespace zv::import_tree_test {
+namespace {
+
+struct PoolRun {
+    std::vector<StoredRow> songs;
+    std::vector<std::string> folds;     // SongFold rows, one text each
+    std::vector<std::string> searches;  // the search table's answers
+    library::ImportReport report;
+};
+
+// The same tree, checked on `workers` threads; what the library holds after.
+PoolRun ImportWithWorkers(const fs::path& programFolder, const std::vector<std::string>& folders, int workers,
+                          bool quick, const std::shared_ptr<test::FakeMediaProbe>& probe,
+                          const std::function<void(std::string_view)>& point = {},
+                          std::stop_source* stop = nullptr) {
+    const fs::path library = test::CreateTestLibrary(programFolder);
+    library::ImportRequest req;
+    req.kind = library::ImportKind::Folders;
+    req.folders = folders;
+    req.pattern = kPattern;
+    req.targetList = 23;
+    req.quickCheck = quick;
+    req.muteList = "2,10";
+    library::CheckOptions options;
+    options.quickCheck = quick;
+    library::ImportEnv env;
+    env.libraryFile = library;
+    env.makeCheck = library::MakeProgramCheck(options, probe);
+    env.collectFiles = [](const std::string& folder, const std::string& pattern, const std::atomic<bool>& s) {
+        return library::CollectFilesForImport(folder, pattern, s);
+    };
+    env.validVideoReference = [](const std::string& r) { return online::IsValidVideoReference(r); };
+    env.checkWorkers = workers;
+    env.point = point;
+    PoolRun out;
+    out.report = library::RunImport(req, env, {}, stop ? stop->get_token() : std::stop_token{});
+    SQLite::Database db(library.string(), SQLite::OPEN_READONLY);
+    out.songs = test::ReadSongsRows(db);
+    SQLite::Statement q(db, "SELECT ID || '|' || Title || '|' || Interpreter || '|' || ifnull(Author, '') || '|' || "
+                            "File FROM SongFold ORDER BY ID");
+    while (q.executeStep()) out.folds.push_back(q.getColumn(0).getString());
+    // Searches of the folded texts through the trigram index.
+    for (const char* text : {"son", "ÀÉÎ", "o'", "track", "artist 1", "zzz"}) {
+        SQLite::Statement s(db, "SELECT group_concat(rowid) FROM (SELECT rowid FROM SongContains WHERE SongContains "
+                                "MATCH ? ORDER BY rowid)");
+        s.bind(1, "\"" + std::string(text) + "\"");
+        out.searches.push_back(s.executeStep() && !s.getColumn(0).isNull() ? s.getColumn(0).getString() : "");
+    }
+    return out;
+}
+
+// A run large enough for the check pool writes exactly the rows, folds and
+// search answers of the same run checked file by file, in file order, under
+// the quick and the full check.
+TEST(ImportTree, ThePooledCheckWritesWhatTheCheckFileByFileWrites) {
+    platform_test::TempDir dir;
+    test::ImportTreeShape shape;
+    shape.files = 1200;
+    shape.perFolder = 100;
+    const std::vector<ImportTreeFile> files = test::MakeImportTree(dir / "tree", shape);
+    std::set<std::string> folderSet;
+    for (const auto& f : files) folderSet.insert(fs::path(f.path).parent_path().string());
+    const std::vector<std::string> folders(folderSet.begin(), folderSet.end());
+    auto probe = std::make_shared<test::FakeMediaProbe>();
+    for (const auto& f : files)
+        if (f.extension == "MP3") probe->Script(f.path, {0, f.tagTitle, f.tagArtist, f.tagComposer});
+    int n = 0;
+    for (const bool quick : {true, false}) {
+        SCOPED_TRACE(quick ? "quick check" : "full check");
+        const PoolRun one = ImportWithWorkers(dir / ("one" + std::to_string(n)), folders, 1, quick, probe);
+        const PoolRun pool = ImportWithWorkers(dir / ("pool" + std::to_string(n)), folders, 6, quick, probe);
+        ++n;
+        ASSERT_EQ(one.songs.size(), files.size());
+        EXPECT_EQ(pool.report.imported, one.report.imported);
+        EXPECT_EQ(pool.report.invalidLog, one.report.invalidLog);
+        EXPECT_EQ(pool.songs, one.songs);
+        EXPECT_EQ(pool.folds, one.folds);
+        EXPECT_EQ(pool.searches, one.searches);
+        // And each row is the manifest's.
+        std::map<std::string, const StoredRow*> byFile;
+        for (const StoredRow& r : pool.songs) byFile[r.at("File")] = &r;
+        RunShape shapeOfRun{"", quick};
+        for (const ImportTreeFile& f : files) {
+            const StoredRow want = Expected(f, shapeOfRun);
+            auto it = byFile.find(want.at("File"));
+            ASSERT_NE(it, byFile.end()) << f.path;
+            for (const auto& [column, value] : want) EXPECT_EQ(it->second->at(column), value) << f.path << column;
+        }
+    }
+}
+
+// A stop in a pooled run commits exactly the files before it, in order.
+TEST(ImportTree, AStopInAPooledRunKeepsTheFilesBeforeItInOrder) {
+    platform_test::TempDir dir;
+    test::ImportTreeShape shape;
+    shape.files = 1500;
+    shape.perFolder = 100;
+    const std::vector<ImportTreeFile> files = test::MakeImportTree(dir / "tree", shape);
+    std::set<std::string> folderSet;
+    for (const auto& f : files) folderSet.insert(fs::path(f.path).parent_path().string());
+    const std::vector<std::string> folders(folderSet.begin(), folderSet.end());
+    auto probe = std::make_shared<test::FakeMediaProbe>();
+    const PoolRun all = ImportWithWorkers(dir / "all", folders, 1, true, probe);
+    std::stop_source stop;
+    int starts = 0;
+    const PoolRun part = ImportWithWorkers(
+        dir / "part", folders, 4, true, probe,
+        [&](std::string_view p) {
+            if (p == library::importpoints::kFileStart && ++starts == 1234) stop.request_stop();
+        },
+        &stop);
+    EXPECT_EQ(part.report.end, library::ImportEnd::Stopped);
+    EXPECT_EQ(part.report.handled, 1233);
+    ASSERT_EQ(part.songs.size(), 1233u);
+    for (std::size_t i = 0; i < part.songs.size(); ++i) EXPECT_EQ(part.songs[i], all.songs[i]) << i;
+}
+
+}  // namespace
+}  // namespace zv::import_tree_test

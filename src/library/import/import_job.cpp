@@ -5,6 +5,7 @@
 #include "library/import/import_check.h"
 #include "library/import/import_rows.h"
 #include "library/import/place_rules.h"
+#include "database/schema.h"
 #include "platform/db/connection.h"
 #include "platform/paths.h"
 #include "platform/text_codec.h"
@@ -12,6 +13,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -19,8 +21,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <optional>
+#include <thread>
 
 namespace zv::library {
 
@@ -64,6 +68,98 @@ struct PendingRow {
     std::vector<PendingDeletion> deletions;
 };
 
+// The check of a run's files on worker threads, each with its own check
+// (its own reading state), handed back in file order. Workers run at most
+// a window of files ahead of the writer, so the results held stay small;
+// a stop ends them before their next file.
+class CheckPool {
+public:
+    struct Checked {
+        std::string problem;  // the path checks' refusal, "" when checked
+        CheckedFile file;
+    };
+
+    CheckPool(const std::vector<std::string>& paths, int workers, const ImportEnv& env, const ImportRequest& req,
+              SQLite::Database& db, std::stop_token stop)
+        : paths_(paths), slots_(kWindow), stop_(std::move(stop)),
+          onStop_(stop_, [this] {
+              std::lock_guard lock(mutex_);
+              cv_.notify_all();
+          }) {
+        // The checks are made here, on the run's thread: making one may read
+        // the library through the run's connection.
+        for (int w = 0; w < workers; ++w) checks_.push_back(env.makeCheck(db, req));
+        for (int w = 0; w < workers; ++w)
+            threads_.emplace_back([this, w] { Work(*checks_[static_cast<std::size_t>(w)]); });
+    }
+
+    ~CheckPool() {
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+            cv_.notify_all();
+        }
+        for (std::thread& t : threads_) t.join();
+    }
+
+    // File i's check, once done; none when the run stops first.
+    std::optional<Checked> Take(std::size_t i) {
+        std::unique_lock lock(mutex_);
+        Slot& s = slots_[i % kWindow];
+        cv_.wait(lock, [&] { return (s.ready && s.index == i) || stop_.stop_requested(); });
+        if (!(s.ready && s.index == i)) return std::nullopt;
+        Checked out = std::move(s.checked);
+        s.ready = false;
+        taken_ = i + 1;
+        cv_.notify_all();
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kWindow = 2048;
+
+    struct Slot {
+        std::size_t index = 0;
+        bool ready = false;
+        Checked checked;
+    };
+
+    void Work(IImportCheck& check) {
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock lock(mutex_);
+                if (next_ >= paths_.size()) return;
+                i = next_++;
+                // Not further ahead of the writer than the window.
+                cv_.wait(lock, [&] { return i < taken_ + kWindow || closing_ || stop_.stop_requested(); });
+                if (closing_ || stop_.stop_requested()) return;
+            }
+            Checked c;
+            c.problem = PathProblem(paths_[i]);
+            if (c.problem.empty()) c.file = check.Check(paths_[i]);
+            std::lock_guard lock(mutex_);
+            Slot& s = slots_[i % kWindow];
+            s.index = i;
+            s.checked = std::move(c);
+            s.ready = true;
+            cv_.notify_all();
+        }
+    }
+
+    const std::vector<std::string>& paths_;
+    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<IImportCheck>> checks_;
+    std::stop_token stop_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::stop_callback<std::function<void()>> onStop_;
+    std::size_t next_ = 0;   // the next file a worker takes
+    std::size_t taken_ = 0;  // files handed to the writer
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};
+
 class Runner {
 public:
     Runner(const ImportRequest& req, const ImportEnv& env, const ImportCalls& calls, std::stop_token stop)
@@ -87,24 +183,84 @@ public:
 
         const std::vector<std::string> paths = CollectPaths();
         const int total = static_cast<int>(paths.size());
+        if (total > 0 && !BeginBulk(total)) return report_;
+        std::unique_ptr<CheckPool> pool;
+        const int workers = req_.skipExisting        ? 1
+                            : env_.checkWorkers > 0 ? env_.checkWorkers
+                                                    : CheckWorkersFor(req_, total);
+        if (workers > 1)
+            pool = std::make_unique<CheckPool>(paths, workers, env_, req_, conn_->db(), stop_);
         int i = 0;
         for (; i < total; ++i) {
             Point(env_, importpoints::kFileStart);
             if (Stopping()) break;
             Progress(paths[i], i, total);
-            ImportOne(paths[i]);
+            if (pool) {
+                std::optional<CheckPool::Checked> c = pool->Take(static_cast<std::size_t>(i));
+                if (!c) break;  // stopped while the file was still being checked
+                ImportChecked(paths[i], c->problem, std::move(c->file));
+            } else {
+                ImportOne(paths[i]);
+            }
             if (ended_) break;
             if (static_cast<int>(pending_.size()) >= kImportChunkRows && !CommitChunk()) break;
         }
+        pool.reset();
         report_.handled = i;
         if (!ended_) CommitChunk();
         if (!ended_ && Stopping()) report_.end = ImportEnd::Stopped;
+        EndBulk();
         Progress({}, report_.handled, total);
         return report_;
     }
 
 private:
     bool Stopping() const { return stop_.stop_requested(); }
+
+    // A large import, or any into an empty library, writes its chunks with
+    // the upkeep of Songs' indexes and of the search index suspended, and
+    // builds both once at its end: kept row by row, they were most of the
+    // write time. A library found suspended (a run that did not reach its
+    // end) is taken over the same way, so its songs are indexed with this
+    // run's. A kill in between leaves the chunks committed so far, and the
+    // next open of the library restores the upkeep (UpgradeSchema). False
+    // (the run ends) when the upkeep could not be suspended.
+    bool BeginBulk(int total) {
+        try {
+            SQLite::Database& db = conn_->db();
+            const bool suspended = BulkUpkeepSuspended(db);
+            // No statement of this connection may still be running when the
+            // upkeep's objects are dropped.
+            const bool empty = db.execAndGet("SELECT NOT EXISTS (SELECT 1 FROM Songs)").getInt() != 0;
+            if (!suspended && !empty && total < kImportBulkRows) return true;
+            foldAfter_ = LastFoldedSongId(db);
+            if (!suspended) platform::db::InTransaction(db, [&db] { SuspendBulkUpkeep(db); });
+            bulk_ = true;
+            return true;
+        } catch (const std::exception& e) {
+            report_.end = ImportEnd::CommitFailed;
+            report_.failure = e.what();
+            ended_ = true;
+            return false;
+        }
+    }
+
+    // Every index built once, the songs of the run (and any left unfolded)
+    // indexed for the search, the triggers back, in one transaction. A
+    // failure leaves the upkeep suspended for the next open to restore.
+    void EndBulk() {
+        if (!bulk_) return;
+        bulk_ = false;
+        try {
+            SQLite::Database& db = conn_->db();
+            platform::db::InTransaction(db, [&] { RestoreBulkUpkeep(db, foldAfter_); });
+        } catch (const std::exception& e) {
+            if (report_.end == ImportEnd::Completed || report_.end == ImportEnd::Stopped) {
+                report_.end = ImportEnd::CommitFailed;
+                report_.failure = e.what();
+            }
+        }
+    }
 
     bool Open() {
         std::string error;
@@ -144,11 +300,23 @@ private:
     }
 
     void ImportOne(const std::string& path) {
-        if (std::string why = PathProblem(path); !why.empty()) {
-            AddLine(report_.invalidLog, path, why);
+        std::string why = PathProblem(path);
+        CheckedFile cf;
+        if (why.empty()) cf = check_->Check(path);
+        ImportChecked(path, why, std::move(cf));
+        // The duplicate test sees the rows of its own run (a sequential run
+        // only: see CheckWorkersFor).
+        if (!addedNow_.empty()) check_->Added(addedNow_);
+        addedNow_.clear();
+    }
+
+    // The rest of a file's import once its check is known (problem: what
+    // the path checks refused, "" when the check ran).
+    void ImportChecked(const std::string& path, const std::string& problem, CheckedFile cf) {
+        if (!problem.empty()) {
+            AddLine(report_.invalidLog, path, problem);
             return;
         }
-        CheckedFile cf = check_->Check(path);
         report_.invalidLog += cf.invalidLine;
         report_.existingLog += cf.existingLine;
         if (cf.result[kFileCheckStatus] != "ok") return;
@@ -177,14 +345,17 @@ private:
             stored = target;
         }
         pending.row = BuildFileRow(req_, cf, stored, name, ytb ? &videoRef : nullptr, ytbKey);
-        if (check_) check_->Added(stored);
+        addedNow_ = stored;
         pending_.push_back(std::move(pending));
     }
 
     // COPY_IMPORT: true when the file is at target afterwards.
     bool Place(const std::string& source, const std::string& target, std::vector<PendingDeletion>& deletions) {
-        CopyImportResult r =
-            COPY_IMPORT(source, target, req_.moveFiles, calls_.askOverwrite, stop_, env_.faults, &companions_);
+        // Each copy is in the run's journal before it is made: a kill before
+        // its chunk commits leaves a copy that the next start removes.
+        const platform::fsops::PlaceJournal journal{&journal_, env_.libraryFile.string(), {}};
+        CopyImportResult r = COPY_IMPORT(source, target, req_.moveFiles, calls_.askOverwrite, stop_, env_.faults,
+                                         &companions_, journal);
         report_.invalidLog += r.invalidLines;
         report_.existingLog += r.existingLines;
         for (PlacedSource& d : r.deleteAfterCommit) deletions.push_back({std::move(d.path), d.stamp});
@@ -207,6 +378,8 @@ private:
         }
         report_.imported += static_cast<int>(ids.size());
         report_.ids.insert(report_.ids.end(), ids.begin(), ids.end());
+        // Every copy placed so far has its row now.
+        journal_.Settled();
         Point(env_, importpoints::kAfterCommit);
         for (const PendingRow& p : pending_) {
             for (const PendingDeletion& d : p.deletions) {
@@ -225,7 +398,7 @@ private:
         std::vector<ImportRow> plain;
         plain.reserve(rows.size());
         for (const PendingRow& p : rows) plain.push_back(p.row);
-        return InsertImportRows(db, plain, ids, error, [this] { Point(env_, importpoints::kInCommit); });
+        return InsertImportRows(db, plain, ids, error, [this] { Point(env_, importpoints::kInCommit); }, !bulk_);
     }
 
     ImportReport RunYouTube() {
@@ -255,10 +428,27 @@ private:
     std::unique_ptr<IImportCheck> check_;
     std::vector<PendingRow> pending_;
     CompanionIndex companions_;
+    platform::fsops::WriteJournal journal_;
+    std::string addedNow_;  // the stored file of the row the last file added
+    bool bulk_ = false;       // the upkeep is suspended for this run
+    long long foldAfter_ = 0;  // the songs above this ID are not yet folded
     bool ended_ = false;
 };
 
 }  // namespace
+
+// How many threads check a run's files. The check of one file (reading its
+// header, a MIDI file's events, a probe) is independent of every other, so
+// a large run checks on a pool; the rows still go in in file order on the
+// one write connection. A small run gains nothing from threads and keeps
+// its files checked one after the other, and so does a run with the
+// duplicate test, which must see the rows its own earlier files added.
+int CheckWorkersFor(const ImportRequest& req, int total) {
+    if (req.kind != ImportKind::Folders && req.kind != ImportKind::Files) return 1;
+    if (req.skipExisting || total < kImportPoolMinFiles) return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<int>(std::min<unsigned>(cores, kImportMaxCheckWorkers));
+}
 
 std::vector<std::string> FileImportPaths(const std::vector<std::string>& paths, std::string& invalidLog) {
     std::vector<std::string> out;
@@ -475,8 +665,8 @@ std::vector<ImportMessage> ImportEndMessages(const ImportReport& r, const Langua
     case ImportEnd::Stopped:
         break;
     }
-    if (!r.invalidLog.empty()) out.push_back({Ui(lang, 123), r.invalidLog, MsgIcon::Information});
-    if (!r.existingLog.empty()) out.push_back({Ui(lang, 380), r.existingLog, MsgIcon::Information});
+    if (!r.invalidLog.empty()) out.push_back({Ui(lang, 123), r.invalidLog, MsgIcon::Information, true});
+    if (!r.existingLog.empty()) out.push_back({Ui(lang, 380), r.existingLog, MsgIcon::Information, true});
     return out;
 }
 

@@ -49,6 +49,13 @@ class MonotonicClock;
 namespace zv::library {
 
 inline constexpr int kImportChunkRows = 1000;
+// A run of at least this many files checks them on a pool of threads, one
+// per core and at most kImportMaxCheckWorkers (not with the duplicate test).
+inline constexpr int kImportPoolMinFiles = 256;
+inline constexpr unsigned kImportMaxCheckWorkers = 8;
+// A run of at least this many files (or any into an empty library) writes
+// with the index upkeep suspended and builds the indexes once at its end.
+inline constexpr int kImportBulkRows = 5000;
 inline constexpr int kImportProgressPerSecond = 20;
 // Title, Interpreter and Author are cut at this many code points.
 inline constexpr int kImportTextLimit = 255;
@@ -184,7 +191,16 @@ struct ImportEnv {
         collectFiles;
     const platform::fsops::PlaceFaults* faults = nullptr;
     std::function<void(std::string_view point)> point;
+    // Threads that check the files: 0 as the run's size calls for
+    // (CheckWorkersFor), 1 one after the other, more a pool of that size
+    // (never with the duplicate test).
+    int checkWorkers = 0;
 };
+
+// The threads a run of `total` files checks them on when nothing is asked:
+// one per core, at most kImportMaxCheckWorkers, for a run of at least
+// kImportPoolMinFiles files without the duplicate test; else 1.
+int CheckWorkersFor(const ImportRequest& request, int total);
 
 // The paths a file import handles, in order: the one path, or the folder
 // joined with each handed-over name. Names that are not plain (empty, "."
@@ -280,6 +296,7 @@ struct ImportMessage {
     std::string title;
     std::string text;
     MsgIcon icon = MsgIcon::None;
+    bool fileList = false;  // text is a list of files, one a line
 };
 std::vector<ImportMessage> ImportEndMessages(const ImportReport& report, const LanguageState& lang);
 

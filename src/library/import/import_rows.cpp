@@ -172,7 +172,7 @@ private:
 }  // namespace
 
 bool InsertImportRows(SQLite::Database& db, const std::vector<ImportRow>& rows, std::vector<std::int64_t>& ids,
-                      std::string* error, const std::function<void()>& beforeCommit) {
+                      std::string* error, const std::function<void()>& beforeCommit, bool fold) {
     ids.clear();
     bool begun = false;
     try {
@@ -216,7 +216,7 @@ bool InsertImportRows(SQLite::Database& db, const std::vector<ImportRow>& rows, 
         }
         for (auto& st : inserts) st.reset();
         off.reset();
-        if (!ids.empty()) FillSongFolds(db, ids.front() - 1);
+        if (fold && !ids.empty()) FillSongFolds(db, ids.front() - 1);
         if (beforeCommit) beforeCommit();
         db.exec("COMMIT");
         return true;

@@ -73,8 +73,9 @@ inline constexpr const char* kSetOrdineText = "UPDATE Songs SET Ordine = ID WHER
 // Writes rows in one BEGIN IMMEDIATE transaction and fills ids in order.
 // `beforeCommit` runs after the inserts, before COMMIT. False with the
 // database's message when anything failed; the transaction is then rolled
-// back and ids is empty.
+// back and ids is empty. fold false: the rows are not folded into the
+// search index (a bulk import folds them all at its end).
 bool InsertImportRows(SQLite::Database& db, const std::vector<ImportRow>& rows, std::vector<std::int64_t>& ids,
-                      std::string* error, const std::function<void()>& beforeCommit = {});
+                      std::string* error, const std::function<void()>& beforeCommit = {}, bool fold = true);
 
 }  // namespace zv::library

@@ -70,7 +70,8 @@ std::optional<fs::path> CompanionIndex::Find(const std::string& base) {
 
 CopyImportResult COPY_IMPORT(const std::string& source, const std::string& target, bool move,
                              const std::function<bool(const std::string& target)>& askOverwrite, std::stop_token stop,
-                             const platform::fsops::PlaceFaults* faults, CompanionIndex* companions) {
+                             const platform::fsops::PlaceFaults* faults, CompanionIndex* companions,
+                             const platform::fsops::PlaceJournal& journal) {
     CopyImportResult out;
     bool overwrite = false;
     if (platform::fsops::TargetExists(target)) {
@@ -88,6 +89,8 @@ CopyImportResult COPY_IMPORT(const std::string& source, const std::string& targe
     pr.overwrite = overwrite;
     pr.stop = stop;
     pr.faults = faults;
+    pr.journal = journal;
+    pr.journal.rowFile = target;
     const PlaceResult r = platform::fsops::PlaceFile(pr);
     switch (r.status) {
     case PlaceStatus::Placed:
@@ -113,12 +116,12 @@ CopyImportResult COPY_IMPORT(const std::string& source, const std::string& targe
     out.placed = true;
     // The companion follows a file that is in place (not a same-entry one:
     // its companion is already beside it).
-    if (!(r.status == PlaceStatus::SameFile && r.sameEntry)) copyCDG(LessFour(source), LessFour(target), move, out, stop, companions);
+    if (!(r.status == PlaceStatus::SameFile && r.sameEntry)) copyCDG(LessFour(source), LessFour(target), move, out, stop, companions, pr.journal);
     return out;
 }
 
 void copyCDG(const std::string& sourceBase, const std::string& targetBase, bool move, CopyImportResult& into,
-             std::stop_token stop, CompanionIndex* companions) {
+             std::stop_token stop, CompanionIndex* companions, const platform::fsops::PlaceJournal& journal) {
     if (sourceBase.empty() || targetBase.empty()) return;
     const auto cdg = Companion(sourceBase, companions);
     if (!cdg) return;
@@ -136,6 +139,7 @@ void copyCDG(const std::string& sourceBase, const std::string& targetBase, bool 
     pr.mode = move ? PlaceMode::Move : PlaceMode::Copy;
     pr.overwrite = !move && exists;
     pr.stop = stop;
+    pr.journal = journal;
     const PlaceResult r = platform::fsops::PlaceFile(pr);
     if (r.status == PlaceStatus::Placed) {
         if (move) into.deleteAfterCommit.push_back({cdg->string(), r.source});

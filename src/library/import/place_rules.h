@@ -54,13 +54,17 @@ struct CopyImportResult {
 CopyImportResult COPY_IMPORT(const std::string& source, const std::string& target, bool move,
                              const std::function<bool(const std::string& target)>& askOverwrite,
                              std::stop_token stop = {}, const platform::fsops::PlaceFaults* faults = nullptr,
-                             CompanionIndex* companions = nullptr);
+                             CompanionIndex* companions = nullptr,
+                             const platform::fsops::PlaceJournal& journal = {});
 
 // copyCDG(sourceBase, targetBase, move): the ".cdg" of sourceBase (found
 // without regard to case) to targetBase + ".cdg", without a question; a copy
 // replaces an existing ".cdg", a move never does (listed instead). Nothing
 // happens when there is no companion.
+// journal: where the companion's copy is recorded (its row is the one of
+// the file it follows).
 void copyCDG(const std::string& sourceBase, const std::string& targetBase, bool move, CopyImportResult& into,
-             std::stop_token stop = {}, CompanionIndex* companions = nullptr);
+             std::stop_token stop = {}, CompanionIndex* companions = nullptr,
+             const platform::fsops::PlaceJournal& journal = {});
 
 }  // namespace zv::library

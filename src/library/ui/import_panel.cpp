@@ -41,7 +41,8 @@ namespace {
 
 constexpr int kUiInfo = 128, kUiUnitNotAvailable = 135, kUiSelectOne = 156, kUiImport = 166, kUiAll = 179,
               kUiScanTip = 538, kUiScanning = 543, kUiFoldersSub = 544, kUiMaximize = 545, kUiMinimize = 546,
-              kUiGrooveTip = 569, kUiPleaseWait = 292, kUiImportSongs = 73;
+              kUiGrooveTip = 569, kUiPleaseWait = 292, kUiImportSongs = 73,
+              kUiFoldersFound = 1320, kUiScanStopped = 1321;
 
 constexpr int kTwipsPerPixel = 15;
 int Px(int twips) { return twips / kTwipsPerPixel; }
@@ -453,12 +454,20 @@ void ImportPanel::Check_ScanSubDir_Click() {
     scan_ = std::jthread([this, start] {
         std::vector<std::string> found{start};
         ListFoldersForImport(start, stopScan_, [&found](const std::string& f) { found.push_back(f); });
-        QMetaObject::invokeMethod(this, [this, found = std::move(found)]() mutable { ScanEnded(std::move(found)); },
-                                  Qt::QueuedConnection);
+        const bool stopped = stopScan_.load();
+        QMetaObject::invokeMethod(
+            this, [this, stopped, found = std::move(found)]() mutable { ScanEnded(std::move(found), stopped); },
+            Qt::QueuedConnection);
     });
 }
 
-void ImportPanel::ScanEnded(std::vector<std::string> folders) {
+void ImportPanel::ScanEnded(std::vector<std::string> folders, bool stopped) {
+    // The scan's message stays, but its "Please wait..." would say the scan
+    // still runs: the count of folders found (and whether it was stopped)
+    // takes that line.
+    const LanguageState& lang = app_.core.lang;
+    labelWarning_->setText(Q(Ui(lang, kUiScanning) + "\n" + dir_ + "\n\n" +
+                             Ui(lang, stopped ? kUiScanStopped : kUiFoldersFound) + std::to_string(folders.size())));
     QStringList l;
     l.reserve(static_cast<int>(folders.size()));
     for (const std::string& f : folders) l << Q(f);

@@ -106,7 +106,7 @@ private:
     void Build();
     void RefreshFile1();
     void SetScanControlsEnabled(bool enabled);
-    void ScanEnded(std::vector<std::string> folders);
+    void ScanEnded(std::vector<std::string> folders, bool stopped);
 
     App& app_;
     QPointer<db::DataBaseW> window_;

@@ -73,8 +73,10 @@ std::vector<std::string> ImportListEntries(int group, const SongListsState& list
     const int entries = group == 0 ? 9 : 10;
     for (int k = 1; k <= entries; ++k) {
         const int list = group * 10 + k;
+        // SongListNames is indexed by the list's own number (0 is the
+        // main list's caption, 10 the temporary list).
         out.push_back(std::string(kGroupKeys[group]) + std::to_string(k) + " - " + std::to_string(list) + " " +
-                      lists.SongListNames[static_cast<std::size_t>(list - 1)]);
+                      lists.SongListNames[static_cast<std::size_t>(list)]);
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include "library/import/import_job.h"
 #include "library/import/import_state.h"
 #include "database/grid_controller.h"
+#include "library/ui/import_list_box.h"
 #include "library/ui/import_panel.h"
 #include "songlists/songlists_state.h"
 #include "songsettings/songsettings_state.h"
@@ -22,6 +23,10 @@
 #include <QProgressBar>
 
 namespace zv::library {
+
+namespace {
+constexpr int kUiFilesNotImported = 1322;  // "Files not imported: "
+}  // namespace
 
 ImportRequest DataBaseF::BuildRequest() const {
     ImportRequest r;
@@ -116,8 +121,20 @@ void DataBaseF::ImportFinished(const ImportReport& report) {
                      report.end == ImportEnd::CommitFailed;
     if (ran) StoreImportOptions();
     if (report.kind == ImportKind::YouTube && report.imported > 0) app_.lists.SongListNeedsReload = true;
-    for (const ImportMessage& m : ImportEndMessages(shown, app_.core.lang))
-        ShowMessage(app_.core.services, m.title, m.text, m.icon);
+    // Each box runs its own event loop, in which the window can be closed
+    // and deleted (the database window unloads, another opener replaces
+    // it): nothing of this object is touched after a box once it is gone.
+    App& app = app_;
+    const QPointer<DataBaseF> self(this);
+    for (const ImportMessage& m : ImportEndMessages(shown, app.core.lang)) {
+        const int lines = ListLineCount(m.text);
+        if (m.fileList && lines > kImportListBoxLines)
+            ShowImportListBox(self.data(), m.title, Ui(app.core.lang, kUiFilesNotImported) + std::to_string(lines),
+                              m.text, m.icon);
+        else
+            ShowMessage(app.core.services, m.title, m.text, m.icon);
+        if (!self) return;
+    }
     // A completed run closes the window; a stopped or failed one leaves it
     // open for another try.
     if (report.end == ImportEnd::Completed) close();

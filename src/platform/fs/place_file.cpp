@@ -170,11 +170,10 @@ bool OneEntry(const stdfs::path& a, const stdfs::path& b, const struct stat& st)
     return true;
 }
 
-PlaceResult CopyThroughPart(const PlaceRequest& req, const FileStamp& stamp, bool verify) {
+PlaceResult CopyThroughPart(const PlaceRequest& req, const stdfs::path& part, const FileStamp& stamp, bool verify) {
     const PlaceFaults* f = req.faults;
     const int in = ::open(req.source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return Fail(errno, stamp);
-    const stdfs::path part = PartPathFor(req.target);
     int out = -1;
     if (f && f->eaccesOnCreate) {
         errno = EACCES;
@@ -260,7 +259,7 @@ PlaceResult CopyThroughPart(const PlaceRequest& req, const FileStamp& stamp, boo
 // A move on one file system: a second name for the same data. With a
 // confirmed overwrite the link goes to a part name first and is renamed
 // over the target. Returns the errno of a refused link (the caller copies).
-int LinkIntoPlace(const PlaceRequest& req, bool* targetExists) {
+int LinkIntoPlace(const PlaceRequest& req, const stdfs::path& part, bool* targetExists) {
     const PlaceFaults* f = req.faults;
     if (f && f->exdevOnLink) return EXDEV;
     if (f && f->epermOnLink) return EPERM;
@@ -269,7 +268,6 @@ int LinkIntoPlace(const PlaceRequest& req, bool* targetExists) {
         if (errno == EEXIST) *targetExists = true;
         return errno;
     }
-    const stdfs::path part = PartPathFor(req.target);
     if (::link(req.source.c_str(), part.c_str()) != 0) return errno;
     if (::rename(part.c_str(), req.target.c_str()) != 0) {
         const int err = errno;
@@ -310,10 +308,17 @@ PlaceResult PlaceFile(const PlaceRequest& req) {
     }
     if (req.stop.stop_requested()) return WithStatus(PlaceStatus::Stopped, stamp);
 
+    // One part name for whichever way the file goes in, recorded with the
+    // copy before either exists.
+    const stdfs::path part = PartPathFor(req.target);
+    if (req.journal.journal &&
+        !req.journal.journal->Placing(part, req.target, req.journal.library, req.journal.rowFile))
+        return Fail(errno ? errno : EIO, stamp);
+
     bool verify = false;
     if (req.mode == PlaceMode::Move) {
         bool exists = false;
-        const int err = LinkIntoPlace(req, &exists);
+        const int err = LinkIntoPlace(req, part, &exists);
         if (err == 0) {
             Pause(req.faults, kPointLinked);
             SyncFolder(req.target.parent_path());
@@ -329,7 +334,7 @@ PlaceResult PlaceFile(const PlaceRequest& req) {
             return Fail(err, stamp);
         verify = err == EXDEV;
     }
-    return CopyThroughPart(req, stamp, verify);
+    return CopyThroughPart(req, part, stamp, verify);
 }
 
 bool DeletePlacedSource(const stdfs::path& source, const FileStamp& stamp, std::string* reason) {

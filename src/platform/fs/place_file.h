@@ -16,8 +16,11 @@
 // names the target is committed (DeletePlacedSource), and only when the
 // source is still the file that was placed. A crash at any moment leaves the
 // source whole and, at the final name, either nothing new or the complete
-// file; a temporary part left behind is removed by the next placement into
-// that folder (RemoveLeftoverParts).
+// file; a temporary part left behind is removed by the next start through
+// the journal the request names, or by the next placement into that folder
+// (RemoveLeftoverParts).
+
+#include "platform/fs/write_journal.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -82,6 +85,15 @@ enum class PlaceStatus {
     Failed,        // an error (errorCode, message): no part left, target unchanged
 };
 
+// Where a placement records its part and its copy before it makes either
+// (write_journal.h), so the next start removes them when a kill leaves them
+// without the row they were made for.
+struct PlaceJournal {
+    WriteJournal* journal = nullptr;  // none: nothing recorded
+    std::string library;              // the library the row goes into
+    std::string rowFile;              // the File of that row
+};
+
 struct PlaceRequest {
     std::filesystem::path source;
     std::filesystem::path target;
@@ -89,6 +101,7 @@ struct PlaceRequest {
     bool overwrite = false;  // the caller confirmed replacing an existing target
     std::stop_token stop;
     const PlaceFaults* faults = nullptr;
+    PlaceJournal journal;
 };
 
 struct PlaceResult {

@@ -136,16 +136,19 @@ TEST(ImportPanel, TheScanListsTheStartThenEverySubFolderDepthFirst) {
         EXPECT_FALSE(r.w->Control(name)->isEnabled()) << name;
     EXPECT_FALSE(r.Box(0)->isEnabled());
     EXPECT_TRUE(r.w->Control("CMDSTOPScan")->isEnabled());
+    const std::string root = r.Root();
+    auto* warning = qobject_cast<QLabel*>(r.w->Control("LabelWarning"));
+    EXPECT_EQ(warning->text().toStdString(), "Scanning all sub-directory for path \n" + root + "\n\nPlease wait...");
     r.WaitScan();
     QApplication::processEvents();
-    const std::string root = r.Root();
     EXPECT_EQ(r.panel->FolderListEntries(),
               (std::vector<std::string>{root, root + "/A", root + "/A/A1", root + "/a2", root + "/B"}));
     EXPECT_TRUE(r.panel->FolderListShown());
     EXPECT_TRUE(r.w->Control("CmdImportDb")->isEnabled());
     EXPECT_FALSE(r.w->Control("Drive1")->isEnabled());
-    auto* warning = qobject_cast<QLabel*>(r.w->Control("LabelWarning"));
-    EXPECT_EQ(warning->text().toStdString(), "Scanning all sub-directory for path \n" + root + "\n\nPlease wait...");
+    // The scan's message stays; the count of the folders found replaces its
+    // "Please wait...".
+    EXPECT_EQ(warning->text().toStdString(), "Scanning all sub-directory for path \n" + root + "\n\nFolders found: 5");
 
     // A folder without sub-folders: itself alone. Off shows the files again.
     QTest::mouseClick(r.Button("Check_ScanSubDir"), Qt::LeftButton);

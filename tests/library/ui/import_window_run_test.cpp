@@ -12,8 +12,10 @@
 #include "database/song_db.h"
 #include "library/import/import_job.h"
 #include "library/import/import_state.h"
+#include "library/ui/import_list_box.h"
 #include "library/ui/import_window.h"
 #include "songlists/songlists_state.h"
+#include "tests/support/contrast.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/import_rig.h"
 #include "tests/support/scripted_dialogs.h"
@@ -27,7 +29,12 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,6 +198,155 @@ TEST(ImportWindowRun, RefusedNamesHeadTheInvalidList) {
     for (const auto& b : r.boxes->shown) texts.push_back(b.title + "|" + b.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"|Song imported in song list 1",
                                                "Error!|" + folder + "/..*  - Not a plain file name\r\n"}));
+}
+
+}  // namespace
+}  // namespace zv::library::import_window_run_test
+
+namespace zv::library::import_window_run_test {
+namespace {
+
+TEST(ImportListBox, LinesOfAList) {
+    struct Case {
+        const char* text;
+        int lines;
+    };
+    const Case cases[] = {
+        {"", 0}, {"a", 1}, {"a\r\n", 1}, {"a\r\nb", 2}, {"a\r\nb\r\n", 2}, {"a\n\nb", 3}, {"\r\n", 1}, {"a\rb", 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ListLineCount(c.text), c.lines) << c.text;
+}
+
+// With many damaged files the invalid list is a box of its own: the count,
+// then the paths in a list that scrolls, the whole box and its OK button on
+// the screen; a short list stays an ordinary message box.
+TEST(ImportWindowRun, ALongListOfInvalidFilesScrollsInABoxThatFitsTheScreen) {
+    RunRig r(60);
+    r.log->script = [&](const std::string& path) {
+        CheckedFile c = test::ScriptedCheckLog::ByExtension(path);
+        const std::string n = path.substr(path.size() - 7, 3);
+        if (std::stoi(n) % 3 != 0) {  // 40 of the 60
+            c.result[kFileCheckStatus] = "ko";
+            c.invalidLine = path + "*  - Invalid file\r\n";
+        }
+        if (n == "003") {
+            c.result[kFileCheckStatus] = "db";
+            c.existingLine = path + "\r\n";
+        }
+        return c;
+    };
+    struct Seen {
+        bool found = false;
+        std::string title, count;
+        int listLines = 0;
+        bool scrolls = false, boxOnScreen = false, okOnScreen = false;
+        double countContrast = 0, listContrast = 0;
+    } seen;
+    // The box runs its own loop: look at it from a timer, then press OK as
+    // the performer does.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<ImportListBox*>(QApplication::activeModalWidget());
+        if (!box || seen.found || !box->isVisible()) return;
+        seen.found = true;
+        seen.title = box->windowTitle().toStdString();
+        seen.count = box->findChild<QLabel*>("ListCount")->text().toStdString();
+        auto* list = box->findChild<QPlainTextEdit*>("ListText");
+        seen.listLines = list->document()->blockCount();
+        seen.scrolls = list->verticalScrollBar()->maximum() > 0;
+        const QRect screen = box->screen()->availableGeometry();
+        seen.boxOnScreen = screen.contains(box->frameGeometry());
+        auto* ok = box->findChild<QPushButton*>("ListOk");
+        seen.okOnScreen = screen.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size()));
+        // The count and the first lines of the list readable on their faces.
+        const QImage grab = box->grab().toImage();
+        auto* count = box->findChild<QLabel*>("ListCount");
+        seen.countContrast = test::TextContrast(grab, count->geometry());
+        const QRect firstLine(list->mapTo(box, list->viewport()->geometry().topLeft()),
+                              QSize(list->viewport()->width(), list->fontMetrics().lineSpacing() + 4));
+        seen.listContrast = test::TextContrast(grab, firstLine);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    poll.start(10);
+    QTest::mouseClick(qobject_cast<QPushButton*>(r.f->Control("CmdImport")), Qt::LeftButton);
+    ASSERT_TRUE(r.WaitEnd());
+    poll.stop();
+    ASSERT_TRUE(seen.found);
+    EXPECT_EQ(seen.title, "Error!");
+    EXPECT_EQ(seen.count, "Files not imported: 40");
+    EXPECT_EQ(seen.listLines, 40);
+    EXPECT_TRUE(seen.scrolls);
+    EXPECT_TRUE(seen.boxOnScreen);
+    EXPECT_TRUE(seen.okOnScreen);
+    EXPECT_GE(seen.countContrast, 4.5);
+    EXPECT_GE(seen.listContrast, 4.5);
+    // The count message before it and the one existing file after it are
+    // ordinary boxes.
+    std::vector<std::string> texts;
+    for (const auto& b : r.boxes->shown) texts.push_back(b.title + "|" + b.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"|Import of 19 songs in song list 1",
+                                               "Existing files not imported :|" + r.Path(3) + "\r\n"}));
+    EXPECT_FALSE(r.f->isVisible());
+}
+
+// At every screen size the box, its list and its OK button stay inside the
+// screen, however many files it lists, and a short list is not stretched.
+TEST(ImportListBox, FitsEveryScreen) {
+    std::string many, few = "/songs/a.mid*  - Invalid file\r\n";
+    for (int i = 0; i < 400; ++i)
+        many += "/music/some rather long folder name/of a collection/song " + std::to_string(i) + ".mid*  - Invalid file\r\n";
+    for (const QRect screen : {QRect(0, 0, 1024, 600), QRect(0, 0, 1280, 800), QRect(0, 0, 1920, 1080)}) {
+        for (const std::string* list : {&many, &few}) {
+            ImportListBox box(nullptr, "Error!", "Files not imported: 1", *list, MsgIcon::Information, screen);
+            box.show();
+            QApplication::processEvents();
+            const QSize size = box.size();
+            EXPECT_LE(size.width(), screen.width()) << screen.width();
+            EXPECT_LE(size.height(), screen.height()) << screen.width();
+            auto* ok = box.findChild<QPushButton*>("ListOk");
+            EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size()))) << screen.width();
+            auto* text = box.findChild<QPlainTextEdit*>("ListText");
+            EXPECT_TRUE(box.rect().contains(text->geometry())) << screen.width();
+            if (list == &few) {
+                EXPECT_LE(size.height(), screen.height() / 2) << screen.width();
+            }
+        }
+    }
+}
+
+// The performer closes the database window (which deletes the import
+// window) while an end box is up: the remaining boxes are not shown and
+// nothing of the deleted window is touched.
+TEST(ImportWindowRun, TheWindowDeletedWhileAnEndBoxIsUpEndsTheEndQuietly) {
+    RunRig r(2);
+    r.log->script = [&](const std::string& path) {
+        CheckedFile c = test::ScriptedCheckLog::ByExtension(path);
+        if (path == r.Path(1)) {
+            c.result[kFileCheckStatus] = "ko";
+            c.invalidLine = path + "*  - Invalid file\r\n";
+        }
+        return c;
+    };
+    struct DeletingBox : IMessageBox {
+        RunRig* rig = nullptr;
+        std::vector<std::string> shown;
+        MsgAnswer Show(const std::string&, const std::string& text, MsgIcon, MsgButtons) override {
+            shown.push_back(text);
+            rig->f.reset();
+            return MsgAnswer::Ok;
+        }
+    };
+    auto box = std::make_shared<DeletingBox>();
+    box->rig = &r;
+    r.app.core.services.messages = box;
+    QTest::mouseClick(qobject_cast<QPushButton*>(r.f->Control("CmdImport")), Qt::LeftButton);
+    QElapsedTimer t;
+    t.start();
+    while (r.f && t.elapsed() < 20000) QTest::qWait(5);
+    ASSERT_FALSE(r.f);
+    QApplication::processEvents();
+    EXPECT_EQ(box->shown, (std::vector<std::string>{"Import of 1 songs in song list 1"}));
+    EXPECT_EQ(r.Files(), (std::vector<std::string>{r.Path(0)}));
 }
 
 }  // namespace

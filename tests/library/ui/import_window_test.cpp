@@ -57,7 +57,8 @@ struct Rig {
         app.core.paths.ProgramFolder = dir.path().toStdString();
         app.core.services.messages = boxes;
         app.core.services.dialogs = dialogs;
-        for (int l = 1; l <= 40; ++l) app.lists.SongListNames[static_cast<std::size_t>(l - 1)] = "List" + std::to_string(l);
+        // As the library's SongList rows load them: list n's name at index n.
+        for (int l = 0; l <= 40; ++l) app.lists.SongListNames[static_cast<std::size_t>(l)] = "List" + std::to_string(l);
     }
     std::unique_ptr<DataBaseF> Window() {
         auto f = std::make_unique<DataBaseF>(app, nullptr);

@@ -8,15 +8,28 @@
 // folder, "move": bool, "skipExisting": bool, "overwrite": bool (the answer
 // to every overwrite question), "linksRefused": bool (moves copy, as on
 // vfat), "killAt": point name or "", "killCount": n (the n-th time killAt
-// is reached), "killAfterPoints": n (the n-th point of any name; 0 none)}.
+// is reached), "killAfterPoints": n (the n-th point of any name; 0 none),
+// "journal": the journal folder, as the start sets it ("" none)}.
 // Exit 0: the run ended (its report as JSON on stdout); 2: a bad request.
+//
+// The kill tests of the other journalled writes use it too; each loops
+// until it is killed, so a kill at any moment falls inside one write:
+//   zv_import_driver --write-atomic <journal folder> <target>
+//       rewrites target through the atomic writer, each time a whole file
+//       (lines "n <i>" of one length, closed by "end").
+//   zv_import_driver --save-copy <journal folder> <library> <target>
+//       saves a copy of the library at target, as the file menu does.
 
+#include "database/file_commands.h"
+#include "database/staging.h"
 #include "library/import/import_check.h"
 #include "library/import/import_job.h"
 #include "library/import/import_walk.h"
 #include "library/import/program_check.h"
 #include "online/ytb.h"
+#include "platform/atomic_file.h"
 #include "platform/fs/place_file.h"
+#include "platform/fs/write_journal.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -28,8 +41,34 @@
 #include <string>
 #include <string_view>
 
+namespace {
+
+int WriteAtomicLoop(const char* journal, const char* target) {
+    zv::platform::fsops::SetJournalFolder(journal);
+    for (unsigned i = 0;; ++i) {
+        std::string bytes;
+        for (int k = 0; k < 2000; ++k) bytes += "n " + std::to_string(i % 10) + "\n";
+        bytes += "end\n";
+        if (!zv::platform::WriteFileAtomic(target, bytes)) return 1;
+    }
+}
+
+int SaveCopyLoop(const char* journal, const char* library, const char* target) {
+    zv::platform::fsops::SetJournalFolder(journal);
+    zv::PosixDbFileOps ops;
+    const zv::LibrarySchema schema = zv::OurLibrarySchema();
+    for (;;) {
+        const zv::DbFileResult r = zv::WriteCompactCopy(library, target, schema, ops, {});
+        if (!r.ok) return 1;
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace zv;
+    if (argc == 4 && std::string(argv[1]) == "--write-atomic") return WriteAtomicLoop(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--save-copy") return SaveCopyLoop(argv[2], argv[3], argv[4]);
     if (argc < 2) {
         std::fprintf(stderr, "usage: zv_import_driver <request.json>\n");
         return 2;
@@ -38,6 +77,9 @@ int main(int argc, char** argv) {
     if (!f.open(QIODevice::ReadOnly)) return 2;
     const QJsonObject j = QJsonDocument::fromJson(f.readAll()).object();
     if (j.isEmpty()) return 2;
+
+    const std::string journal = j["journal"].toString().toStdString();
+    if (!journal.empty()) platform::fsops::SetJournalFolder(journal);
 
     library::ImportRequest req;
     req.kind = library::ImportKind::Folders;
