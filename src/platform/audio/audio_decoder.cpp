@@ -152,6 +152,54 @@ int JunkBytes(const AVPacket* p) {
     return p->size > whole + 16 ? p->size - whole : 0;
 }
 
+// Junk in a raw MPEG audio file holds patterns that pass for frame headers
+// now and then; the parser then hands on a packet of junk ending in such a
+// "frame", or one starting with a false header. A frame met after junk is
+// taken only when the header its length points at agrees with it (version,
+// layer, sample rate, channel count): random bytes hardly ever pass for two
+// headers in a row. A frame that reaches the file's end, or an ID3v1 tag,
+// stands on its own. Files only: a live stream cannot be read ahead.
+class FrameCheck {
+public:
+    explicit FrameCheck(const std::string& path) : in_(path, std::ios::binary) {}
+
+    // Trims a packet after junk to the frame the file confirms in it (the
+    // junk before it is left out); false when it holds none, and then it is
+    // junk as a whole. `afterJunk`: junk came before the packet.
+    bool Trim(AVPacket* p, bool afterJunk) {
+        if (p->pos < 0 || p->size < 4) return true;
+        const bool synced = p->data[0] == 0xFF && (p->data[1] & 0xE0) == 0xE0;
+        if (synced) return !afterJunk || Confirmed(p->data, p->pos);
+        // The parser ends a packet where the frame it found ends.
+        for (int k = 1; k + 4 <= p->size; ++k) {
+            if (p->data[k] != 0xFF || MpegFrameBytes(p->data + k, p->size - k) != p->size - k) continue;
+            if (!Confirmed(p->data + k, p->pos + k)) continue;
+            p->data += k;
+            p->size -= k;
+            p->pos += k;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool Confirmed(const uint8_t* h, int64_t pos) {
+        const int bytes = MpegFrameBytes(h, 4);
+        if (bytes <= 0 || !in_.is_open()) return true;  // free format: the decoder judges it
+        uint8_t n[4] = {0, 0, 0, 0};
+        in_.clear();
+        in_.seekg(pos + bytes);
+        in_.read(reinterpret_cast<char*>(n), 4);
+        if (in_.gcount() < 4) return true;
+        if (n[0] == 'T' && n[1] == 'A' && n[2] == 'G') return true;
+        if (MpegFrameBytes(n, 4) <= 0) return false;
+        const bool mono = (h[3] >> 6) == 3, nextMono = (n[3] >> 6) == 3;
+        return (n[1] & 0xFE) == (h[1] & 0xFE) && ((n[2] >> 2) & 3) == ((h[2] >> 2) & 3) && mono == nextMono;
+    }
+
+    std::ifstream in_;
+};
+
 // The samples an MPEG audio file says it holds: the frame count of the
 // encoder's info tag (Xing or Info) in its first frame; -1 when it has none.
 int64_t InfoTagSamples(const std::string& path) {
@@ -213,11 +261,20 @@ PacketScan ScanPackets(const std::string& target, const CancelSet& cancel, int e
         if (static_cast<int>(i) != audio) fmt->streams[i]->discard = AVDISCARD_ALL;
     std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
     int64_t duration = 0, skipped = 0, cleanBytes = 0, lastPos = -1, lastEnd = -1;
+    bool lastJunk = false;  // the last frame taken had junk after it
     std::map<int64_t, int64_t> junk;  // packet position -> junk bytes after its frame
+    FrameCheck check(target);
     while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
         if (cancel.Set()) return PacketScan{};
         if (pkt->stream_index == audio) {
             if (pkt->duration <= 0) return PacketScan{};
+            // A false frame inside junk is junk: it neither counts as time
+            // nor moves where the junk began.
+            if (mpeg && pkt->pos >= 0 && lastEnd >= 0 &&
+                !check.Trim(pkt.get(), pkt->pos > lastEnd + 16 || lastJunk)) {
+                av_packet_unref(pkt.get());
+                continue;
+            }
             duration += pkt->duration;
             size_t size = 0;
             const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
@@ -235,6 +292,7 @@ PacketScan ScanPackets(const std::string& target, const CancelSet& cancel, int e
                 cleanBytes += pkt->size - extra;
                 lastPos = pkt->pos;
                 lastEnd = pkt->pos + pkt->size;
+                lastJunk = extra > 0;
             }
         }
         av_packet_unref(pkt.get());
@@ -379,6 +437,13 @@ public:
                 av_packet_unref(pkt_.get());
                 continue;
             }
+            if (FalseFrame()) {
+                // Never played, and the time stamps after it move back by
+                // the time the demuxer gave it.
+                if (pkt_->duration > 0) ptsShift_ -= pkt_->duration;
+                av_packet_unref(pkt_.get());
+                continue;
+            }
             const PacketNote note = NoteSkippedBytes();
             const int errorsBefore = errors_;
             if (avcodec_send_packet(dec_.get(), pkt_.get()) < 0) ++errors_;  // damaged: skipped
@@ -403,6 +468,7 @@ public:
         resync_ = true;
         seeked_ = true;
         lastEnd_ = -1;
+        lastJunk_ = false;
         ptsShift_ = 0;
         steady_ = 0;
         flushed_ = false;
@@ -423,6 +489,14 @@ private:
         int size = 0;
         int64_t duration = 0, suspect = 0, lost = -1;
     };
+    // A packet after junk that holds no frame the file confirms (see
+    // FrameCheck); one that does is trimmed to that frame.
+    bool FalseFrame() {
+        AVPacket* p = pkt_.get();
+        if (!mpeg_ || stream_ || fmt_->nb_streams != 1 || p->pos < 0 || lastEnd_ < 0) return false;
+        if (!check_) check_ = std::make_unique<FrameCheck>(target_);
+        return !check_->Trim(p, p->pos > lastEnd_ + 16 || lastJunk_);
+    }
     PacketNote NoteSkippedBytes() {
         AVPacket* p = pkt_.get();
         PacketNote note{p->size, p->duration, 0, -1};
@@ -456,6 +530,7 @@ private:
         }
         lastPos_ = p->pos;
         lastEnd_ = p->pos + p->size;
+        lastJunk_ = mpeg_ && JunkBytes(p) > 0;
         if (ptsShift_ != 0) {
             if (p->pts != AV_NOPTS_VALUE) p->pts += ptsShift_;
             if (p->dts != AV_NOPTS_VALUE) p->dts += ptsShift_;
@@ -583,8 +658,9 @@ private:
     int64_t seekTarget_ = 0;
     int64_t lastEnd_ = -1, lastPos_ = -1, lastDur_ = 0, lastSize_ = 0, ptsShift_ = 0;
     std::string target_;
-    bool stream_ = false, mpeg_ = false, damaged_ = false;
+    bool stream_ = false, mpeg_ = false, damaged_ = false, lastJunk_ = false;
     std::shared_ptr<const PacketScan> scan_;
+    std::unique_ptr<FrameCheck> check_;
     int steady_ = 0;  // packets in a row of one size
     bool resync_ = false, seeked_ = false, flushed_ = false, anyOutput_ = false;
     int produced_ = 0, errors_ = 0;
