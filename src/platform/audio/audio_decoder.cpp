@@ -1,6 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/ffmpeg_handles.h"
 
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 #include <soundtouch/BPMDetect.h>
 
@@ -33,6 +34,23 @@ constexpr const char* kFormatWhitelist =
     "mpeg,mpegts,flv,ape,wv,tta,mpc,mpc8,amr,ac3,eac3,dts,truehd,mlp,wsaud,voc,oma,dsf,"
     "s337m,spdif,rm,nut,ogv";
 
+
+// The bytes of an ID3v2 tag at the start of a file (header included), 0 when
+// it has none.
+int64_t LeadingId3Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t h[10] = {};
+    in.read(reinterpret_cast<char*>(h), 10);
+    if (in.gcount() < 10 || h[0] != 'I' || h[1] != 'D' || h[2] != '3') return 0;
+    if ((h[6] | h[7] | h[8] | h[9]) & 0x80) return 0;
+    const int64_t size = int64_t(h[6]) << 21 | int64_t(h[7]) << 14 | int64_t(h[8]) << 7 | int64_t(h[9]);
+    return 10 + size + ((h[5] & 0x10) ? 10 : 0);
+}
+
+// A tag larger than this is passed over unread by FFmpeg (which would read
+// a whole cover picture or private frame into memory: seconds for one of a
+// hundred megabytes); its title, artist and composer come from ReadId3Names.
+constexpr int64_t kMaxReadTagBytes = 4 << 20;
 
 // Either flag stops a blocking read: the opener's cancel while opening,
 // the sound's stop once it decodes in the background.
@@ -80,6 +98,8 @@ std::unique_ptr<AVFormatContext, FormatCloser> OpenInput(const std::string& targ
         av_dict_set(&opts, "protocol_whitelist", "file", 0);
         // "file:" keeps names with colons or leading dashes a plain path.
         url = "file:" + std::filesystem::absolute(target).string();
+        const int64_t tag = LeadingId3Bytes(target);
+        if (tag > kMaxReadTagBytes) fmt->skip_initial_bytes = tag;
     }
     fmt->format_whitelist = av_strdup(kFormatWhitelist);
     if (stream) {
@@ -1394,6 +1414,86 @@ std::string MetaField(const AVFormatContext* fmt, int stream, const char* key) {
 
 }  // namespace
 
+namespace {
+
+// An ID3v2 text frame's value in UTF-8 (its first string).
+std::string Id3Text(const std::vector<uint8_t>& f) {
+    if (f.empty()) return {};
+    const uint8_t enc = f[0];
+    const uint8_t* d = f.data() + 1;
+    const size_t n = f.size() - 1;
+    if (enc == 1 || enc == 2) {
+        std::u16string u;
+        bool big = enc == 2;
+        size_t i = 0;
+        if (enc == 1 && n >= 2) {
+            big = d[0] == 0xFE && d[1] == 0xFF;
+            if ((d[0] == 0xFE && d[1] == 0xFF) || (d[0] == 0xFF && d[1] == 0xFE)) i = 2;
+        }
+        for (; i + 1 < n; i += 2) {
+            const char16_t c = big ? char16_t(d[i] << 8 | d[i + 1]) : char16_t(d[i + 1] << 8 | d[i]);
+            if (c == 0) break;
+            u.push_back(c);
+        }
+        return QString::fromStdU16String(u).toStdString();
+    }
+    std::string out;
+    for (size_t i = 0; i < n && d[i] != 0; ++i) {
+        if (enc == 3 || d[i] < 0x80) {
+            out.push_back(static_cast<char>(d[i]));
+        } else {  // ISO-8859-1
+            out.push_back(static_cast<char>(0xC0 | (d[i] >> 6)));
+            out.push_back(static_cast<char>(0x80 | (d[i] & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Title, artist and composer of an ID3v2 tag, reading only frame headers and
+// those three frames (each at most 64 KiB): a bounded read of any tag.
+void ReadId3Names(const std::string& path, MediaTags& tags) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t h[10] = {};
+    in.read(reinterpret_cast<char*>(h), 10);
+    if (in.gcount() < 10 || h[0] != 'I' || h[1] != 'D' || h[2] != '3') return;
+    const int version = h[3];
+    if (version < 2 || version > 4) return;
+    const int64_t end = LeadingId3Bytes(path) - ((h[5] & 0x10) ? 10 : 0);
+    int64_t at = 10;
+    auto be = [](const uint8_t* b, int n, bool safe) {
+        int64_t v = 0;
+        for (int i = 0; i < n; ++i) v = safe ? (v << 7 | (b[i] & 0x7F)) : (v << 8 | b[i]);
+        return v;
+    };
+    if (version >= 3 && (h[5] & 0x40)) {  // an extended header
+        uint8_t e[4] = {};
+        in.read(reinterpret_cast<char*>(e), 4);
+        if (in.gcount() < 4) return;
+        at += version == 4 ? be(e, 4, true) : be(e, 4, false) + 4;
+    }
+    const int head = version == 2 ? 6 : 10;
+    for (int frames = 0; frames < 4096 && at + head <= end; ++frames) {
+        uint8_t f[10] = {};
+        in.clear();
+        in.seekg(at);
+        in.read(reinterpret_cast<char*>(f), head);
+        if (in.gcount() < head || f[0] == 0) return;  // padding
+        const std::string id(reinterpret_cast<const char*>(f), version == 2 ? 3 : 4);
+        const int64_t size = version == 2 ? be(f + 3, 3, false) : be(f + 4, 4, version == 4);
+        at += head + size;
+        std::string* field = nullptr;
+        if (id == "TIT2" || id == "TT2") field = &tags.title;
+        if (id == "TPE1" || id == "TP1") field = &tags.artist;
+        if (id == "TCOM" || id == "TCM") field = &tags.composer;
+        if (!field || !field->empty() || size <= 0 || size > (64 << 10) || at > end) continue;
+        std::vector<uint8_t> body(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(body.data()), size);
+        if (in.gcount() == size) *field = Id3Text(body);
+    }
+}
+
+}  // namespace
+
 int64_t ProbeMediaLength(const std::string& path, int* result, MediaTags* tags) {
     int code = kLoadOk;
     if (tags) *tags = MediaTags{};
@@ -1411,6 +1511,14 @@ int64_t ProbeMediaLength(const std::string& path, int* result, MediaTags* tags) 
         tags->title = MetaField(fmt.get(), audio, "title");
         tags->artist = MetaField(fmt.get(), audio, "artist");
         tags->composer = MetaField(fmt.get(), audio, "composer");
+        // A tag FFmpeg passed over: its names read by us, within bounds.
+        if (fmt->skip_initial_bytes > 0) {
+            MediaTags own;
+            ReadId3Names(path, own);
+            if (!own.title.empty()) tags->title = own.title;
+            if (!own.artist.empty()) tags->artist = own.artist;
+            if (!own.composer.empty()) tags->composer = own.composer;
+        }
     }
     int64_t ms = ContainerMs(fmt.get());
     if (ms > kMaxSoundMs) {
