@@ -162,9 +162,10 @@ TEST(GmPortLoad, NoUsableFontFailsTheOpenWithAReport) {
     EXPECT_FALSE(port.open());
 }
 
-// A live host whose thread wakes late for some blocks: every note still
-// starts at the frame its due time gives on the stream (one block plus the
-// schedule latency after it was sent), never earlier and never later.
+// A live host whose thread wakes late for some blocks, or stalls and catches
+// up: every note still starts at the frame its due time gives on the stream
+// (one block plus the schedule latency after it was sent), never earlier
+// and never later.
 TEST(GmPortLive, ALateWakeUpMovesNoNote) {
     if (!std::filesystem::exists(kFont)) GTEST_SKIP();
     constexpr int kRate = 48000, kBlock = 256;
@@ -212,6 +213,19 @@ TEST(GmPortLive, ALateWakeUpMovesNoNote) {
         renderBlock(k + 3, 0);
         k += 4;
     }
+
+    // A thread stalled for 60 ms renders the blocks it missed in a burst:
+    // a stall, not a restarted stream, so the note keeps its frame.
+    renderBlock(k, 0);
+    now = origin + k * kBlockNs + 1'007'000;
+    const std::uint8_t on[3] = {0x90, 62, 100};
+    port.sendShort(on, 3);
+    const std::int64_t due = now + port.latencyNs() - origin;
+    starts.clear();
+    now = origin + (k + 1) * kBlockNs + 60'000'000;
+    for (int b = 0; b < 12; ++b) port.render(l.data(), r.data(), kBlock);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], due * kRate / 1'000'000'000);
 }
 
 }  // namespace

@@ -303,15 +303,21 @@ std::int64_t GmSynthPort::latencyNs() const {
 std::int64_t GmSynthPort::blockTimeNs(std::int64_t wakeNs, std::int64_t firstFrame) {
     // The stream's origin as the wake-ups show it: a wake-up is never early
     // for its block, so the earliest origin seen is the true one. Later
-    // origins pull it up only slowly (the device's clock drifting from ours);
-    // one far off is a restarted stream.
-    constexpr std::int64_t kRestartNs = 50'000'000;
+    // origins pull it up only slowly (the device's clock drifting from ours).
+    // A stalled thread catches up with a burst of renders that brings the
+    // origin straight back; one that stays far later for a while belongs to
+    // a restarted stream.
+    constexpr std::int64_t kFarNs = 50'000'000, kRestartNs = 250'000'000;
     const std::int64_t elapsed = static_cast<std::int64_t>(std::llround(static_cast<double>(firstFrame) * 1e9 / cfg_.sampleRate));
     const std::int64_t origin = wakeNs - elapsed;
-    if (!streamAnchored_ || origin < streamOriginNs_ || origin - streamOriginNs_ > kRestartNs) {
+    const bool far = streamAnchored_ && origin - streamOriginNs_ > kFarNs;
+    if (!far) farSinceNs_ = -1;
+    else if (farSinceNs_ < 0) farSinceNs_ = wakeNs;
+    if (!streamAnchored_ || origin < streamOriginNs_ || (far && wakeNs - farSinceNs_ >= kRestartNs)) {
         streamOriginNs_ = origin;
         streamAnchored_ = true;
-    } else {
+        farSinceNs_ = -1;
+    } else if (!far) {
         streamOriginNs_ += (origin - streamOriginNs_) / 4096;
     }
     return streamOriginNs_ + elapsed;

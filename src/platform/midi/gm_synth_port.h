@@ -142,6 +142,7 @@ private:
     std::function<std::int64_t()> clock_;
     bool streamAnchored_ = false;       // rendering thread only
     std::int64_t streamOriginNs_ = 0;   // the clock's time of frame 0
+    std::int64_t farSinceNs_ = -1;      // since when wake-ups show a far later origin
     std::atomic<long> overflow_{0};
     std::array<std::array<double, 12>, 16> tuning_{};
 };
