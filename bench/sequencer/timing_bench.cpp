@@ -12,10 +12,13 @@
 //       The onsets (when the device plays each message: its due time plus the
 //       schedule latency) against the same schedule: their fixed latency
 //       (median) and their deviation from it (p50, p99, max).
-//   GmPortOnsets  a generated song of irregularly spaced notes played by clock
-//       kind 1 into the GM port, rendered block by block as an audio host
-//       would: where each note starts in the rendered audio against the
-//       schedule, as latency (median) and deviation from it.
+//   GmPortOnsets/busy:0, busy:8  a generated song of irregularly spaced
+//       notes played by clock kind 1 into the GM port, rendered block by
+//       block as an audio host would: where each note starts in the rendered
+//       audio (a block sounds at its own place in the stream, however late
+//       the host woke to render it) against the schedule, as latency (median)
+//       and deviation from it; quiet, and with eight threads spinning beside
+//       it for the length of the run (they stop with it).
 //       ZV_BENCH_ONSET_SECONDS (default 20) sets its length.
 //
 // ZV_BENCH_CLOCK_SECONDS (default 60) sets the clock run; ZV_BENCH_SONG_SECONDS
@@ -300,7 +303,25 @@ void GmPortOnsets(benchmark::State& state) {
         s.TicksPerPeriod = s.settings.ClockPeriod * s.TickFactor.load();
         SeekToTick(s, song, 0, true);
 
-        // The audio host: one block per block period, at absolute deadlines.
+        // Load beside the run: threads that spin until it ends.
+        std::atomic<bool> loading{true};
+        std::vector<std::thread> busy;
+        for (int i = 0; i < state.range(0); ++i)
+            busy.emplace_back([&] {
+                volatile std::uint64_t x = 0;
+                while (loading.load(std::memory_order_relaxed)) x = x * 6364136223846793005ULL + 1;
+            });
+        struct StopLoad {
+            std::atomic<bool>& flag;
+            std::vector<std::thread>& threads;
+            ~StopLoad() {
+                flag = false;
+                for (auto& t : threads) t.join();
+            }
+        } stopLoad{loading, busy};
+
+        // The audio host: one block per block period, at absolute deadlines;
+        // a device plays block k at its deadline whenever it was rendered.
         std::vector<std::int64_t> blockStartNs;
         blockStartNs.reserve(static_cast<std::size_t>(seconds + 2) * kRate / kBlock + 16);
         std::atomic<bool> rendering{true};
@@ -311,7 +332,7 @@ void GmPortOnsets(benchmark::State& state) {
             while (rendering.load() && blockStartNs.size() < blockStartNs.capacity()) {
                 std::this_thread::sleep_until(
                     std::chrono::steady_clock::time_point(std::chrono::nanoseconds(next)));
-                blockStartNs.push_back(NowNs());
+                blockStartNs.push_back(next);
                 port->render(l.data(), r.data(), kBlock);
                 next += blockNs;
             }
@@ -346,7 +367,7 @@ void GmPortOnsets(benchmark::State& state) {
         state.counters["port_latency_ms"] = static_cast<double>(port->latencyNs()) / 1e6;
     }
 }
-BENCHMARK(GmPortOnsets)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(GmPortOnsets)->ArgName("busy")->Arg(0)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace zv

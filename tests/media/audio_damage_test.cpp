@@ -7,6 +7,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/audio/mp3_encoder.h"
 #include "tests/media/audio_test_util.h"
+#include "tests/video/ffmpeg_reference.h"
 
 #include <gtest/gtest.h>
 #include <lame/lame.h>
@@ -241,6 +242,40 @@ TEST(AudioDamage, RendersOfADamagedFileAreTheSameOnEveryRun) {
                 EXPECT_EQ(differ, 0u) << "run " << run << ", frames " << from / 2 << " to " << to / 2;
             }
         }
+    }
+}
+
+// Random bytes, 0xFF included: among 64 KiB of them a dozen or so patterns
+// pass for frame headers of the stream's own kind. None of them may play
+// (as silence or as noise), so the sound after the junk keeps its place and
+// the length is FFmpeg's own reading of the file, within one frame: with the
+// junk the demuxer distrusts the encoder's tag and trims no end padding
+// (21 ms), and FFmpeg's decoder loses the frame right after the junk (24 ms).
+TEST(AudioDamage, FalseFrameHeadersInsideJunkAreSkipped) {
+    TempDir dir;
+    const std::string path = (dir / "cbr-insert-random.mp3").string();
+    const auto pcm = Signal();
+    ASSERT_EQ(EncodeMp3(pcm.data(), static_cast<int64_t>(pcm.size() / 2), 2, kRate, {128, false}, path), kMp3Ok);
+    std::string bytes = FileBytes(path);
+    std::mt19937 rng(11);
+    std::string junk(64 * 1024, '\0');
+    for (auto& c : junk) c = static_cast<char>(rng() & 0xFF);
+    bytes.insert(bytes.size() / 2 - junk.size() / 2, junk);
+    WriteBytes(path, bytes);
+    const double reference = videotest::DecodedSeconds(path);
+    ASSERT_GT(reference, 0);
+    for (bool scan : {true, false}) {
+        SCOPED_TRACE(scan ? "scanned" : "fast load");
+        DecodeOptions opt;
+        opt.scanLength = scan;
+        std::shared_ptr<Sound> s;
+        ASSERT_EQ(OpenSound(path, opt, s), kLoadOk);
+        s->StartDecoding({}, {});
+        s->WaitComplete();
+        const auto markers = FindMarkers(ReadAll(*s));
+        ASSERT_EQ(markers.size(), kMarkers.size()) << ::testing::PrintToString(markers);
+        for (size_t i = 0; i < markers.size(); ++i) EXPECT_NEAR(markers[i], kMarkers[i], 0.020) << i;
+        EXPECT_NEAR(s->LengthMs(), reference * 1000, 24);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -159,6 +160,72 @@ TEST(GmPortLoad, NoUsableFontFailsTheOpenWithAReport) {
     EXPECT_FALSE(port.waitReady());
     EXPECT_EQ(reported, "/nonexistent.sf2");
     EXPECT_FALSE(port.open());
+}
+
+// A live host whose thread wakes late for some blocks, or stalls and catches
+// up: every note still starts at the frame its due time gives on the stream
+// (one block plus the schedule latency after it was sent), never earlier
+// and never later.
+TEST(GmPortLive, ALateWakeUpMovesNoNote) {
+    if (!std::filesystem::exists(kFont)) GTEST_SKIP();
+    constexpr int kRate = 48000, kBlock = 256;
+    constexpr std::int64_t kBlockNs = std::int64_t{kBlock} * 1'000'000'000 / kRate;
+    std::int64_t now = 1'000'000'000;
+    GmSynthPort::Config cfg;
+    cfg.fontCandidates = {kFont};
+    cfg.sampleRate = kRate;
+    cfg.blockFrames = kBlock;
+    cfg.externalRender = true;
+    GmSynthPort port(cfg);
+    port.setClock([&] { return now; });
+    ASSERT_TRUE(port.open());
+    ASSERT_TRUE(port.waitReady());
+    std::vector<std::int64_t> starts;
+    port.setApplyObserver([&](const std::uint8_t* b, std::size_t len, std::int64_t frame) {
+        if (len == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) starts.push_back(frame);
+    });
+    std::vector<float> l(kBlock), r(kBlock);
+    const std::int64_t origin = now;
+    auto renderBlock = [&](int k, std::int64_t lateNs) {
+        now = origin + k * kBlockNs + lateNs;
+        port.render(l.data(), r.data(), kBlock);
+    };
+    renderBlock(0, 0);
+    struct Case {
+        std::int64_t sentAfterNs;  // after the start of block k - 1
+        std::int64_t lateNs;       // how late block k's render wakes
+    } cases[] = {{1'007'000, 0}, {1'007'000, 3'000'000}, {4'007'000, 3'000'000},
+                 {207'000, 5'000'000}, {2'507'000, 1'500'000}};
+    int k = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(k);
+        renderBlock(k, 0);  // block k - 1 of the note's schedule
+        now = origin + k * kBlockNs + c.sentAfterNs;
+        const std::uint8_t on[3] = {0x90, 60, 100}, off[3] = {0x80, 60, 0};
+        port.sendShort(on, 3);
+        const std::int64_t due = now + port.latencyNs() - origin;
+        starts.clear();
+        renderBlock(k + 1, c.lateNs);
+        renderBlock(k + 2, 0);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0], due * kRate / 1'000'000'000);
+        port.sendShort(off, 3);
+        renderBlock(k + 3, 0);
+        k += 4;
+    }
+
+    // A thread stalled for 60 ms renders the blocks it missed in a burst:
+    // a stall, not a restarted stream, so the note keeps its frame.
+    renderBlock(k, 0);
+    now = origin + k * kBlockNs + 1'007'000;
+    const std::uint8_t on[3] = {0x90, 62, 100};
+    port.sendShort(on, 3);
+    const std::int64_t due = now + port.latencyNs() - origin;
+    starts.clear();
+    now = origin + (k + 1) * kBlockNs + 60'000'000;
+    for (int b = 0; b < 12; ++b) port.render(l.data(), r.data(), kBlock);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], due * kRate / 1'000'000'000);
 }
 
 }  // namespace

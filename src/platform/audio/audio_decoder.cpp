@@ -1,6 +1,7 @@
 #include "platform/audio/audio_decoder.h"
 #include "platform/ffmpeg_handles.h"
 
+#include <QtCore/QString>
 #include <QtCore/QtGlobal>
 #include <soundtouch/BPMDetect.h>
 
@@ -33,6 +34,23 @@ constexpr const char* kFormatWhitelist =
     "mpeg,mpegts,flv,ape,wv,tta,mpc,mpc8,amr,ac3,eac3,dts,truehd,mlp,wsaud,voc,oma,dsf,"
     "s337m,spdif,rm,nut,ogv";
 
+
+// The bytes of an ID3v2 tag at the start of a file (header included), 0 when
+// it has none.
+int64_t LeadingId3Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t h[10] = {};
+    in.read(reinterpret_cast<char*>(h), 10);
+    if (in.gcount() < 10 || h[0] != 'I' || h[1] != 'D' || h[2] != '3') return 0;
+    if ((h[6] | h[7] | h[8] | h[9]) & 0x80) return 0;
+    const int64_t size = int64_t(h[6]) << 21 | int64_t(h[7]) << 14 | int64_t(h[8]) << 7 | int64_t(h[9]);
+    return 10 + size + ((h[5] & 0x10) ? 10 : 0);
+}
+
+// A tag larger than this is passed over unread by FFmpeg (which would read
+// a whole cover picture or private frame into memory: seconds for one of a
+// hundred megabytes); its title, artist and composer come from ReadId3Names.
+constexpr int64_t kMaxReadTagBytes = 4 << 20;
 
 // Either flag stops a blocking read: the opener's cancel while opening,
 // the sound's stop once it decodes in the background.
@@ -80,6 +98,8 @@ std::unique_ptr<AVFormatContext, FormatCloser> OpenInput(const std::string& targ
         av_dict_set(&opts, "protocol_whitelist", "file", 0);
         // "file:" keeps names with colons or leading dashes a plain path.
         url = "file:" + std::filesystem::absolute(target).string();
+        const int64_t tag = LeadingId3Bytes(target);
+        if (tag > kMaxReadTagBytes) fmt->skip_initial_bytes = tag;
     }
     fmt->format_whitelist = av_strdup(kFormatWhitelist);
     if (stream) {
@@ -152,6 +172,54 @@ int JunkBytes(const AVPacket* p) {
     return p->size > whole + 16 ? p->size - whole : 0;
 }
 
+// Junk in a raw MPEG audio file holds patterns that pass for frame headers
+// now and then; the parser then hands on a packet of junk ending in such a
+// "frame", or one starting with a false header. A frame met after junk is
+// taken only when the header its length points at agrees with it (version,
+// layer, sample rate, channel count): random bytes hardly ever pass for two
+// headers in a row. A frame that reaches the file's end, or an ID3v1 tag,
+// stands on its own. Files only: a live stream cannot be read ahead.
+class FrameCheck {
+public:
+    explicit FrameCheck(const std::string& path) : in_(path, std::ios::binary) {}
+
+    // Trims a packet after junk to the frame the file confirms in it (the
+    // junk before it is left out); false when it holds none, and then it is
+    // junk as a whole. `afterJunk`: junk came before the packet.
+    bool Trim(AVPacket* p, bool afterJunk) {
+        if (p->pos < 0 || p->size < 4) return true;
+        const bool synced = p->data[0] == 0xFF && (p->data[1] & 0xE0) == 0xE0;
+        if (synced) return !afterJunk || Confirmed(p->data, p->pos);
+        // The parser ends a packet where the frame it found ends.
+        for (int k = 1; k + 4 <= p->size; ++k) {
+            if (p->data[k] != 0xFF || MpegFrameBytes(p->data + k, p->size - k) != p->size - k) continue;
+            if (!Confirmed(p->data + k, p->pos + k)) continue;
+            p->data += k;
+            p->size -= k;
+            p->pos += k;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool Confirmed(const uint8_t* h, int64_t pos) {
+        const int bytes = MpegFrameBytes(h, 4);
+        if (bytes <= 0 || !in_.is_open()) return true;  // free format: the decoder judges it
+        uint8_t n[4] = {0, 0, 0, 0};
+        in_.clear();
+        in_.seekg(pos + bytes);
+        in_.read(reinterpret_cast<char*>(n), 4);
+        if (in_.gcount() < 4) return true;
+        if (n[0] == 'T' && n[1] == 'A' && n[2] == 'G') return true;
+        if (MpegFrameBytes(n, 4) <= 0) return false;
+        const bool mono = (h[3] >> 6) == 3, nextMono = (n[3] >> 6) == 3;
+        return (n[1] & 0xFE) == (h[1] & 0xFE) && ((n[2] >> 2) & 3) == ((h[2] >> 2) & 3) && mono == nextMono;
+    }
+
+    std::ifstream in_;
+};
+
 // The samples an MPEG audio file says it holds: the frame count of the
 // encoder's info tag (Xing or Info) in its first frame; -1 when it has none.
 int64_t InfoTagSamples(const std::string& path) {
@@ -213,11 +281,20 @@ PacketScan ScanPackets(const std::string& target, const CancelSet& cancel, int e
         if (static_cast<int>(i) != audio) fmt->streams[i]->discard = AVDISCARD_ALL;
     std::unique_ptr<AVPacket, PacketCloser> pkt(av_packet_alloc());
     int64_t duration = 0, skipped = 0, cleanBytes = 0, lastPos = -1, lastEnd = -1;
+    bool lastJunk = false;  // the last frame taken had junk after it
     std::map<int64_t, int64_t> junk;  // packet position -> junk bytes after its frame
+    FrameCheck check(target);
     while (av_read_frame(fmt.get(), pkt.get()) >= 0) {
         if (cancel.Set()) return PacketScan{};
         if (pkt->stream_index == audio) {
             if (pkt->duration <= 0) return PacketScan{};
+            // A false frame inside junk is junk: it neither counts as time
+            // nor moves where the junk began.
+            if (mpeg && pkt->pos >= 0 && lastEnd >= 0 &&
+                !check.Trim(pkt.get(), pkt->pos > lastEnd + 16 || lastJunk)) {
+                av_packet_unref(pkt.get());
+                continue;
+            }
             duration += pkt->duration;
             size_t size = 0;
             const uint8_t* skip = av_packet_get_side_data(pkt.get(), AV_PKT_DATA_SKIP_SAMPLES, &size);
@@ -235,6 +312,7 @@ PacketScan ScanPackets(const std::string& target, const CancelSet& cancel, int e
                 cleanBytes += pkt->size - extra;
                 lastPos = pkt->pos;
                 lastEnd = pkt->pos + pkt->size;
+                lastJunk = extra > 0;
             }
         }
         av_packet_unref(pkt.get());
@@ -379,6 +457,13 @@ public:
                 av_packet_unref(pkt_.get());
                 continue;
             }
+            if (FalseFrame()) {
+                // Never played, and the time stamps after it move back by
+                // the time the demuxer gave it.
+                if (pkt_->duration > 0) ptsShift_ -= pkt_->duration;
+                av_packet_unref(pkt_.get());
+                continue;
+            }
             const PacketNote note = NoteSkippedBytes();
             const int errorsBefore = errors_;
             if (avcodec_send_packet(dec_.get(), pkt_.get()) < 0) ++errors_;  // damaged: skipped
@@ -403,6 +488,7 @@ public:
         resync_ = true;
         seeked_ = true;
         lastEnd_ = -1;
+        lastJunk_ = false;
         ptsShift_ = 0;
         steady_ = 0;
         flushed_ = false;
@@ -423,6 +509,14 @@ private:
         int size = 0;
         int64_t duration = 0, suspect = 0, lost = -1;
     };
+    // A packet after junk that holds no frame the file confirms (see
+    // FrameCheck); one that does is trimmed to that frame.
+    bool FalseFrame() {
+        AVPacket* p = pkt_.get();
+        if (!mpeg_ || stream_ || fmt_->nb_streams != 1 || p->pos < 0 || lastEnd_ < 0) return false;
+        if (!check_) check_ = std::make_unique<FrameCheck>(target_);
+        return !check_->Trim(p, p->pos > lastEnd_ + 16 || lastJunk_);
+    }
     PacketNote NoteSkippedBytes() {
         AVPacket* p = pkt_.get();
         PacketNote note{p->size, p->duration, 0, -1};
@@ -456,6 +550,7 @@ private:
         }
         lastPos_ = p->pos;
         lastEnd_ = p->pos + p->size;
+        lastJunk_ = mpeg_ && JunkBytes(p) > 0;
         if (ptsShift_ != 0) {
             if (p->pts != AV_NOPTS_VALUE) p->pts += ptsShift_;
             if (p->dts != AV_NOPTS_VALUE) p->dts += ptsShift_;
@@ -583,8 +678,9 @@ private:
     int64_t seekTarget_ = 0;
     int64_t lastEnd_ = -1, lastPos_ = -1, lastDur_ = 0, lastSize_ = 0, ptsShift_ = 0;
     std::string target_;
-    bool stream_ = false, mpeg_ = false, damaged_ = false;
+    bool stream_ = false, mpeg_ = false, damaged_ = false, lastJunk_ = false;
     std::shared_ptr<const PacketScan> scan_;
+    std::unique_ptr<FrameCheck> check_;
     int steady_ = 0;  // packets in a row of one size
     bool resync_ = false, seeked_ = false, flushed_ = false, anyOutput_ = false;
     int produced_ = 0, errors_ = 0;
@@ -1318,6 +1414,86 @@ std::string MetaField(const AVFormatContext* fmt, int stream, const char* key) {
 
 }  // namespace
 
+namespace {
+
+// An ID3v2 text frame's value in UTF-8 (its first string).
+std::string Id3Text(const std::vector<uint8_t>& f) {
+    if (f.empty()) return {};
+    const uint8_t enc = f[0];
+    const uint8_t* d = f.data() + 1;
+    const size_t n = f.size() - 1;
+    if (enc == 1 || enc == 2) {
+        std::u16string u;
+        bool big = enc == 2;
+        size_t i = 0;
+        if (enc == 1 && n >= 2) {
+            big = d[0] == 0xFE && d[1] == 0xFF;
+            if ((d[0] == 0xFE && d[1] == 0xFF) || (d[0] == 0xFF && d[1] == 0xFE)) i = 2;
+        }
+        for (; i + 1 < n; i += 2) {
+            const char16_t c = big ? char16_t(d[i] << 8 | d[i + 1]) : char16_t(d[i + 1] << 8 | d[i]);
+            if (c == 0) break;
+            u.push_back(c);
+        }
+        return QString::fromStdU16String(u).toStdString();
+    }
+    std::string out;
+    for (size_t i = 0; i < n && d[i] != 0; ++i) {
+        if (enc == 3 || d[i] < 0x80) {
+            out.push_back(static_cast<char>(d[i]));
+        } else {  // ISO-8859-1
+            out.push_back(static_cast<char>(0xC0 | (d[i] >> 6)));
+            out.push_back(static_cast<char>(0x80 | (d[i] & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Title, artist and composer of an ID3v2 tag, reading only frame headers and
+// those three frames (each at most 64 KiB): a bounded read of any tag.
+void ReadId3Names(const std::string& path, MediaTags& tags) {
+    std::ifstream in(path, std::ios::binary);
+    uint8_t h[10] = {};
+    in.read(reinterpret_cast<char*>(h), 10);
+    if (in.gcount() < 10 || h[0] != 'I' || h[1] != 'D' || h[2] != '3') return;
+    const int version = h[3];
+    if (version < 2 || version > 4) return;
+    const int64_t end = LeadingId3Bytes(path) - ((h[5] & 0x10) ? 10 : 0);
+    int64_t at = 10;
+    auto be = [](const uint8_t* b, int n, bool safe) {
+        int64_t v = 0;
+        for (int i = 0; i < n; ++i) v = safe ? (v << 7 | (b[i] & 0x7F)) : (v << 8 | b[i]);
+        return v;
+    };
+    if (version >= 3 && (h[5] & 0x40)) {  // an extended header
+        uint8_t e[4] = {};
+        in.read(reinterpret_cast<char*>(e), 4);
+        if (in.gcount() < 4) return;
+        at += version == 4 ? be(e, 4, true) : be(e, 4, false) + 4;
+    }
+    const int head = version == 2 ? 6 : 10;
+    for (int frames = 0; frames < 4096 && at + head <= end; ++frames) {
+        uint8_t f[10] = {};
+        in.clear();
+        in.seekg(at);
+        in.read(reinterpret_cast<char*>(f), head);
+        if (in.gcount() < head || f[0] == 0) return;  // padding
+        const std::string id(reinterpret_cast<const char*>(f), version == 2 ? 3 : 4);
+        const int64_t size = version == 2 ? be(f + 3, 3, false) : be(f + 4, 4, version == 4);
+        at += head + size;
+        std::string* field = nullptr;
+        if (id == "TIT2" || id == "TT2") field = &tags.title;
+        if (id == "TPE1" || id == "TP1") field = &tags.artist;
+        if (id == "TCOM" || id == "TCM") field = &tags.composer;
+        if (!field || !field->empty() || size <= 0 || size > (64 << 10) || at > end) continue;
+        std::vector<uint8_t> body(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(body.data()), size);
+        if (in.gcount() == size) *field = Id3Text(body);
+    }
+}
+
+}  // namespace
+
 int64_t ProbeMediaLength(const std::string& path, int* result, MediaTags* tags) {
     int code = kLoadOk;
     if (tags) *tags = MediaTags{};
@@ -1335,6 +1511,14 @@ int64_t ProbeMediaLength(const std::string& path, int* result, MediaTags* tags) 
         tags->title = MetaField(fmt.get(), audio, "title");
         tags->artist = MetaField(fmt.get(), audio, "artist");
         tags->composer = MetaField(fmt.get(), audio, "composer");
+        // A tag FFmpeg passed over: its names read by us, within bounds.
+        if (fmt->skip_initial_bytes > 0) {
+            MediaTags own;
+            ReadId3Names(path, own);
+            if (!own.title.empty()) tags->title = own.title;
+            if (!own.artist.empty()) tags->artist = own.artist;
+            if (!own.composer.empty()) tags->composer = own.composer;
+        }
     }
     int64_t ms = ContainerMs(fmt.get());
     if (ms > kMaxSoundMs) {

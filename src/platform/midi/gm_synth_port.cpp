@@ -128,7 +128,7 @@ std::int64_t GmSynthPort::nowNs() const {
     if (cfg_.mode == Mode::Offline)
         return static_cast<std::int64_t>(std::llround(static_cast<double>(framesRendered_.load()) *
                                                       1e9 / cfg_.sampleRate));
-    return SteadyNs();
+    return clock_ ? clock_() : SteadyNs();
 }
 
 bool GmSynthPort::push(bool sysex, const std::uint8_t* b, std::size_t n) {
@@ -300,10 +300,36 @@ std::int64_t GmSynthPort::latencyNs() const {
            scheduleLatencyNs_.load();
 }
 
+std::int64_t GmSynthPort::blockTimeNs(std::int64_t wakeNs, std::int64_t firstFrame) {
+    // The stream's origin as the wake-ups show it: a wake-up is never early
+    // for its block, so the earliest origin seen is the true one. Later
+    // origins pull it up only slowly (the device's clock drifting from ours).
+    // A stalled thread catches up with a burst of renders that brings the
+    // origin straight back; one that stays far later for a while belongs to
+    // a restarted stream.
+    constexpr std::int64_t kFarNs = 50'000'000, kRestartNs = 250'000'000;
+    const std::int64_t elapsed = static_cast<std::int64_t>(std::llround(static_cast<double>(firstFrame) * 1e9 / cfg_.sampleRate));
+    const std::int64_t origin = wakeNs - elapsed;
+    const bool far = streamAnchored_ && origin - streamOriginNs_ > kFarNs;
+    if (!far) farSinceNs_ = -1;
+    else if (farSinceNs_ < 0) farSinceNs_ = wakeNs;
+    if (!streamAnchored_ || origin < streamOriginNs_ || (far && wakeNs - farSinceNs_ >= kRestartNs)) {
+        streamOriginNs_ = origin;
+        streamAnchored_ = true;
+        farSinceNs_ = -1;
+    } else if (!far) {
+        streamOriginNs_ += (origin - streamOriginNs_) / 4096;
+    }
+    return streamOriginNs_ + elapsed;
+}
+
 void GmSynthPort::render(float* left, float* right, int frames) {
-    const std::int64_t blockStart = nowNs();
-    const std::int64_t latency = latencyNs();
     const std::int64_t firstFrame = framesRendered_.load();
+    // Messages are placed against the time this block will sound, not the
+    // moment the thread woke: a late wake-up neither delays a message nor
+    // moves it earlier.
+    const std::int64_t blockStart = blockTimeNs(nowNs(), firstFrame);
+    const std::int64_t latency = latencyNs();
     int done = 0;
     while (done < frames) {
         std::size_t head = head_.load(std::memory_order_relaxed);

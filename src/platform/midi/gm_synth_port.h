@@ -3,8 +3,9 @@
 // sounds on a machine with no MIDI hardware. Messages enter a queue stamped
 // with their due time (the send time less the sender's lateness) and take
 // effect at the sample one audio block plus the schedule latency after it,
-// which keeps the latency constant whatever the block boundaries and however
-// late within the schedule latency the sender was. The sound is pulled
+// counted on the rendered stream's own time, which keeps the latency
+// constant whatever the block boundaries, however late within the schedule
+// latency the sender was, and however late the rendering thread woke. The sound is pulled
 // through render(): by the audio engine's synthesizer slot, by FluidSynth's
 // own ALSA driver until that host exists, or by an offline renderer.
 
@@ -49,6 +50,8 @@ public:
         loadFailed_ = std::move(h);
     }
 
+    // The live clock in ns (default: the monotonic clock); a test steps it.
+    void setClock(std::function<std::int64_t()> clock) { clock_ = std::move(clock); }
     std::string name() const override { return "Zavora GM Synth"; }
     bool open() override;
     void close() override;
@@ -109,6 +112,9 @@ private:
     void startLoad();
     bool loadFonts();
     void resetAll();
+    // Where the block starting at `firstFrame` lies on the port's clock (the
+    // rendering thread's own state).
+    std::int64_t blockTimeNs(std::int64_t wakeNs, std::int64_t firstFrame);
     static int audioCallback(void* data, int len, int nfx, float* fx[], int nout, float* out[]);
 
     Config cfg_;
@@ -133,6 +139,10 @@ private:
     std::atomic<std::int64_t> framesRendered_{0};
     std::atomic<std::int64_t> scheduleLatencyNs_{0};
     ApplyObserver observer_;
+    std::function<std::int64_t()> clock_;
+    bool streamAnchored_ = false;       // rendering thread only
+    std::int64_t streamOriginNs_ = 0;   // the clock's time of frame 0
+    std::int64_t farSinceNs_ = -1;      // since when wake-ups show a far later origin
     std::atomic<long> overflow_{0};
     std::array<std::array<double, 12>, 16> tuning_{};
 };

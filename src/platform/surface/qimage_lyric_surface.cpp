@@ -157,18 +157,73 @@ const QImageLyricSurface::Realised& QImageLyricSurface::Current() const {
     return *realised_;
 }
 
-QImageLyricSurface::Span QImageLyricSurface::PrefixSpan(const QString& text, int codePoints) const {
+const QImageLyricSurface::LineShape& QImageLyricSurface::ShapeLine(const std::string& utf8) const {
+    const QString key = Current().font.key();
+    for (auto it = shapes_.begin(); it != shapes_.end(); ++it) {
+        if (it->utf8 == utf8 && it->fontKey == key) {
+            if (it != shapes_.begin()) shapes_.splice(shapes_.begin(), shapes_, it);
+            return shapes_.front();
+        }
+    }
+    return ShapeLine(FromUtf8(utf8));
+}
+
+const QImageLyricSurface::LineShape& QImageLyricSurface::ShapeLine(const QString& text) const {
     const Realised& r = Current();
+    const QString key = r.font.key();
+    for (auto it = shapes_.begin(); it != shapes_.end(); ++it) {
+        if (it->text == text && it->fontKey == key) {
+            if (it != shapes_.begin()) shapes_.splice(shapes_.begin(), shapes_, it);
+            return shapes_.front();
+        }
+    }
+    // A page's lines in the fonts a fit tries, and never more than a few
+    // of the longest.
+    constexpr size_t kMaxShapes = 16, kKeptShapes = 4;
+    constexpr size_t kMaxShapeBytes = 64u << 20;
+    auto bytes = [](const LineShape& l) { return l.utf8.size() + static_cast<size_t>(l.text.size()) * 2; };
+    size_t held = 0;
+    for (const LineShape& l : shapes_) held += bytes(l);
+    while (!shapes_.empty() && (shapes_.size() >= kMaxShapes ||
+                                (shapes_.size() > kKeptShapes && held > kMaxShapeBytes))) {
+        held -= bytes(shapes_.back());
+        shapes_.pop_back();
+    }
+    LineShape shape;
+    shape.utf8 = text.toStdString();
+    shape.fontKey = key;
+    shape.text = text;
+    shape.codePoints = CodePointCount(text);
+    const QFontMetricsF m(r.font);
+    shape.advance = m.horizontalAdvance(text);
+    shape.ink = m.boundingRect(text);
+    ++linesShaped_;
+    shapes_.push_front(std::move(shape));
+    return shapes_.front();
+}
+
+QTextLine QImageLyricSurface::LaidOut(const LineShape& shape) const {
+    auto& held = const_cast<LineShape&>(shape).layout;
+    if (!held) {
+        held = std::make_unique<QTextLayout>(shape.text, Current().font);
+        held->setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        held->setTextOption(option);
+        held->beginLayout();
+        held->createLine();
+        held->endLayout();
+    }
+    return held->lineCount() > 0 ? held->lineAt(0) : QTextLine();
+}
+
+QImageLyricSurface::Span QImageLyricSurface::PrefixSpan(const LineShape& shape, int codePoints) const {
     Span s;
+    const QString& text = shape.text;
     if (text.isEmpty()) return s;
-    QTextLayout layout(text, r.font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
+    const QTextLine line = LaidOut(shape);
     if (!line.isValid()) return s;
+    const QTextLayout& layout = *shape.layout;
     s.whole = line.naturalTextWidth();
     int idx = Utf16Index(text, std::max(codePoints, 0));
     if (idx > 0 && idx < text.size() && !layout.isValidCursorPosition(idx)) idx = layout.nextCursorPosition(idx);
@@ -182,12 +237,12 @@ QImageLyricSurface::Span QImageLyricSurface::PrefixSpan(const QString& text, int
 int QImageLyricSurface::TextAdvance(const std::string& utf8, int chars) const {
     if (utf8.empty()) return 0;
     const Realised& r = Current();
-    const QString q = FromUtf8(utf8);
+    const LineShape& shape = ShapeLine(utf8);
     double w;
-    if (chars < 0 || chars >= CodePointCount(q)) {
-        w = QFontMetricsF(r.font).horizontalAdvance(q);
+    if (chars < 0 || chars >= shape.codePoints) {
+        w = shape.advance;
     } else {
-        const Span s = PrefixSpan(q, chars);
+        const Span s = PrefixSpan(shape, chars);
         w = s.to - s.from;
     }
     return static_cast<int>(std::lround(w * r.scaleX));
@@ -223,8 +278,9 @@ const QImageLyricSurface::Stamp* QImageLyricSurface::KeepStamp(Stamp&& stamp) {
     return &stamps_.front();
 }
 
-const QImageLyricSurface::Stamp* QImageLyricSurface::StampFor(const QString& text, const QColor& color) {
+const QImageLyricSurface::Stamp* QImageLyricSurface::StampFor(const LineShape& shape, const QColor& color) {
     const Realised& r = Current();
+    const QString& text = shape.text;
     const QString key = r.font.key();
     const QRgb rgb = color.rgba();
     if (const Stamp* hit = FindStamp(key, r.scaleX, text, rgb)) return hit;
@@ -236,9 +292,8 @@ const QImageLyricSurface::Stamp* QImageLyricSurface::StampFor(const QString& tex
     if (!mask) {
         // Room on every side for overhangs, italics, stacked marks and
         // antialiasing: a cell, or more when the ink reaches further.
-        const QFontMetricsF m(r.font);
-        const double advance = m.horizontalAdvance(text) * r.scaleX;
-        const QRectF ink = m.boundingRect(text);   // from the baseline origin
+        const double advance = shape.advance * r.scaleX;
+        const QRectF& ink = shape.ink;   // from the baseline origin
         const double over = std::max({0.0, -ink.left() * r.scaleX, ink.right() * r.scaleX - advance,
                                       -ink.top() - r.ascent, ink.bottom() - (r.cell - r.ascent)});
         const int cell = CellHeight();
@@ -276,10 +331,10 @@ const QImageLyricSurface::Stamp* QImageLyricSurface::StampFor(const QString& tex
     return KeepStamp(std::move(st));
 }
 
-void QImageLyricSurface::PaintText(QImage& layer, int x, int y, const QString& text, const QColor& color,
+void QImageLyricSurface::PaintText(QImage& layer, int x, int y, const LineShape& shape, const QColor& color,
                                    const QRegion* clip) {
     // A scaled-down layer moves texts by fractions of a pixel: draw directly.
-    const Stamp* stamp = layerScale_ == 1 ? StampFor(text, color) : nullptr;
+    const Stamp* stamp = layerScale_ == 1 ? StampFor(shape, color) : nullptr;
     QPainter p(&layer);
     p.scale(layerScale_, layerScale_);
     if (clip) p.setClipRegion(*clip);
@@ -295,23 +350,27 @@ void QImageLyricSurface::PaintText(QImage& layer, int x, int y, const QString& t
     p.scale(r.scaleX, 1);
     p.setFont(r.font);
     p.setPen(color);
-    p.drawText(QPointF(0, y + r.ascent), text);
+    // Too large to keep as a stamp: drawn from the shaped line, never
+    // shaped again.
+    const QTextLine line = LaidOut(shape);
+    if (!line.isValid()) return;
+    line.draw(&p, QPointF(0, y + r.ascent - line.ascent()));
 }
 
 void QImageLyricSurface::DrawText(int x, int y, const std::string& utf8, ColorRef color) {
     if (text_.isNull() || utf8.empty()) return;
     const Realised& r = Current();
-    const QString q = FromUtf8(utf8);
-    PaintText(text_, x, y, q, ToQColor(color), nullptr);
-    Changed(TextRect(x, y, QFontMetricsF(r.font).horizontalAdvance(q) * r.scaleX));
+    const LineShape& shape = ShapeLine(utf8);
+    PaintText(text_, x, y, shape, ToQColor(color), nullptr);
+    Changed(TextRect(x, y, shape.advance * r.scaleX));
 }
 
 int QImageLyricSurface::DrawSung(int slot, int x, int y, const std::string& shownUtf8, int sungChars,
                                  ColorRef color) {
-    const QString q = FromUtf8(shownUtf8);
-    const int n = std::clamp(sungChars, 0, CodePointCount(q));
+    const LineShape& shape = ShapeLine(shownUtf8);
+    const int n = std::clamp(sungChars, 0, shape.codePoints);
     const Realised& r = Current();
-    const Span s = n > 0 ? PrefixSpan(q, n) : Span{};
+    const Span s = n > 0 ? PrefixSpan(shape, n) : Span{};
     const int from = x + static_cast<int>(std::lround(s.from * r.scaleX));
     const int b = static_cast<int>(std::lround((s.to - s.from) * r.scaleX));
     if (b <= 0 || sung_.isNull()) return std::max(b, 0);
@@ -326,7 +385,7 @@ int QImageLyricSurface::DrawSung(int slot, int x, int y, const std::string& show
     QRegion fresh(QRect(from, top, b, height));
     if (kept.right > kept.left) fresh -= QRegion(QRect(kept.left, top, kept.right - kept.left, height));
     if (!fresh.isEmpty()) {
-        PaintText(sung_, x, y, q, ToQColor(color), &fresh);
+        PaintText(sung_, x, y, shape, ToQColor(color), &fresh);
         Changed(fresh.boundingRect());
     }
     if (kept.right <= kept.left) {

@@ -64,6 +64,9 @@ public:
     };
     std::vector<RectRow> RectTextRows(const SurfaceRect& r, const std::string& utf8, unsigned flags);
     const QImage& SungLayer() const { return sung_; }
+    // Lines of text shaped so far (each text in each font once while it
+    // stays among the recent ones): what the display tick's redraws cost.
+    int64_t LinesShaped() const { return linesShaped_; }
 
     // ILyricSurface
     int Width() const override { return width_; }
@@ -101,7 +104,24 @@ private:
     struct Span {
         double from = 0, to = 0, whole = 0;
     };
-    Span PrefixSpan(const QString& text, int codePoints) const;
+    // A line of text as shaped in one font: everything a redraw of it needs
+    // (its advance, ink, code points, the laid-out line for prefixes and for
+    // texts too large for a stamp), made once while the line and the font
+    // stay the same. A lyric line may be megabytes long; shaping it again on
+    // every display tick froze the window.
+    struct LineShape {
+        std::string utf8;
+        QString fontKey;
+        QString text;
+        int codePoints = 0;
+        double advance = 0;    // unscaled
+        QRectF ink;            // from the baseline origin, unscaled
+        std::unique_ptr<QTextLayout> layout;   // made on first need
+    };
+    const LineShape& ShapeLine(const std::string& utf8) const;
+    const LineShape& ShapeLine(const QString& text) const;
+    QTextLine LaidOut(const LineShape& shape) const;
+    Span PrefixSpan(const LineShape& shape, int codePoints) const;
     void Changed(const QRect& r) const;
     QRect TextRect(int x, int y, double width) const;
     void StretchPicture();
@@ -126,7 +146,7 @@ private:
                    const QRegion* clip);
     // Paints a text into a layer with its cell's top-left at (x, y), clipped
     // to `clip` when given.
-    void PaintText(QImage& layer, int x, int y, const QString& text, const QColor& color, const QRegion* clip);
+    void PaintText(QImage& layer, int x, int y, const LineShape& shape, const QColor& color, const QRegion* clip);
     // The text in the current font and a colour, rendered once onto a
     // transparent image whose origin lies `pad` pixels up and left of the
     // cell's top-left; nullptr when it would be too large to keep (such a
@@ -140,7 +160,7 @@ private:
         int pad = 0;
         QImage image;
     };
-    const Stamp* StampFor(const QString& text, const QColor& color);
+    const Stamp* StampFor(const LineShape& shape, const QColor& color);
     const Stamp* FindStamp(const QString& fontKey, double scaleX, const QString& text, QRgb color);
     const Stamp* KeepStamp(Stamp&& stamp);
 
@@ -176,6 +196,9 @@ private:
     // outlines each time, so they are rendered once and then copied.
     std::list<Stamp> stamps_;
     size_t stampBytes_ = 0;
+    // Recently shaped lines, most recent first (a page shows a few).
+    mutable std::list<LineShape> shapes_;
+    mutable int64_t linesShaped_ = 0;
     struct Ball {
         int x = -40, y = -40, diameter = 20;
         ColorRef color = 0;

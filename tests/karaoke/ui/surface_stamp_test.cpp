@@ -169,3 +169,53 @@ TEST_F(SurfaceStampTest, SungOverpaintEqualsAClippedDirectDraw) {
 }
 
 }  // namespace zv::surface_stamp_test
+
+namespace zv::surface_stamp_test {
+
+// A line of a megabyte (one lyric event of a damaged or hostile file) is
+// shaped once per text and font, however many ticks redraw and overpaint
+// it; what the cache answers is what a fresh surface computes.
+TEST_F(SurfaceStampTest, ALongLineIsShapedOncePerChangeAndMeasuresAsFresh) {
+    std::string line;
+    while (line.size() < (1u << 20)) line += "la la lalala ";
+    const std::string other = line + "!";
+    QImageLyricSurface s(kW, kH);
+    s.SetFont(Font(24));
+    s.DrawText(10, 40, line, 0xFFFFFF);
+    const int whole = s.TextAdvance(line);
+    const int64_t afterDraw = s.LinesShaped();
+    EXPECT_EQ(afterDraw, 1);
+    int last = 0;
+    for (int tick = 1; tick <= 40; ++tick) {
+        const int sung = tick * 3;
+        const int b = s.DrawSung(0, 10, 40, line, sung, 0x00FFFF);
+        EXPECT_EQ(b, s.TextAdvance(line, sung));
+        EXPECT_GT(b, last);
+        last = b;
+    }
+    EXPECT_EQ(s.LinesShaped(), afterDraw) << "redraws of an unchanged line shaped it again";
+
+    // A fit is another font: the line is shaped once more in it, and each
+    // font answers its own measures.
+    FontSpec small = Font(12);
+    s.PushFit(small);
+    const int fitted = s.TextAdvance(line, 30);
+    s.DrawSung(0, 10, 40, line, 30, 0x00FFFF);
+    s.PopFit();
+    EXPECT_EQ(s.TextAdvance(line), whole);
+    EXPECT_EQ(s.LinesShaped(), afterDraw + 1);
+
+    // A new line is a change.
+    s.DrawText(10, 120, other, 0xFFFFFF);
+    s.DrawSung(1, 10, 120, other, 5, 0x00FFFF);
+    EXPECT_EQ(s.LinesShaped(), afterDraw + 2);
+
+    QImageLyricSurface fresh(kW, kH);
+    fresh.SetFont(Font(24));
+    EXPECT_EQ(fresh.TextAdvance(line), whole);
+    EXPECT_EQ(fresh.TextAdvance(line, 120), last);
+    fresh.SetFont(small);
+    EXPECT_EQ(fresh.TextAdvance(line, 30), fitted);
+}
+
+}  // namespace zv::surface_stamp_test
