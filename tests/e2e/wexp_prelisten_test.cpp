@@ -14,6 +14,7 @@
 #include "songlists/ui/pre_ascolto.h"
 #include "core/ui/controls.h"
 #include "core/ui/zv_fader.h"
+#include "tests/support/contrast.h"
 #include "tests/support/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,23 @@ TEST(PreListenRunning, ACueLateInTheBookedSongStartsItThere) {
         EXPECT_GE(h.app().media.Amp3dj->GetPosition(h.app().media.CurrentDeck), cue);
         EXPECT_EQ(h.app().play.NextSong.File, third);
         EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+    }
+}
+
+// The panel's texts read on the dark stage: the playing time, "Gain" and the
+// cue, as the screen shows them.
+TEST(PreListenRunning, ThePanelsTextsReadOnTheStage) {
+    Harness h(WithSecondDevice(0));
+    const std::string playing = WriteToneWav(h.folder() + "/playing.wav", 20.0, 330);
+    const std::string booked = WriteToneWav(h.folder() + "/booked.wav", 20.0, 880);
+    PlayFirstOfQuickList(h, {playing, booked});
+    PreAscolto* panel = Panel(h);
+    CueAtAbout(h, 1000);
+    const QImage screen = h.Grab();
+    for (QLabel* label : {panel->LabelTime, panel->LabelGain, panel->labelPos}) {
+        ASSERT_TRUE(label->isVisible()) << label->text().toStdString();
+        const QRect r(label->mapTo(&h.mainw(), QPoint(0, 0)), label->size());
+        EXPECT_GE(test::TextContrast(screen, r), 4.5) << label->text().toStdString();
     }
 }
 

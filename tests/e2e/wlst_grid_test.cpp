@@ -15,6 +15,7 @@
 #include "shell/ui/song_grid.h"
 #include "songlists/song_grid.h"
 #include "songlists/songlists_state.h"
+#include "tests/support/contrast.h"
 #include "tests/support/media_fixtures.h"
 #include "tests/support/song_library.h"
 
@@ -228,6 +229,32 @@ TEST(SongListsInTheProgram, ASongPlayedFromTheListIsMarkedInItsCell) {
     EXPECT_TRUE(coloured(0));
     EXPECT_TRUE(coloured(1));
     EXPECT_FALSE(underlined(2));
+}
+
+// On the dark stage the search panel's captions and counter and the next
+// song's title in the bottom bar read, the title of a KAR song too (its type
+// colour is black unless the performer chose one).
+TEST(SongListsInTheProgram, TheSearchPanelAndTheNextTitleReadOnTheStage) {
+    ListProgram p;
+    Harness& h = *p.h;
+    p.Press(&h.mainw(), Qt::Key_F3);
+    const QRect first = p.grid().visualRect(p.grid().model()->index(0, 0));
+    QTest::mouseDClick(p.grid().viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_TRUE(h.RunUntil([&] { return h.app().play.NextSong.Title == "Alpha"; }, 3000));
+    h.RunFor(100);
+    auto readable = [&](const char* name) {
+        QWidget* w = h.Control(name);
+        if (!w) w = h.mainw().findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        if (!w) return;
+        EXPECT_TRUE(w->isVisible()) << name;
+        const QRect r(w->mapTo(&h.mainw(), QPoint(0, 0)), w->size());
+        EXPECT_GE(test::TextContrast(h.Grab(), r), 4.5) << name;
+    };
+    readable("labelTitleNext");
+    h.Click("cmdRicerca");
+    ASSERT_TRUE(h.RunUntil([&] { return h.app().shell.view.SearchActive; }, 2000));
+    for (const char* name : {"labelStitle", "LabelTotalSong", "LabelTot", "LabelText"}) readable(name);
 }
 
 }  // namespace wlst_grid
