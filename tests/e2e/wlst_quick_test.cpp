@@ -32,7 +32,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -58,6 +60,16 @@ std::string CellText(Harness& h, int col, int row) {
 }
 
 // Makes a cell current, as a click on it does.
+// The performer's text in a box: a click in it, the old text rubbed out, the
+// new one typed.
+void Type(Harness& h, QLineEdit* box, const QString& text) {
+    h.ClickWidget(box);
+    QTest::keyClick(box, Qt::Key_End);
+    while (!box->text().isEmpty()) QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+    h.RunFor(20);
+}
+
 void Select(shell::SongGridWidget& g, int col, int row) {
     g.SetRow(row);
     g.SetCol(col);
@@ -126,7 +138,8 @@ TEST(WlstQuick, AddRemovePickAndReleaseChangeTheGridsCells) {
     h.ChooseMenuItem("PopAddToF10");
     EXPECT_EQ(CellText(h, 0, 3), "Albachiara");
     Select(g, 0, 0);
-    ASSERT_TRUE(h.app().shell.commands.Run("RemoveQuickListEntry"));
+    QTest::keyClick(&g, Qt::Key_Delete);
+    h.RunFor(30);
     EXPECT_EQ(h.app().lists.F10Count(), 3);
     EXPECT_EQ(CellText(h, 0, 0), "Finale");
 
@@ -194,28 +207,28 @@ TEST(WlstQuick, TheSearchPanelFiltersAListAndFindsInTheGrid) {
         }
     };
     Harness h(o);
-    ASSERT_TRUE(h.app().shell.commands.RunItem("PopOpSonglist(5)"));
+    h.PressKey(Qt::Key_F5);
     ASSERT_EQ(h.app().lists.CurrentSongList, 5);
     auto* panel = dynamic_cast<SearchCtl*>(h.Control("SearchCtl"));
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(h.app().shell.commands.Run("cmdRicerca"));
+    h.Click("cmdRicerca");
     h.RunFor(50);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->LabelTot->text().toStdString(), "3 / 3");
     EXPECT_EQ(panel->labelStitle->text().toStdString(), "Search in F5");
 
     // Ctrl+T's kind: titles holding "mo".
-    panel->Text1->setText("mo");
-    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {4}));
+    Type(h, panel->Text1, "mo");
+    h.ClickWidget(panel->VbkTitle);
     EXPECT_EQ(panel->LabelTot->text().toStdString(), "2 / 3");
     EXPECT_EQ(CellText(h, 0, 0), "Amore mio");
     // The tempo kind: 100-120.
-    panel->Text1->setText("100-120");
-    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {6}));
+    Type(h, panel->Text1, "100-120");
+    h.ClickWidget(panel->vbkTempo);
     EXPECT_EQ(panel->LabelTot->text().toStdString(), "2 / 3");
     // Nothing by that ID: the no-result label.
-    panel->Text1->setText("abc");
-    ASSERT_TRUE(h.app().shell.commands.Run("SearchCtl.Search", {5}));
+    Type(h, panel->Text1, "abc");
+    h.ClickWidget(panel->vbkID);
     EXPECT_TRUE(panel->LabelNoMatch->isVisible());
 }
 
