@@ -257,5 +257,44 @@ TEST(SongListsInTheProgram, TheSearchPanelAndTheNextTitleReadOnTheStage) {
     for (const char* name : {"labelStitle", "LabelTotalSong", "LabelTot", "LabelText"}) readable(name);
 }
 
+// With no song loaded the stage logo shows, and the list opened over it
+// stays in front: every filled cell can be seen and clicked, at every screen
+// size the performer plays on.
+TEST(SongListsInTheProgram, TheLogoLiesUnderTheOpenedList) {
+    for (const auto& [width, height] : {std::pair{1024, 600}, {1280, 800}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        QTemporaryDir songs;
+        HarnessOptions o;
+        o.width = width;
+        o.height = height;
+        Harness h(o);
+        QWidget* logo = h.Control("ImageLogo");
+        ASSERT_TRUE(logo && logo->isVisible());
+        h.Drop({CopyTestFile("midi/twinkle.kar", songs.path().toStdString(), "One.kar"),
+                CopyTestFile("midi/twinkle.kar", songs.path().toStdString(), "Two.kar")});
+        h.RunFor(100);
+        shell::SongGridWidget& grid = h.mainw().grid();
+        ASSERT_TRUE(grid.isVisible());
+        EXPECT_TRUE(logo->isVisible());
+        for (int row = 0; row < 2; ++row) {
+            const QPoint at = grid.viewport()->mapTo(&h.mainw(), grid.visualRect(grid.model()->index(row, 0)).center());
+            QWidget* top = h.mainw().childAt(at);
+            EXPECT_TRUE(top == grid.viewport() || grid.isAncestorOf(top))
+                << "row " << row << " under " << (top ? top->objectName().toStdString() : "nothing");
+        }
+        // Where the logo and the list frame overlap, the list is in front.
+        QWidget* frame = h.Control("FrameList");
+        const QRect frameRect(frame->mapTo(&h.mainw(), QPoint(0, 0)), frame->size());
+        const QRect logoRect(logo->mapTo(&h.mainw(), QPoint(0, 0)), logo->size());
+        const QRect both = frameRect.intersected(logoRect);
+        if (!both.isEmpty()) {
+            QWidget* top = h.mainw().childAt(both.center());
+            EXPECT_TRUE(top == frame || frame->isAncestorOf(top))
+                << "the list's frame under " << (top ? top->objectName().toStdString() : "nothing");
+        }
+        SaveArtifact(h.Grab(), "grid_two_songs_" + std::to_string(width) + "x" + std::to_string(height));
+    }
+}
+
 }  // namespace wlst_grid
 }  // namespace zv::e2e
