@@ -13,6 +13,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+
 namespace zv {
 
 void WireExplorerEngines(App& app) {
@@ -31,7 +33,15 @@ void WireExplorerWindow(App& app, shell::Mainw& w) {
         Controls& c = s.controls();
         c.at("FrameList").visible = false;
         c.at("MelodyBarPICALL").visible = false;
-        c.at("ImageCDG").height = s.size().H - c.at("MediaExplorer").height;
+        // The panel sits on the bottom bar, as the other panels along the
+        // bottom do: docked to the window's edge, its lower rows (the
+        // favourites, the type boxes, the search and the buttons) lay under
+        // the bar and could not be clicked.
+        Control& panelPlace = c.at("MediaExplorer");
+        const Control& bottom = c.at("FrameBottom");
+        const double floor = bottom.visible ? std::min<double>(s.size().H, bottom.top) : s.size().H;
+        panelPlace.top = std::max(0.0, floor - panelPlace.height);
+        c.at("ImageCDG").height = panelPlace.top;
         win->PushControls();
         if (QWidget* video = win->control("antvideo")) video->lower();
         (void)panel;

@@ -262,15 +262,17 @@ function(zv_tests)
     set(e2e_media ${CMAKE_BINARY_DIR}/e2e_media)
     if(ZV_FFMPEG)
       add_custom_command(
-        OUTPUT ${e2e_media}/tone.mp3 ${e2e_media}/clip.mp4
+        OUTPUT ${e2e_media}/tone.mp3 ${e2e_media}/long.mp3 ${e2e_media}/clip.mp4
         COMMAND ${CMAKE_COMMAND} -E make_directory ${e2e_media}
         COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=frequency=440:duration=8
                 -c:a libmp3lame -b:a 128k ${e2e_media}/tone.mp3
+        COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=frequency=880:duration=60
+                -af volume=4 -c:a libmp3lame -b:a 128k ${e2e_media}/long.mp3
         COMMAND ${ZV_FFMPEG} -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=25:duration=5
                 -f lavfi -i sine=frequency=330:duration=5 -c:v mpeg4 -q:v 2 -g 12 -pix_fmt yuv420p -c:a aac
                 -shortest ${e2e_media}/clip.mp4
         VERBATIM)
-      add_custom_target(zv_e2e_media DEPENDS ${e2e_media}/tone.mp3 ${e2e_media}/clip.mp4)
+      add_custom_target(zv_e2e_media DEPENDS ${e2e_media}/tone.mp3 ${e2e_media}/long.mp3 ${e2e_media}/clip.mp4)
       add_dependencies(zv_e2e_tests zv_e2e_media)
     endif()
     target_compile_definitions(zv_e2e_tests PRIVATE ZV_E2E_MEDIA="${e2e_media}")

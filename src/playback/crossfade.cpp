@@ -214,13 +214,13 @@ void Mix_now(App& app, bool manual) {
         const double first = std::floor(static_cast<float>(MixInLevel(app.core.opt, 0.0f)));
         const int before = ScaledDeckVolume(first, mix.OutgoingBase);
         SetPlayerVolume(app, 1 - app.media.CurrentDeck, before);
-        play.CurrentSong = play.NextSong;
+        SetCurrentSong(app, play.NextSong);
         LoadAudio(app, play.CurrentSong.File);
         mix.IncomingBase = std::clamp(app.core.opt.AudioVol, 0, 100);
         const int after = ScaledDeckVolume(first, mix.IncomingBase);
         if (after != before) SetPlayerVolume(app, app.media.CurrentDeck, after);
     } else if (mode == kMixAudioMidi) {
-        play.CurrentSong = play.NextSong;
+        SetCurrentSong(app, play.NextSong);
         LoadSong(app, play.CurrentSong.File, false, false);
     }
     // 6. Common tail.

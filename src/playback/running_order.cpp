@@ -117,6 +117,16 @@ void PlayedMarks(App& app) {
 
 }  // namespace
 
+void SetCurrentSong(App& app, const SongEntry& song) {
+    app.play.CurrentSong = song;
+    app.seq.peers.CurrentSongId = song.ID;
+}
+
+void SetCurrentSongId(App& app, std::int64_t id) {
+    app.play.CurrentSong.ID = id;
+    app.seq.peers.CurrentSongId = id;
+}
+
 std::string NormalisePath(const std::string& path) {
     std::string out = path;
     std::replace(out.begin(), out.end(), '\\', '/');
@@ -153,7 +163,7 @@ void loadFromList(App& app) {
     SongEntry entry = p.GridEntry(p.GridColSel(), p.GridRowSel());
     if (const TypeCodeRow* row = FindTypeCode(entry.Type)) {
         entry.File = NormalisePath(entry.File);
-        s.CurrentSong = entry;
+        SetCurrentSong(app, entry);
         Dispatch(app, *row, entry.File);
     }
     ReservationStep(app);
@@ -175,7 +185,7 @@ void LoadNextInList(App& app) {
     app.seq.SongEnded.store(false);
     if (!s.window || !s.window->LogoVisible()) s.LogoAlreadyHidden = true;
     if (const TypeCodeRow* row = FindTypeCode(s.NextSong.Type)) {
-        s.CurrentSong = s.NextSong;
+        SetCurrentSong(app, s.NextSong);
         s.CurrentSong.File = NormalisePath(s.CurrentSong.File);
         Dispatch(app, *row, s.CurrentSong.File);
     }
@@ -197,7 +207,7 @@ void RunDeferredLoadNext(App& app) {
 
 void StandAlone(App& app) {
     PlaybackState& s = app.play;
-    s.CurrentSong.ID = 0;
+    SetCurrentSongId(app, 0);
     s.LoadingNextSong = false;
     app.media.PreloadedNextAudio = false;
     s.NextIsStop = true;
@@ -213,7 +223,7 @@ void PlayFileByType(App& app, const std::string& rawPath) {
     // A song file the loader refuses leaves the playing song and what
     // follows it alone.
     if ((code == "MID" || code == "KAR") && !CheckSongFile(app, path)) return;
-    s.CurrentSong.ID = 0;
+    SetCurrentSongId(app, 0);
     s.CurrentSong.Type = "   ";
     s.LoadingNextSong = false;
     app.media.PreloadedNextAudio = false;
@@ -296,7 +306,7 @@ void PlaybackPassedFileOpener::OpenPassedFile(const std::string& rawPath) {
     // An online item (".ytb") waits for the online service.
     if (!audio && !midi) return;
     if (midi && !CheckSongFile(app_, path)) return;
-    s.CurrentSong.ID = 0;
+    SetCurrentSongId(app_, 0);
     s.CurrentSong.Type = "   ";
     s.LoadingNextSong = false;
     app_.media.PreloadedNextAudio = false;

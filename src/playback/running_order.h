@@ -4,11 +4,20 @@
 
 #include "core/handoff.h"
 
+#include <cstdint>
 #include <string>
 
 namespace zv {
 
 struct App;
+struct SongEntry;
+
+// The running order's current song. The sequencer, below it, keeps its own
+// copy of the song's ID, which PlaySong marks as played: every change of the
+// current song goes through these, so a MIDI song from a list is marked as
+// an audio song is.
+void SetCurrentSong(App& app, const SongEntry& song);
+void SetCurrentSongId(App& app, std::int64_t id);
 
 // The entry selected in the song grid becomes the loaded song (double click,
 // Enter, the tablet's Enter). Nothing while a crossfade runs.

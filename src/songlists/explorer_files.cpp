@@ -135,12 +135,40 @@ MediaIndex ParseMediaIndex(std::string_view utf8Text) {
 
 std::filesystem::path MediaIndexPath(const App& app) { return app.core.paths.ProgramFolder / kMediaIndexFileName; }
 
-std::optional<MediaIndex> ReadMediaIndex(const std::filesystem::path& file) {
+bool IsWholeMediaIndex(std::string_view utf8Text) {
+    if (utf8Text.empty() || utf8Text.back() != '\n' || utf8Text.find('\0') != std::string_view::npos) return false;
+    const std::vector<std::string_view> lines = SplitAtLineFeeds(utf8Text);
+    if (lines.size() < 3) return false;
+    const std::string_view count = lines[0];
+    if (count.empty() || count.size() > 7 || count.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const std::size_t n = std::stoul(std::string(count));
+    if (n < 1 || n > kMediaIndexRowCap || lines.size() - 2 != n) return false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (line.size() < 2 || line.front() != '"' || line.back() != '"') return false;
+    }
+    return true;
+}
+
+SavedMediaIndex ReadMediaIndex(const std::filesystem::path& file) {
+    SavedMediaIndex saved;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    if (!std::filesystem::exists(file, ec)) return saved;
+    saved.state = SavedMediaIndex::State::Damaged;
     const std::optional<std::string> text = ReadLineFile(file, kMediaIndexMaxBytes);
-    if (!text) return MediaIndex{};
-    return ParseMediaIndex(*text);
+    if (!text || !IsWholeMediaIndex(*text)) return saved;
+    saved.state = SavedMediaIndex::State::Whole;
+    saved.index = ParseMediaIndex(*text);
+    return saved;
+}
+
+bool SetAsideMediaIndex(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path bad = file;
+    bad += ".bad";
+    std::filesystem::rename(file, bad, ec);
+    return !ec;
 }
 
 bool WriteMediaIndex(const std::filesystem::path& file, std::string_view folder,

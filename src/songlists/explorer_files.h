@@ -68,9 +68,26 @@ MediaIndex ParseMediaIndex(std::string_view utf8Text);
 
 std::filesystem::path MediaIndexPath(const App& app);
 
-// The saved index, or nothing when the file does not exist. A file that
-// cannot be read gives an index without rows.
-std::optional<MediaIndex> ReadMediaIndex(const std::filesystem::path& file);
+// Whether the text is a whole index as FormatMediaIndex writes it: the count
+// a whole number from 1, the folder and exactly that many path lines, each in
+// double quotes and each ended by its line feed (CR LF or LF), and no NUL. A
+// file cut short, or overwritten with anything else, is not.
+bool IsWholeMediaIndex(std::string_view utf8Text);
+
+struct SavedMediaIndex {
+    enum class State { Missing, Whole, Damaged };
+    State state = State::Missing;
+    MediaIndex index;  // the rows of a whole file only
+};
+
+// The saved index: missing when the file does not exist, damaged when it
+// cannot be read or does not read whole (it then gives no rows at all).
+SavedMediaIndex ReadMediaIndex(const std::filesystem::path& file);
+
+// A damaged index is set aside beside itself as "mediaindex.idx.bad"
+// (replacing an older one), so the next scan writes a new file and the old
+// one stays for a look; false when the rename failed.
+bool SetAsideMediaIndex(const std::filesystem::path& file);
 
 // Writes the index to the file through a temporary file and a rename, so a
 // failed write leaves the old file as it was. False on failure, quietly.

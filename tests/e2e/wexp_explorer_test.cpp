@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,7 +87,10 @@ TEST(ExplorerInTheProgram, TheViewMenuShowsItAlongTheBottomAndThePerformanceView
     EXPECT_FALSE(p.control("FrameList").visible);
     EXPECT_FALSE(p.control("MelodyBarPICALL").visible);
     EXPECT_TRUE(p.control("MediaExplorer").visible);
-    EXPECT_DOUBLE_EQ(p.control("ImageCDG").height, s.size().H - p.control("MediaExplorer").height);
+    // Along the bottom, on the bottom bar, the picture above it.
+    EXPECT_DOUBLE_EQ(p.control("MediaExplorer").top + p.control("MediaExplorer").height, p.control("FrameBottom").top);
+    EXPECT_DOUBLE_EQ(p.control("ImageCDG").height, p.control("MediaExplorer").top);
+    EXPECT_LT(p.control("FrameBottom").top, s.size().H);
     EXPECT_EQ(p.panel().Flex_Media->columnWidth(0), 300);
     EXPECT_EQ(p.panel().Flex_Media->width(), p.panel().width() - p.panel().Frame1->width() - 3);
     QApplication::setActiveWindow(&h.mainw());
@@ -195,6 +201,49 @@ TEST(ExplorerInTheProgram, TheWindowsLoadReadsTheFavouritesIntoTheMenu) {
     EXPECT_EQ(h.app().lists.FavoriteFolders[1], "/fav/one");
     EXPECT_EQ(h.app().lists.FavoriteFolders[2], "");
     EXPECT_EQ(h.app().lists.FavoriteFolders[3], "/fav/three");
+}
+
+// What stops a performer from reaching a visible widget: it lies (partly)
+// outside its window, or something else is drawn over its middle.
+std::string Unreachable(QWidget* window, QWidget* w) {
+    if (!w->isVisible()) return "hidden";
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    if (!window->rect().contains(r)) {
+        return "outside the window: " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+               std::to_string(r.width()) + "x" + std::to_string(r.height()) + " in " +
+               std::to_string(window->width()) + "x" + std::to_string(window->height());
+    }
+    QWidget* top = window->childAt(r.center());
+    if (top != w && !w->isAncestorOf(top))
+        return std::string("covered by ") + (top ? top->objectName().toStdString() + " (" + top->metaObject()->className() + ")" : "nothing");
+    return {};
+}
+
+// At every screen size the performer plays on, every control of the explorer
+// lies inside the main window and above the bottom bar, and works: "+" adds
+// the shown folder to the favourites.
+TEST(ExplorerInTheProgram, EveryControlCanBeClickedAtEveryScreenSize) {
+    const std::pair<int, int> sizes[] = {{1024, 600}, {1280, 800}, {1920, 1080}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        HarnessOptions o;
+        o.width = width;
+        o.height = height;
+        ExplorerProgram p(o);
+        Harness& h = *p.h;
+        p.ShowExplorer();
+        h.RunFor(50);
+        MediaExplorerCtl& panel = p.panel();
+        std::vector<QWidget*> controls = {panel.CmdAddFav, panel.CmdDelFav, panel.CmdFav, panel.titoloRic,
+                                          panel.CmdFindNext, panel.cmdPrenota, panel.ButtonToF10, panel.CmdImport,
+                                          panel.DiscardButton, panel.Flex_Media, panel.Dir1, panel.Drive1};
+        for (QCheckBox* box : panel.Check_TipoFile) controls.push_back(box);
+        for (QWidget* w : controls) EXPECT_EQ(Unreachable(&h.mainw(), w), "") << w->objectName().toStdString();
+        h.boxes().answers.push_back(MsgAnswer::Yes);  // "Add to favourites?"
+        h.ClickWidget(panel.CmdAddFav);
+        EXPECT_EQ(h.app().lists.FavoriteFolders[1], panel.Folder());
+        SaveArtifact(h.Grab(), "explorer_" + std::to_string(width) + "x" + std::to_string(height));
+    }
 }
 
 }  // namespace wexp_explorer

@@ -8,10 +8,13 @@
 #include "playback/running_order.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
+#include "shell/ui/song_grid.h"
+#include "songlists/songlists_state.h"
 #include "songlists/pre_listen.h"
 #include "songlists/ui/pre_ascolto.h"
 #include "core/ui/controls.h"
 #include "core/ui/zv_fader.h"
+#include "tests/support/contrast.h"
 #include "tests/support/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +22,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTest>
 
 #include <cstdint>
 #include <filesystem>
@@ -54,6 +58,52 @@ void HideListFrame(Harness& h) {
 }
 
 PreAscolto* Panel(Harness& h) { return dynamic_cast<PreAscolto*>(h.Control("PreAscolto1")); }
+
+// A file the build made with the ffmpeg command (a minute of an 880 Hz tone
+// for long.mp3), copied into the program folder.
+std::string CopyMedia(const std::string& name, const std::string& folder) {
+    const std::string to = folder + "/" + name;
+    std::filesystem::copy_file(std::string(ZV_E2E_MEDIA) + "/" + name, to);
+    return to;
+}
+
+// A double-click on a cell of the song grid, as the mouse gives it.
+void DoubleClickCell(Harness& h, int row, int col) {
+    shell::SongGridWidget& grid = h.mainw().grid();
+    const QRect cell = grid.visualRect(grid.model()->index(row, col));
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    h.RunFor(30);
+}
+
+// The quick list of the dropped files, the first playing from a double-click
+// and the second booked after it.
+void PlayFirstOfQuickList(Harness& h, const std::vector<std::string>& files) {
+    h.Drop(files);
+    h.RunFor(50);
+    ASSERT_EQ(h.app().lists.CurrentSongList, kQuickList);
+    DoubleClickCell(h, 0, 0);
+    ASSERT_TRUE(h.RunUntil([&] { return h.app().media.SongKind == 2 && RecentRms(h, 100) > 0.1f; }, 3000));
+    ASSERT_EQ(h.app().play.NextSong.File, files[1]);
+    // The performer books the second song: "Book Song" in its cell's pop-up.
+    shell::SongGridWidget& grid = h.mainw().grid();
+    auto choice = h.ChooseInNextMenu("Prenota");
+    h.ClickWidget(grid.viewport(), Qt::RightButton, grid.visualRect(grid.model()->index(1, 0)).center());
+    h.RunFor(50);
+    ASSERT_TRUE(choice->found && choice->enabled);
+    ASSERT_EQ(h.app().play.NextSong.File, files[1]);
+}
+
+// A cue set late in the booked song, as the performer sets it: F moves the
+// pre-listen on 5 s at a time, J takes the position as the cue.
+int64_t CueAtAbout(Harness& h, int64_t ms) {
+    PreAscolto* panel = Panel(h);
+    h.Click("vbkPrea");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(h.RunUntil([&] { return h.app().media.Amp3dj->GetPosition(2) > 0; }, 3000));
+    while (h.app().media.Amp3dj->GetPosition(2) < ms) h.PressKey(Qt::Key_F, Qt::NoModifier, "f");
+    h.PressKey(Qt::Key_J, Qt::NoModifier, "j");
+    return h.app().play.PreListenCueMs;
+}
 
 HarnessOptions WithSecondDevice(int device) {
     HarnessOptions o;
@@ -163,6 +213,46 @@ TEST(PreListenRunning, AMixIntoTheBookedSongStartsItAtTheCue) {
     EXPECT_EQ(h.app().media.AudioStartMs, cue);
     EXPECT_GE(h.app().media.Amp3dj->GetPosition(h.app().media.CurrentDeck), cue);
     EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+}
+
+// However late in the booked song the cue lies, the song starts there and
+// sounds, whether the song on stage ends into it or mixes into it.
+TEST(PreListenRunning, ACueLateInTheBookedSongStartsItThere) {
+    for (const bool mix : {false, true}) {
+        SCOPED_TRACE(mix ? "crossfade" : "song end");
+        Harness h(WithSecondDevice(0));
+        const std::string playing = WriteToneWav(h.folder() + "/playing.wav", mix ? 30.0 : 6.0, 330);
+        const std::string booked = CopyMedia("long.mp3", h.folder());
+        const std::string third = WriteToneWav(h.folder() + "/third.wav", 5.0, 550);
+        PlayFirstOfQuickList(h, {playing, booked, third});
+        const int64_t cue = CueAtAbout(h, 40000);
+        ASSERT_GE(cue, 40000);
+        ASSERT_LT(cue, 50000);
+        if (mix) h.PressKey(Qt::Key_Y, Qt::NoModifier, "y");
+        ASSERT_TRUE(h.RunUntil([&] { return h.app().media.AudioFilePath == booked; }, 10000));
+        EXPECT_EQ(h.app().media.AudioStartMs, cue);
+        EXPECT_TRUE(h.RunUntil([&] { return !h.app().seq.peers.IsMixing && RecentRms(h, 100) > 0.1f; }, 8000));
+        EXPECT_GE(h.app().media.Amp3dj->GetPosition(h.app().media.CurrentDeck), cue);
+        EXPECT_EQ(h.app().play.NextSong.File, third);
+        EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+    }
+}
+
+// The panel's texts read on the dark stage: the playing time, "Gain" and the
+// cue, as the screen shows them.
+TEST(PreListenRunning, ThePanelsTextsReadOnTheStage) {
+    Harness h(WithSecondDevice(0));
+    const std::string playing = WriteToneWav(h.folder() + "/playing.wav", 20.0, 330);
+    const std::string booked = WriteToneWav(h.folder() + "/booked.wav", 20.0, 880);
+    PlayFirstOfQuickList(h, {playing, booked});
+    PreAscolto* panel = Panel(h);
+    CueAtAbout(h, 1000);
+    const QImage screen = h.Grab();
+    for (QLabel* label : {panel->LabelTime, panel->LabelGain, panel->labelPos}) {
+        ASSERT_TRUE(label->isVisible()) << label->text().toStdString();
+        const QRect r(label->mapTo(&h.mainw(), QPoint(0, 0)), label->size());
+        EXPECT_GE(test::TextContrast(screen, r), 4.5) << label->text().toStdString();
+    }
 }
 
 }  // namespace wexpprelisten

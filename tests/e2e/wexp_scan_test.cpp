@@ -111,5 +111,25 @@ TEST(ExplorerScanInTheProgram, AScanWithSubFoldersListsTheTreeSavesItAndComesBac
     EXPECT_EQ(again.panel().Folder(), r);
 }
 
+// A saved scan damaged on disk (here cut inside a row and followed by bytes
+// of something else) shows none of its rows: the first showing sets it aside
+// beside itself, says so on the status line and goes on as with no saved scan.
+TEST(ExplorerScanInTheProgram, ADamagedSavedScanIsSetAsideWithAMessage) {
+    const std::string damaged = std::string("3\r\n\"/gone\"\r\n\"/gone/one.mid\"\r\n\"/gone/tw") + std::string(40, '\0') +
+                                "\x8F\x13PK\x03\x04\r\n\"x\"\r\n";
+    HarnessOptions o;
+    o.prepareFolder = [&](const std::string& folder) {
+        std::ofstream(fs::path(folder) / "mediaindex.idx", std::ios::binary) << damaged;
+    };
+    ScanProgram p(std::move(o));
+    p.ShowExplorer();
+    for (const std::string& path : p.GridPaths()) EXPECT_EQ(path.find("/gone"), std::string::npos) << path;
+    const fs::path index = fs::path(p.h->folder()) / "mediaindex.idx";
+    EXPECT_EQ(p.h->StatusText(), "The saved scan (mediaindex.idx) was damaged and has been set aside: " + index.string() + ".bad");
+    EXPECT_FALSE(fs::exists(index));
+    EXPECT_EQ(FileBytes(index.string() + ".bad"), damaged);
+    EXPECT_TRUE(p.h->boxes().shown.empty());
+}
+
 }  // namespace wexp_scan
 }  // namespace zv::e2e

@@ -9,15 +9,19 @@
 #include "database/add_data_row.h"
 #include "platform/db/connection.h"
 #include "playback/playback_state.h"
+#include "playback/transport.h"
 #include "shell/shell_state.h"
 #include "shell/ui/mainw.h"
 #include "shell/ui/song_grid.h"
 #include "songlists/song_grid.h"
 #include "songlists/songlists_state.h"
+#include "tests/support/contrast.h"
+#include "tests/support/media_fixtures.h"
 #include "tests/support/song_library.h"
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,6 +141,159 @@ TEST(SongListsInTheProgram, AnArrowOnTheKeySinkShowsTheHiddenListAgain) {
     p.Press(sink, Qt::Key_Down);
     EXPECT_TRUE(p.control("FrameList").visible);
     EXPECT_EQ(p.grid().CellText(0, 1).toStdString(), "Alpha");
+}
+
+// A MIDI song of one second: four notes of a quarter second at 120 bpm.
+std::string ShortMidiSong(const std::string& path) {
+    using namespace test;
+    std::vector<SmfEv> t;
+    for (uint8_t key : {60, 62, 64, 65}) {
+        t.push_back(NoteOn(0, key, 100, 0));
+        t.push_back(NoteOn(0, key, 0, 240));
+    }
+    return WriteFileBytes(path, SmfBytes({t}));
+}
+
+// Every song played from a list is marked in its cell once it has ended,
+// whatever its kind: underlined, and on the played colour when the colour
+// option is on. The songs not played stay as they were.
+TEST(SongListsInTheProgram, ASongPlayedFromTheListIsMarkedInItsCell) {
+    constexpr int kExec = 0x40C020;  // 0xBBGGRR: a green no other cell shows
+    QTemporaryDir songs;
+    const std::string folder = songs.path().toStdString();
+    struct Song {
+        const char* title;
+        const char* type;
+        std::string file;
+    };
+    std::vector<Song> list = {
+        {"Midi song", "MID", ShortMidiSong(folder + "/midi.mid")},
+        {"Wave song", "WAV", test::WriteFileBytes(folder + "/wave.wav", test::ToneWavBytes(44100, 440))},
+        {"Left alone", "MID", ShortMidiSong(folder + "/alone.mid")},
+    };
+    HarnessOptions o;
+    o.options = [](Settings& st) {
+        st.ColorPlaying = true;
+        st.ExecColor = kExec;
+        st.AutoNext = false;
+        st.Autostart = 1;
+        st.AudioSilenceSkip = false;
+    };
+    o.prepareFolder = [&list](const std::string& programFolder) {
+        const std::filesystem::path file = test::CreateTestLibrary(programFolder);
+        auto c = platform::db::OpenConnection(file, platform::db::OpenMode::WorkerWrite);
+        ASSERT_NE(c, nullptr);
+        for (const Song& song : list) {
+            DataRow r;
+            r.list = 3;
+            r.title = song.title;
+            r.file = song.file;
+            r.type = song.type;
+            AddDataRow(c->db(), r);
+        }
+    };
+    Harness h(o);
+    shell::SongGridWidget& grid = h.mainw().grid();
+    h.PressKey(Qt::Key_F3);
+    ASSERT_EQ(h.app().lists.CurrentSongList, 3);
+    const QRgb exec = FromOptionColour(kExec);
+    auto underlined = [&](int row) {
+        return grid.model()->data(grid.model()->index(row, 0), Qt::FontRole).value<QFont>().underline();
+    };
+    // Cells on the played colour, as the screen shows them (the current
+    // cell shows the selection instead).
+    auto coloured = [&](int row) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        QRect box;
+        CountColour(h.Grab(&grid).copy(cell.translated(grid.viewport()->pos())), exec, &box);
+        return box.width() > cell.width() / 2;
+    };
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(list[static_cast<size_t>(row)].title);
+        ASSERT_FALSE(underlined(row));
+        const QRect cell = grid.visualRect(grid.model()->index(row, 0));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(h.RunUntil([&] { return h.app().play.CurrentSong.Title == list[static_cast<size_t>(row)].title; },
+                               3000));
+        // Played to its end; then the list is there again for the next choice.
+        ASSERT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) > 0.05f || h.NotesOn().size() > 0; }, 3000));
+        ASSERT_TRUE(h.RunUntil([&] { return !IsAnythingPlaying(h.app()); }, 5000));
+        h.RunFor(300);
+        // A MIDI song's play hides the list; an arrow on the stage shows it.
+        if (!grid.isVisible()) h.PressKey(Qt::Key_Down);
+        ASSERT_TRUE(grid.isVisible());
+        EXPECT_TRUE(underlined(row));
+    }
+    // The third song chosen: the two played show the colour, it does not.
+    h.ClickWidget(grid.viewport(), Qt::LeftButton, grid.visualRect(grid.model()->index(2, 0)).center());
+    EXPECT_TRUE(coloured(0));
+    EXPECT_TRUE(coloured(1));
+    EXPECT_FALSE(underlined(2));
+}
+
+// On the dark stage the search panel's captions and counter and the next
+// song's title in the bottom bar read, the title of a KAR song too (its type
+// colour is black unless the performer chose one).
+TEST(SongListsInTheProgram, TheSearchPanelAndTheNextTitleReadOnTheStage) {
+    ListProgram p;
+    Harness& h = *p.h;
+    p.Press(&h.mainw(), Qt::Key_F3);
+    const QRect first = p.grid().visualRect(p.grid().model()->index(0, 0));
+    QTest::mouseDClick(p.grid().viewport(), Qt::LeftButton, {}, first.center());
+    ASSERT_TRUE(h.RunUntil([&] { return h.app().play.NextSong.Title == "Alpha"; }, 3000));
+    h.RunFor(100);
+    auto readable = [&](const char* name) {
+        QWidget* w = h.Control(name);
+        if (!w) w = h.mainw().findChild<QWidget*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        if (!w) return;
+        EXPECT_TRUE(w->isVisible()) << name;
+        const QRect r(w->mapTo(&h.mainw(), QPoint(0, 0)), w->size());
+        EXPECT_GE(test::TextContrast(h.Grab(), r), 4.5) << name;
+    };
+    readable("labelTitleNext");
+    h.Click("cmdRicerca");
+    ASSERT_TRUE(h.RunUntil([&] { return h.app().shell.view.SearchActive; }, 2000));
+    for (const char* name : {"labelStitle", "LabelTotalSong", "LabelTot", "LabelText"}) readable(name);
+}
+
+// With no song loaded the stage logo shows, and the list opened over it
+// stays in front: every filled cell can be seen and clicked, at every screen
+// size the performer plays on.
+TEST(SongListsInTheProgram, TheLogoLiesUnderTheOpenedList) {
+    for (const auto& [width, height] : {std::pair{1024, 600}, {1280, 800}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        QTemporaryDir songs;
+        HarnessOptions o;
+        o.width = width;
+        o.height = height;
+        Harness h(o);
+        QWidget* logo = h.Control("ImageLogo");
+        ASSERT_TRUE(logo && logo->isVisible());
+        h.Drop({CopyTestFile("midi/twinkle.kar", songs.path().toStdString(), "One.kar"),
+                CopyTestFile("midi/twinkle.kar", songs.path().toStdString(), "Two.kar")});
+        h.RunFor(100);
+        shell::SongGridWidget& grid = h.mainw().grid();
+        ASSERT_TRUE(grid.isVisible());
+        EXPECT_TRUE(logo->isVisible());
+        for (int row = 0; row < 2; ++row) {
+            const QPoint at = grid.viewport()->mapTo(&h.mainw(), grid.visualRect(grid.model()->index(row, 0)).center());
+            QWidget* top = h.mainw().childAt(at);
+            EXPECT_TRUE(top == grid.viewport() || grid.isAncestorOf(top))
+                << "row " << row << " under " << (top ? top->objectName().toStdString() : "nothing");
+        }
+        // Where the logo and the list frame overlap, the list is in front.
+        QWidget* frame = h.Control("FrameList");
+        const QRect frameRect(frame->mapTo(&h.mainw(), QPoint(0, 0)), frame->size());
+        const QRect logoRect(logo->mapTo(&h.mainw(), QPoint(0, 0)), logo->size());
+        const QRect both = frameRect.intersected(logoRect);
+        if (!both.isEmpty()) {
+            QWidget* top = h.mainw().childAt(both.center());
+            EXPECT_TRUE(top == frame || frame->isAncestorOf(top))
+                << "the list's frame under " << (top ? top->objectName().toStdString() : "nothing");
+        }
+        SaveArtifact(h.Grab(), "grid_two_songs_" + std::to_string(width) + "x" + std::to_string(height));
+    }
 }
 
 }  // namespace wlst_grid

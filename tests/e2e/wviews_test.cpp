@@ -50,6 +50,16 @@ bool DockedAtBottom(Harness& h, const char* panel) {
     return p && p->isVisible() && p->x() == 0 && p->y() + p->height() == w.height() && p->width() == w.width();
 }
 
+// The media explorer lies along the bottom on the bottom bar, so that the
+// bar never covers its lower rows.
+bool OnTheBottomBar(Harness& h, const char* panel) {
+    QWidget* p = h.Control(panel);
+    QWidget* bar = h.Control("FrameBottom");
+    const QWidget& w = h.mainw();
+    return p && bar && p->isVisible() && bar->isVisible() && p->x() == 0 && p->y() + p->height() == bar->y() &&
+           p->width() == w.width();
+}
+
 bool Shown(Harness& h, const char* name) {
     QWidget* w = h.Control(name);
     return w && w->isVisible();
@@ -78,7 +88,7 @@ TEST(ViewsInTheProgram, TheViewMenuSwitchesThePanels) {
     EXPECT_TRUE(DockedAtBottom(h, "EditControl"));
 
     Choose(h, "PopVisualizzazione", "PopExplorer");
-    EXPECT_TRUE(DockedAtBottom(h, "MediaExplorer"));
+    EXPECT_TRUE(OnTheBottomBar(h, "MediaExplorer"));
     EXPECT_FALSE(Shown(h, "EditControl"));
     EXPECT_FALSE(h.app().shell.view.EditViewVisible);
 
@@ -133,7 +143,7 @@ TEST(ViewsInTheProgram, QuickIconsAndTheDoubleClick) {
     h.Click("quickIco(8)");
     EXPECT_TRUE(DockedAtBottom(h, "EditControl"));
     h.Click("quickIco(1)");
-    EXPECT_TRUE(DockedAtBottom(h, "MediaExplorer"));
+    EXPECT_TRUE(OnTheBottomBar(h, "MediaExplorer"));
     h.Click("quickIco(0)");
     EXPECT_FALSE(Shown(h, "MediaExplorer"));
     EXPECT_FALSE(h.Control("quickIco(4)")->isEnabled());

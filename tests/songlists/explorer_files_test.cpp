@@ -147,6 +147,44 @@ TEST(MediaIndexFile, ReadsThePathLinesThatAreThere) {
     }
 }
 
+TEST(MediaIndexFile, OnlyAFileThatReadsWholeGivesRows) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool whole;
+    };
+    const std::string two = "2\r\n\"/m\"\r\n\"/m/a.mid\"\r\n\"/m/b.mid\"\r\n";
+    const Case cases[] = {
+        {"as written", two, true},
+        {"as written with no file", FormatMediaIndex("/m", {}), true},
+        {"LF alone", "1\n\"/m\"\n\"/m/a.mid\"\n", true},
+        {"a quote inside a path", "1\r\n\"/m\"\r\n\"/m/say \"hi\".kar\"\r\n", true},
+        {"cut inside its last line", two.substr(0, two.size() - 5), false},
+        {"cut after a line", two.substr(0, two.size() - 12), false},
+        {"a count larger than its lines", "2000000000\r\n\"/m\"\r\n\"/m/a.mid\"\r\n", false},
+        {"more lines than its count", "1\r\n\"/m\"\r\n\"/m/a.mid\"\r\n\"/m/b.mid\"\r\n", false},
+        {"a count that is no number", "x9\r\n\"/m\"\r\n\"/m/a.mid\"\r\n", false},
+        {"a count of 0", "0\r\n\"/m\"\r\n", false},
+        {"a line without its quotes", "2\r\n\"/m\"\r\n/m/a.mid\r\n\"/m/b.mid\"\r\n", false},
+        {"bytes of another file", std::string("2\r\n\"/m\"\r\n\"/m/\0\x01\xFF\"\r\n\"/m/b.mid\"\r\n", 31), false},
+        {"empty", "", false},
+    };
+    ExplorerFilesRig r;
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsWholeMediaIndex(c.text), c.whole) << c.what;
+        WriteAll(MediaIndexPath(r.app), c.text);
+        const SavedMediaIndex saved = ReadMediaIndex(MediaIndexPath(r.app));
+        EXPECT_EQ(saved.state, c.whole ? SavedMediaIndex::State::Whole : SavedMediaIndex::State::Damaged) << c.what;
+        if (!c.whole) {
+            EXPECT_TRUE(saved.index.paths.empty() && saved.index.folder.empty()) << c.what;
+        }
+    }
+    // Set aside, it is gone from its place and kept beside it.
+    ASSERT_TRUE(SetAsideMediaIndex(MediaIndexPath(r.app)));
+    EXPECT_EQ(ReadMediaIndex(MediaIndexPath(r.app)).state, SavedMediaIndex::State::Missing);
+    EXPECT_EQ(ReadAll(MediaIndexPath(r.app).string() + ".bad"), "");
+}
+
 TEST(MediaIndexFile, GivesAtMostAMillionRows) {
     std::string text = "x\r\n\"/m\"\r\n";
     const std::string line = "\"/m/a.mid\"\n";
@@ -157,22 +195,23 @@ TEST(MediaIndexFile, GivesAtMostAMillionRows) {
 
 TEST(MediaIndexFile, RoundTripsInEitherEncoding) {
     ExplorerFilesRig r;
-    EXPECT_FALSE(ReadMediaIndex(MediaIndexPath(r.app)));  // no file: nothing to restore
+    // No file: nothing to restore.
+    EXPECT_EQ(ReadMediaIndex(MediaIndexPath(r.app)).state, SavedMediaIndex::State::Missing);
 
     const std::vector<std::string> cp1252 = {"/m/Chanson é.mp3", "/m/b.mid"};
     ASSERT_TRUE(SaveMediaIndex(r.app, "/m", cp1252));
     EXPECT_EQ(ReadAll(MediaIndexPath(r.app)), "2\r\n\"/m\"\r\n\"/m/Chanson \xE9.mp3\"\r\n\"/m/b.mid\"\r\n");
     auto back = ReadMediaIndex(MediaIndexPath(r.app));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->paths, cp1252);
+    ASSERT_EQ(back.state, SavedMediaIndex::State::Whole);
+    EXPECT_EQ(back.index.paths, cp1252);
 
     const std::vector<std::string> utf8 = {"/m/Жизнь.mp3", "/m/Chanson é.mp3"};
     ASSERT_TRUE(SaveMediaIndex(r.app, "/m/Песни", utf8));
     EXPECT_EQ(ReadAll(MediaIndexPath(r.app)), "2\r\n\"/m/Песни\"\r\n\"/m/Жизнь.mp3\"\r\n\"/m/Chanson é.mp3\"\r\n");
     back = ReadMediaIndex(MediaIndexPath(r.app));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->folder, "/m/Песни");
-    EXPECT_EQ(back->paths, utf8);
+    ASSERT_EQ(back.state, SavedMediaIndex::State::Whole);
+    EXPECT_EQ(back.index.folder, "/m/Песни");
+    EXPECT_EQ(back.index.paths, utf8);
     EXPECT_TRUE(r.boxes->shown.empty());
 }
 

@@ -81,10 +81,15 @@ public:
     void Resume(int slot) override {
         if (auto* amp = Amp()) amp->Resume(slot);
     }
+    // Slot 0 is also an audio deck: between videos it may hold the booked
+    // next song, loaded ahead, which every stop of the song on stage would
+    // otherwise close. Only the video this object loaded is stopped and closed.
     void Stop(int slot) override {
+        if (!HoldsVideo(slot)) return;
         if (auto* amp = Amp()) amp->Stop(slot);
     }
     void Close(int slot) override {
+        if (!HoldsVideo(slot)) return;
         if (auto* amp = Amp()) amp->Close(slot);
         if (slot != kVideoSlot) return;
         ReleasePictures();
@@ -180,6 +185,8 @@ private:
         if (ownsPictures_) ReleaseVideo(app_);
         ownsPictures_ = false;
     }
+
+    bool HoldsVideo(int slot) const { return slot != kVideoSlot || !path_.empty(); }
 
     App& app_;
     std::array<Output, 2> outputs_{};

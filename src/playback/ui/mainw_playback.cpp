@@ -26,6 +26,9 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zv {
 
 namespace {
@@ -157,12 +160,32 @@ void MainwPlaybackPeers::SetWaitSubtitle(const std::string& subtitle) {
     wait->SUBTITLE->repaint();
 }
 
+namespace {
+
+double RelativeLuminance(const QColor& c) {
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+
+// A song type's colour where it reads on the bar, else the bar's own ink
+// (-1): the MIDI colour is black by default, and the bar lies on the dark
+// stage.
+int ReadableOn(int rgb, const QColor& back) {
+    if (rgb < 0) return rgb;
+    double a = RelativeLuminance(shell::ColorFromRgb(rgb)), b = RelativeLuminance(back);
+    if (a < b) std::swap(a, b);
+    return (a + 0.05) / (b + 0.05) >= 4.5 ? rgb : -1;
+}
+
+}  // namespace
+
 void MainwPlaybackPeers::ShowSongTypeLabels(const std::string& path) {
     (void)path;
     const SongTypeLabels& l = app_.play.Labels;
     Controls& c = w_.shell().controls();
     if (c.has("LabelTitle")) c.at("LabelTitle").foreColor = l.TitleColor;
-    if (c.has("labelTitleNext")) c.at("labelTitleNext").foreColor = l.NextTitleColor;
+    if (c.has("labelTitleNext"))
+        c.at("labelTitleNext").foreColor = ReadableOn(l.NextTitleColor, shell::ColorFromRgb(app_.core.opt.BackgroundColor));
     // The badges, where the window has them.
     const struct {
         const char* name;

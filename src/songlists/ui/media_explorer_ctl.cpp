@@ -69,6 +69,7 @@ constexpr int kSlotPathNotFound = 593;
 constexpr int kSlotStop = 1094;
 constexpr int kSlotRefreshPlaces = 1095;
 constexpr int kSlotHome = 1096;
+constexpr int kSlotIndexSetAside = 1240;
 constexpr int kSlotSearchBox = 1097;
 
 constexpr int kFrameWidth = 300;
@@ -516,8 +517,20 @@ void MediaExplorerCtl::SaveMediaIndex() {
 }
 
 void MediaExplorerCtl::LeggiIndiciDafile() {
-    const std::optional<MediaIndex> index = ReadMediaIndex(MediaIndexPath(app_));
-    if (!index) return;
+    const fs::path file = MediaIndexPath(app_);
+    const SavedMediaIndex saved = ReadMediaIndex(file);
+    if (saved.state == SavedMediaIndex::State::Missing) return;
+    if (saved.state == SavedMediaIndex::State::Damaged) {
+        // Rows guessed out of a damaged file would be paths that were never
+        // scanned: none is shown, and the file goes aside so the next scan
+        // writes a new one.
+        model_->Reset({});
+        fs::path shown = file;
+        if (SetAsideMediaIndex(file)) shown += ".bad";
+        ShowStatus(app_.core.services, Text(app_, kSlotIndexSetAside) + shown.string());
+        return;
+    }
+    const MediaIndex* index = &saved.index;
     std::vector<ExplorerRow> rows;
     rows.reserve(index->paths.size());
     for (const std::string& p : index->paths)

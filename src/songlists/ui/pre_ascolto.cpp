@@ -7,7 +7,9 @@
 #include "songlists/songlists_state.h"
 
 #include <QHideEvent>
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
@@ -57,7 +59,13 @@ vbkFlat* FlatButton(QWidget* parent, const QString& caption, const QRect& r) {
 }  // namespace
 
 PreAscolto::PreAscolto(App& app, QWidget* parent) : QWidget(parent), app_(app) {
+    // The panel lies on the dark stage: a face of its own with light ink, so
+    // its time, gain and cue labels read whatever the stage shows.
     setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(34, 34, 34));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
     // Row 1: the playing position, the gain and the cue point.
     SliderAv = new ZvFader(Qt::Horizontal, this);
     SliderAv->setObjectName("SliderAv");

@@ -14,7 +14,9 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -37,6 +39,13 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 SearchCtl::SearchCtl(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     const LanguageState& lang = app_.core.lang;
+    // The panel lies on the dark stage: a face of its own with light ink, so
+    // its captions and counter read whatever the stage shows.
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(34, 34, 34));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    setPalette(pal);
     auto label = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
         l->setObjectName(name);

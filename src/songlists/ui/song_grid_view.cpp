@@ -105,6 +105,11 @@ void InstallSongListWindow(App& app, shell::Mainw& w) {
     }
     model->SetBaseFont(grid.font());
     if (!dynamic_cast<SongGridDelegate*>(grid.itemDelegate())) grid.setItemDelegate(new SongGridDelegate(&grid));
+    // The stage logo shows whenever no song is loaded, which is when the
+    // performer chooses from the list: it lies under the list frame, never
+    // over its cells.
+    if (QWidget* logo = w.control("ImageLogo"))
+        if (QWidget* frame = w.control("FrameList")) logo->stackUnder(frame);
     auto window = std::make_shared<MainwSongListWindow>(app, w, *model);
     shell::Mainw* win = &w;
     window->layoutMonitorGrid = [&app, win] { zv::LayoutMonitorSongGrid(app, *win); };

@@ -276,10 +276,13 @@ TEST(ExplorerIndex, TheFirstShowingRestoresTheLastScanOrListsTheFolder) {
         const char* what;
         const char* index;  // nullptr: no file
         bool restored;
+        bool damaged = false;
     };
     const Case cases[] = {
         {"three files come back sorted", "3\r\n\"%F\"\r\n\"/z/c.mid\"\r\n\"/z/A.mid\"\r\n\"/z/b.mid\"\r\n", true},
-        {"a huge N is not trusted", "2000000000\r\n\"%F\"\r\n\"/z/c.mid\"\r\n\"/z/A.mid\"\r\n\"/z/b.mid\"\r\n", true},
+        // A count beyond its lines: a file cut short, set aside unread.
+        {"a huge N is set aside", "2000000000\r\n\"%F\"\r\n\"/z/c.mid\"\r\n\"/z/A.mid\"\r\n\"/z/b.mid\"\r\n", false,
+         true},
         {"one file is replaced by a listing", "1\r\n\"%F\"\r\n\"/z/c.mid\"\r\n", false},
         {"no index: a listing", nullptr, false},
     };
@@ -303,7 +306,9 @@ TEST(ExplorerIndex, TheFirstShowingRestoresTheLastScanOrListsTheFolder) {
             EXPECT_EQ(r.Total(), "Total : 3") << c.what;
         } else {
             // A listing of the folder Dir1 shows: the saved one when a list was read.
-            const fs::path listed = c.index ? saved : r.base / "start";
+            const fs::path listed = c.index && !c.damaged ? saved : r.base / "start";
+            EXPECT_EQ(fs::exists(r.program / "mediaindex.idx.bad"), c.damaged) << c.what;
+            EXPECT_EQ(fs::exists(r.program / "mediaindex.idx"), c.index && !c.damaged) << c.what;
             EXPECT_EQ(r.Paths(), (std::vector<std::string>{(listed / "one.mid").string()})) << c.what;
             EXPECT_EQ(r.panel->listing().WalksStarted(), walks + 1) << c.what;
         }
