@@ -7,7 +7,10 @@
 // window's visibility, focus and logo are the running order's window
 // (IPlaybackWindow); the labels, the slider and the locator rows are this
 // window interface, which the main window implements
-// (playback/ui/transport_controls.h) and tests record.
+// (playback/ui/transport_controls.h) and tests record. The running order's
+// transport code writes it (playback/tempo_key.h); it sits in this layer so
+// that the locators and the display tick, below the running order, read it
+// directly (app.controls).
 
 #include <atomic>
 #include <cstdint>
