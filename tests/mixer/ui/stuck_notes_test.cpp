@@ -163,10 +163,11 @@ protected:
     }
 
     // The song times of one pass's operations: a seeded number of them,
-    // anywhere before the song's last event.
+    // anywhere but in the song's last second (the tick that plays the last
+    // event also stops the clock).
     std::vector<double> OperationTimes(double songEnd) {
         std::vector<double> at(std::uniform_int_distribution<std::size_t>(kMinOpsPerPass, 2 * kMinOpsPerPass)(ops));
-        std::uniform_real_distribution<double> when(0.0, songEnd);
+        std::uniform_real_distribution<double> when(0.0, songEnd - 1000.0);
         for (double& t : at) t = when(ops);
         std::sort(at.begin(), at.end());
         return at;
