@@ -80,8 +80,13 @@ function(zv_engine_libraries)
     target_link_libraries(zv_obj_${name} PUBLIC ${ZV_SYSLIBS_${name}})
     list(APPEND libs zv_obj_${name})
   endforeach()
+  # The composition root of the states (App's constructor): it includes every
+  # state's header, so it lives with the wiring in app/, outside the core;
+  # everything that builds an App links it through the engine.
+  add_library(zv_obj_app_states OBJECT ${PROJECT_SOURCE_DIR}/app/app_states.cpp)
+  zv_common(zv_obj_app_states)
   add_library(zv_engine STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-  target_link_libraries(zv_engine PUBLIC ${libs} zv_platform)
+  target_link_libraries(zv_engine PUBLIC ${libs} zv_obj_app_states zv_platform)
 endfunction()
 
 function(zv_ui_library)
@@ -98,6 +103,7 @@ endfunction()
 function(zv_executable)
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/app/*.cpp)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/app_states\\.cpp$")  # in the engine (zv_obj_app_states)
   add_library(zv_app STATIC ${srcs} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
   zv_common(zv_app)
   target_link_libraries(zv_app PUBLIC zv_ui)
@@ -185,6 +191,8 @@ function(zv_tests)
   # Relative to tests/: a checkout whose own path holds "/fuzz/" keeps its suites.
   list(FILTER all EXCLUDE REGEX "/tests/fuzz/")
   list(FILTER all EXCLUDE REGEX "/tests/e2e/")
+  # Data, not suites (the include check's fixture tree has sources of its own).
+  list(FILTER all EXCLUDE REGEX "/tests/data/")
   set(engine ${all})
   list(FILTER engine EXCLUDE REGEX "/ui/")
   set(ui ${all})
@@ -312,7 +320,7 @@ function(zv_tests)
     if(NOT mine)
       continue()
     endif()
-    set(objs)
+    set(objs zv_obj_app_states)
     foreach(dep IN LISTS ZV_DEPS_${sub})
       list(APPEND objs zv_obj_${dep})
     endforeach()
@@ -430,6 +438,22 @@ function(zv_tests)
       target_compile_definitions(${t} PRIVATE ZV_VIDEO_MEDIA="${video_media}")
     endif()
   endforeach()
+endfunction()
+
+# The layer check over src/ (cmake/include_check.cpp), from the layer chain and
+# the "Upward includes" table of ARCHITECTURE.md; its own fixture shows that it
+# finds what it should (an include upward, an engine file including a window's
+# header, one of the wiring's, a stale table row) and lets the rest through.
+function(zv_include_check)
+  add_executable(zv_include_check ${PROJECT_SOURCE_DIR}/cmake/include_check.cpp)
+  target_compile_options(zv_include_check PRIVATE ${ZV_WARNINGS})
+  add_test(NAME include_layers
+           COMMAND zv_include_check ${PROJECT_SOURCE_DIR}/ARCHITECTURE.md ${PROJECT_SOURCE_DIR}/src)
+  set(fixture ${PROJECT_SOURCE_DIR}/tests/data/include_check)
+  add_test(NAME include_layers_finds_faults
+           COMMAND zv_include_check ${fixture}/ARCHITECTURE.md ${fixture}/src)
+  set_tests_properties(include_layers_finds_faults PROPERTIES PASS_REGULAR_EXPRESSION
+    "^high/ui/panel.h:3: includes \"app/wiring.h\", the wiring\nloose/file.h: its folder has no place in the layer chain\nlow/bad.cpp:3: includes \"high/top.h\", of `high`, above `low`\nlow/bad.cpp:4: includes \"low/ui/window.h\", a window's header, from engine code\nlow/sub/deep.cpp:1: includes \"mid/middle.h\", of `mid`, above `low/sub`\nthe Upward includes table names `low/gone.cpp` including `high/top.h`, which it no longer does \\(remove the row\\)\n9 files checked against 5 ranked folders, 6 findings\n$")
 endfunction()
 
 function(zv_benchmarks)

@@ -77,8 +77,8 @@ private:
 void Book(App& app, const std::string& file, int64_t cueMs) {
     app.play.NextSong = SongEntry{"bench", file, "MP3", 0};
     app.play.NextIsStop = false;
-    app.play.PreListenCueMs = cueMs;
-    app.play.PreListenCueFile = file;
+    app.media.PreListenCueMs = cueMs;
+    app.media.PreListenCueFile = file;
 }
 
 // PLAY (load, seek to the onset, play) to the first sounding frame written

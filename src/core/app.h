@@ -3,9 +3,11 @@
 // Production code reaches state through the one App made in main(); every
 // test builds its own fresh App. There are no other mutable globals.
 //
-// The states are built in src/core/app.cpp and only named here, so that a
-// change to one state's header rebuilds only the files that use that state:
-// a file that reads `app.seq` includes "sequencer/sequencer_state.h" itself.
+// The states are only named here: they are made by the composition root
+// (app/app_states.cpp, which defines App's constructor and destructor), so
+// the core depends on no subsystem above it and a change to one state's
+// header rebuilds only the files that use that state: a file that reads
+// `app.seq` includes "sequencer/sequencer_state.h" itself.
 
 #include <memory>
 
@@ -28,6 +30,7 @@ struct MixerState;
 struct ImportState;
 
 struct App {
+    // Makes every state (app/app_states.cpp).
     App();
     ~App();
     App(const App&) = delete;

@@ -7,7 +7,7 @@
 #include "song/lyric_engine.h"
 #include "sequencer/song_bridge.h"
 #include "media/media_state.h"
-#include "playback/tempo_key_state.h"
+#include "media/transport_controls_state.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
 #include "media/song_kind.h"

@@ -17,9 +17,9 @@
 #include "core/core_state.h"
 #include "karaoke/karaoke_state.h"
 #include "media/media_state.h"
+#include "media/song_kind.h"
+#include "media/transport_controls_state.h"
 #include "media/video/video_state.h"
-#include "playback/playback_state.h"
-#include "playback/tempo_key_state.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
 
@@ -133,7 +133,7 @@ void MidiMeterStep(App& app) {
 
 // B2.17 / B3.7: the audio level, UI-thread state.
 void AudioMeterStep(App& app) {
-    int& level = app.play.AudioLevel;
+    int& level = app.media.AudioLevel;
     int bar = 0;
     if (level > 10) {
         bar = level;

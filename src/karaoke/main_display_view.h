@@ -72,21 +72,4 @@ public:
     virtual void ShowTransientMessage(const std::string& text) = 0;
 };
 
-// A view that shows nothing: for runs without a main window (the render
-// tool) and as a base for tests that need one answer only.
-class NullMainDisplayView : public MainDisplayView {
-public:
-    MainViewFlags Flags() const override { return {}; }
-    void SetLabel(MainLabel, const std::string&) override {}
-    void SetCountdownColor(uint32_t) override {}
-    void SetSliderTime(int) override {}
-    void SetMidiMeter(int) override {}
-    void SetAudioMeter(int) override {}
-    bool ImageLogoVisible() const override { return false; }
-    bool Logo2Visible() const override { return false; }
-    std::string SongMediaPath() const override { return {}; }
-    void ShowCdgPicture(const QImage&) override {}
-    void ShowTransientMessage(const std::string&) override {}
-};
-
 }  // namespace zv

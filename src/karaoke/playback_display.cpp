@@ -5,7 +5,7 @@
 #include "karaoke/karaoke_state.h"
 #include "karaoke/main_layout.h"
 #include "karaoke/monitor_layout.h"
-#include "playback/playback_state.h"
+#include "media/media_state.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
 
@@ -23,7 +23,7 @@ void ClearPlaybackDisplay(App& app) {
     if (d->MixerFrameVisible()) d->RedrawMixerFrame();
     // 2. (No sample pad shows a picture: the pictures are always cleared.)
     const bool monitor = d->MonitorShown();
-    if (!app.play.LogoAlreadyHidden) {
+    if (!app.media.LogoAlreadyHidden) {
         d->ShowIdleLogo();
         if (monitor) {
             d->HideMonitorVideo();

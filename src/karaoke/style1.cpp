@@ -7,7 +7,7 @@
 #include "karaoke/lyric_text.h"
 #include "karaoke/main_layout.h"
 #include "media/media_state.h"
-#include "playback/playback_state.h"
+#include "media/song_kind.h"
 #include "sequencer/sequencer_state.h"
 #include "song/song_model.h"
 

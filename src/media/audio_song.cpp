@@ -13,7 +13,7 @@
 #include "sequencer/song_bridge.h"
 #include "core/core_state.h"
 #include "media/media_state.h"
-#include "playback/playback_state.h"
+#include "song/song_entry.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/shell_state.h"
 #include "song/song_model.h"
@@ -112,7 +112,8 @@ int64_t StartLocatorMs(const App& app) {
 
 void MarkSongPlayed(App& app) {
     // ID 0 (a file from outside the library) is never marked.
-    if (app.play.CurrentSong.ID != 0) app.seq.SongPlayed.insert(app.play.CurrentSong.ID);
+    if (!app.media.hooks.CurrentSong) return;
+    if (const std::int64_t id = app.media.hooks.CurrentSong().ID; id != 0) app.seq.SongPlayed.insert(id);
 }
 
 void ClearSongLyrics(App& app) {
@@ -215,16 +216,16 @@ void LoadAudio(App& app, const std::string& path) {
     m.LabelTotal = amp->LengthText(deck);
     m.LabelTempo = TempoLabel(m.AudioTempoFactor);
     m.AudioLengthMs = amp->GetLength(deck);
-    SongEntry& song = app.play.CurrentSong;
-    if (song.ID != 0) {
-        m.LabelTitle = song.Title;
+    SongEntry* song = m.hooks.CurrentSong ? &m.hooks.CurrentSong() : nullptr;
+    if (song && song->ID != 0) {
+        m.LabelTitle = song->Title;
     } else {
         std::string name = std::filesystem::path(path).filename().string();
         m.LabelTitle = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
-        song.File = path;
+        if (song) song->File = path;
     }
     m.SongKind = 2;
-    m.IsAudioGroove = Upper(song.Type) == "AGV";
+    m.IsAudioGroove = song && Upper(song->Type) == "AGV";
     if (m.window) m.window->ShowAudioSongLabels();
 
     // 15.
@@ -239,7 +240,7 @@ void PlayAudio(App& app) {
     const int deck = m.CurrentDeck;
 
     // 2. Start position.
-    if (int64_t cue = app.play.TakePreListenCue(m.AudioFilePath); cue != 0) {
+    if (int64_t cue = app.media.TakePreListenCue(m.AudioFilePath); cue != 0) {
         m.AudioStartMs = cue;
     } else {
         if (int64_t loc = StartLocatorMs(app); loc != 0) m.AudioStartMs = loc;

@@ -10,7 +10,6 @@
 #include "media/media_state.h"
 #include "platform/audio/audio_decoder.h"
 #include "platform/midi/gm_synth_port.h"
-#include "playback/player_events.h"
 #include "sequencer/offline_render.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
@@ -66,7 +65,7 @@ public:
     }
 
     void OnAudioEvent(const platform::AudioEvent& ev) override {
-        OnPlayerEvent(app_, ev);
+        if (app_.media.hooks.PlayerEvent) app_.media.hooks.PlayerEvent(ev);
         // Messages a load left behind come after its event hid the label.
         if (ev.code == platform::kEvLoaded || ev.code == platform::kEvLoadedAsync) ShowPendingAudioNotices(app_);
         if (afterEvent_) afterEvent_(ev);

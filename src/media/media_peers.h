@@ -1,8 +1,9 @@
 #pragma once
 // What the audio and video song code reaches above its own layer. The
 // sequencer, the song model, CD+G and the core services are called
-// directly; the running order's reading desk is a hook the wiring installs
-// (playback/app_media_hooks.h), and the main window's labels and the
+// directly; the running order's reading desk, current song and player-event
+// handlers are hooks the wiring installs (playback/app_media_hooks.h), and
+// the main window's labels and the
 // program's wait window are a window interface the main window implements
 // (playback/ui/mainw_media_window.h).
 
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace zv {
+
+namespace platform {
+struct AudioEvent;
+}
+struct SongEntry;
 
 struct MediaHooks {
     // The reading desks (main window and karaoke monitor) show a TXT or RTF
@@ -28,6 +34,14 @@ struct MediaHooks {
     // The equaliser's set-up: the mixer's three band faders back to 0
     // (positions only: the bands are set already).
     std::function<void()> ResetEqualizerSliders;
+    // The running order's current song: the audio and video loads show its
+    // title and type, a plain file's load completes it with its path, and a
+    // start marks its ID played (absent: every song plays as a plain file
+    // and nothing is marked).
+    std::function<SongEntry&()> CurrentSong;
+    // Each event of the audio player component, on the UI thread: the
+    // running order's handlers (ends of songs, levels, loads, cue points).
+    std::function<void(const platform::AudioEvent&)> PlayerEvent;
 
     void Check(HookCheck& c) const {
         c("MediaHooks.LoadReadingDeskText", LoadReadingDeskText);
@@ -36,6 +50,8 @@ struct MediaHooks {
         c("MediaHooks.SongAuthor", SongAuthor);
         c("MediaHooks.SongInterpreter", SongInterpreter);
         c("MediaHooks.ResetEqualizerSliders", ResetEqualizerSliders);
+        c("MediaHooks.CurrentSong", CurrentSong);
+        c("MediaHooks.PlayerEvent", PlayerEvent);
     }
 };
 

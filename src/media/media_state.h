@@ -50,6 +50,31 @@ struct MediaState {
     // The lyric sheet (TXT or RTF) attached to the song by its stored settings.
     std::string SongTextFile;
     int64_t AudioPosMs = 0;  // last displayed position
+    // The cue point the pre-listen chose for the booked next song (the
+    // player's cue event sets it), and that song's file: a start of an audio
+    // song takes it through TakePreListenCue.
+    std::int64_t PreListenCueMs = 0;
+    std::string PreListenCueFile;
+    // The cue point for a start of `path`: the cue only when it was chosen
+    // for that file, else 0. Either way the cue is used up.
+    std::int64_t TakePreListenCue(const std::string& path) {
+        auto slashes = [](std::string s) {
+            for (char& c : s)
+                if (c == '\\') c = '/';
+            return s;
+        };
+        const bool mine = !PreListenCueFile.empty() && slashes(path) == slashes(PreListenCueFile);
+        const std::int64_t cue = mine ? PreListenCueMs : 0;
+        PreListenCueMs = 0;
+        PreListenCueFile.clear();
+        return cue;
+    }
+    // The level of the current deck for the meter, 0 to 99: set by the
+    // player's level event, shown and lowered by the display tick (UI thread).
+    int AudioLevel = 0;
+    // The running order loads the next song while the idle logo is already
+    // down: the song's steps and the idle display leave the logo as it is.
+    bool LogoAlreadyHidden = false;
 
     // Second track (slot 17 or a MIDI file on the sequencer); which of the two
     // the song has is the sequencer's SecondTrackIsAudio / SecondTrackIsMidi.

@@ -7,7 +7,6 @@
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/channel_menus.h"
-#include "shell/shell_state.h"
 #include "song/song_model.h"
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "mixer/channel_panel_state.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
-#include "shell/shell_state.h"
 #include "song/song_model.h"
 #include "songsettings/channel_defaults.h"
 #include "songsettings/songsettings_state.h"

@@ -6,7 +6,6 @@
 #include "mixer/number_box.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
-#include "shell/shell_state.h"
 
 #include <algorithm>
 

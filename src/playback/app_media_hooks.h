@@ -1,12 +1,13 @@
 #pragma once
-// The audio song code's hook into the running order: its lyric sheet goes
-// to the reading desks.
+// The audio and video song code's hooks into the running order: an audio
+// song's lyric sheet goes to the reading desks, the loads name the current
+// song, and the audio player's events reach their handlers.
 
 namespace zv {
 
 struct App;
 
-// Fills every hook of app.media.hooks.
+// Fills the running order's hooks of app.media.hooks.
 void InstallMediaHooks(App& app);
 
 }  // namespace zv

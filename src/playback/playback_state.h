@@ -56,31 +56,12 @@ struct PlaybackState {
     bool ListStopsAfterSong = false;
     bool MelodyWasMuted = false;
     bool LoadingNextSong = false;
-    bool LogoAlreadyHidden = false;
     SongEntry CurrentSong;
     SongEntry NextSong;
     SongEntry ExplorerSong;
-    std::int64_t PreListenCueMs = 0;
-    // The song the cue point was chosen for (the booked NextSong's file).
-    std::string PreListenCueFile;
-    // The cue point for a start of `path`: the cue only when it was chosen
-    // for that file, else 0. Either way the cue is used up.
-    std::int64_t TakePreListenCue(const std::string& path) {
-        auto slashes = [](std::string s) {
-            for (char& c : s)
-                if (c == '\\') c = '/';
-            return s;
-        };
-        const bool mine = !PreListenCueFile.empty() && slashes(path) == slashes(PreListenCueFile);
-        const std::int64_t cue = mine ? PreListenCueMs : 0;
-        PreListenCueMs = 0;
-        PreListenCueFile.clear();
-        return cue;
-    }
     std::array<double, 2> DeckBpm{};
     std::array<int, 2> DeckWaveformPercent{};
     std::array<bool, 2> DeckNeedsRefresh{};
-    int AudioLevel = 0;
     int BatchRenderPercent = 0;
     bool BatchRenderBusy = false;
     bool InRenderFinished = false;

@@ -58,10 +58,9 @@ void OpenFinished(App& app, int p, int result) {
 }
 
 void Level(App& app, int p, int left, int right) {
-    PlaybackState& s = app.play;
     if (p != app.media.CurrentDeck) return;
     const int l = std::clamp(left, 0, 31000), r = std::clamp(right, 0, 31000);
-    s.AudioLevel = static_cast<int>(std::clamp<long>(RoundHalfEven((l + r) * 0.0016), 0, 99));
+    app.media.AudioLevel = static_cast<int>(std::clamp<long>(RoundHalfEven((l + r) * 0.0016), 0, 99));
 }
 
 }  // namespace
@@ -110,7 +109,7 @@ void OnPlayerEvent(App& app, const platform::AudioEvent& ev) {
         if (IsDeck(p)) s.DeckWaveformPercent[static_cast<size_t>(p)] = ev.a;
         break;
     case platform::kEvAnalyzeDone: break;
-    case platform::kEvCueSet: s.PreListenCueMs = ev.b; break;
+    case platform::kEvCueSet: app.media.PreListenCueMs = ev.b; break;
     case platform::kEvRenderStarted:
         if (!s.BatchRenderBusy && w)
             w->ShowWaitWindow(Ui(app.core.lang, kUiTextRenderTitle), "..initialize Export..", false);

@@ -159,7 +159,7 @@ void loadFromList(App& app) {
     app.media.PreloadedNextAudio = false;
     s.LoadingNextSong = false;
     app.seq.SongEnded.store(false);
-    s.LogoAlreadyHidden = false;
+    app.media.LogoAlreadyHidden = false;
     SongEntry entry = p.GridEntry(p.GridColSel(), p.GridRowSel());
     if (const TypeCodeRow* row = FindTypeCode(entry.Type)) {
         entry.File = NormalisePath(entry.File);
@@ -183,7 +183,7 @@ void LoadNextInList(App& app) {
     s.LoadNextDeferred = false;
     s.LoadingNextSong = true;
     app.seq.SongEnded.store(false);
-    if (!s.window || !s.window->LogoVisible()) s.LogoAlreadyHidden = true;
+    if (!s.window || !s.window->LogoVisible()) app.media.LogoAlreadyHidden = true;
     if (const TypeCodeRow* row = FindTypeCode(s.NextSong.Type)) {
         SetCurrentSong(app, s.NextSong);
         s.CurrentSong.File = NormalisePath(s.CurrentSong.File);
@@ -196,7 +196,7 @@ void LoadNextInList(App& app) {
         w->SetNextInterpreterCaption(st.NextSongInterpreter ? st.NextSongInterpreter() : std::string());
         w->SetNextAuthorCaption(st.NextSongAuthor ? st.NextSongAuthor() : std::string());
     }
-    s.LogoAlreadyHidden = false;
+    app.media.LogoAlreadyHidden = false;
     PlayedMarks(app);
     ShowSongTypeLabels(app, s.CurrentSong.File);
 }

@@ -29,7 +29,7 @@
 #include "media/video/video_songs.h"
 #include "platform/atomic_file.h"
 #include "platform/audio/audio_player.h"
-#include "playback/tempo_key_state.h"
+#include "media/transport_controls_state.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/command_line.h"

@@ -5,7 +5,7 @@
 // thread keeps painting; the grid changes in one step at the end.
 
 #include "songlists/list_query.h"
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 
 #include <functional>
 #include <optional>

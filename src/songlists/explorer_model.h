@@ -4,7 +4,7 @@
 // song a listed file books, and the one listing that may run at a time.
 // The panel (src/songlists/ui/media_explorer_ctl.h) shows and drives it.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 #include "songlists/explorer_model_state.h"
 #include "platform/walk_folders.h"
 

@@ -3,7 +3,7 @@
 // songs): the song files directly inside one folder, listed afresh at every
 // fill, shown as a song list. Nothing of them is kept in the database.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 
 #include <cstddef>
 #include <filesystem>

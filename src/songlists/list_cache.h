@@ -4,7 +4,7 @@
 // as a compact row whose texts live in one arena; each list is a vector of
 // row numbers in its sort order.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 
 #include <array>
 #include <cstdint>

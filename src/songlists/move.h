@@ -4,7 +4,7 @@
 // between its new neighbours (and the shown list's number), written in one
 // transaction, and the list is reloaded.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 
 #include <cstdint>
 #include <functional>

@@ -40,13 +40,13 @@ std::int64_t DivHalfEven(std::int64_t a, std::int64_t b) {
 // The cue belongs to the song it was chosen for: once the booking changed,
 // the next song has none yet.
 std::int64_t CueOfNextSong(App& app) {
-    const PlaybackState& p = app.play;
-    return p.PreListenCueFile == p.NextSong.File ? p.PreListenCueMs : 0;
+    const MediaState& m = app.media;
+    return m.PreListenCueFile == app.play.NextSong.File ? m.PreListenCueMs : 0;
 }
 
 void SetCue(App& app, std::int64_t cueMs, std::string text) {
-    app.play.PreListenCueMs = cueMs;
-    app.play.PreListenCueFile = app.play.NextSong.File;
+    app.media.PreListenCueMs = cueMs;
+    app.media.PreListenCueFile = app.play.NextSong.File;
     St(app).CueText = std::move(text);
     if (auto* v = View(app)) v->ShowCueText(St(app).CueText);
 }
@@ -183,8 +183,8 @@ void PreListenDiscard(App& app) {
     auto* amp = Amp(app);
     if (amp && (!St(app).LoadedFile.empty() || PreListenSlotState(app) != platform::kStateStopped))
         amp->Stop(kPreListenSlot);
-    app.play.PreListenCueMs = 0;
-    app.play.PreListenCueFile.clear();
+    app.media.PreListenCueMs = 0;
+    app.media.PreListenCueFile.clear();
     HidePanel(app);
 }
 

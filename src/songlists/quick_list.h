@@ -3,7 +3,7 @@
 // memory only, saved and loaded through ".f10list" files. Its entries are
 // copies made when added; they do not follow later changes.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The quick list in the running program: adds, removals and the grid that
 // shows it, keeping the performer's view.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // Folder song lists: the media files of one folder shown as a list (41 and
 // 42, the F11 and F12 folders; 44, the demo songs), and the folder question.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 
 #include <string>
 #include <vector>

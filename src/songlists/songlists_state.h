@@ -3,7 +3,7 @@
 // of each list and the quick list (list 10). App owns it (app.lists); it is
 // touched on the UI thread only.
 
-#include "playback/song_entry.h"
+#include "song/song_entry.h"
 #include "songlists/explorer_model_state.h"
 #include "songlists/move.h"
 #include "songlists/pre_listen.h"

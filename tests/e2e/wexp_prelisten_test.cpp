@@ -5,6 +5,7 @@
 
 #include "tests/e2e/harness.h"
 
+#include "media/media_state.h"
 #include "playback/running_order.h"
 #include "shell/shell.h"
 #include "shell/ui/mainw.h"
@@ -135,9 +136,9 @@ TEST(PreListenRunning, TheButtonPlaysTheBookedSongOnTheSecondOutputAndItsKeysWor
 
     // J sets the cue at the playing position, for the booked song.
     PressKey(h, Qt::Key_J, "j");
-    EXPECT_GT(h.app().play.PreListenCueMs, 0);
-    EXPECT_EQ(h.app().play.PreListenCueFile, booked);
-    EXPECT_EQ(panel->labelPos->text().toStdString(), PreListenTimeText(h.app().play.PreListenCueMs));
+    EXPECT_GT(h.app().media.PreListenCueMs, 0);
+    EXPECT_EQ(h.app().media.PreListenCueFile, booked);
+    EXPECT_EQ(panel->labelPos->text().toStdString(), PreListenTimeText(h.app().media.PreListenCueMs));
 
     // Player 2's end reaches the panel alone: the song on stage is not ended.
     EXPECT_TRUE(h.RunUntil([&] { return panel->LabelTime->text() == "-"; }, 3000));
@@ -153,7 +154,7 @@ TEST(PreListenRunning, TheButtonPlaysTheBookedSongOnTheSecondOutputAndItsKeysWor
     PressKey(h, Qt::Key_F10);
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(h.app().shell.view.PreListenActive);
-    EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+    EXPECT_EQ(h.app().media.PreListenCueMs, 0);
     EXPECT_TRUE(h.RunUntil([&] { return RecentRms(h, 100) < 0.001f; }, 2000));
 }
 
@@ -177,14 +178,14 @@ TEST(PreListenRunning, AStopClosesThePanelAndKeepsTheCue) {
     ASSERT_TRUE(panel->isVisible());
     panel->FFk->click();  // the cue 50 ms on
     h.RunFor(20);
-    EXPECT_EQ(h.app().play.PreListenCueMs, 50);
+    EXPECT_EQ(h.app().media.PreListenCueMs, 50);
     EXPECT_EQ(panel->labelPos->text(), "0:00:050");
     // The transport's stop clears the playback display, the panel with it.
     h.Click("vbkSTOP");
     h.RunFor(20);
     EXPECT_TRUE(panel->isHidden());
     EXPECT_FALSE(h.app().shell.view.PreListenActive);
-    EXPECT_EQ(h.app().play.PreListenCueMs, 50);
+    EXPECT_EQ(h.app().media.PreListenCueMs, 50);
 }
 
 TEST(PreListenRunning, AMixIntoTheBookedSongStartsItAtTheCue) {
@@ -200,7 +201,7 @@ TEST(PreListenRunning, AMixIntoTheBookedSongStartsItAtTheCue) {
     ASSERT_TRUE(panel->isVisible());
     ASSERT_TRUE(h.RunUntil([&] { return h.app().media.Amp3dj->GetPosition(2) > 1200; }, 3000));
     PressKey(h, Qt::Key_J, "j");
-    const int64_t cue = h.app().play.PreListenCueMs;
+    const int64_t cue = h.app().media.PreListenCueMs;
     EXPECT_GT(cue, 1000);
 
     // Y starts the crossfade.
@@ -212,7 +213,7 @@ TEST(PreListenRunning, AMixIntoTheBookedSongStartsItAtTheCue) {
     EXPECT_EQ(h.app().media.AudioFilePath, booked);
     EXPECT_EQ(h.app().media.AudioStartMs, cue);
     EXPECT_GE(h.app().media.Amp3dj->GetPosition(h.app().media.CurrentDeck), cue);
-    EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+    EXPECT_EQ(h.app().media.PreListenCueMs, 0);
 }
 
 // However late in the booked song the cue lies, the song starts there and

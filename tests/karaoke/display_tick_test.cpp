@@ -338,10 +338,10 @@ TEST_F(DisplayTickTest, MetersScaleCapAndDecay) {
         EXPECT_EQ(app.seq.MidiLevel.load(), c.after) << c.level;
     }
     app.media.SongKind = kKindAudio;
-    app.play.AudioLevel = 99;
+    app.media.AudioLevel = 99;
     DisplayTick(app);
     EXPECT_EQ(view.audioMeter, 99);
-    EXPECT_EQ(app.play.AudioLevel, 89);
+    EXPECT_EQ(app.media.AudioLevel, 89);
 
     view.midiMeter = -1;
     app.core.opt.VuMetersOff = true;

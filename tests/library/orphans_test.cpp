@@ -27,6 +27,9 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace zv::library::orphans_test {
@@ -36,7 +39,10 @@ using Ids = std::vector<std::int64_t>;
 
 test::SongsFixtureRow SongAt(std::int64_t id, const std::string& file, const std::string& type = "MP3") {
     test::SongsFixtureRow r = test::TitledSong(id, "Song " + std::to_string(id), type, "Y");
-    r.cells.push_back({SongsColumn::File, DbValue{file}});
+    // Built in place: GCC 12's optimiser warns (falsely) that a temporary
+    // pair's variant, copied in, might be read uninitialised.
+    r.cells.emplace_back(std::piecewise_construct, std::forward_as_tuple(SongsColumn::File),
+                         std::forward_as_tuple(std::in_place_type<std::string>, file));
     return r;
 }
 

@@ -46,6 +46,8 @@ struct SongFixture {
     std::shared_ptr<RecordingBlockingWait> wait = std::make_shared<RecordingBlockingWait>();
     SongFixture() {
         app.media.Amp3dj = amp;
+        // The running order's current song, as the wiring hands it over.
+        app.media.hooks.CurrentSong = [this]() -> SongEntry& { return app.play.CurrentSong; };
         app.core.services.status = status;
         app.core.services.clock = clock;
         app.core.services.wait = wait;
@@ -257,8 +259,8 @@ TEST(AudioSongPlay, StartPositionRules) {
         f.app.core.opt.AudioSilenceSkip = c.skipOption;
         const std::string song = f.Song("s.wav");
         LoadAudio(f.app, song);
-        f.app.play.PreListenCueMs = c.cue;
-        f.app.play.PreListenCueFile = song;
+        f.app.media.PreListenCueMs = c.cue;
+        f.app.media.PreListenCueFile = song;
         setStartLocator(f.app, c.locator);
         f.amp->silenceStart = c.silence;
         PlayAudio(f.app);
@@ -272,8 +274,8 @@ TEST(AudioSongPlay, StartPositionRules) {
     SongFixture f;
     const std::string song = f.Song("s.wav");
     LoadAudio(f.app, song);
-    f.app.play.PreListenCueMs = 12000;
-    f.app.play.PreListenCueFile = song;
+    f.app.media.PreListenCueMs = 12000;
+    f.app.media.PreListenCueFile = song;
     setStartLocator(f.app, 3000);
     PlayAudio(f.app);
     f.amp->Clear();

@@ -13,7 +13,7 @@
 #include "platform/atomic_file.h"
 #include "platform/midi/gm_synth_port.h"
 #include "playback/app_song_load_hooks.h"
-#include "playback/app_song_load_hooks.h"
+#include "playback/app_media_hooks.h"
 #include "sequencer/sequencer.h"
 #include "tests/media/audio_test_util.h"
 #include "tests/support/fake_services.h"
@@ -136,6 +136,7 @@ struct WiredApp {
         };
         // In main()'s order.
         InstallSongLoadHooks(app);
+        InstallMediaHooks(app);
         WireAudio(app, o);
         RegisterSequencerHooks(app);
         // The main window's load opens the players and its exit shuts them.

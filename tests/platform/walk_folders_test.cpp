@@ -10,9 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStringList>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -22,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <fts.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 
 namespace zv::test::walkfolders {
@@ -50,22 +49,41 @@ struct GatedOpener {
     }
 };
 
-// What `find -P` lists below root for the patterns: regular files and links
-// to regular files (the links that find's -xtype sees as files).
-std::set<std::string> FindMatching(const fs::path& root, const std::vector<std::string>& globs) {
-    QStringList args{"-P", QString::fromStdString(root.string()), "(", "-type", "f", "-o", "-xtype", "f", ")", "("};
-    for (std::size_t i = 0; i < globs.size(); ++i) {
-        if (i) args << "-o";
-        args << "-iname" << QString::fromStdString(globs[i]);
-    }
-    args << ")" << "-print0";
-    QProcess find;
-    find.start("find", args);
-    EXPECT_TRUE(find.waitForFinished(60000));
-    const QByteArray out = find.readAllStandardOutput();
+// The reference listing, from the C library's own tree walk (fts, which
+// shares no code with the walk under test): every regular file and every
+// link to a regular file below root, links never followed into folders,
+// whose name ends in one of the extensions in any case. It runs in the test's
+// process: a child process is what the thread checker cannot follow.
+std::set<std::string> FtsMatching(const fs::path& root, const std::vector<std::string>& extensions) {
+    const auto lower = [](std::string t) {
+        for (char& c : t)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    };
+    const auto matches = [&](const std::string& name) {
+        const std::string n = lower(name);
+        for (const std::string& e : extensions) {
+            const std::string dotted = "." + lower(e);
+            if (n.size() >= dotted.size() && n.compare(n.size() - dotted.size(), dotted.size(), dotted) == 0) return true;
+        }
+        return false;
+    };
+    std::string top = root.string();
+    char* const roots[] = {top.data(), nullptr};
+    FTS* walk = fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
+    EXPECT_NE(walk, nullptr) << "fts_open " << top;
     std::set<std::string> paths;
-    for (const QByteArray& p : out.split('\0'))
-        if (!p.isEmpty()) paths.insert(p.toStdString());
+    if (!walk) return paths;
+    while (FTSENT* e = fts_read(walk)) {
+        bool file = e->fts_info == FTS_F;
+        if (e->fts_info == FTS_SL) {
+            struct stat target {};
+            file = ::stat(e->fts_path, &target) == 0 && S_ISREG(target.st_mode);
+        }
+        EXPECT_NE(e->fts_info, FTS_ERR) << e->fts_path;
+        if (file && matches(e->fts_name)) paths.insert(e->fts_path);
+    }
+    fts_close(walk);
     return paths;
 }
 
@@ -110,7 +128,7 @@ TEST(ExtensionPattern, MatchesTheExtensionWithoutRegardToCase) {
     EXPECT_TRUE(ParseExtensionPattern("*.*").Matches("README"));
 }
 
-TEST(WalkFolders, RecursiveListingEqualsFindMinusTheSkippedNames) {
+TEST(WalkFolders, RecursiveListingEqualsTheSystemWalkMinusTheSkippedNames) {
     TempDir dir;
     const MixedFolderTree tree = MakeMixedFolderTree(dir / "tree");
     const RemoveTreeOnExit cleanup{tree.root};
@@ -123,7 +141,7 @@ TEST(WalkFolders, RecursiveListingEqualsFindMinusTheSkippedNames) {
 
     const auto summary = platform::WalkFoldersHere(tree.root, ParseExtensionPattern(kSongPattern), sink, stop, options);
 
-    std::set<std::string> expected = FindMatching(tree.root, {"*.mid", "*.kar", "*.mp3", "*.wav"});
+    std::set<std::string> expected = FtsMatching(tree.root, {"mid", "kar", "mp3", "wav"});
     const std::string r = tree.root.string();
     // Skipped: below a dot folder, names that cannot be shown, the unreadable folder.
     for (const std::string& skipped :

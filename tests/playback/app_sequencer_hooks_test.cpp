@@ -137,7 +137,7 @@ TEST_F(SequencerHooksTest, IdleDisplayFollowsTheOptions) {
         app.core.opt.KeepSongListVisible = c.keepList;
         app.core.opt.FixedKarMonitor = c.fixedMonitor;
         app.core.opt.BallBnc = c.ball;
-        app.play.LogoAlreadyHidden = c.logoHidden;
+        app.media.LogoAlreadyHidden = c.logoHidden;
         app.seq.peers.CdgPresent = c.cdg;
         app.song.IsLoadingSong = 1;
         app.seq.hooks.ClearPlaybackDisplay();

@@ -149,7 +149,7 @@ TEST_F(PlayerEvents, LevelsOfTheCurrentDeck) {
     } cases[] = {{0, 32767, 32767, 99}, {0, 0, 0, 0}, {0, 10000, 5000, 24}, {0, -5, 40000, 50}, {1, 32767, 32767, 50}};
     for (const auto& c : cases) {
         Fire(16, c.player, c.left, c.right);
-        EXPECT_EQ(app.play.AudioLevel, c.level) << c.left << "/" << c.right;
+        EXPECT_EQ(app.media.AudioLevel, c.level) << c.left << "/" << c.right;
     }
 }
 

@@ -138,12 +138,12 @@ TEST(PreListenPanel, ANonAudioNextSongDiscardsWithoutTouchingSlot2) {
     for (const char* type : {"MID", "kar", "MP4", "", "MP"}) {
         Rig r;
         r.Book("/m/next." + std::string(type), type);
-        r.app.play.PreListenCueMs = 700;
-        r.app.play.PreListenCueFile = r.app.play.NextSong.File;
+        r.app.media.PreListenCueMs = 700;
+        r.app.media.PreListenCueFile = r.app.play.NextSong.File;
         PreListenButton(r.app, false);
         PreListenPLAY(r.app);
         EXPECT_TRUE(r.Slot2().empty()) << type;
-        EXPECT_EQ(r.app.play.PreListenCueMs, 0) << type;
+        EXPECT_EQ(r.app.media.PreListenCueMs, 0) << type;
         EXPECT_FALSE(r.view->visible) << type;
         EXPECT_FALSE(r.app.shell.view.PreListenActive) << type;
         EXPECT_FALSE(r.TimerRunning()) << type;
@@ -207,20 +207,20 @@ TEST(PreListenPanel, CueMovesShowTheirTextAndDiscardKeepsIt) {
     ShowPreListen(r.app);
     PreListenPLAY(r.app);
     PreListenFW(r.app);
-    EXPECT_EQ(r.app.play.PreListenCueMs, 50);
-    EXPECT_EQ(r.app.play.PreListenCueFile, "/m/a.mp3");
+    EXPECT_EQ(r.app.media.PreListenCueMs, 50);
+    EXPECT_EQ(r.app.media.PreListenCueFile, "/m/a.mp3");
     EXPECT_EQ(r.view->cueText, "0:00:050");
     PreListenREW(r.app);  // at 50: stays
-    EXPECT_EQ(r.app.play.PreListenCueMs, 50);
-    r.app.play.PreListenCueMs = 51;
+    EXPECT_EQ(r.app.media.PreListenCueMs, 50);
+    r.app.media.PreListenCueMs = 51;
     PreListenREW(r.app);
-    EXPECT_EQ(r.app.play.PreListenCueMs, 1);
-    r.app.play.PreListenCueMs = 9949;
+    EXPECT_EQ(r.app.media.PreListenCueMs, 1);
+    r.app.media.PreListenCueMs = 9949;
     PreListenFW(r.app);
-    EXPECT_EQ(r.app.play.PreListenCueMs, 9999);
-    r.app.play.PreListenCueMs = 9950;
+    EXPECT_EQ(r.app.media.PreListenCueMs, 9999);
+    r.app.media.PreListenCueMs = 9950;
     PreListenFW(r.app);
-    EXPECT_EQ(r.app.play.PreListenCueMs, 9950);
+    EXPECT_EQ(r.app.media.PreListenCueMs, 9950);
     r.amp->slots[2].position = 83456;
     PreListenSETLOC(r.app);
     EXPECT_EQ(r.view->cueText, "1:23:456");
@@ -228,8 +228,8 @@ TEST(PreListenPanel, CueMovesShowTheirTextAndDiscardKeepsIt) {
     r.amp->Clear();
     PreListenDiscard(r.app);
     EXPECT_EQ(r.Slot2(), (Calls{"Stop(2)", "Close(2)"}));
-    EXPECT_EQ(r.app.play.PreListenCueMs, 0);
-    EXPECT_EQ(r.app.play.PreListenCueFile, "");
+    EXPECT_EQ(r.app.media.PreListenCueMs, 0);
+    EXPECT_EQ(r.app.media.PreListenCueFile, "");
     EXPECT_EQ(r.view->cueText, "1:23:456");  // the last text stays
     EXPECT_FALSE(r.view->visible);
     EXPECT_FALSE(r.app.shell.view.PreListenActive);
@@ -312,7 +312,7 @@ TEST(PreListenPanel, EveryHideClosesSlot2AndFinishedKeepsTheCue) {
         EXPECT_FALSE(r.app.shell.view.PreListenActive);
         EXPECT_FALSE(r.TimerRunning());
         EXPECT_EQ(r.view->focusCount, 1);
-        EXPECT_EQ(r.app.play.PreListenCueMs, 50);
+        EXPECT_EQ(r.app.media.PreListenCueMs, 50);
         // A second hide event runs nothing again.
         OnPreListenHidden(r.app);
         EXPECT_EQ(r.Slot2().size(), 1u);
@@ -432,15 +432,15 @@ TEST(PreListenCue, StartsOnlyItsOwnSongAndOnce) {
         PreListenPLAY(r.app);
         r.amp->slots[2].position = 4321;
         PreListenSETLOC(r.app);
-        if (c.windowsSlashes) std::replace(r.app.play.PreListenCueFile.begin(), r.app.play.PreListenCueFile.end(), '/', '\\');
+        if (c.windowsSlashes) std::replace(r.app.media.PreListenCueFile.begin(), r.app.media.PreListenCueFile.end(), '/', '\\');
         PreListenFINISHED(r.app);
         r.amp->Clear();
         LoadAudio(r.app, c.sameSong ? booked : other);
         PlayAudio(r.app);
         const std::string deck = std::to_string(r.app.media.CurrentDeck);
         EXPECT_EQ(r.amp->Texts("Seek(" + deck), (Calls{"Seek(" + deck + ", " + std::to_string(c.start) + ")"})) << c.name;
-        EXPECT_EQ(r.app.play.PreListenCueMs, 0) << c.name;
-        EXPECT_EQ(r.app.play.PreListenCueFile, "") << c.name;
+        EXPECT_EQ(r.app.media.PreListenCueMs, 0) << c.name;
+        EXPECT_EQ(r.app.media.PreListenCueFile, "") << c.name;
         // The next start of the same song is a plain one.
         r.amp->Clear();
         LoadAudio(r.app, booked);
@@ -487,7 +487,7 @@ TEST(PreListenCue, AMixSettlesThePreListenAndTheIncomingDeckStartsAtTheCue) {
     EXPECT_TRUE(r.app.seq.peers.IsMixing);
     EXPECT_EQ(r.app.media.CurrentDeck, 1);
     EXPECT_EQ(r.amp->Texts("Seek(1"), (Calls{"Seek(1, 2500)"}));
-    EXPECT_EQ(r.app.play.PreListenCueMs, 0);
+    EXPECT_EQ(r.app.media.PreListenCueMs, 0);
 }
 
 }  // namespace prelisten

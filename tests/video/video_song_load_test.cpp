@@ -73,6 +73,7 @@ protected:
         v.slot0 = &slot;
         v.clock = &clock;
         v.makeSource = [this] { return std::make_unique<test::FakeVideoSource>(test::FakeVideoScript{}, sourceLog); };
+        app.media.hooks.CurrentSong = [this]() -> SongEntry& { return app.play.CurrentSong; };
         app.song.hooks.load->StopSong = [this] { log.push_back("StopSong"); };
         app.song.hooks.load->ShowLocatorButtons = [this] { log.push_back("ShowLocatorButtons"); };
         app.core.services.status = std::make_shared<LogStatus>(log);
@@ -265,7 +266,7 @@ TEST_F(VideoSongLoad, ShowOutputsWaitsForTickLockAndHonoursItsOptions) {
     app.core.opt.TabletPosMode = 2;
     app.core.opt.SiaeDoNotInsert = true;
     main.listLocked = true;
-    app.play.LogoAlreadyHidden = true;
+    app.media.LogoAlreadyHidden = true;
     main.inner = QSize(800, 450);
     SetStartLocator(65000);
     GiveLyrics();

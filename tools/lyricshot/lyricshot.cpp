@@ -26,6 +26,7 @@
 #include "song/lyric_engine.h"
 #include "song/song_load.h"
 #include "song/song_model.h"
+#include "tests/support/null_main_display_view.h"
 #include "tests/support/recording_lyric_host.h"
 
 #include <QDir>
@@ -89,7 +90,7 @@ using ShotHost = lyric_test::RecordingHost;
 
 // The display tick's view of the main window: no labels, and the panel and
 // video flags the run asks for.
-class ShotMainView : public NullMainDisplayView {
+class ShotMainView : public test::NullMainDisplayView {
 public:
     MainViewFlags flags;
     MainViewFlags Flags() const override { return flags; }

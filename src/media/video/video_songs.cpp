@@ -7,10 +7,11 @@
 #include "media/audio_controls.h"
 #include "media/audio_song.h"
 #include "media/media_state.h"
+#include "media/song_kind.h"
 #include "media/video/video_engine.h"
 #include "media/video/video_state.h"
 #include "platform/video/ffmpeg_log.h"
-#include "playback/playback_state.h"
+#include "song/song_entry.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencer_state.h"
 #include "shell/shell_state.h"
@@ -284,13 +285,13 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         SetLabel(app, VideoLabel::LblTempo, "N/D");
         app.media.AudioLengthMs = vo->GetVideoLength(kSlot);
         // 13.
-        SongEntry& song = app.play.CurrentSong;
+        SongEntry* song = app.media.hooks.CurrentSong ? &app.media.hooks.CurrentSong() : nullptr;
         std::string title;
-        if (song.ID != 0) {
-            title = song.Title;
+        if (song && song->ID != 0) {
+            title = song->Title;
         } else {
             title = FileNameFromPath(path, false);
-            song.File = path;
+            if (song) song->File = path;
         }
         SetLabel(app, VideoLabel::LabelTitle, title);
         // 14.
@@ -306,7 +307,7 @@ void LoadVideoSong(App& app, const std::string& path, bool keepSettings) {
         SetLabel(app, VideoLabel::LabelAuthor, mh.SongAuthor ? mh.SongAuthor() : std::string());
         SetLabel(app, VideoLabel::LabelInterpreter, interpreter);
         SetLabel(app, VideoLabel::LabelCurrent, interpreter + " - " + title);
-        if (IVideoMainSide* m = v.mainSide) m->SetSaveVirtuallyEnabled(song.ID != 0);
+        if (IVideoMainSide* m = v.mainSide) m->SetSaveVirtuallyEnabled(song && song->ID != 0);
     } catch (const std::exception&) {
         // 18.
         failed();
@@ -344,7 +345,7 @@ void ShowVideoOutputs(App& app, int mode) {
         main->LayoutChordBar();
     }
     if (main) main->RedrawMixer();
-    if (!app.play.LogoAlreadyHidden) {
+    if (!app.media.LogoAlreadyHidden) {
         Show(app, VideoControl::ImageLogo, false);
         Show(app, VideoControl::Logo2, true);
     }

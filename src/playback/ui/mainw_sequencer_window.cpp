@@ -70,7 +70,7 @@ void MainwSequencerWindow::HideLogo() {
     App& app = app_;
     shell::Mainw& w = w_;
     OnWindowThread(w, [&app, &w] {
-        if (app.play.LogoAlreadyHidden) return;
+        if (app.media.LogoAlreadyHidden) return;
         EditControls(w, [](Controls& c) {
             SetVisible(c, "ImageLogo", false);
             SetVisible(c, "Logo2", true);

@@ -9,6 +9,7 @@
 #include "karaoke/monitor_layout.h"
 #include "karaoke/ui/kar_monitor.h"
 #include "media/cdg/cdg.h"
+#include "media/media_state.h"
 #include "media/video/video_state.h"
 #include "playback/playback_state.h"
 #include "sequencer/sequencer_state.h"
@@ -86,7 +87,7 @@ void MainwPlaybackDisplay::HidePreListen() {
 // display tick does not bring the last bar back.
 void MainwPlaybackDisplay::ResetLevelMeters() {
     app_.seq.MidiLevel.store(0);
-    app_.play.AudioLevel = 0;
+    app_.media.AudioLevel = 0;
     if (MainDisplayView* v = app_.kar.tick.view) {
         v->SetMidiMeter(0);
         v->SetAudioMeter(0);

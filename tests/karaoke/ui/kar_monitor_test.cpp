@@ -14,6 +14,7 @@
 #include "media/video/video_state.h"
 #include "song/song_model.h"
 #include "tests/support/fake_time.h"
+#include "tests/support/null_main_display_view.h"
 #include "tests/support/recording_monitor_host.h"
 
 #include <QtGui/QFocusEvent>
@@ -75,7 +76,7 @@ TEST_F(KarMonitorTest, ToggleShowsAndHidesTheSameTopmostWindowThatNeverTakesTheK
     EXPECT_EQ(app.kar.monitor.view, &m);
 }
 
-class BackgroundView : public NullMainDisplayView {
+class BackgroundView : public test::NullMainDisplayView {
 public:
     bool Logo2Visible() const override { return true; }
 };

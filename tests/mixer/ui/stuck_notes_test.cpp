@@ -1,12 +1,16 @@
 // No note is left hanging whatever the performer does to the mix while a
-// dense song plays: the tick runs flat out on its own thread while this
-// thread mutes, solos, transposes, remaps drums, applies cover sets,
-// restores channels and moves channels between two devices at random.
-// Every pass of the song is checked on its own with the note-balance
-// library, so the silencing at each pass's end cannot hide a note that hung
-// until then, and no note may sound on past the song's own release of it
-// (one released only later by another operation hung meanwhile). The seed is printed; ZV_STUCK_NOTES_SEED replays one and
-// ZV_STUCK_NOTES_RECORD names a file for the whole recording.
+// dense song plays: between the ticks of a manual clock the performer mutes,
+// solos, transposes, remaps drums, applies cover sets, restores channels and
+// moves channels between two devices at random. The amount of work is fixed
+// by the seed (how many operations each pass makes and at which song times),
+// so a run passes or fails on the mixer alone, however fast the build runs;
+// the mixer under a performer in real time is the soak tool's. Every pass of
+// the song is checked on its own with the note-balance library, so the
+// silencing at each pass's end cannot hide a note that hung until then, and
+// no note may sound on past the song's own release of it (one released only
+// later by another operation hung meanwhile). The seed is printed;
+// ZV_STUCK_NOTES_SEED replays one and ZV_STUCK_NOTES_RECORD names a file for
+// the whole recording.
 
 #include "mixer/channel_manager.h"
 #include "mixer/cover_sets.h"
@@ -21,8 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -33,7 +35,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -45,6 +46,8 @@ namespace stuck_notes_test {
 constexpr int kPassMs = 150'000;
 constexpr int kPasses = 4;
 constexpr int kNotesPerSecond = 300;
+// Each pass makes between this many operations and twice as many.
+constexpr std::size_t kMinOpsPerPass = 400;
 
 // The generated song in the event table, slot 1 on.
 std::vector<Ev> DenseSongEvents(std::uint32_t seed) {
@@ -159,22 +162,28 @@ protected:
         ++opsRun;
     }
 
-    // Plays the song once from the start on a thread of its own while this
-    // thread operates the mix; returns the song position it ended at.
-    double PlayOnceUnderOperations() {
+    // The song times of one pass's operations: a seeded number of them,
+    // anywhere but in the song's last second (the tick that plays the last
+    // event also stops the clock).
+    std::vector<double> OperationTimes(double songEnd) {
+        std::vector<double> at(std::uniform_int_distribution<std::size_t>(kMinOpsPerPass, 2 * kMinOpsPerPass)(ops));
+        std::uniform_real_distribution<double> when(0.0, songEnd - 1000.0);
+        for (double& t : at) t = when(ops);
+        std::sort(at.begin(), at.end());
+        return at;
+    }
+
+    // Plays the song once from the start, one tick at a time, running each
+    // operation after the first tick that reaches its song time; returns the
+    // song position it ended at.
+    double PlayOnceUnderOperations(double songEnd) {
+        const std::vector<double> at = OperationTimes(songEnd);
         SeekToTick(s, song, 0, true);
         EXPECT_TRUE(StartClockFor(s, song));
-        std::atomic<bool> ended{false};
-        std::thread tick([&] {
-            while (clock->fire(64) == 64) {
-            }
-            ended = true;
-        });
-        while (!ended.load()) {
-            RandomOperation();
-            std::this_thread::sleep_for(std::chrono::microseconds(ops() % 100));
-        }
-        tick.join();
+        std::size_t next = 0;
+        while (clock->fire(1) == 1)
+            for (; next < at.size() && s.SongPos.load() >= at[next]; ++next) RandomOperation();
+        EXPECT_EQ(next, at.size()) << "the song ended before its operations";
         return s.SongPos.load();
     }
 };
@@ -196,7 +205,7 @@ TEST_F(StuckNotes, RandomMixOperationsDuringADenseSongLeaveNoNoteHanging) {
         SetSong(events);
         ASSERT_LT(song.EvCount, kEvSlots);
         passStarts.push_back(rec.entries().size());
-        const double endedAt = PlayOnceUnderOperations();
+        const double endedAt = PlayOnceUnderOperations(events.back().time);
         ASSERT_GE(endedAt, kPassMs - 3000) << "pass " << pass << " stopped early";
     }
     passStarts.push_back(rec.entries().size());
@@ -225,8 +234,7 @@ TEST_F(StuckNotes, RandomMixOperationsDuringADenseSongLeaveNoNoteHanging) {
         EXPECT_TRUE(late.empty()) << "seed " << seed << ", pass " << pass << ": " << late.size() << " notes, " << some;
     }
     std::cout << "[ stuck notes ] " << opsRun << " operations, " << notes << " notes\n";
-    // The operations really ran among the notes, and most notes sounded.
-    EXPECT_GT(opsRun, 100L * kPasses);
+    // Most notes sounded despite the mutes and moves.
     EXPECT_GT(notes, kPasses * kPassMs / 1000 * kNotesPerSecond / 4);
     EXPECT_EQ(rec.overlaps(), 0);
 }

@@ -98,7 +98,7 @@ TEST(MainwStopDisplay, ClearPlaybackDisplayPutsTheWindowsBackToIdle) {
         Rig r;
         r.app.core.opt.KeepSongListVisible = k.keepListOption;
         r.app.core.opt.BallBnc = k.ballBnc;
-        r.app.play.LogoAlreadyHidden = k.logoAlreadyHidden;
+        r.app.media.LogoAlreadyHidden = k.logoAlreadyHidden;
         r.app.seq.peers.CdgPresent = k.cdgPresent;
         // The record button, the day the window has one.
         r.w->shell().controls().add("VbkRec", Control{});
@@ -198,7 +198,7 @@ TEST(MainwStopDisplay, LogoAndCdgPictureAtTheStartOfPlay) {
         SCOPED_TRACE(alreadyHidden ? "logo already hidden" : "logo up");
         Rig r;
         r.SetShown({{"ImageLogo", !alreadyHidden}, {"Logo2", false}});
-        r.app.play.LogoAlreadyHidden = alreadyHidden;
+        r.app.media.LogoAlreadyHidden = alreadyHidden;
         r.hooks().HideLogo();
         EXPECT_FALSE(r.Shown("ImageLogo"));
         EXPECT_EQ(r.Shown("Logo2"), !alreadyHidden);

@@ -1,3 +1,10 @@
+// The composition root of the states: the one place that makes every
+// subsystem's state and hands each to App's reference members. It sits with
+// the wiring, above every layer, so the core names the states without
+// depending on their subsystems, and a change to one state's header rebuilds
+// only this file and the files that use that state. main(), the end-to-end
+// harness and every test build their App through this constructor.
+
 #include "core/app.h"
 
 #include "core/core_state.h"

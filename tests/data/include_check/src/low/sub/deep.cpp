@@ -1,0 +1,2 @@
+#include "mid/middle.h"
+#include "low/ok.h"

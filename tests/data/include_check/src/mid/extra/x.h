@@ -1,0 +1,3 @@
+#pragma once
+#include "missing/none.h"
+#include "low/sub/nothing_here.h"
