@@ -103,7 +103,7 @@ int64_t CueAtAbout(Harness& h, int64_t ms) {
     EXPECT_TRUE(h.RunUntil([&] { return h.app().media.Amp3dj->GetPosition(2) > 0; }, 3000));
     while (h.app().media.Amp3dj->GetPosition(2) < ms) h.PressKey(Qt::Key_F, Qt::NoModifier, "f");
     h.PressKey(Qt::Key_J, Qt::NoModifier, "j");
-    return h.app().play.PreListenCueMs;
+    return h.app().media.PreListenCueMs;
 }
 
 HarnessOptions WithSecondDevice(int device) {
@@ -235,7 +235,7 @@ TEST(PreListenRunning, ACueLateInTheBookedSongStartsItThere) {
         EXPECT_TRUE(h.RunUntil([&] { return !h.app().seq.peers.IsMixing && RecentRms(h, 100) > 0.1f; }, 8000));
         EXPECT_GE(h.app().media.Amp3dj->GetPosition(h.app().media.CurrentDeck), cue);
         EXPECT_EQ(h.app().play.NextSong.File, third);
-        EXPECT_EQ(h.app().play.PreListenCueMs, 0);
+        EXPECT_EQ(h.app().media.PreListenCueMs, 0);
     }
 }
 

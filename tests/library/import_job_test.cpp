@@ -638,7 +638,10 @@ TEST(ImportJob, StopAfterTenFilesCommitsThemAndChecksNoMore) {
 
     // Import again: the run starts from the first path.
     rig.log->onCheck = {};
-    library::ImportJob again(req, rig.Env(), rig.ui, queue.Poster(), clock);
+    // File by file again, so the first path checked is the run's first.
+    ImportEnv againEnv = rig.Env();
+    againEnv.checkWorkers = 1;
+    library::ImportJob again(req, againEnv, rig.ui, queue.Poster(), clock);
     again.Start();
     while (again.Running()) std::this_thread::yield();
     again.StopAndWait();
