@@ -288,7 +288,8 @@ void CloseAllPopups() {
 
 std::shared_ptr<Harness::MenuChoice> Harness::ChooseInNextMenu(const std::string& item, int timeoutMs) {
     auto choice = std::make_shared<MenuChoice>();
-    auto* poll = new QTimer;
+    // Owned by the window, so a chooser whose menu never showed goes with it.
+    auto* poll = new QTimer(&mainw());
     poll->setInterval(10);
     auto started = std::make_shared<QElapsedTimer>();
     started->start();

@@ -100,7 +100,9 @@ TEST(ImportRun, ALibrarySwapStopsTheRunAndItsRowsAreCommittedFirst) {
     EXPECT_EQ(rep.end, library::ImportEnd::Stopped);
     EXPECT_GT(rep.imported, 0);
     EXPECT_LT(rep.imported, 2000);
-    EXPECT_EQ(rep.imported, static_cast<int>(run.Checked()));
+    // The check pool runs ahead of the writer: what it checked past the stop
+    // is dropped, never written.
+    EXPECT_LE(rep.imported, static_cast<int>(run.Checked()));
     // The replaced library, kept as the previous generation, holds every row
     // the run reported; the new one has none of them.
     const fs::path previous = main.parent_path() / "ZV6.previous.zv6pro";
