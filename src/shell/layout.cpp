@@ -530,15 +530,27 @@ void DIM_FIxedKarw(Controls& c, const Settings& opt, const LayoutSize& s, ChordG
     Control& cmd = c.at("CommandTablet");
     cmd.left = handle.left;
     cmd.visible = false;
-    chord = FormatChordGrid(opt, OW);
+    // Under a window manager the outer width takes the frame's borders too:
+    // the bar and its cells stop at the client edge.
+    chord = FormatChordGrid(opt, W > 0 ? std::min(OW, W * kTwipsPerPixel) : OW);
     Control& grid = c.at("ChordFlex");
     grid.height = chord.height;
     grid.width = chord.width;
+    // The backdrop fills the client area whatever its size: a design-sized
+    // stage in a smaller window would put its last rows under the bottom bar.
+    Control& stage = c.at("LyricStage");
+    stage.left = 0;
+    stage.top = 0;
+    stage.width = W;
+    stage.height = H;
 }
 
 void Move_barraAccordi(Controls& c, ChordGridFormat& chord, const Settings& opt,
                        const ShellViewFlags& view, const LayoutSize& s) {
-    const double H = s.H, OW = s.OW;
+    const double H = s.H;
+    // The cells share the client width: the outer one would put the last
+    // cell's edge under the window frame.
+    const double OW = s.W > 0 ? std::min(s.OW, s.W * kTwipsPerPixel) : s.OW;
     Control& grid = c.at("ChordFlex");
     const Control& melody = c.at("MelodyBarPICALL");
     const Control& sheet = c.at("MidiSheetCtl1");

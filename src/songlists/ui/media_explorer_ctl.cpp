@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -265,11 +266,15 @@ void MediaExplorerCtl::BuildControls() {
     f1->addWidget(CmdDelFav, 5, 1);
     f1->addWidget(CmdFav, 5, 2, 1, 2);
     f1->addWidget(CmdFixedPerc, 5, 4, 1, 2);
+    // The panel widens past its usual width when the type boxes' captions
+    // need it at the font in use, so none reads cut.
+    const int panelWidth = std::max(kFrameWidth, f1->minimumSize().width());
+    Frame1->setFixedWidth(panelWidth);
 
     // The default-folders panel, in the same place.
     Frame2 = new QFrame(this);
     Frame2->setObjectName("Frame2");
-    Frame2->setFixedWidth(kFrameWidth);
+    Frame2->setFixedWidth(panelWidth);
     auto* f2 = new QGridLayout(Frame2);
     f2->setContentsMargins(2, 2, 2, 2);
     CheckVirtual = new QCheckBox("Virtual folders  (Vista,Win7,8,10)", Frame2);
