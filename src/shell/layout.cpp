@@ -489,6 +489,18 @@ void DIM_FIxedKarw(Controls& c, const Settings& opt, const LayoutSize& s, ChordG
     bottom.top = H - bottom.height;
     Control& pre = c.at("PreAscolto1");
     pre.top = H - bottom.height - pre.height;
+    // The subtitle panel sits on the bottom bar as at the design size, also
+    // in a client area a window manager made smaller.
+    Control& subtitles = c.at("ctrSottotitoli1");
+    subtitles.top = H - bottom.height - subtitles.height;
+    // The list and search buttons keep to the bar's right edge when the bar
+    // is narrower than the design's 1024 pixels; wider bars keep them where
+    // the design has them.
+    constexpr double kBarButtonsLeft = 15010, kBarButtonsRightRoom = 20;  // twips
+    for (const char* name : {"openList", "cmdRicerca"}) {
+        Control& b = c.at(name);
+        b.left = std::max(0.0, std::min(kBarButtonsLeft, W * kTwipsPerPixel - b.width - kBarButtonsRightRoom));
+    }
     Control& drum = c.at("ctrRimbeat1");
     drum.top = H - bottom.height - drum.height;
     drum.left = W - drum.width;

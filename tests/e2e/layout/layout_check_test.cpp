@@ -80,6 +80,10 @@ const std::vector<ExpectedFault> kByDesign = {
     {"main window*", "Line8", layout::kInside,
      "the bars' separator lines span the window's outer width: what lies past the client edge is the frame's"},
     {"main window*", "BarPic", layout::kCovered, "the status bar's separator line is drawn on the bar's last row"},
+    {"main window*", "ImageLogo", layout::kCovered,
+     "the stage logo is a picture on the stage: the list, the docked panels and the subtitle panel open over it"},
+    {"main window (mixer)", "FrameMixer", layout::kCovered,
+     "the mixer frame starts at the window's top under the status bar; its controls start below the bar"},
     {"database window (search frame)", "Frame2", layout::kCovered,
      "the search frame opens over the preview's picture while the performer searches; closing it shows it again"},
 };
@@ -298,7 +302,10 @@ TEST_F(LayoutCheck, TheChannelPanelsPages) {
         auto choice = h.ChooseInNextMenu(p.item);
         h.ClickWidget(h.Control("PCNG(3)"));
         h.RunFor(100);
-        QWidget* page = h.mainw().findChild<QWidget*>(QString::fromLatin1(p.page));
+        // The master transpose panel has a "Frame1" of its own: the page is
+        // looked for inside the channel panel.
+        QWidget* panel = h.mainw().findChild<QWidget*>(QStringLiteral("ChannelDetailInterface"));
+        QWidget* page = panel ? panel->findChild<QWidget*>(QString::fromLatin1(p.page)) : nullptr;
         if (!choice->enabled || !page || !page->isVisible()) {
             NotOpened("channel panel", std::string(p.item) + " from channel 3's pop-up showed no page");
             continue;
