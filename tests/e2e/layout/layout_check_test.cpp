@@ -57,13 +57,7 @@ const HiddenOnPurpose kHiddenOnPurpose[] = {
 
 // Found by the check in windows of no other developer's item and not mended
 // yet; each row says what a performer sees.
-const std::vector<ExpectedFault> kFoundNotYetMended = {
-    {"main window*", "LyricStage", layout::kInside,
-     "under a window manager on a 1024 x 600 screen the client area is smaller than the stage's 1024 x 600 "
-     "design size, whose last rows then lie under the bottom bar"},
-    {"main window (chord bar)", "ChordFlex", layout::kInside,
-     "under a window manager the chord bar spans the window's outer width, two pixels past the client edge"},
-};
+const std::vector<ExpectedFault> kFoundNotYetMended = {};
 
 // What the check finds but the design wants, with the reason.
 const std::vector<ExpectedFault> kByDesign = {
@@ -298,19 +292,27 @@ TEST_F(LayoutCheck, TheChannelPanelsPages) {
         const char* item;
         const char* page;
     } pages[] = {{"PopDettagli", "Frame1"}, {"PopDrmEdit", "Frame2"}, {"popSuondEdit", "Frame3"}};
+    // The master transpose panel has a "Frame1" of its own: the pages are
+    // looked for inside the channel panel's place.
+    QWidget* place = h.Control("ChannelDetailInterface");
+    ASSERT_NE(place, nullptr);
     for (const auto& p : pages) {
+        if (place->isVisible()) {
+            // Back to the first page and closed, as its buttons do.
+            for (const char* back : {"cmdDrumEdit", "CmdPrev"})
+                if (QWidget* b = place->findChild<QWidget*>(back); b && b->isVisible()) h.ClickWidget(b);
+            if (QWidget* close = place->findChild<QWidget*>("CmdClose")) h.ClickWidget(close);
+        }
+        // Channel 10, the drum channel, offers every page.
         auto choice = h.ChooseInNextMenu(p.item);
-        h.ClickWidget(h.Control("PCNG(3)"));
-        h.RunFor(100);
-        // The master transpose panel has a "Frame1" of its own: the page is
-        // looked for inside the channel panel.
-        QWidget* panel = h.mainw().findChild<QWidget*>(QStringLiteral("ChannelDetailInterface"));
-        QWidget* page = panel ? panel->findChild<QWidget*>(QString::fromLatin1(p.page)) : nullptr;
+        h.ClickWidget(h.Control("PCNG(10)"));
+        h.RunFor(300);
+        QWidget* page = place->findChild<QWidget*>(QString::fromLatin1(p.page));
         if (!choice->enabled || !page || !page->isVisible()) {
-            NotOpened("channel panel", std::string(p.item) + " from channel 3's pop-up showed no page");
+            NotOpened("channel panel", std::string(p.item) + " from channel 10's pop-up showed no page");
             continue;
         }
-        Walk(&h.mainw(), std::string("channel panel (") + p.item + ")");
+        Walk(&h.mainw(), std::string("main window (channel panel ") + p.item + ")");
     }
 }
 
