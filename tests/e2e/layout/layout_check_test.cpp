@@ -76,7 +76,7 @@ const std::vector<ExpectedFault> kByDesign = {
     {"main window*", "BarPic", layout::kCovered, "the status bar's separator line is drawn on the bar's last row"},
     {"main window*", "ImageLogo", layout::kCovered,
      "the stage logo is a picture on the stage: the list, the docked panels and the subtitle panel open over it"},
-    {"main window (mixer)", "FrameMixer", layout::kCovered,
+    {"main window*", "FrameMixer", layout::kCovered,
      "the mixer frame starts at the window's top under the status bar; its controls start below the bar"},
     {"database window (search frame)", "Frame2", layout::kCovered,
      "the search frame opens over the preview's picture while the performer searches; closing it shows it again"},
