@@ -267,6 +267,9 @@ void MediaExplorerCtl::BuildControls() {
         types->addWidget(Check_TipoFile[i], i / 5, i % 5);
     }
     f1->addLayout(types, 2, 0, (kTypeBoxes + 4) / 5, 6);
+    // Even columns: the buttons below, two columns wide, keep room for
+    // their captions.
+    for (int c = 0; c < 6; ++c) f1->setColumnStretch(c, 1);
     CmdAddFav = button(Frame1, "CmdAddFav", "+", Q(Text(app_, kSlotAddFavorite)));
     CmdDelFav = button(Frame1, "CmdDelFav", "-", Q(Text(app_, kSlotRemoveFavorite)));
     CmdFav = button(Frame1, "CmdFav", Q(Text(app_, kSlotFavorites)), Q(Text(app_, kSlotFavorites)));
