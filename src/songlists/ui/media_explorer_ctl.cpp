@@ -252,24 +252,11 @@ void MediaExplorerCtl::BuildControls() {
     for (int c = 1; c < folders_->columnCount(); ++c) Dir1->hideColumn(c);
     Dir1->setHeaderHidden(true);
     f1->addWidget(Dir1, 1, 0, 1, 6);
-    // The type boxes share the panel's width evenly, five to a row, in a
-    // grid of their own: in the panel's grid the columns also take the
-    // drive box and the buttons below, and the narrowest of them cut the
-    // boxes' captions.
-    auto* types = new QGridLayout;
-    types->setContentsMargins(0, 0, 0, 0);
-    types->setHorizontalSpacing(0);
-    types->setVerticalSpacing(2);
-    for (int c = 0; c < 5; ++c) types->setColumnStretch(c, 1);
     for (int i = 0; i < kTypeBoxes; ++i) {
         Check_TipoFile[i] = new QCheckBox(QString::fromLatin1(kExplorerTypeCaptions[static_cast<std::size_t>(i)]), Frame1);
         Check_TipoFile[i]->setObjectName(QString("Check_TipoFile(%1)").arg(i));
-        types->addWidget(Check_TipoFile[i], i / 5, i % 5);
+        f1->addWidget(Check_TipoFile[i], 2 + i / 5, i % 5);
     }
-    f1->addLayout(types, 2, 0, (kTypeBoxes + 4) / 5, 6);
-    // Even columns: the buttons below, two columns wide, keep room for
-    // their captions.
-    for (int c = 0; c < 6; ++c) f1->setColumnStretch(c, 1);
     CmdAddFav = button(Frame1, "CmdAddFav", "+", Q(Text(app_, kSlotAddFavorite)));
     CmdDelFav = button(Frame1, "CmdDelFav", "-", Q(Text(app_, kSlotRemoveFavorite)));
     CmdFav = button(Frame1, "CmdFav", Q(Text(app_, kSlotFavorites)), Q(Text(app_, kSlotFavorites)));

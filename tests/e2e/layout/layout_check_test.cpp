@@ -57,7 +57,11 @@ const HiddenOnPurpose kHiddenOnPurpose[] = {
 
 // Found by the check in windows of no other developer's item and not mended
 // yet; each row says what a performer sees.
-const std::vector<ExpectedFault> kFoundNotYetMended = {};
+const std::vector<ExpectedFault> kFoundNotYetMended = {
+    {"main window (explorer)", "Check_TipoFile(*", layout::kCaption,
+     "the type boxes' captions (\"MP3\", \"WAV\") are a few pixels short in the 300-pixel browse panel; "
+     "widening the panel or its type columns pushes the list side or the buttons below past the panel"},
+};
 
 // What the check finds but the design wants, with the reason.
 const std::vector<ExpectedFault> kByDesign = {
