@@ -489,6 +489,18 @@ void DIM_FIxedKarw(Controls& c, const Settings& opt, const LayoutSize& s, ChordG
     bottom.top = H - bottom.height;
     Control& pre = c.at("PreAscolto1");
     pre.top = H - bottom.height - pre.height;
+    // The subtitle panel sits on the bottom bar as at the design size, also
+    // in a client area a window manager made smaller.
+    Control& subtitles = c.at("ctrSottotitoli1");
+    subtitles.top = H - bottom.height - subtitles.height;
+    // The list and search buttons keep to the bar's right edge when the bar
+    // is narrower than the design's 1024 pixels; wider bars keep them where
+    // the design has them.
+    constexpr double kBarButtonsLeft = 15010, kBarButtonsRightRoom = 20;  // twips
+    for (const char* name : {"openList", "cmdRicerca"}) {
+        Control& b = c.at(name);
+        b.left = std::max(0.0, std::min(kBarButtonsLeft, W * kTwipsPerPixel - b.width - kBarButtonsRightRoom));
+    }
     Control& drum = c.at("ctrRimbeat1");
     drum.top = H - bottom.height - drum.height;
     drum.left = W - drum.width;
@@ -530,15 +542,27 @@ void DIM_FIxedKarw(Controls& c, const Settings& opt, const LayoutSize& s, ChordG
     Control& cmd = c.at("CommandTablet");
     cmd.left = handle.left;
     cmd.visible = false;
-    chord = FormatChordGrid(opt, OW);
+    // Under a window manager the outer width takes the frame's borders too:
+    // the bar and its cells stop at the client edge.
+    chord = FormatChordGrid(opt, W > 0 ? std::min(OW, W * kTwipsPerPixel) : OW);
     Control& grid = c.at("ChordFlex");
     grid.height = chord.height;
     grid.width = chord.width;
+    // The backdrop fills the client area whatever its size: a design-sized
+    // stage in a smaller window would put its last rows under the bottom bar.
+    Control& stage = c.at("LyricStage");
+    stage.left = 0;
+    stage.top = 0;
+    stage.width = W;
+    stage.height = H;
 }
 
 void Move_barraAccordi(Controls& c, ChordGridFormat& chord, const Settings& opt,
                        const ShellViewFlags& view, const LayoutSize& s) {
-    const double H = s.H, OW = s.OW;
+    const double H = s.H;
+    // The cells share the client width: the outer one would put the last
+    // cell's edge under the window frame.
+    const double OW = s.W > 0 ? std::min(s.OW, s.W * kTwipsPerPixel) : s.OW;
     Control& grid = c.at("ChordFlex");
     const Control& melody = c.at("MelodyBarPICALL");
     const Control& sheet = c.at("MidiSheetCtl1");

@@ -59,14 +59,7 @@ struct Rig {
     }
 };
 
-// The strip's channel pop-ups drop the item the performer chose; the strip
-// developer's mend of the channel pop-up (item 1) makes them run it. Until
-// that merges this test stops here; the lead removes the skip with it.
-constexpr const char* kChannelPopUpBeingMended =
-    "the strip's channel pop-up throws the chosen item away: being mended with item 1";
-
 TEST(ChannelMenus, SoloDeviceAndBankSoundFromTheMenusReachThePorts) {
-    if (kChannelPopUpBeingMended) GTEST_SKIP() << kChannelPopUpBeingMended;
     Rig rig(2);
     Harness& h = *rig.h;
     App& app = h.app();

@@ -40,12 +40,12 @@ struct ListProgram {
 
     // List 3 holds Bravo, Alpha and Charlie (in that ID order), each a real
     // karaoke file.
-    ListProgram() {
-        HarnessOptions o;
+    explicit ListProgram(const std::vector<std::string>& titles = {"Bravo", "Alpha", "Charlie"},
+                         HarnessOptions o = {}) {
         const std::string folder = songs.path().toStdString();
         std::vector<std::pair<std::string, std::string>> rows;
-        for (const char* t : {"Bravo", "Alpha", "Charlie"})
-            rows.push_back({t, CopyTestFile("midi/twinkle.kar", folder, std::string(t) + ".kar")});
+        for (const std::string& t : titles)
+            rows.push_back({t, CopyTestFile("midi/twinkle.kar", folder, t + ".kar")});
         o.prepareFolder = [this, rows](const std::string& programFolder) {
             const std::filesystem::path file = test::CreateTestLibrary(programFolder);
             auto c = platform::db::OpenConnection(file, platform::db::OpenMode::WorkerWrite);
@@ -293,6 +293,52 @@ TEST(SongListsInTheProgram, TheLogoLiesUnderTheOpenedList) {
                 << "the list's frame under " << (top ? top->objectName().toStdString() : "nothing");
         }
         SaveArtifact(h.Grab(), "grid_two_songs_" + std::to_string(width) + "x" + std::to_string(height));
+    }
+}
+
+// A list of one song: the grid still spans its frame with the columns
+// across, their cells drawn empty with their lines, not one narrow column of
+// cells beside a blank field.
+TEST(SongListsInTheProgram, AOneSongListStillDrawsTheGridAcrossItsFrame) {
+    HarnessOptions o;
+    o.width = 1280;
+    o.height = 800;
+    o.options = [](Settings& s) {
+        s.GridLayout = 1;
+        s.MainGridColumns = 5;
+    };
+    ListProgram p({"Only"}, o);
+    Harness& h = *p.h;
+    p.Press(&h.mainw(), Qt::Key_F3);
+    ASSERT_EQ(h.app().lists.CurrentSongList, 3);
+    shell::SongGridWidget& grid = p.grid();
+    ASSERT_TRUE(grid.isVisible());
+    ASSERT_EQ(grid.CellText(0, 0).toStdString(), "Only");
+    ASSERT_EQ(grid.Cols(), 1) << "the model keeps to the filled column";
+    const QImage shot = h.Grab();
+    SaveArtifact(shot, "grid_one_song_1280x800");
+    const qreal dpr = shot.devicePixelRatio();
+    QWidget* vp = grid.viewport();
+    const QColor base = vp->palette().color(QPalette::Base);
+    auto at = [&](int x, int y) { return shot.pixelColor(vp->mapTo(&h.mainw(), QPoint(x, y)) * dpr); };
+    const int cellW = grid.columnWidth(0);
+    const int cellH = grid.rowHeight(0);
+    ASSERT_GT(cellW, 10);
+    ASSERT_GT(cellH, 4);
+    ASSERT_GE(vp->width(), 4 * cellW) << "the frame holds the columns across";
+    // The line under each row runs past the filled column to the frame's
+    // right edge, and each empty column ends in a line of its own.
+    for (int row = 0; row < h.app().lists.RowsPerColumn && (row + 1) * cellH <= vp->height(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        int unlined = 0;
+        for (int x = cellW + 2; x < vp->width() - 2; x += 3)
+            if (at(x, (row + 1) * cellH - 1) == base) ++unlined;
+        EXPECT_EQ(unlined, 0) << "of the line under the row beside the song";
+    }
+    for (int col = 1; col < 4; ++col) {
+        SCOPED_TRACE("column " + std::to_string(col));
+        EXPECT_NE(at((col + 1) * cellW - 1, cellH / 2), base) << "no line at the empty column's edge";
+        EXPECT_EQ(at(col * cellW + cellW / 2, cellH / 2), base) << "the empty cell is not drawn in the list's face";
     }
 }
 

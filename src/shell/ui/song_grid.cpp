@@ -4,6 +4,8 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -146,6 +148,29 @@ void SongGridWidget::SetColumnsAcross(int columns) {
 void SongGridWidget::FitColumns() {
     if (columnsAcross_ <= 0) return;
     horizontalHeader()->setDefaultSectionSize(std::max(1, viewport()->width() / columnsAcross_));
+}
+
+void SongGridWidget::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    // The model holds only the columns the list fills; the frame is laid out
+    // for the columns across. The cells past the last column are drawn empty
+    // with their lines, so a short list reads as a grid over the whole frame
+    // and not as one narrow column beside a blank field.
+    if (columnsAcross_ <= 0 || !model() || !showGrid() || Rows() <= 0 || Cols() <= 0) return;
+    const int lastCol = Cols() - 1;
+    const int width = columnWidth(0);
+    const int x0 = columnViewportPosition(lastCol) + columnWidth(lastCol);
+    if (width <= 0 || x0 >= viewport()->width()) return;
+    const int top = rowAt(0);
+    const int y0 = top < 0 ? 0 : rowViewportPosition(top);
+    QPainter p(viewport());
+    const QStyleOptionViewItem option;
+    p.setPen(QPen(QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this))),
+                  0, gridStyle()));
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int bottom = std::min(viewport()->height(), rowViewportPosition(Rows() - 1) + rowHeight);
+    for (int x = x0 + width - 1; x < viewport()->width() + width; x += width) p.drawLine(x, 0, x, bottom - 1);
+    for (int y = y0 + rowHeight - 1; y < bottom; y += rowHeight) p.drawLine(x0, y, viewport()->width(), y);
 }
 
 void SongGridWidget::resizeEvent(QResizeEvent* e) {

@@ -13,7 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zv {
 
@@ -33,18 +38,26 @@ SongListManager::SongListManager(App& app, QWidget* parent) : QDialog(parent), a
     app_.core.derived.ModalDialogOpen = true;
 
     auto* outer = new QVBoxLayout(this);
-    auto* groups = new QGridLayout();
-    outer->addLayout(groups);
+    // The forty rows outgrow a small screen: they scroll, and Save and
+    // Cancel stay in sight below them.
+    auto* area = new QScrollArea(this);
+    area->setObjectName("SongListManagerRows");
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget(area);
+    auto* groups = new QGridLayout(rows);
+    groups->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(area, 1);
     for (int g = 0; g < 4; ++g) {
         auto* box = new QGridLayout();
-        box->addWidget(new QLabel(kGroupHeaders[g], this), 0, 0, 1, 5);
-        GROUP[static_cast<size_t>(g)] = new QLineEdit("No song", this);
+        box->addWidget(new QLabel(kGroupHeaders[g], rows), 0, 0, 1, 5);
+        GROUP[static_cast<size_t>(g)] = new QLineEdit("No song", rows);
         GROUP[static_cast<size_t>(g)]->setObjectName(QString("GROUP(%1)").arg(g + 1));
         box->addWidget(GROUP[static_cast<size_t>(g)], 1, 0, 1, 5);
-        box->addWidget(new QLabel("NAME", this), 2, 1);
-        box->addWidget(new QLabel("Stop - Melody - Order", this), 2, 2, 1, 3);
-        auto makeReset = [this](const char* name, int g) {
-            auto* b = new QPushButton("x", this);
+        box->addWidget(new QLabel("NAME", rows), 2, 1);
+        box->addWidget(new QLabel("Stop - Melody - Order", rows), 2, 2, 1, 3);
+        auto makeReset = [rows](const char* name, int g) {
+            auto* b = new QPushButton("x", rows);
             b->setObjectName(QString("%1(%2)").arg(name).arg(g));
             b->setToolTip("Deselect All");
             return b;
@@ -60,14 +73,14 @@ SongListManager::SongListManager(App& app, QWidget* parent) : QDialog(parent), a
         connect(ResetOrder[static_cast<size_t>(g)], &QPushButton::clicked, this, [this, g] { ResetOrder_Click(g); });
         for (int i = 0; i < 10; ++i) {
             const size_t r = static_cast<size_t>(g * 10 + i);
-            box->addWidget(new QLabel(QString("F%1").arg(i + 1), this), 4 + i, 0);
-            NameSongList[r] = new QLineEdit("No song", this);
+            box->addWidget(new QLabel(QString("F%1").arg(i + 1), rows), 4 + i, 0);
+            NameSongList[r] = new QLineEdit("No song", rows);
             NameSongList[r]->setObjectName(QString("NameSongList(%1)").arg(r));
-            CheckStop[r] = new QCheckBox(this);
+            CheckStop[r] = new QCheckBox(rows);
             CheckStop[r]->setObjectName(QString("CheckStop(%1)").arg(r));
-            CheckMelody[r] = new QCheckBox(this);
+            CheckMelody[r] = new QCheckBox(rows);
             CheckMelody[r]->setObjectName(QString("CheckMelody(%1)").arg(r));
-            ComboListOrder[r] = new QComboBox(this);
+            ComboListOrder[r] = new QComboBox(rows);
             ComboListOrder[r]->setObjectName(QString("ComboListOrder(%1)").arg(r));
             ComboListOrder[r]->setEditable(false);
             for (int k = 0; k < kListOrderItems; ++k)
@@ -80,6 +93,7 @@ SongListManager::SongListManager(App& app, QWidget* parent) : QDialog(parent), a
         }
         groups->addLayout(box, g / 2, g % 2);
     }
+    area->setWidget(rows);
     auto* buttons = new QHBoxLayout();
     cmdOK = new QPushButton("Save", this);
     cmdOK->setObjectName("cmdOK");
@@ -93,6 +107,24 @@ SongListManager::SongListManager(App& app, QWidget* parent) : QDialog(parent), a
     connect(CMDAnnulla, &QPushButton::clicked, this, [this] { CMDAnnulla_Click(); });
 
     Show(LoadManagerForm(app_.lists, app_.core.opt));
+    FitToScreen(*area);
+}
+
+void SongListManager::FitToScreen(QScrollArea& area) {
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+    if (!screen) return;
+    // The room left by a window manager's title bar and borders.
+    constexpr int kFrameRoom = 48;
+    const QRect room = screen->availableGeometry().adjusted(0, 0, 0, -kFrameRoom);
+    const QSize rows = area.widget()->sizeHint();
+    const int bar = area.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize chrome = sizeHint() - area.sizeHint();
+    const QSize want(rows.width() + bar + chrome.width(), rows.height() + chrome.height());
+    const QSize size = want.boundedTo(room.size());
+    resize(size);
+    QRect at(QPoint(0, 0), size);
+    at.moveCenter(room.center());
+    move(at.topLeft());
 }
 
 SongListManager::~SongListManager() { app_.core.derived.ModalDialogOpen = false; }
@@ -105,6 +137,15 @@ void SongListManager::Show(const ManagerForm& f) {
         ComboListOrder[r]->setCurrentIndex(f.rows[r].order);
     }
     for (size_t g = 0; g < 4; ++g) GROUP[g]->setText(QString::fromStdString(f.groups[g]));
+    // Each name box is wide enough for the longest name shown, so no list's
+    // name reads cut.
+    int widest = 0;
+    for (QLineEdit* e : NameSongList) widest = std::max(widest, e->fontMetrics().horizontalAdvance(e->text()));
+    for (QLineEdit* e : NameSongList) {
+        const QMargins m = e->textMargins() + e->contentsMargins();
+        // The line edit's own frame and inner margin take a few pixels on each side.
+        e->setMinimumWidth(widest + m.left() + m.right() + 12);
+    }
 }
 
 ManagerForm SongListManager::Form() const {

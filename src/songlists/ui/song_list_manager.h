@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace zv {
 
@@ -58,6 +59,8 @@ protected:
 
 private:
     void Show(const ManagerForm& f);
+    // Sized to its rows but never past the screen, and centred on it.
+    void FitToScreen(QScrollArea& area);
     App& app_;
 };
 

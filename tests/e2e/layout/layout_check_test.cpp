@@ -42,55 +42,7 @@ struct ExpectedFault {
     const char* reason;
 };
 
-const std::vector<ExpectedFault> kBeingMended = {
-    {"channel panel", "*", layout::kOpens,
-     "the strip's channel pop-up throws the chosen item away: being mended with item 1"},
-    {"main window*", "CheckMixer", layout::kCovered,
-     "the MIXER button lies under the list buttons: being mended with item 3"},
-    {"main window (mixer)", "CheckComp", layout::kCaption, "\"COMP\" is cut: being mended with item 3"},
-    {"main window (mixer)", "LabelEtCh(*", layout::kContrast,
-     "the strip's channel numbers do not show: being mended with item 3"},
-    {"main window (mixer)", "DevOut(*", layout::kContrast,
-     "the strip's device cells do not show: being mended with item 3"},
-    {"main window (mixer)", "FrameMixer", layout::kCovered,
-     "the mixer frame lies under the status bar: being mended with item 3"},
-    {"main window (mixer)", "*", layout::kCaption, "the strip's names and effect lists are cut: being mended with item 3"},
-    {"main window (master transpose)", "*", layout::kContrast,
-     "the master transpose panel draws dark on black: being mended with item 4"},
-    {"main window (master transpose)", "ExtendedIntf1", layout::kCovered,
-     "the master transpose panel: being mended with item 4"},
-    {"main window*", "vbkPrea", layout::kCaption, "the pre-listen button shows \"'RI\": being mended with item 12"},
-    {"main window*", "LabelClSl(0)", layout::kCaption,
-     "the subtitle panel's \"Background Color\" is cut under its swatch: being mended with item 13"},
-    {"main window*", "LabelClSl(0)", layout::kCovered,
-     "the subtitle panel's \"Background Color\" is covered by its swatch: being mended with item 13"},
-    {"main window (explorer)", "*", layout::kContrast,
-     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
-    {"main window (explorer)", "*", layout::kCaption,
-     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
-    {"main window (explorer)", "*", layout::kCovered,
-     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
-    {"main window (explorer)", "*", layout::kInside,
-     "the explorer's lower part lies under the bottom bar: being mended with item 17"},
-    {"main window (edit view)", "EditControl", layout::kCovered,
-     "the docked panels lie under the bottom bar, as the explorer's: being mended with item 17"},
-    {"main window (songs on-line)", "ctrCatalogue", layout::kCovered,
-     "the docked panels lie under the bottom bar, as the explorer's: being mended with item 17"},
-    {"main window (pre-listen)", "*", layout::kContrast,
-     "the pre-listen panel's labels are black on the dark stage: being mended with item 18"},
-    {"main window (search panel)", "*", layout::kContrast,
-     "the search panel's captions are black on the dark stage: being mended with item 18"},
-    {"main window*", "FrameBottom", layout::kCovered,
-     "the subtitle panel lies over the bottom bar at 1024 x 600: being mended with item 13"},
-    {"main window (subtitles)", "*", layout::kContrast,
-     "the bottom bar's labels under the subtitle panel at 1024 x 600: being mended with item 13"},
-    {"main window*", "ImageLogo", layout::kCovered,
-     "the stage logo's place over the panels and the grid: being mended with item 19"},
-    {"song-list manager", "*", layout::kInside,
-     "the song-list manager's Save and Cancel sit at the screen's edge: being mended with item 19"},
-    {"song-list manager", "*", layout::kCaption, "the song-list manager's name boxes: being mended with item 19"},
-    {"song-list manager", "*", layout::kContrast, "the song-list manager: being mended with item 19"},
-};
+const std::vector<ExpectedFault> kBeingMended = {};
 
 // Widgets hidden on purpose at a size: the check asserts they are hidden there.
 struct HiddenOnPurpose {
@@ -106,11 +58,9 @@ const HiddenOnPurpose kHiddenOnPurpose[] = {
 // Found by the check in windows of no other developer's item and not mended
 // yet; each row says what a performer sees.
 const std::vector<ExpectedFault> kFoundNotYetMended = {
-    {"main window*", "LyricStage", layout::kInside,
-     "under a window manager on a 1024 x 600 screen the client area is smaller than the stage's 1024 x 600 "
-     "design size, whose last rows then lie under the bottom bar"},
-    {"main window (chord bar)", "ChordFlex", layout::kInside,
-     "under a window manager the chord bar spans the window's outer width, two pixels past the client edge"},
+    {"main window (explorer)", "Check_TipoFile(*", layout::kCaption,
+     "the type boxes' captions (\"MP3\", \"WAV\") are a few pixels short in the 300-pixel browse panel; "
+     "widening the panel or its type columns pushes the list side or the buttons below past the panel"},
 };
 
 // What the check finds but the design wants, with the reason.
@@ -128,6 +78,10 @@ const std::vector<ExpectedFault> kByDesign = {
     {"main window*", "Line8", layout::kInside,
      "the bars' separator lines span the window's outer width: what lies past the client edge is the frame's"},
     {"main window*", "BarPic", layout::kCovered, "the status bar's separator line is drawn on the bar's last row"},
+    {"main window*", "ImageLogo", layout::kCovered,
+     "the stage logo is a picture on the stage: the list, the docked panels and the subtitle panel open over it"},
+    {"main window*", "FrameMixer", layout::kCovered,
+     "the mixer frame starts at the window's top under the status bar; its controls start below the bar"},
     {"database window (search frame)", "Frame2", layout::kCovered,
      "the search frame opens over the preview's picture while the performer searches; closing it shows it again"},
 };
@@ -342,16 +296,27 @@ TEST_F(LayoutCheck, TheChannelPanelsPages) {
         const char* item;
         const char* page;
     } pages[] = {{"PopDettagli", "Frame1"}, {"PopDrmEdit", "Frame2"}, {"popSuondEdit", "Frame3"}};
+    // The master transpose panel has a "Frame1" of its own: the pages are
+    // looked for inside the channel panel's place.
+    QWidget* place = h.Control("ChannelDetailInterface");
+    ASSERT_NE(place, nullptr);
     for (const auto& p : pages) {
+        if (place->isVisible()) {
+            // Back to the first page and closed, as its buttons do.
+            for (const char* back : {"cmdDrumEdit", "CmdPrev"})
+                if (QWidget* b = place->findChild<QWidget*>(back); b && b->isVisible()) h.ClickWidget(b);
+            if (QWidget* close = place->findChild<QWidget*>("CmdClose")) h.ClickWidget(close);
+        }
+        // Channel 10, the drum channel, offers every page.
         auto choice = h.ChooseInNextMenu(p.item);
-        h.ClickWidget(h.Control("PCNG(3)"));
-        h.RunFor(100);
-        QWidget* page = h.mainw().findChild<QWidget*>(QString::fromLatin1(p.page));
+        h.ClickWidget(h.Control("PCNG(10)"));
+        h.RunFor(300);
+        QWidget* page = place->findChild<QWidget*>(QString::fromLatin1(p.page));
         if (!choice->enabled || !page || !page->isVisible()) {
-            NotOpened("channel panel", std::string(p.item) + " from channel 3's pop-up showed no page");
+            NotOpened("channel panel", std::string(p.item) + " from channel 10's pop-up showed no page");
             continue;
         }
-        Walk(&h.mainw(), std::string("channel panel (") + p.item + ")");
+        Walk(&h.mainw(), std::string("main window (channel panel ") + p.item + ")");
     }
 }
 

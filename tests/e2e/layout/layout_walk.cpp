@@ -229,6 +229,10 @@ private:
         // Disabled controls are greyed on purpose and read as unavailable.
         if (!w->isEnabled() || c.drawn.isEmpty()) return;
         QRect at = InWindow(w, window_, c.drawn.adjusted(-3, -3, 3, 3) & w->rect()) & grab_.rect() & visible_;
+        // Only what its parents show is on the screen: a row a scroll area
+        // scrolled past its edge is measured where it can be seen, or not.
+        for (QWidget* p = w->parentWidget(); p && p != window_; p = p->parentWidget())
+            at &= InWindow(p, window_, p->rect());
         if (at.width() < 6 || at.height() < 6) return;
         // A lone mark ("-", "x") may have only a couple of pixels of ink.
         const double ratio = test::TextContrastOnAnyFace(grab_, at, c.text.trimmed().size() <= 1 ? 2 : 4);
