@@ -254,19 +254,32 @@ PoolRun ImportWithWorkers(const fs::path& programFolder, const std::vector<std::
     return out;
 }
 
+// A generated tree of `count` files, a hundred to a folder, its folders in
+// order, and a probe that answers nothing until scripted.
+struct PoolTree {
+    std::vector<ImportTreeFile> files;
+    std::vector<std::string> folders;
+    std::shared_ptr<test::FakeMediaProbe> probe = std::make_shared<test::FakeMediaProbe>();
+};
+
+PoolTree MakePoolTree(const fs::path& where, int count) {
+    test::ImportTreeShape shape;
+    shape.files = count;
+    shape.perFolder = 100;
+    PoolTree t;
+    t.files = test::MakeImportTree(where, shape);
+    std::set<std::string> folderSet;
+    for (const auto& f : t.files) folderSet.insert(fs::path(f.path).parent_path().string());
+    t.folders.assign(folderSet.begin(), folderSet.end());
+    return t;
+}
+
 // A run large enough for the check pool writes exactly the rows, folds and
 // search answers of the same run checked file by file, in file order, under
 // the quick and the full check.
 TEST(ImportTree, ThePooledCheckWritesWhatTheCheckFileByFileWrites) {
     platform_test::TempDir dir;
-    test::ImportTreeShape shape;
-    shape.files = 1200;
-    shape.perFolder = 100;
-    const std::vector<ImportTreeFile> files = test::MakeImportTree(dir / "tree", shape);
-    std::set<std::string> folderSet;
-    for (const auto& f : files) folderSet.insert(fs::path(f.path).parent_path().string());
-    const std::vector<std::string> folders(folderSet.begin(), folderSet.end());
-    auto probe = std::make_shared<test::FakeMediaProbe>();
+    const auto [files, folders, probe] = MakePoolTree(dir / "tree", 1200);
     for (const auto& f : files)
         if (f.extension == "MP3") probe->Script(f.path, {0, f.tagTitle, f.tagArtist, f.tagComposer});
     int n = 0;
@@ -297,14 +310,7 @@ TEST(ImportTree, ThePooledCheckWritesWhatTheCheckFileByFileWrites) {
 // A stop in a pooled run commits exactly the files before it, in order.
 TEST(ImportTree, AStopInAPooledRunKeepsTheFilesBeforeItInOrder) {
     platform_test::TempDir dir;
-    test::ImportTreeShape shape;
-    shape.files = 1500;
-    shape.perFolder = 100;
-    const std::vector<ImportTreeFile> files = test::MakeImportTree(dir / "tree", shape);
-    std::set<std::string> folderSet;
-    for (const auto& f : files) folderSet.insert(fs::path(f.path).parent_path().string());
-    const std::vector<std::string> folders(folderSet.begin(), folderSet.end());
-    auto probe = std::make_shared<test::FakeMediaProbe>();
+    const auto [files, folders, probe] = MakePoolTree(dir / "tree", 1500);
     const PoolRun all = ImportWithWorkers(dir / "all", folders, 1, true, probe);
     std::stop_source stop;
     int starts = 0;

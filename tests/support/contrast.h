@@ -30,14 +30,25 @@ inline double Contrast(QColor a, QColor b) {
 // The text's contrast inside `line` of a grab: the line's most common colour
 // is its face; the colour (of at least four pixels) farthest from it in
 // luminance is the text.
-inline double TextContrast(const QImage& grab, const QRect& line) {
+// The colours inside `line` (its two-pixel border left out) with their pixel
+// counts, and the most common of them, the line's face.
+struct LineColours {
     std::map<QRgb, int> count;
-    for (int y = line.top() + 2; y < line.bottom() - 1; ++y)
-        for (int x = line.left() + 2; x < line.right() - 1; ++x) ++count[grab.pixel(x, y) & 0xffffff];
     QRgb face = 0;
+};
+
+inline LineColours ColoursOfLine(const QImage& grab, const QRect& line) {
+    LineColours c;
+    for (int y = line.top() + 2; y < line.bottom() - 1; ++y)
+        for (int x = line.left() + 2; x < line.right() - 1; ++x) ++c.count[grab.pixel(x, y) & 0xffffff];
     int best = -1;
-    for (const auto& [rgb, n] : count)
-        if (n > best) best = n, face = rgb;
+    for (const auto& [rgb, n] : c.count)
+        if (n > best) best = n, c.face = rgb;
+    return c;
+}
+
+inline double TextContrast(const QImage& grab, const QRect& line) {
+    const auto [count, face] = ColoursOfLine(grab, line);
     double most = 1.0;
     for (const auto& [rgb, n] : count)
         if (n >= 4) most = std::max(most, Contrast(QColor(face), QColor(rgb)));
@@ -50,13 +61,7 @@ inline double TextContrast(const QImage& grab, const QRect& line) {
 // their exact colours (antialiased text over a gradient has few pixels of any
 // one colour).
 inline double TextContrastOnAnyFace(const QImage& grab, const QRect& line, int minPixels = 4) {
-    std::map<QRgb, int> count;
-    for (int y = line.top() + 2; y < line.bottom() - 1; ++y)
-        for (int x = line.left() + 2; x < line.right() - 1; ++x) ++count[grab.pixel(x, y) & 0xffffff];
-    QRgb face = 0;
-    int best = -1;
-    for (const auto& [rgb, n] : count)
-        if (n > best) best = n, face = rgb;
+    const auto [count, face] = ColoursOfLine(grab, line);
     std::map<double, int, std::greater<double>> byContrast;
     for (const auto& [rgb, n] : count) byContrast[Contrast(QColor(face), QColor(rgb))] += n;
     int seen = 0;
